@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// The interface language. German wording is the key of every text; English comes from the
+// translation table built from i18n/tavrin_en.ts.
+enum class AppLanguage { german, english };
+
+namespace AppLanguages {
+
+// "de" -> german, "en" -> english, anything else none (exact, case-sensitive).
+std::optional<AppLanguage> fromRawValue(QStringView raw);
+QString rawValue(AppLanguage language);
+// Locale identifier of the language ("de", "en").
+QString localeIdentifier(AppLanguage language);
+
+// The language the user chose, read from the "appLanguage" setting of the standard settings
+// backend at every call: "en" gives english, anything else (or no backend) german.
+AppLanguage current();
+
+// Where English tables are loaded from; defaults to the compiled-in resource folder.
+// Tests point it at a missing folder to check the German fallback. Thread-safe.
+void setTranslationFolder(const QString& folder);
+
+}  // namespace AppLanguages
+
+// The one text lookup. German returns `key` unchanged; English returns the entry of `table`
+// (the default table when empty) in the English translations, or `key` when there is none.
+// Safe to call from any thread.
+QString localized(const QString& key, std::optional<AppLanguage> language = std::nullopt,
+                  const QString& table = QString());

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+// The settings key space ("user defaults"): stored values plus a registration domain of
+// defaults that answer reads of keys without a stored value. Registered values are never
+// written to disk.
+//
+// Value types: bool, qint64 (integers), double, QString, QByteArray (data), QVariantList
+// (arrays) and QVariantMap (dictionaries), nested freely. A read returns the type that was
+// written.
+//
+// Implementations are thread-safe.
+class SettingsBackend {
+public:
+    virtual ~SettingsBackend();
+
+    // Stored value, else registered default, else an invalid QVariant.
+    virtual QVariant value(const QString& key) const = 0;
+    // True when a value is stored for `key` (registered defaults do not count).
+    virtual bool hasStoredValue(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const QVariant& value) = 0;
+    virtual void remove(const QString& key) = 0;
+    // Removes every stored value; registered defaults stay.
+    virtual void removeAll() = 0;
+    // Adds to (or replaces in) the registration domain.
+    virtual void registerDefaults(const QVariantMap& defaults) = 0;
+
+    // Typed reads with the usual fallbacks: an absent or non-matching value gives the fallback.
+    bool boolValue(const QString& key, bool fallback = false) const;
+    qint64 integerValue(const QString& key, qint64 fallback = 0) const;
+    double doubleValue(const QString& key, double fallback = 0.0) const;
+    QString stringValue(const QString& key, const QString& fallback = QString()) const;
+    QStringList stringListValue(const QString& key) const;
+
+    // The process-wide backend behind the standard settings, read by code that runs before the
+    // composition root exists (the interface language). Set once at start; tests set a fake.
+    // Not owned. Thread-safe.
+    static SettingsBackend* standard();
+    static void setStandard(SettingsBackend* backend);
+};

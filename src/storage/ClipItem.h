@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ClipItemKind.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One copied thing: a history entry, the content of a board item, the item being pasted.
+// A plain value; equality compares every field.
+struct ClipItem {
+    std::optional<qint64> id;             // row id in clipItem; none until stored
+    ClipItemKind kind = ClipItemKind::text;
+    std::optional<QString> plainText;     // text of text/richText/url/color; file paths joined by "\n"
+    std::optional<QByteArray> rtfData;
+    std::optional<QByteArray> imageData;  // PNG
+    std::optional<QByteArray> thumbnailData;  // JPEG, longer side at most 320 px
+    std::optional<QString> ocrText;
+    std::optional<QString> customTitle;   // an empty title counts as none when stored
+    QStringList fileURLs;                 // file-system paths, in clipboard order
+    std::optional<QString> sourceAppBundleID;
+    std::optional<QString> sourceAppName;
+    QDateTime createdAt;                  // UTC
+    bool isPinned = false;
+    QString contentHash;                  // lowercase hex; empty until the store sets it
+    qint64 byteSize = 0;                  // UTF-8 length of plainText, or image byte count
+    std::optional<QDateTime> expiresAt;
+
+    // The title shown in lists and menus. Never falls back to the kind label.
+    QString displayTitle() const;
+
+    bool operator==(const ClipItem& other) const = default;
+};

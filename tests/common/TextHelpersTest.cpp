@@ -1,0 +1,27 @@
+#include "TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace TextHelpers;
+
+TEST(TextHelpers, CountsGraphemeClustersNotCodeUnits) {
+    EXPECT_EQ(characterCount(u""), 0);
+    EXPECT_EQ(characterCount(u"abc"), 3);
+    EXPECT_EQ(characterCount(u"\r\n"), 1);
+    EXPECT_EQ(characterCount(QString::fromUtf8("e\u0301")), 1);          // e + combining acute
+    EXPECT_EQ(characterCount(QString::fromUtf8("👍🏽")), 1);              // emoji + skin tone
+    EXPECT_EQ(scalarCount(QString::fromUtf8("👍🏽")), 2);
+}
+
+TEST(TextHelpers, PrefixKeepsWholeClusters) {
+    EXPECT_EQ(prefixCharacters(QStringLiteral("Hallo"), 2), QStringLiteral("Ha"));
+    EXPECT_EQ(prefixCharacters(QString::fromUtf8("👍🏽x"), 1), QString::fromUtf8("👍🏽"));
+    EXPECT_EQ(prefixCharacters(QStringLiteral("ab"), 10), QStringLiteral("ab"));
+    EXPECT_EQ(prefixCharacters(QStringLiteral("ab"), 0), QString());
+}
+
+TEST(TextHelpers, TrimsSpacesAndTabsButNotLineBreaks) {
+    EXPECT_EQ(trimmingSpacesAndTabs(QStringLiteral("  Hallo\tWelt \t")), QStringLiteral("Hallo\tWelt"));
+    EXPECT_EQ(trimmingSpacesAndTabs(QString::fromUtf8("\u00A0x\u3000")), QStringLiteral("x"));
+    EXPECT_EQ(trimmingSpacesAndTabs(QStringLiteral("\nx\n")), QStringLiteral("\nx\n"));
+}

@@ -1,0 +1,87 @@
+#include "ClipItem.h"
+#include "FakeSettingsBackend.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ClipItem textItem(std::optional<QString> text) {
+    ClipItem item;
+    item.kind = ClipItemKind::text;
+    item.plainText = std::move(text);
+    return item;
+}
+
+struct TitleCase {
+    const char* name;
+    ClipItem item;
+    QString expected;
+};
+
+class ClipItemTitle : public ::testing::Test {
+protected:
+    void SetUp() override { SettingsBackend::setStandard(&settings); }
+    void TearDown() override { SettingsBackend::setStandard(nullptr); }
+    FakeSettingsBackend settings;
+};
+
+}  // namespace
+
+TEST_F(ClipItemTitle, FollowsTheFirstRuleThatApplies) {
+    ClipItem spaceTitle = textItem(QStringLiteral("Body"));
+    spaceTitle.customTitle = QStringLiteral(" ");
+    ClipItem emptyTitle = textItem(QStringLiteral("Body"));
+    emptyTitle.customTitle = QString();
+    ClipItem files;
+    files.kind = ClipItemKind::file;
+    files.fileURLs = {QStringLiteral("/Users/a/Bericht.pdf"), QStringLiteral("/Users/a/Bilder")};
+    ClipItem noFiles;
+    noFiles.kind = ClipItemKind::file;
+    ClipItem image;
+    image.kind = ClipItemKind::image;
+    image.ocrText = QStringLiteral("Rechnung");
+    const QString longLine(1000, QLatin1Char('x'));
+    ClipItem url = textItem(QStringLiteral("https://example.org\nrest"));
+    url.kind = ClipItemKind::url;
+
+    const std::vector<TitleCase> cases = {
+        {"custom title kept untrimmed", spaceTitle, QStringLiteral(" ")},
+        {"empty custom title falls through", emptyTitle, QStringLiteral("Body")},
+        {"file names joined", files, QStringLiteral("Bericht.pdf, Bilder")},
+        {"no files gives empty", noFiles, QString()},
+        {"image label", image, QStringLiteral("Bild")},
+        {"leading empty lines skipped", textItem(QStringLiteral("\n\nHallo\nWelt")), QStringLiteral("Hallo")},
+        {"first 400 characters", textItem(longLine), QString(400, QLatin1Char('x'))},
+        {"outer spaces and tabs trimmed", textItem(QStringLiteral("  Hallo\tWelt \t\nx")), QStringLiteral("Hallo\tWelt")},
+        {"CRLF does not split", textItem(QStringLiteral("a\r\nb")), QStringLiteral("a\r\nb")},
+        {"no text gives empty", textItem(std::nullopt), QString()},
+        {"url first line", url, QStringLiteral("https://example.org")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.item.displayTitle(), c.expected) << c.name;
+    }
+}
+
+TEST_F(ClipItemTitle, ImageLabelFollowsInterfaceLanguage) {
+    ClipItem image;
+    image.kind = ClipItemKind::image;
+    settings.setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    EXPECT_EQ(image.displayTitle(), QStringLiteral("Image"));
+}
+
+TEST(ClipItemKinds, RawValuesAreExact) {
+    EXPECT_EQ(ClipItemKinds::fromRawValue(u"richText"), ClipItemKind::richText);
+    EXPECT_EQ(ClipItemKinds::fromRawValue(u"RichText"), std::nullopt);
+    EXPECT_EQ(ClipItemKinds::fromRawValue(u"html"), std::nullopt);
+    for (ClipItemKind kind : kAllClipItemKinds) {
+        EXPECT_EQ(ClipItemKinds::fromRawValue(ClipItemKinds::rawValue(kind)), kind);
+    }
+}
+
+TEST(ClipItemEquality, ComparesEveryField) {
+    ClipItem a = textItem(QStringLiteral("x"));
+    ClipItem b = a;
+    EXPECT_EQ(a, b);
+    b.thumbnailData = QByteArray("t");
+    EXPECT_NE(a, b);
+}
