@@ -64,7 +64,7 @@ QString localeIdentifier(AppLanguage language) {
 AppLanguage current() {
     const SettingsBackend* backend = SettingsBackend::standard();
     if (!backend) return AppLanguage::german;
-    return backend->stringValue(QStringLiteral("appLanguage")) == QLatin1String("en")
+    return backend->stringValue(kSettingsKey) == QLatin1String("en")
                ? AppLanguage::english
                : AppLanguage::german;
 }
@@ -72,7 +72,7 @@ AppLanguage current() {
 void setTranslationFolder(const QString& folder) {
     TranslationCache& c = cache();
     QMutexLocker lock(&c.mutex);
-    c.folder = folder;
+    c.folder = folder.isEmpty() ? kDefaultFolder : folder;
     c.loaded = false;
     c.english.reset();
 }

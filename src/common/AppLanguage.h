@@ -1,14 +1,23 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <optional>
 
 // The interface language. German wording is the key of every text; English comes from the
 // translation table built from i18n/tavrin_en.ts.
 enum class AppLanguage { german, english };
 
+inline constexpr std::array<AppLanguage, 2> kAllAppLanguages = {AppLanguage::german,
+                                                                AppLanguage::english};
+
 namespace AppLanguages {
+
+// The settings key that holds the chosen language's raw value. Declared here because this
+// lookup runs below the settings store; the store refers to this constant.
+inline constexpr QLatin1StringView kSettingsKey{"appLanguage"};
 
 // "de" -> german, "en" -> english, anything else none (exact, case-sensitive).
 std::optional<AppLanguage> fromRawValue(QStringView raw);
@@ -20,8 +29,8 @@ QString localeIdentifier(AppLanguage language);
 // backend at every call: "en" gives english, anything else (or no backend) german.
 AppLanguage current();
 
-// Where English tables are loaded from; defaults to the compiled-in resource folder.
-// Tests point it at a missing folder to check the German fallback. Thread-safe.
+// Where English tables (tavrin_en.qm) are loaded from; an empty folder means the compiled-in
+// resource folder, the default. Tests point it elsewhere. Thread-safe.
 void setTranslationFolder(const QString& folder);
 
 }  // namespace AppLanguages

@@ -11,7 +11,9 @@
 //
 // Value types: bool, qint64 (integers), double, QString, QByteArray (data), QVariantList
 // (arrays) and QVariantMap (dictionaries), nested freely. A read returns the type that was
-// written.
+// written; the file backend reads every integer back as qint64 and a QStringList back as a
+// QVariantList of QString, so callers read through the typed helpers below.
+// Setting an invalid (empty) QVariant removes the key.
 //
 // Implementations are thread-safe.
 class SettingsBackend {

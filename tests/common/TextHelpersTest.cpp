@@ -25,3 +25,26 @@ TEST(TextHelpers, TrimsSpacesAndTabsButNotLineBreaks) {
     EXPECT_EQ(trimmingSpacesAndTabs(QString::fromUtf8("\u00A0x\u3000")), QStringLiteral("x"));
     EXPECT_EQ(trimmingSpacesAndTabs(QStringLiteral("\nx\n")), QStringLiteral("\nx\n"));
 }
+
+TEST(TextHelpers, HasMoreCharactersThanCountsClustersOfLongTexts) {
+    EXPECT_FALSE(hasMoreCharactersThan(u"abc", 3));
+    EXPECT_TRUE(hasMoreCharactersThan(u"abcd", 3));
+    EXPECT_FALSE(hasMoreCharactersThan(u"", 0));
+    // 100 clusters of three code units each: the leading window cannot decide, the count can.
+    QString triples;
+    for (int i = 0; i < 100; ++i) triples += QString::fromUtf8("e\u0301\u0302");
+    EXPECT_FALSE(hasMoreCharactersThan(triples, 100));
+    EXPECT_TRUE(hasMoreCharactersThan(triples, 99));
+    EXPECT_TRUE(hasMoreCharactersThan(triples, 20));
+    // A long text decides within its first window.
+    EXPECT_TRUE(hasMoreCharactersThan(QString(1000000, u'x'), 20000));
+    EXPECT_FALSE(hasMoreCharactersThan(QString(20000, u'x'), 20000));
+}
+
+TEST(TextHelpers, SuffixKeepsWholeClusters) {
+    EXPECT_EQ(suffixCharacters(QStringLiteral("Hallo"), 2), QStringLiteral("lo"));
+    EXPECT_EQ(suffixCharacters(QString::fromUtf8("x👍🏽"), 1), QString::fromUtf8("👍🏽"));
+    EXPECT_EQ(suffixCharacters(QStringLiteral("a\r\n"), 1), QStringLiteral("\r\n"));
+    EXPECT_EQ(suffixCharacters(QStringLiteral("ab"), 10), QStringLiteral("ab"));
+    EXPECT_EQ(suffixCharacters(QStringLiteral("ab"), 0), QString());
+}

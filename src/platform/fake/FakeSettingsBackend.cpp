@@ -13,6 +13,10 @@ bool FakeSettingsBackend::hasStoredValue(const QString& key) const {
 
 void FakeSettingsBackend::setValue(const QString& key, const QVariant& value) {
     QMutexLocker lock(&m_mutex);
+    if (!value.isValid()) {
+        m_values.remove(key);
+        return;
+    }
     m_values.insert(key, value);
 }
 

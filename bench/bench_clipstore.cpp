@@ -1,0 +1,250 @@
+// Clip store figures over a realistic history in a database file: search with the index
+// built, index build from the sealed rows, insert of one captured text, the first page of the
+// newest clips, resident memory with the index, and how search grows with the history.
+//
+// History: 80 % texts of 50-300 bytes, 20 % of 1-4 KB, 0.2 % images (48 KB + thumbnail),
+// words drawn with a skew so that some are common and most are rare.
+#include "AppDatabase.h"
+#include "ClipSearchIndex.h"
+#include "ClipStore.h"
+#include "ContentCipher.h"
+#include "RecordCodec.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QDateTime kStart(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+
+std::vector<QString> makeVocabulary(std::mt19937_64& random) {
+    static const char* syllables[] = {"ka", "re", "mi", "to", "lu", "sen", "dar", "vo",
+                                      "pel", "ni", "gra", "ust", "bel", "or", "tin", "wa",
+                                      "schu", "len", "ber", "ig", "fa", "mo", "ret", "zu"};
+    std::vector<QString> words;
+    std::uniform_int_distribution<int> syllableCount(2, 4);
+    std::uniform_int_distribution<size_t> syllable(0, std::size(syllables) - 1);
+    while (words.size() < 6000) {
+        QString word;
+        for (int i = syllableCount(random); i > 0; --i) word += QLatin1String(syllables[syllable(random)]);
+        words.push_back(word);
+    }
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    std::shuffle(words.begin(), words.end(), random);
+    return words;
+}
+
+struct History {
+    QTemporaryDir folder;
+    std::unique_ptr<AppDatabase> database;
+    ContentCipher cipher = ContentCipher::ephemeral();
+    std::unique_ptr<ClipStore> store;
+    std::vector<QString> vocabulary;
+    QString threeWords;  // three consecutive words of one clip in the middle
+    int clipCount = 0;
+};
+
+// Words are drawn with u^3 skew: the first words of the vocabulary are common, most are rare.
+QString sentence(std::mt19937_64& random, const std::vector<QString>& vocabulary, int bytes) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    QString text;
+    while (text.size() < bytes) {
+        const double u = unit(random);
+        const size_t index = size_t(u * u * u * double(vocabulary.size()));
+        if (!text.isEmpty()) text += (random() % 12 == 0) ? QStringLiteral(".\n") : QStringLiteral(" ");
+        QString word = vocabulary[std::min(index, vocabulary.size() - 1)];
+        if (random() % 9 == 0) word[0] = word[0].toUpper();
+        text += word;
+    }
+    return text;
+}
+
+History& history(int count) {
+    static std::map<int, std::unique_ptr<History>> histories;
+    auto& slot = histories[count];
+    if (slot) return *slot;
+    slot = std::make_unique<History>();
+    History& h = *slot;
+    h.clipCount = count;
+    h.database = std::make_unique<AppDatabase>(
+        AppDatabase::openFile(QDir(h.folder.path()).filePath(QStringLiteral("tavrin.sqlite"))));
+    h.store = std::make_unique<ClipStore>(*h.database, h.cipher);
+    std::mt19937_64 random(42);
+    h.vocabulary = makeVocabulary(random);
+    std::uniform_int_distribution<int> shortSize(50, 300);
+    std::uniform_int_distribution<int> longSize(1024, 4096);
+    const QByteArray imageBytes(48 * 1024, 'I');
+    const QByteArray thumbnail(6 * 1024, 'T');
+
+    constexpr int kBatch = 5000;
+    for (int begin = 0; begin < count; begin += kBatch) {
+        h.database->dbQueue().write([&](DatabaseConnection& db) {
+            for (int i = begin; i < std::min(count, begin + kBatch); ++i) {
+                ClipItem item;
+                item.createdAt = kStart.addSecs(qint64(i) * 37);
+                item.sourceAppName = (i % 3 == 0) ? QStringLiteral("Firefox")
+                                                  : QStringLiteral("Terminal");
+                if (i % 500 == 250) {
+                    item.kind = ClipItemKind::image;
+                    item.imageData = imageBytes + QByteArray::number(i);
+                    item.thumbnailData = thumbnail;
+                    item.byteSize = item.imageData->size();
+                } else {
+                    item.kind = ClipItemKind::text;
+                    const int bytes = (i % 5 == 0) ? longSize(random) : shortSize(random);
+                    item.plainText = sentence(random, h.vocabulary, bytes);
+                    item.byteSize = item.plainText->toUtf8().size();
+                    if (i == count / 2) {
+                        const QStringList words = item.plainText->split(QLatin1Char(' '));
+                        h.threeWords = words.mid(1, 3).join(QLatin1Char(' '));
+                    }
+                }
+                item.isPinned = (i % 4000 == 7);
+                item.contentHash = h.store->contentHash(item);
+                ClipItemRecord record = h.store->makeRecord(item);
+                record.normalizedHash = h.store->normalizedHash(item);
+                RecordCodec::insert(db, record);
+            }
+        });
+    }
+    malloc_trim(0);
+    return h;
+}
+
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Times every iteration so that the median, not only the mean, can be reported.
+class Timings {
+public:
+    void start() { m_start = std::chrono::steady_clock::now(); }
+    void stop() {
+        m_samples.push_back(std::chrono::duration<double, std::milli>(
+                                std::chrono::steady_clock::now() - m_start)
+                                .count());
+    }
+    void report(benchmark::State& state) {
+        if (m_samples.empty()) return;
+        std::sort(m_samples.begin(), m_samples.end());
+        state.counters["median_ms"] = m_samples[m_samples.size() / 2];
+        state.counters["p90_ms"] = m_samples[m_samples.size() * 9 / 10];
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+    std::vector<double> m_samples;
+};
+
+constexpr int kHistory = 100000;
+constexpr int kPanelLimit = 200;
+
+enum QueryKind { oneWord = 0, threeWords = 1, noHit = 2 };
+
+QString queryFor(History& h, int kind) {
+    switch (kind) {
+    case oneWord: return h.vocabulary[300];  // an everyday word: a few thousand clips hold it
+    case threeWords: return h.threeWords;
+    default: return QStringLiteral("qxzjv");
+    }
+}
+
+void BM_IndexBuild(benchmark::State& state) {
+    History& h = history(int(state.range(0)));
+    Timings timings;
+    for (auto _ : state) {
+        h.store->setTitle(-1, std::nullopt);  // no such row: only drops the index
+        timings.start();
+        h.store->ensureSearchIndex();
+        timings.stop();
+    }
+    timings.report(state);
+    malloc_trim(0);
+    state.counters["rss_MB"] = residentMegabytes();
+    state.counters["index_MB"] = double(h.store->searchIndexMemoryBytesForTesting()) / 1048576.0;
+}
+BENCHMARK(BM_IndexBuild)->Arg(kHistory)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_Search(benchmark::State& state) {
+    History& h = history(int(state.range(1)));
+    h.store->ensureSearchIndex();
+    const QString query = queryFor(h, int(state.range(0)));
+    Timings timings;
+    qsizetype results = 0;
+    for (auto _ : state) {
+        timings.start();
+        const QList<ClipItem> found = h.store->searchClips(query, kPanelLimit);
+        timings.stop();
+        results = found.size();
+        benchmark::DoNotOptimize(found);
+    }
+    timings.report(state);
+    state.counters["results"] = double(results);
+    state.SetLabel(query.left(40).toStdString());
+}
+BENCHMARK(BM_Search)
+    ->ArgNames({"query", "clips"})
+    ->Args({oneWord, kHistory})
+    ->Args({threeWords, kHistory})
+    ->Args({noHit, kHistory})
+    ->Args({oneWord, 10000})
+    ->Args({oneWord, 30000})
+    ->Args({noHit, 10000})
+    ->Args({noHit, 30000})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_InsertCapturedText(benchmark::State& state) {
+    History& h = history(kHistory);
+    h.store->ensureSearchIndex();
+    std::mt19937_64 random(7);
+    int serial = 0;
+    Timings timings;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClipItem item;
+        item.kind = ClipItemKind::text;
+        item.plainText = sentence(random, h.vocabulary, 180) + QString::number(++serial);
+        item.byteSize = item.plainText->toUtf8().size();
+        item.createdAt = QDateTime::currentDateTimeUtc();
+        item.sourceAppName = QStringLiteral("Terminal");
+        state.ResumeTiming();
+        timings.start();
+        benchmark::DoNotOptimize(h.store->insert(item));
+        timings.stop();
+    }
+    timings.report(state);
+}
+BENCHMARK(BM_InsertCapturedText)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+void BM_RecentFirstPage(benchmark::State& state) {
+    History& h = history(kHistory);
+    Timings timings;
+    for (auto _ : state) {
+        timings.start();
+        const QList<ClipItem> page = h.store->recent(50);
+        timings.stop();
+        benchmark::DoNotOptimize(page);
+    }
+    timings.report(state);
+}
+BENCHMARK(BM_RecentFirstPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,55 @@
+#include "PasteboardSnapshot.h"
+
+#include "SensitiveContentPolicy.h"
+
+#include <BundleInfo.h>
+
+#include <QSet>
+
+QString internalMarkerType() {
+    static const QString type = QStringLiteral("application/x-") + BundleInfo::bundleIdentifier() +
+                                QStringLiteral(".internal");
+    return type;
+}
+
+std::optional<PasteboardSnapshot> snapshotPasteboard(const Clipboard& clipboard) {
+    const Clipboard::Content content = clipboard.read();
+    const QSet<QString> types(content.types.cbegin(), content.types.cend());
+    if (types.intersects(SensitiveContentPolicy::refusedPasteboardTypes())) {
+        return std::nullopt;
+    }
+    if (content.isEmpty()) {
+        return std::nullopt;
+    }
+    Clipboard::Content entry;
+    for (const QString& type : content.types) {
+        if (const auto bytes = content.dataFor(type)) {
+            entry.setData(type, *bytes);
+        }
+    }
+    return PasteboardSnapshot{{entry}};
+}
+
+Clipboard::Content makeMarkedPasteboardItem(const Clipboard::Content& entry) {
+    Clipboard::Content item = entry;
+    item.setData(internalMarkerType(), QByteArray(kInternalMarkerValue));
+    return item;
+}
+
+void restorePasteboard(Clipboard& clipboard, const PasteboardSnapshot& snapshot) {
+    Clipboard::Content merged;
+    for (const Clipboard::Content& entry : snapshot.items) {
+        const Clipboard::Content item = makeMarkedPasteboardItem(entry);
+        for (const QString& type : item.types) {
+            const auto bytes = item.dataFor(type);
+            if (bytes && !merged.hasType(type)) {
+                merged.setData(type, *bytes);
+            }
+        }
+    }
+    if (merged.isEmpty()) {
+        // An empty snapshot cannot be made; still never leave an unmarked change behind.
+        merged = makeMarkedPasteboardItem({});
+    }
+    clipboard.write(merged);
+}

@@ -1,0 +1,145 @@
+#include "PasteboardWatcher.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QSet>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+PasteboardWatcher::PasteboardWatcher(Clipboard& clipboard, WindowSystem& windowSystem,
+                                     PolicyProvider policyProvider, CaptureHandler onCapture)
+    : m_clipboard(clipboard),
+      m_windowSystem(windowSystem),
+      m_lastChangeCount(clipboard.changeCount()),
+      m_policyProvider(std::move(policyProvider)),
+      m_onCapture(std::move(onCapture)),
+      m_onBlocked([](SensitiveContentPolicy::CaptureDecision) {}) {}
+
+PasteboardWatcher::~PasteboardWatcher() = default;
+
+void PasteboardWatcher::setOnBlocked(BlockedHandler onBlocked) {
+    m_onBlocked = std::move(onBlocked);
+}
+
+void PasteboardWatcher::startPolling(double intervalSeconds) {
+    stopPolling();
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(std::max(1, static_cast<int>(std::lround(intervalSeconds * 1000.0))));
+    // The timer belongs to the watcher, so its action never outlives it.
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { poll(); });
+    m_timer->start();
+}
+
+void PasteboardWatcher::stopPolling() {
+    m_timer.reset();
+}
+
+bool PasteboardWatcher::isPolling() const {
+    return m_timer != nullptr;
+}
+
+void PasteboardWatcher::poll() {
+    if (m_clipboard.changeCount() == m_lastChangeCount) {
+        return;
+    }
+    m_lastChangeCount = m_clipboard.changeCount();
+    if (m_isPaused || m_isSuspended) {
+        return;
+    }
+
+    const Clipboard::Content content = m_clipboard.read();
+    const QSet<QString> types(content.types.cbegin(), content.types.cend());
+    const std::optional<WindowSystem::Application> front = m_windowSystem.frontmostApplication();
+    const std::optional<QString> frontAppID = front ? front->identifier : std::nullopt;
+    const SensitiveContentPolicy policy =
+        m_policyProvider ? m_policyProvider() : SensitiveContentPolicy();
+
+    switch (policy.decide(types, frontAppID)) {
+    case SensitiveContentPolicy::CaptureDecision::skipInternal:
+        return;
+    case SensitiveContentPolicy::CaptureDecision::blockedConcealed:
+        m_onBlocked(SensitiveContentPolicy::CaptureDecision::blockedConcealed);
+        return;
+    case SensitiveContentPolicy::CaptureDecision::blockedExcludedApp:
+        m_onBlocked(SensitiveContentPolicy::CaptureDecision::blockedExcludedApp);
+        return;
+    case SensitiveContentPolicy::CaptureDecision::allow:
+        break;
+    }
+
+    CapturedContent captured;
+    if (front) {
+        captured.sourceAppBundleID = front->identifier;
+        captured.sourceAppName = front->name;
+    }
+    if (const auto files = readFileURLs(content); files && !files->isEmpty()) {
+        captured.fileURLs = *files;
+    } else {
+        captured.pngImageData = readImagePNG(content);
+    }
+    captured.plainText = readPlainText(content);
+    captured.rtfData = content.dataFor(QString::fromLatin1(Clipboard::kRtfType));
+
+    if (!captured.plainText && !captured.pngImageData && captured.fileURLs.isEmpty()) {
+        return;
+    }
+    if (m_onCapture) {
+        m_onCapture(captured);
+    }
+}
+
+std::optional<QByteArray> PasteboardWatcher::readImagePNG(const Clipboard::Content& content) {
+    if (auto png = content.dataFor(QString::fromLatin1(Clipboard::kPngType))) {
+        return png;
+    }
+    const auto tiff = content.dataFor(QString::fromLatin1(Clipboard::kTiffType));
+    if (!tiff) {
+        return std::nullopt;
+    }
+    const QImage image = QImage::fromData(*tiff, "TIFF");
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        return std::nullopt;
+    }
+    return png;
+}
+
+std::optional<QList<QUrl>> PasteboardWatcher::readFileURLs(const Clipboard::Content& content) {
+    const auto list = content.dataFor(QString::fromLatin1(Clipboard::kUriListType));
+    if (!list) {
+        return std::nullopt;
+    }
+    QList<QUrl> files;
+    // RFC 2483: lines end in CRLF (a bare LF is accepted too), "#" starts a comment line.
+    for (QByteArray line : list->split('\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith('#')) {
+            continue;
+        }
+        const QUrl url = QUrl::fromEncoded(line, QUrl::TolerantMode);
+        if (!url.isValid() || url.scheme().isEmpty()) {
+            return std::nullopt;
+        }
+        if (url.isLocalFile()) {
+            files.append(url);
+        }
+    }
+    return files;
+}
+
+std::optional<QString> PasteboardWatcher::readPlainText(const Clipboard::Content& content) {
+    for (const char* type : {Clipboard::kPlainTextUtf8Type, Clipboard::kPlainTextType}) {
+        if (const auto bytes = content.dataFor(QString::fromLatin1(type))) {
+            return QString::fromUtf8(*bytes);
+        }
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The desktop's clipboard (on X11 the CLIPBOARD selection, not PRIMARY).
+//
+// Content is always copied out as a whole: the program that owns the clipboard may exit right
+// after a copy, and the clipboard is then empty. Formats are MIME type names; the names below
+// are the ones the program reads and writes. Other formats (another program's private types,
+// the marker of the program's own writes) pass through under their own names.
+//
+// Used on the main thread only.
+class Clipboard {
+public:
+    // Everything the clipboard offered at one moment. On X11 the clipboard holds one item, so a
+    // Content is that item.
+    struct Content {
+        // Every offered format, in the owner's order, no repeats. A format can be offered and
+        // still have no data (the owner did not answer, or the data was empty).
+        QStringList types;
+        // The data of the formats that could be read; its keys are a subset of `types`.
+        QHash<QString, QByteArray> data;
+
+        bool isEmpty() const { return types.isEmpty(); }
+        bool hasType(const QString& type) const { return types.contains(type); }
+        // The data under `type`; none when the format is not offered or could not be read.
+        std::optional<QByteArray> dataFor(const QString& type) const;
+        // Stores `bytes` under `type`, adding the type at the end when it is new.
+        void setData(const QString& type, const QByteArray& bytes);
+
+        bool operator==(const Content& other) const = default;
+    };
+
+    // MIME names of the formats the program understands.
+    static constexpr char kPlainTextUtf8Type[] = "text/plain;charset=utf-8";
+    static constexpr char kPlainTextType[] = "text/plain";
+    static constexpr char kHtmlType[] = "text/html";
+    static constexpr char kRtfType[] = "text/rtf";
+    static constexpr char kPngType[] = "image/png";
+    static constexpr char kTiffType[] = "image/tiff";
+    // Files: RFC 2483 list of URLs, one per line.
+    static constexpr char kUriListType[] = "text/uri-list";
+    // Set by password managers on KDE/X11 for a secret that must not be kept in a history.
+    static constexpr char kPasswordManagerHintType[] = "x-kde-passwordManagerHint";
+
+    virtual ~Clipboard();
+
+    // Rises by at least 1 with every change of the clipboard's content, by this program or any
+    // other, including the change to "empty" when the owner exits. Starts at 0.
+    virtual qint64 changeCount() const = 0;
+
+    // The current content, copied out at once. Empty when the clipboard is empty.
+    virtual Content read() const = 0;
+
+    // Replaces the whole content by `content`. Only formats with data are offered; an empty
+    // `content` clears the clipboard. This program keeps serving the content until another
+    // program takes the clipboard.
+    virtual void write(const Content& content) = 0;
+};

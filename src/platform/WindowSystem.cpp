@@ -1,0 +1,3 @@
+#include "WindowSystem.h"
+
+WindowSystem::~WindowSystem() = default;

@@ -1,0 +1,28 @@
+#include "FakeClipboard.h"
+
+Clipboard::Content FakeClipboard::read() const {
+    ++m_readCount;
+    return m_content;
+}
+
+void FakeClipboard::write(const Content& content) {
+    ++m_writeCount;
+    Content offered;
+    for (const QString& type : content.types) {
+        if (const auto bytes = content.dataFor(type)) {
+            offered.setData(type, *bytes);
+        }
+    }
+    m_content = offered;
+    ++m_changeCount;
+}
+
+void FakeClipboard::copyFromOtherProgram(const Content& content) {
+    m_content = content;
+    ++m_changeCount;
+}
+
+void FakeClipboard::ownerExits() {
+    m_content = Content{};
+    ++m_changeCount;
+}

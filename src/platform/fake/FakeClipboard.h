@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Clipboard.h"
+
+// A clipboard in memory. Every write, by the program or by a simulated other program, rises the
+// change count by 1, as the real clipboard's change signal does.
+class FakeClipboard : public Clipboard {
+public:
+    qint64 changeCount() const override { return m_changeCount; }
+    Content read() const override;
+    // Keeps only the formats that have data, as the real clipboard offers them.
+    void write(const Content& content) override;
+
+    // Another program copies `content` (formats without data stay listed, as unreadable ones).
+    void copyFromOtherProgram(const Content& content);
+    // The owner of the content exits: the clipboard empties.
+    void ownerExits();
+
+    // How often read() and write() were called.
+    int readCount() const { return m_readCount; }
+    int writeCount() const { return m_writeCount; }
+    // The content as it is now, without counting a read.
+    const Content& current() const { return m_content; }
+
+private:
+    Content m_content;
+    qint64 m_changeCount = 0;
+    mutable int m_readCount = 0;
+    int m_writeCount = 0;
+};

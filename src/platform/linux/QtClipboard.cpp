@@ -1,0 +1,74 @@
+#include "QtClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace {
+
+// Formats Qt derives from others on its own; they carry nothing the owner offered.
+bool isDerivedFormat(const QString& format) {
+    return format == QLatin1String("application/x-qt-image");
+}
+
+}  // namespace
+
+QtClipboard::QtClipboard(QClipboard* clipboard)
+    : m_clipboard(clipboard != nullptr ? clipboard : QGuiApplication::clipboard()) {
+    QObject::connect(m_clipboard, &QClipboard::changed, &m_receiver, [this](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard) {
+            ++m_changeCount;
+        }
+    });
+}
+
+QtClipboard::~QtClipboard() = default;
+
+qint64 QtClipboard::changeCount() const {
+    return m_changeCount;
+}
+
+Clipboard::Content QtClipboard::read() const {
+    Content content;
+    const QMimeData* mime = m_clipboard->mimeData(QClipboard::Clipboard);
+    if (mime == nullptr) {
+        return content;
+    }
+    const QStringList formats = mime->formats();
+    for (const QString& format : formats) {
+        if (isDerivedFormat(format) || content.types.contains(format)) {
+            continue;
+        }
+        content.types.append(format);
+        // X11 gives no way to tell a format the owner failed to deliver from an empty one; both
+        // count as unreadable.
+        const QByteArray bytes = mime->data(format);
+        if (!bytes.isEmpty()) {
+            content.data.insert(format, bytes);
+        }
+    }
+    return content;
+}
+
+void QtClipboard::write(const Content& content) {
+    auto* mime = new QMimeData;
+    for (const QString& type : content.types) {
+        const auto bytes = content.dataFor(type);
+        if (bytes) {
+            mime->setData(type, *bytes);
+        }
+    }
+    // X11 programs ask for text under the conventional targets (UTF8_STRING, STRING), which Qt
+    // offers only for "text/plain".
+    const QString utf8Type = QString::fromLatin1(kPlainTextUtf8Type);
+    const QString plainType = QString::fromLatin1(kPlainTextType);
+    if (mime->hasFormat(utf8Type) && !mime->hasFormat(plainType)) {
+        mime->setData(plainType, mime->data(utf8Type));
+    }
+    if (mime->formats().isEmpty()) {
+        delete mime;
+        m_clipboard->clear(QClipboard::Clipboard);
+        return;
+    }
+    m_clipboard->setMimeData(mime, QClipboard::Clipboard);  // takes ownership
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+// The in-memory search texts of the clip history: one entry per clip id, held as the folded
+// form of the clip's search text (lowercased, canonically composed (NFC), UTF-8), packed into
+// large arena chunks so that a search is one linear scan over contiguous memory.
+//
+// Each entry also carries the clip's list-order key (pin, creation time), so a search can pick
+// the first `limit` matches in list order without asking the database about every match.
+//
+// Not thread-safe: the owner (ClipStore) guards every call with its state lock. A search only
+// reads, so several searches may run at once under a shared lock.
+class ClipSearchIndex {
+public:
+    // List order: pinned first, then newer first, then higher id first. `createdAt` is any
+    // value that orders like the stored time (ClipStore uses milliseconds since the epoch).
+    struct OrderKey {
+        bool isPinned = false;
+        qint64 createdAt = 0;
+    };
+
+    ClipSearchIndex();
+    ~ClipSearchIndex();
+    ClipSearchIndex(ClipSearchIndex&&) noexcept;
+    ClipSearchIndex& operator=(ClipSearchIndex&&) noexcept;
+    ClipSearchIndex(const ClipSearchIndex&) = delete;
+    ClipSearchIndex& operator=(const ClipSearchIndex&) = delete;
+
+    // Folded form of a (lowercased) search text: lowercased again (idempotent), NFC, UTF-8.
+    static QByteArray foldText(const QString& text);
+    // Folded form of a query: white space and line breaks trimmed from both ends, then folded.
+    static QByteArray foldQuery(const QString& query);
+
+    // Adds the entry of `id` or replaces its text and key.
+    void set(qint64 id, QByteArrayView foldedText, OrderKey key);
+    // Removes the entry of `id`; nothing when there is none.
+    void remove(qint64 id);
+    // Changes the pin of the entry of `id`; false when there is none.
+    bool setPinned(qint64 id, bool isPinned);
+
+    bool contains(qint64 id) const;
+    qsizetype size() const { return qsizetype(m_locations.size()); }
+    // The folded text of `id` (tests and diagnostics).
+    std::optional<QByteArray> text(qint64 id) const;
+
+    // Ids of the entries whose folded text contains `foldedQuery` as a byte substring (which,
+    // on valid UTF-8, is a substring of scalars), the first `limit` of them in list order.
+    // An empty query matches every entry. `matchCount`, when given, receives the number of
+    // matching entries before the limit.
+    std::vector<qint64> search(QByteArrayView foldedQuery, qsizetype limit,
+                               qsizetype* matchCount = nullptr) const;
+
+    // Bytes held by the arena chunks and tables (approximate).
+    size_t memoryBytes() const;
+
+private:
+    struct Slot {
+        uint32_t offset;
+        uint32_t length;
+        qint64 id;  // -1 once the entry was removed or replaced
+        qint64 createdAt;
+        bool isPinned;
+    };
+    struct Chunk;
+    struct Location {
+        uint32_t chunk;
+        uint32_t slot;
+    };
+
+    Chunk& chunkWithRoom(size_t bytes);
+    void markDead(const Location& location);
+    void compact(uint32_t chunkIndex);
+
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    std::unordered_map<qint64, Location> m_locations;
+    // Sampled byte counts of the texts ever added; a search checks its needle's rarest bytes
+    // first.
+    std::array<uint64_t, 256> m_byteCounts{};
+};

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "AppDatabase.h"
+#include "ClipItem.h"
+#include "ClipItemRecord.h"
+#include "ContentCipher.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <shared_mutex>
+#include <utility>
+
+class ClipSearchIndex;
+
+// The repository of the clip history: one row of table clipItem per clip, every content
+// column sealed with the content cipher. Inserting de-duplicates (an equal stored clip is
+// refreshed instead of adding a row); lists and searches come back in list order (pinned
+// first, newer first, higher id first).
+//
+// Every operation is synchronous: one read or one write on the database queue (the index
+// build reads in pages), and the caller waits. Operations throw DatabaseError and
+// CipherError. Safe to call from any thread.
+//
+// `stateLock` guards only the in-memory state (search index, generation counter, the ids of
+// pinned clips, the ids of damaged rows already reported). It is never held across a database
+// call, sealing or opening; the index is built outside it and installed only when the
+// generation counter has not moved meanwhile. Searches scan the built index under the shared
+// lock (a few milliseconds for 100,000 clips).
+//
+// A row whose content does not open (wrong key, damaged bytes) is left out of lists and
+// searches and reported once per id as a "Tavrin: " line on stderr; no read ever deletes it.
+class ClipStore {
+public:
+    // Makes a JPEG thumbnail (longer side at most `maxPixelSize`) from image bytes; none when
+    // the bytes do not decode. Injected so that storage does not depend on capture.
+    using ThumbnailMaker =
+        std::function<std::optional<QByteArray>(const QByteArray& imageData, int maxPixelSize)>;
+
+    static constexpr int kThumbnailMaxPixelSize = 320;
+    // Characters of plain text, and of recognised text, that the search text holds at most.
+    static constexpr qsizetype kSearchTextCharacterLimit = 50000;
+
+    // `database` and `cipher` must outlive the store. Without a thumbnail maker the thumbnail
+    // backfill does nothing.
+    ClipStore(AppDatabase& database, const ContentCipher& cipher,
+              ThumbnailMaker thumbnailMaker = {});
+    ~ClipStore();
+    ClipStore(const ClipStore&) = delete;
+    ClipStore& operator=(const ClipStore&) = delete;
+
+    // --- Storing -------------------------------------------------------------------------
+
+    // Stores `item` (its id, when present, is used for a new row) or refreshes the stored clip
+    // of equal content (same content hash, else same normalized hash): that row takes the new
+    // time, source application and expiry and keeps everything else. A pinned row keeps no
+    // expiry. Returns the stored clip with its id. The content hash is always recomputed.
+    ClipItem insert(const ClipItem& item);
+
+    // Keyed HMAC-SHA256 (lowercase hex) over the kind's raw value, the plain text and, for
+    // images, the image bytes.
+    QString contentHash(const ClipItem& item) const;
+    // For text and rich text with plain text: keyed hash of "norm:" + the text with every run
+    // of white space made one space and the ends trimmed. None otherwise or when that is empty.
+    std::optional<QString> normalizedHash(const ClipItem& item) const;
+
+    // The body of insert's write transaction; `item` carries its content hash.
+    ClipItemRecord upsert(DatabaseConnection& db, const ClipItem& item,
+                          const std::optional<QString>& normalizedHash) const;
+
+    // ClipItem -> row, each content field sealed in its own box; normalizedHash left absent.
+    ClipItemRecord makeRecord(const ClipItem& item) const;
+    // Row -> ClipItem; throws when one column does not open or decode.
+    ClipItem makeItem(const ClipItemRecord& record) const;
+
+    // Lowercased text a search matches against: title, plain text (first 50,000 characters),
+    // recognised text (same limit), source application name, joined by "\n".
+    static QString searchText(const ClipItem& item);
+
+    // Fills missing thumbnails of image rows with the injected maker. Stops at the first
+    // failure; the thumbnails already written stay.
+    void backfillThumbnails();
+    // Fills missing normalized hashes of text and rich-text rows; returns how many.
+    int backfillNormalizedHashes();
+    // Ids of image rows without recognised text.
+    QList<qint64> ocrCandidateIDs();
+    // Stores the recognised text of a clip (an empty text too: the image is not offered
+    // again). Drops the search index.
+    void setOCRText(qint64 id, const QString& text);
+    // The sealed image bytes of a clip, read on a connection the caller holds.
+    static std::optional<QByteArray> readEncryptedImage(DatabaseConnection& db, qint64 id);
+    // The image bytes of a clip; none when it has none or does not exist.
+    std::optional<QByteArray> fullImageData(qint64 id);
+
+    // --- Lists, search and maintenance ---------------------------------------------------
+
+    // The newest clips in list order, at most `limit` (none for a limit of 0 or less). Lists
+    // carry thumbnails but never the full image.
+    QList<ClipItem> recent(int limit);
+    // Clips whose search text contains the trimmed, lowercased query, in list order, at most
+    // `limit`. An empty query gives `recent(limit)`.
+    QList<ClipItem> searchClips(const QString& query, int limit);
+    // Builds the search index when it is absent.
+    void ensureSearchIndex();
+
+    void remove(qint64 id);
+    void deleteAll();
+    // Removes the automatic deletion of a clip.
+    void keep(qint64 id);
+    void togglePin(qint64 id);
+    // An absent or empty title removes the title.
+    void setTitle(qint64 id, const std::optional<QString>& title);
+    // (title, text) of the newest titled clips; `limit` applies before rows without a
+    // non-empty title and text are left out.
+    QList<std::pair<QString, QString>> namedClips(int limit);
+
+    // Deletes every clip whose expiry is not later than `now`, pinned ones included.
+    int deleteExpired(const QDateTime& now);
+    // Deletes unpinned clips older than `retentionDays` days (when at least 1) and beyond the
+    // newest `maxItems` unpinned ones (when above 0); returns how many.
+    int prune(int maxItems, int retentionDays, const QDateTime& now);
+    // Keeps one clip of each group of equal normalized hash (pinned, then titled, then newest,
+    // then highest id); returns how many were deleted.
+    int removeDuplicates();
+
+    qint64 clipCount();
+    qint64 totalByteSize();
+    // After all data was wiped: the index becomes built and empty.
+    void resetAfterErase();
+
+    // --- Test hooks ------------------------------------------------------------------------
+
+    // Runs after a fresh index has been built and before it is installed, outside the lock.
+    void setIndexBuildHookForTesting(std::function<void()> hook);
+    // Whether the index is built, and its size (tests and benchmarks).
+    std::optional<qsizetype> searchIndexSizeForTesting() const;
+    size_t searchIndexMemoryBytesForTesting() const;
+
+private:
+    void updateIndexEntry(qint64 id, const QByteArray& foldedText, bool isPinned,
+                          qint64 createdAt);  // caller holds m_stateLock (exclusive)
+    void dropIndexAfterChange();
+    void resetIndexToEmpty();
+    std::unique_ptr<ClipSearchIndex> buildIndex();
+    // Turns list rows into clips, leaving out and reporting rows that do not open. Returns
+    // whether a row was found damaged that had not been known before.
+    bool itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items);
+    void reportDamagedRow(qint64 id, const std::exception& error);
+    QList<qint64> knownDamagedIDs() const;
+    // Ids of the pinned clips, read once and then kept in step by insert and togglePin. May
+    // hold ids of rows deleted since (every use checks the row); never misses a pinned row.
+    QList<qint64> pinnedIDs();
+    void notePinned(qint64 id, bool isPinned);  // caller holds m_stateLock (exclusive)
+
+    AppDatabase& m_database;
+    const ContentCipher& m_cipher;
+    ThumbnailMaker m_thumbnailMaker;
+
+    mutable std::shared_mutex m_stateLock;
+    std::unique_ptr<ClipSearchIndex> m_searchIndex;  // null = absent
+    std::uint64_t m_searchGeneration = 0;
+    std::set<qint64> m_reportedDamagedIDs;
+    std::optional<std::set<qint64>> m_pinnedIDs;  // none until first read
+    std::uint64_t m_pinGeneration = 0;            // advanced by every change of a pin
+    std::function<void()> m_indexBuildHook;
+};

@@ -1,0 +1,436 @@
+// Lists, search and maintenance of the clip store.
+#include "ClipStore.h"
+
+#include "ClipSearchIndex.h"
+#include "DateTimeText.h"
+#include "TavrinError.h"
+#include "TextHelpers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+// Every column but the full image and the normalized hash (both read as NULL).
+const QString kListColumns = QStringLiteral(
+    "id, kind, encPlainText, encRtfData, NULL AS encImageData, encThumbnail, encOcrText, "
+    "encTitle, encFileURLs, sourceAppBundleID, sourceAppName, createdAt, isPinned, "
+    "contentHash, byteSize, expiresAt, NULL AS normalizedHash");
+const QString kListOrder = QStringLiteral("ORDER BY isPinned DESC, createdAt DESC, id DESC");
+const QString kNewestFirst = QStringLiteral("ORDER BY createdAt DESC, id DESC");
+
+// Rows read per page while the index is built: keeps the copy of the rows small and lets
+// other work reach the database queue between pages.
+constexpr int kIndexBuildPageSize = 2048;
+
+// A JSON array of ids, bound as one text parameter and read with json_each: no statement ever
+// needs one host parameter per id, however many ids there are.
+QString idArrayJson(const auto& ids) {
+    QString json;
+    json.reserve(qsizetype(ids.size()) * 8 + 2);
+    json.append(QLatin1Char('['));
+    bool first = true;
+    for (qint64 id : ids) {
+        if (!first) json.append(QLatin1Char(','));
+        json.append(QString::number(id));
+        first = false;
+    }
+    json.append(QLatin1Char(']'));
+    return json;
+}
+
+bool isAscii(QByteArrayView bytes) {
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Appends the folded form of one part of a search text, cut to `characterLimit` characters
+// (none: no cut). Plain ASCII, the common case, is lowercased byte by byte; a CR LF pair is
+// one character, so only a part of at most `characterLimit` bytes takes that road.
+void appendFoldedPart(QByteArray& out, const QByteArray& utf8, qsizetype characterLimit) {
+    if (isAscii(utf8) && (characterLimit < 0 || utf8.size() <= characterLimit)) {
+        const qsizetype start = out.size();
+        out.append(utf8);
+        for (qsizetype i = start; i < out.size(); ++i) {
+            char& c = out.data()[i];
+            if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+        }
+        return;
+    }
+    QString text = decodeUtf8WithRepair(utf8);
+    if (characterLimit >= 0 && text.size() > characterLimit)
+        text = TextHelpers::prefixCharacters(text, characterLimit);
+    out.append(ClipSearchIndex::foldText(text));
+}
+
+}  // namespace
+
+// --- Lists -----------------------------------------------------------------------------
+
+// Same result as one "ORDER BY isPinned DESC, createdAt DESC, id DESC LIMIT ?" over the table,
+// in two steps that avoid sorting the whole history: the pinned rows by their known ids, then
+// the unpinned ones newest first along the createdAt index, which stops after `limit` rows.
+QList<ClipItem> ClipStore::recent(int limit) {
+    if (limit <= 0) return {};
+    for (;;) {
+        const QList<qint64> pinned = pinnedIDs();
+        const QList<qint64> damaged = knownDamagedIDs();
+        const QString skipDamaged =
+            damaged.isEmpty() ? QString()
+                              : QStringLiteral("AND id NOT IN (SELECT value FROM json_each(?))\n");
+        const QString pinnedSql = QStringLiteral("SELECT ") + kListColumns +
+                                  QStringLiteral(" FROM clipItem\n"
+                                                 "WHERE id IN (SELECT value FROM json_each(?)) "
+                                                 "AND isPinned = 1\n") +
+                                  skipDamaged + kNewestFirst + QStringLiteral("\nLIMIT ?");
+        const QString unpinnedSql = QStringLiteral("SELECT ") + kListColumns +
+                                    QStringLiteral(" FROM clipItem\nWHERE isPinned = 0\n") +
+                                    skipDamaged + kNewestFirst + QStringLiteral("\nLIMIT ?");
+        const QList<Row> rows = m_database.dbQueue().read([&](DatabaseConnection& db) {
+            QList<Row> result;
+            if (!pinned.isEmpty()) {
+                QList<SqlValue> args = {idArrayJson(pinned)};
+                if (!damaged.isEmpty()) args.append(idArrayJson(damaged));
+                args.append(limit);
+                result = db.query(pinnedSql, args);
+            }
+            if (result.size() < limit) {
+                QList<SqlValue> args;
+                if (!damaged.isEmpty()) args.append(idArrayJson(damaged));
+                args.append(limit - int(result.size()));
+                result.append(db.query(unpinnedSql, args));
+            }
+            return result;
+        });
+        QList<ClipItem> items;
+        // A newly found damaged row left a gap: read again without it.
+        if (!itemsFromRows(rows, items)) return items;
+    }
+}
+
+QList<qint64> ClipStore::pinnedIDs() {
+    for (;;) {
+        std::uint64_t noted = 0;
+        {
+            std::shared_lock lock(m_stateLock);
+            if (m_pinnedIDs) return QList<qint64>(m_pinnedIDs->begin(), m_pinnedIDs->end());
+            noted = m_pinGeneration;
+        }
+        const QList<Row> rows = m_database.dbQueue().read([](DatabaseConnection& db) {
+            return db.query(QStringLiteral("SELECT id FROM clipItem WHERE isPinned = 1"));
+        });
+        std::set<qint64> ids;
+        for (const Row& row : rows) ids.insert(row.value(0).toInt64());
+        std::unique_lock lock(m_stateLock);
+        if (!m_pinnedIDs && m_pinGeneration == noted) m_pinnedIDs = std::move(ids);
+        // Otherwise a pin changed while we read: read again (or take the set installed).
+    }
+}
+
+QList<ClipItem> ClipStore::searchClips(const QString& query, int limit) {
+    const QByteArray needle = ClipSearchIndex::foldQuery(query);
+    if (needle.isEmpty()) return recent(limit);
+    if (limit <= 0) return {};
+
+    for (;;) {
+        std::vector<qint64> candidates;
+        for (;;) {
+            ensureSearchIndex();
+            std::shared_lock lock(m_stateLock);
+            if (!m_searchIndex) continue;  // dropped meanwhile: build again
+            const qsizetype known = qsizetype(m_reportedDamagedIDs.size());
+            candidates = m_searchIndex->search(needle, qsizetype(limit) + known);
+            std::erase_if(candidates, [&](qint64 id) { return m_reportedDamagedIDs.count(id); });
+            if (candidates.size() > size_t(limit)) candidates.resize(size_t(limit));
+            break;
+        }
+        if (candidates.empty()) return {};
+
+        const QString sql = QStringLiteral("SELECT ") + kListColumns +
+                            QStringLiteral(" FROM clipItem\n"
+                                           "WHERE id IN (SELECT value FROM json_each(?))\n") +
+                            kListOrder + QStringLiteral("\nLIMIT ?");
+        const QList<SqlValue> args = {idArrayJson(candidates), limit};
+        const QList<Row> rows = m_database.dbQueue().read(
+            [&](DatabaseConnection& db) { return db.query(sql, args); });
+        QList<ClipItem> items;
+        if (!itemsFromRows(rows, items)) return items;
+    }
+}
+
+bool ClipStore::itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items) {
+    bool foundNewDamage = false;
+    items.reserve(rows.size());
+    for (const Row& row : rows) {
+        try {
+            items.append(makeItem(ClipItemRecord::decode(row)));
+        } catch (const TavrinError& error) {
+            const qint64 id = row.value(0).toInt64();
+            bool isNew = false;
+            {
+                std::unique_lock lock(m_stateLock);
+                isNew = m_reportedDamagedIDs.insert(id).second;
+            }
+            if (isNew) {
+                reportDamagedRow(id, error);
+                foundNewDamage = true;
+            }
+        }
+    }
+    return foundNewDamage;
+}
+
+void ClipStore::reportDamagedRow(qint64 id, const std::exception& error) {
+    std::fprintf(stderr, "Tavrin: Clip %lld lässt sich nicht öffnen und wird ausgelassen: %s\n",
+                 static_cast<long long>(id), error.what());
+    std::fflush(stderr);
+}
+
+QList<qint64> ClipStore::knownDamagedIDs() const {
+    std::shared_lock lock(m_stateLock);
+    return QList<qint64>(m_reportedDamagedIDs.begin(), m_reportedDamagedIDs.end());
+}
+
+// --- Search index ----------------------------------------------------------------------
+
+void ClipStore::ensureSearchIndex() {
+    for (;;) {
+        std::uint64_t noted = 0;
+        std::function<void()> hook;
+        {
+            std::shared_lock lock(m_stateLock);
+            if (m_searchIndex) return;
+            noted = m_searchGeneration;
+            hook = m_indexBuildHook;
+        }
+        std::unique_ptr<ClipSearchIndex> fresh = buildIndex();
+        if (hook) hook();
+        {
+            std::unique_lock lock(m_stateLock);
+            if (m_searchIndex) return;  // another caller installed one: ours is dropped
+            if (m_searchGeneration == noted) {
+                m_searchIndex = std::move(fresh);
+                return;
+            }
+        }
+        // Something changed while we read: our map may be stale. Build again.
+    }
+}
+
+// Reads the rows page by page, each page one read, and folds them outside the queue. A
+// change between pages advances the generation counter, so a build that saw it is never
+// installed. A column that does not open is left out of its row's text.
+std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
+    auto index = std::make_unique<ClipSearchIndex>();
+    const QString sql = QStringLiteral(
+        "SELECT id, encPlainText, encOcrText, encTitle, sourceAppName, isPinned, createdAt "
+        "FROM clipItem WHERE id > ? ORDER BY id LIMIT ?");
+    qint64 after = std::numeric_limits<qint64>::min();
+    QByteArray folded;
+    for (;;) {
+        const QList<Row> rows = m_database.dbQueue().read([&](DatabaseConnection& db) {
+            return db.query(sql, {after, kIndexBuildPageSize});
+        });
+        for (const Row& row : rows) {
+            const qint64 id = row.value(0).toInt64();
+            folded.clear();
+            bool first = true;
+            auto separate = [&] {
+                if (!first) folded.append('\n');
+                first = false;
+            };
+            auto openPart = [&](int column) -> std::optional<QByteArray> {
+                const SqlValue& value = row.value(column);
+                if (value.isNull()) return std::nullopt;
+                try {
+                    return m_cipher.open(value.toBlob());
+                } catch (const TavrinError&) {
+                    return std::nullopt;
+                }
+            };
+            if (auto title = openPart(3)) {
+                separate();
+                appendFoldedPart(folded, *title, -1);
+            }
+            if (auto text = openPart(1)) {
+                separate();
+                appendFoldedPart(folded, *text, kSearchTextCharacterLimit);
+            }
+            if (auto ocr = openPart(2); ocr && !ocr->isEmpty()) {
+                separate();
+                appendFoldedPart(folded, *ocr, kSearchTextCharacterLimit);
+            }
+            if (const SqlValue& app = row.value(4); !app.isNull()) {
+                separate();
+                folded.append(ClipSearchIndex::foldText(app.toText()));
+            }
+            const std::optional<QDateTime> createdAt =
+                DateTimeText::fromText(row.value(6).toText());
+            index->set(id, folded,
+                       ClipSearchIndex::OrderKey{row.value(5).toBool(),
+                                                 createdAt ? createdAt->toMSecsSinceEpoch() : 0});
+            after = id;
+        }
+        if (rows.size() < kIndexBuildPageSize) break;
+    }
+    return index;
+}
+
+// --- Changes ---------------------------------------------------------------------------
+
+void ClipStore::remove(qint64 id) {
+    m_database.dbQueue().write([id](DatabaseConnection& db) {
+        db.execute(QStringLiteral("DELETE FROM clipItem WHERE id = ?"), {id});
+    });
+    std::unique_lock lock(m_stateLock);
+    ++m_searchGeneration;
+    if (m_searchIndex) m_searchIndex->remove(id);
+    m_reportedDamagedIDs.erase(id);
+    if (m_pinnedIDs) m_pinnedIDs->erase(id);
+}
+
+void ClipStore::deleteAll() {
+    m_database.dbQueue().write(
+        [](DatabaseConnection& db) { db.execute(QStringLiteral("DELETE FROM clipItem")); });
+    resetIndexToEmpty();
+}
+
+void ClipStore::keep(qint64 id) {
+    m_database.dbQueue().write([id](DatabaseConnection& db) {
+        db.execute(QStringLiteral("UPDATE clipItem SET expiresAt = NULL WHERE id = ?"), {id});
+    });
+}
+
+void ClipStore::togglePin(qint64 id) {
+    const std::optional<bool> pinned =
+        m_database.dbQueue().write([id](DatabaseConnection& db) -> std::optional<bool> {
+            std::optional<ClipItemRecord> record = RecordCodec::fetchById<ClipItemRecord>(db, id);
+            if (!record) return std::nullopt;
+            record->isPinned = !record->isPinned;
+            RecordCodec::update(db, *record, id);
+            return record->isPinned;
+        });
+    if (!pinned) return;
+    // The index carries the pin for list order. The counter moves so that a build that read
+    // the old pin is not installed.
+    std::unique_lock lock(m_stateLock);
+    ++m_searchGeneration;
+    if (m_searchIndex) m_searchIndex->setPinned(id, *pinned);
+    notePinned(id, *pinned);
+}
+
+void ClipStore::setTitle(qint64 id, const std::optional<QString>& title) {
+    SqlValue sealed;
+    if (title && !title->isEmpty()) sealed = m_cipher.seal(title->toUtf8());
+    m_database.dbQueue().write([&](DatabaseConnection& db) {
+        db.execute(QStringLiteral("UPDATE clipItem SET encTitle = ? WHERE id = ?"), {sealed, id});
+    });
+    dropIndexAfterChange();
+}
+
+QList<std::pair<QString, QString>> ClipStore::namedClips(int limit) {
+    const QList<Row> rows = m_database.dbQueue().read([limit](DatabaseConnection& db) {
+        return db.query(QStringLiteral("SELECT id, encTitle, encPlainText FROM clipItem\n"
+                                       "WHERE encTitle IS NOT NULL AND encPlainText IS NOT NULL\n"
+                                       "ORDER BY createdAt DESC LIMIT ?"),
+                        {limit});
+    });
+    QList<std::pair<QString, QString>> pairs;
+    for (const Row& row : rows) {
+        QString title;
+        QString text;
+        try {
+            title = m_cipher.openString(row.value(1).toBlob());
+            text = m_cipher.openString(row.value(2).toBlob());
+        } catch (const TavrinError& error) {
+            const qint64 id = row.value(0).toInt64();
+            bool isNew = false;
+            {
+                std::unique_lock lock(m_stateLock);
+                isNew = m_reportedDamagedIDs.insert(id).second;
+            }
+            if (isNew) reportDamagedRow(id, error);
+            continue;
+        }
+        if (!title.isEmpty() && !text.isEmpty()) pairs.append({title, text});
+    }
+    return pairs;
+}
+
+// --- Clean-ups -------------------------------------------------------------------------
+
+int ClipStore::deleteExpired(const QDateTime& now) {
+    const int deleted = m_database.dbQueue().write([&](DatabaseConnection& db) {
+        db.execute(QStringLiteral(
+                       "DELETE FROM clipItem WHERE expiresAt IS NOT NULL AND expiresAt <= ?"),
+                   {now});
+        return db.changes();
+    });
+    if (deleted > 0) dropIndexAfterChange();
+    return deleted;
+}
+
+int ClipStore::prune(int maxItems, int retentionDays, const QDateTime& now) {
+    const int deleted = m_database.dbQueue().write([&](DatabaseConnection& db) {
+        int count = 0;
+        if (retentionDays >= 1) {
+            const QDateTime cutoff = now.addSecs(-qint64(retentionDays) * 86400);
+            db.execute(QStringLiteral("DELETE FROM clipItem WHERE isPinned = 0 AND createdAt < ?"),
+                       {cutoff});
+            count += db.changes();
+        }
+        if (maxItems > 0) {
+            db.execute(QStringLiteral("DELETE FROM clipItem\n"
+                                      "WHERE isPinned = 0\n"
+                                      "AND id NOT IN (\n"
+                                      "    SELECT id FROM clipItem\n"
+                                      "    WHERE isPinned = 0\n"
+                                      "    ORDER BY createdAt DESC\n"
+                                      "    LIMIT ?\n"
+                                      ")"),
+                       {maxItems});
+            count += db.changes();
+        }
+        return count;
+    });
+    if (deleted > 0) dropIndexAfterChange();
+    return deleted;
+}
+
+int ClipStore::removeDuplicates() {
+    const int deleted = m_database.dbQueue().write([](DatabaseConnection& db) {
+        db.execute(QStringLiteral("DELETE FROM clipItem WHERE id NOT IN (\n"
+                                  "    SELECT id FROM (\n"
+                                  "        SELECT id, ROW_NUMBER() OVER (\n"
+                                  "            PARTITION BY COALESCE(normalizedHash, 'row-' || id)\n"
+                                  "            ORDER BY isPinned DESC,\n"
+                                  "                     (encTitle IS NOT NULL) DESC,\n"
+                                  "                     createdAt DESC, id DESC\n"
+                                  "        ) AS rank\n"
+                                  "        FROM clipItem\n"
+                                  "    ) WHERE rank = 1\n"
+                                  ")"));
+        return db.changes();
+    });
+    if (deleted > 0) dropIndexAfterChange();
+    return deleted;
+}
+
+qint64 ClipStore::clipCount() {
+    return m_database.dbQueue().read([](DatabaseConnection& db) {
+        return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM clipItem")).toInt64();
+    });
+}
+
+qint64 ClipStore::totalByteSize() {
+    return m_database.dbQueue().read([](DatabaseConnection& db) {
+        const SqlValue value =
+            db.queryValue(QStringLiteral("SELECT COALESCE(SUM(byteSize), 0) FROM clipItem"));
+        return value.isNull() ? qint64(0) : value.toInt64();
+    });
+}
+
+void ClipStore::resetAfterErase() { resetIndexToEmpty(); }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SealedBox.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <array>
+#include <initializer_list>
+
+// AES-256-GCM sealing of content columns under one 256-bit key, and the keyed content hash
+// under the same key. Immutable after construction: every operation may run on any thread at
+// the same time. The key is wiped from memory when the cipher goes.
+class ContentCipher {
+public:
+    static constexpr qsizetype kKeySize = 32;
+
+    // Throws `EncryptionKeyError::Case::invalidKeyLength` unless `key` is 32 bytes.
+    explicit ContentCipher(QByteArrayView key);
+    ContentCipher(const ContentCipher& other) = default;
+    ContentCipher& operator=(const ContentCipher& other) = default;
+    ~ContentCipher();
+
+    // A cipher over a fresh random key that is never stored; its boxes open with no other
+    // cipher. Throws `EncryptionKeyError::Case::randomBytesFailed` when the random source fails.
+    static ContentCipher ephemeral();
+
+    // Seals with a fresh random 12-byte nonce; the box is 28 bytes longer than `plaintext`.
+    // Throws `CipherError::Code::sealFailed` when the library fails.
+    QByteArray seal(QByteArrayView plaintext) const;
+
+    // Throws `CipherError`: `incorrectParameterSize` for fewer than 28 bytes,
+    // `authenticationFailure` when the box does not verify. Returns no plaintext on failure.
+    QByteArray open(const QByteArray& box) const;
+    QByteArray open(const SealedBox& box) const;
+
+    // Opens and decodes UTF-8 with repair: each maximal ill-formed subpart becomes one U+FFFD,
+    // so decoding itself never fails.
+    QString openString(const QByteArray& box) const;
+
+    // HMAC-SHA256 under the key as 64 lowercase hexadecimal characters. The parts are hashed
+    // as one message, in order.
+    QString hmacSHA256Hex(QByteArrayView message) const;
+    QString hmacSHA256Hex(std::initializer_list<QByteArrayView> parts) const;
+
+private:
+    std::array<unsigned char, kKeySize> m_key{};
+};
+
+// UTF-8 to text, replacing each maximal ill-formed subpart by one U+FFFD (the Unicode
+// standard's recommended practice). QString::fromUtf8 replaces byte by byte instead.
+QString decodeUtf8WithRepair(QByteArrayView bytes);

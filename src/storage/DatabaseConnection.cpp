@@ -1,0 +1,211 @@
+#include "DatabaseConnection.h"
+
+#include "DatabaseError.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void throwSqlite(sqlite3* db, int rc, const QString& sql = QString()) {
+    const int extended = db ? sqlite3_extended_errcode(db) : rc;
+    // sqlite3_extended_errcode reflects the latest call on the connection; prefer it only
+    // when it agrees with the result we got.
+    const int code = (extended & 0xff) == (rc & 0xff) ? extended : rc;
+    const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                               : QString::fromUtf8(sqlite3_errstr(rc));
+    throw DatabaseError(code, message, sql);
+}
+
+}  // namespace
+
+// A prepared statement with its arguments bound; finalized by the destructor.
+class DatabaseConnection::Statement {
+public:
+    Statement(sqlite3* db, const QString& sql, const QList<SqlValue>& args) : m_db(db), m_sql(sql) {
+        const QByteArray utf8 = sql.toUtf8();
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, &tail);
+        if (rc != SQLITE_OK) throwSqlite(db, rc, sql);
+        if (!m_stmt) throw DatabaseError(SQLITE_MISUSE, QStringLiteral("empty statement"), sql);
+        // Whatever follows the first statement may only be white space or comments.
+        sqlite3_stmt* next = nullptr;
+        const int restRc = sqlite3_prepare_v2(
+            db, tail, int(utf8.constData() + utf8.size() - tail), &next, nullptr);
+        sqlite3_finalize(next);
+        if (restRc != SQLITE_OK || next)
+            throw DatabaseError(SQLITE_MISUSE,
+                                QStringLiteral("more than one statement in one call"), sql);
+        const int parameters = sqlite3_bind_parameter_count(m_stmt);
+        if (parameters != args.size())
+            throw DatabaseError(SQLITE_RANGE,
+                                QStringLiteral("statement takes %1 arguments, %2 given")
+                                    .arg(parameters)
+                                    .arg(args.size()),
+                                sql);
+        for (int i = 0; i < parameters; ++i) bind(i + 1, args.at(i));
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // True when a row is ready; false when done.
+    bool step() {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throwSqlite(m_db, rc, m_sql);
+    }
+
+    std::shared_ptr<const Row::Columns> columns() {
+        auto columns = std::make_shared<Row::Columns>();
+        const int count = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < count; ++i) {
+            const QString name = QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+            columns->names.append(name);
+            // The first of two equal names wins, as in SQL's own lookup order.
+            if (!columns->indexByName.contains(name)) columns->indexByName.insert(name, i);
+        }
+        return columns;
+    }
+
+    QList<SqlValue> values() {
+        const int count = sqlite3_column_count(m_stmt);
+        QList<SqlValue> values;
+        values.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(m_stmt, i)) {
+            case SQLITE_INTEGER:
+                values.append(SqlValue(qint64(sqlite3_column_int64(m_stmt, i))));
+                break;
+            case SQLITE_FLOAT:
+                values.append(SqlValue(sqlite3_column_double(m_stmt, i)));
+                break;
+            case SQLITE_TEXT: {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+                values.append(SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i))));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const void* blob = sqlite3_column_blob(m_stmt, i);
+                const int size = sqlite3_column_bytes(m_stmt, i);
+                values.append(SqlValue(size > 0 ? QByteArray(static_cast<const char*>(blob), size)
+                                                : QByteArray("")));
+                break;
+            }
+            default:
+                values.append(SqlValue());
+            }
+        }
+        return values;
+    }
+
+private:
+    void bind(int index, const SqlValue& value) {
+        int rc = SQLITE_OK;
+        switch (value.type()) {
+        case SqlValue::Type::null:
+            rc = sqlite3_bind_null(m_stmt, index);
+            break;
+        case SqlValue::Type::integer:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toInt64());
+            break;
+        case SqlValue::Type::real:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case SqlValue::Type::text: {
+            const QByteArray utf8 = value.toText().toUtf8();
+            rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        case SqlValue::Type::blob: {
+            const QByteArray bytes = value.toBlob();
+            // A zero-length blob bound from a null pointer would turn into NULL.
+            rc = bytes.isEmpty() ? sqlite3_bind_zeroblob(m_stmt, index, 0)
+                                 : sqlite3_bind_blob64(m_stmt, index, bytes.constData(),
+                                                       sqlite3_uint64(bytes.size()),
+                                                       SQLITE_TRANSIENT);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) throwSqlite(m_db, rc, m_sql);
+    }
+
+    sqlite3* m_db;
+    QString m_sql;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+DatabaseConnection::DatabaseConnection(const QString& path) : m_path(path) {
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                                     : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw DatabaseError(rc, QStringLiteral("%1 (%2)").arg(message, path));
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    try {
+        execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+DatabaseConnection::~DatabaseConnection() {
+    sqlite3_close_v2(m_db);
+}
+
+void DatabaseConnection::execute(const QString& sql, const QList<SqlValue>& args) {
+    Statement statement(m_db, sql, args);
+    while (statement.step()) {
+    }
+}
+
+QList<Row> DatabaseConnection::query(const QString& sql, const QList<SqlValue>& args) {
+    Statement statement(m_db, sql, args);
+    QList<Row> rows;
+    std::shared_ptr<const Row::Columns> columns;
+    while (statement.step()) {
+        if (!columns) columns = statement.columns();
+        rows.append(Row(columns, statement.values()));
+    }
+    return rows;
+}
+
+std::optional<Row> DatabaseConnection::queryOne(const QString& sql, const QList<SqlValue>& args) {
+    Statement statement(m_db, sql, args);
+    if (!statement.step()) return std::nullopt;
+    return Row(statement.columns(), statement.values());
+}
+
+SqlValue DatabaseConnection::queryValue(const QString& sql, const QList<SqlValue>& args) {
+    const auto row = queryOne(sql, args);
+    if (!row || row->columnCount() == 0) return SqlValue();
+    return row->value(0);
+}
+
+qint64 DatabaseConnection::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+int DatabaseConnection::changes() const {
+    return sqlite3_changes(m_db);
+}
+
+bool DatabaseConnection::isInTransaction() const {
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+QString DatabaseConnection::quotedIdentifier(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!pattern.match(name).hasMatch())
+        throw std::invalid_argument("not an SQL identifier: " + name.toStdString());
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}

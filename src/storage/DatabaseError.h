@@ -1,0 +1,33 @@
+#pragma once
+
+#include "TavrinError.h"
+
+#include <QString>
+
+// A failure of the database layer. Carries SQLite's primary and extended result codes
+// (SQLITE_CONSTRAINT / SQLITE_CONSTRAINT_FOREIGNKEY, ...) and its English message; the
+// description is the German user-facing text with that message appended.
+//
+// Errors that do not come from SQLite itself use the nearest code: SQLITE_MISMATCH for a
+// column of the wrong type or a missing column when a row is decoded, SQLITE_RANGE for a
+// wrong number of arguments, SQLITE_MISUSE for misuse of the layer (re-entering the queue,
+// several statements in one call), SQLITE_CONSTRAINT_FOREIGNKEY for a failed foreign-key
+// check at the end of a migration.
+class DatabaseError : public TavrinError {
+public:
+    DatabaseError(int extendedCode, QString message, QString sql = QString());
+
+    int code() const noexcept { return m_extendedCode & 0xff; }
+    int extendedCode() const noexcept { return m_extendedCode; }
+    const QString& message() const noexcept { return m_message; }
+    // The statement that failed, when there was one.
+    const QString& sql() const noexcept { return m_sql; }
+
+    bool isForeignKeyViolation() const noexcept;
+    bool isConstraintViolation() const noexcept;
+
+private:
+    int m_extendedCode;
+    QString m_message;
+    QString m_sql;
+};

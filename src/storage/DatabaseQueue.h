@@ -1,0 +1,72 @@
+#pragma once
+
+#include "DatabaseConnection.h"
+
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+// The serial database queue: one connection, one closure at a time, in the order the callers
+// get the lock. The calling thread runs its closure itself and waits for the lock; the
+// result (or the exception) of the closure is handed back to the caller.
+//
+// - `read`: the closure runs inside a deferred transaction with the connection set to
+//   query-only, so an accidental write fails instead of slipping through.
+// - `write`: the closure runs inside one transaction, committed when it returns and rolled
+//   back when it throws (the exception is rethrown). A failed COMMIT (a deferred constraint)
+//   is rolled back and thrown as DatabaseError.
+// - `writeWithoutTransaction`: the closure runs with no transaction around it (VACUUM,
+//   statements that manage their own transactions).
+//
+// Calling the queue again from inside one of its own closures would deadlock; it throws
+// DatabaseError (SQLITE_MISUSE) instead. Use the connection you were given.
+class DatabaseQueue {
+public:
+    // Throws DatabaseError when the file cannot be opened.
+    explicit DatabaseQueue(const QString& path);
+    static std::unique_ptr<DatabaseQueue> inMemory();
+    ~DatabaseQueue();
+    DatabaseQueue(const DatabaseQueue&) = delete;
+    DatabaseQueue& operator=(const DatabaseQueue&) = delete;
+
+    template <typename F>
+    auto read(F&& fn) -> std::invoke_result_t<F&, DatabaseConnection&> {
+        return run(Mode::read, std::forward<F>(fn));
+    }
+    template <typename F>
+    auto write(F&& fn) -> std::invoke_result_t<F&, DatabaseConnection&> {
+        return run(Mode::write, std::forward<F>(fn));
+    }
+    template <typename F>
+    auto writeWithoutTransaction(F&& fn) -> std::invoke_result_t<F&, DatabaseConnection&> {
+        return run(Mode::plain, std::forward<F>(fn));
+    }
+
+    const QString& path() const { return m_connection->path(); }
+
+private:
+    enum class Mode { read, write, plain };
+
+    template <typename F>
+    auto run(Mode mode, F&& fn) -> std::invoke_result_t<F&, DatabaseConnection&> {
+        using Result = std::invoke_result_t<F&, DatabaseConnection&>;
+        if constexpr (std::is_void_v<Result>) {
+            runLocked(mode, [&](DatabaseConnection& db) { fn(db); });
+        } else {
+            std::optional<Result> result;
+            runLocked(mode, [&](DatabaseConnection& db) { result.emplace(fn(db)); });
+            return std::move(*result);
+        }
+    }
+    void runLocked(Mode mode, const std::function<void(DatabaseConnection&)>& body);
+
+    std::unique_ptr<DatabaseConnection> m_connection;
+    std::mutex m_mutex;
+    std::atomic<std::thread::id> m_owner{};
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "TavrinError.h"
+
+#include <cstdint>
+
+// A failure to load or create the content key. `status` is the status code of the failing
+// call (a `SecretStatus` value for the secret store); for `invalidKeyLength` it is the length
+// found. `detail` is the secret store's diagnostic message, never a secret.
+//
+// The first three cases describe themselves as "<case>(<status>)", e.g. "keychainRead(-25308)";
+// the others carry a German user-facing description.
+class EncryptionKeyError : public TavrinError {
+public:
+    enum class Case {
+        randomBytesFailed,
+        keychainRead,
+        keychainWrite,
+        // The stored key is not 32 bytes long. It is neither used nor replaced.
+        invalidKeyLength,
+        // No key is stored but the database holds sealed rows: a fresh key could never open
+        // them, so none is made.
+        missingKeyForExistingData,
+    };
+
+    EncryptionKeyError(Case errorCase, std::int32_t status, QString detail = QString());
+
+    Case errorCase() const noexcept { return m_case; }
+    std::int32_t status() const noexcept { return m_status; }
+    const QString& detail() const noexcept { return m_detail; }
+
+    static QString caseName(Case errorCase);
+
+private:
+    Case m_case;
+    std::int32_t m_status;
+    QString m_detail;
+};

@@ -1,0 +1,199 @@
+#include "DateDetector.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+struct MonthName {
+    const char16_t* name;
+    int month;
+};
+
+// Longer names first: the alternation takes the first that fits.
+constexpr std::array kGermanMonths = {
+    MonthName{u"september", 9}, MonthName{u"dezember", 12}, MonthName{u"november", 11},
+    MonthName{u"februar", 2},   MonthName{u"oktober", 10},  MonthName{u"januar", 1},
+    MonthName{u"jänner", 1},    MonthName{u"august", 8},    MonthName{u"maerz", 3},
+    MonthName{u"april", 4},     MonthName{u"märz", 3},      MonthName{u"juni", 6},
+    MonthName{u"juli", 7},      MonthName{u"sept", 9},      MonthName{u"jan", 1},
+    MonthName{u"feb", 2},       MonthName{u"mär", 3},       MonthName{u"mrz", 3},
+    MonthName{u"apr", 4},       MonthName{u"mai", 5},       MonthName{u"jun", 6},
+    MonthName{u"jul", 7},       MonthName{u"aug", 8},       MonthName{u"sep", 9},
+    MonthName{u"okt", 10},      MonthName{u"nov", 11},      MonthName{u"dez", 12},
+};
+
+constexpr std::array kEnglishMonths = {
+    MonthName{u"september", 9}, MonthName{u"february", 2}, MonthName{u"november", 11},
+    MonthName{u"december", 12}, MonthName{u"january", 1},  MonthName{u"october", 10},
+    MonthName{u"august", 8},    MonthName{u"march", 3},    MonthName{u"april", 4},
+    MonthName{u"june", 6},      MonthName{u"july", 7},     MonthName{u"sept", 9},
+    MonthName{u"jan", 1},       MonthName{u"feb", 2},      MonthName{u"mar", 3},
+    MonthName{u"apr", 4},       MonthName{u"may", 5},      MonthName{u"jun", 6},
+    MonthName{u"jul", 7},       MonthName{u"aug", 8},      MonthName{u"sep", 9},
+    MonthName{u"oct", 10},      MonthName{u"nov", 11},     MonthName{u"dec", 12},
+};
+
+template <std::size_t N>
+QString alternation(const std::array<MonthName, N>& months) {
+    QStringList names;
+    for (const MonthName& month : months) names.append(QString::fromUtf16(month.name));
+    return names.join(u'|');
+}
+
+template <std::size_t N>
+int monthNumber(const std::array<MonthName, N>& months, QStringView name) {
+    for (const MonthName& month : months) {
+        if (name.compare(QStringView(month.name), Qt::CaseInsensitive) == 0) return month.month;
+    }
+    return 0;
+}
+
+// Time of day after a numeric, German or English date; captures hour, minute, second, a/p.
+const QString& timeSuffix() {
+    static const QString suffix = QStringLiteral(
+        R"((?:(?:\s*,\s*|\s+)(?:(?:um|at)\s+)?(\d{1,2}):(\d{2})(?::(\d{2}))?(?!\d))"
+        R"((?:\s*(?:uhr(?!\p{L})|([ap])\.?m\.?(?!\p{L})))?)?)");
+    return suffix;
+}
+
+// The patterns are fixed: one that does not compile is a programming error.
+QRegularExpression compiled(const QString& source) {
+    QRegularExpression pattern(source, QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    if (!pattern.isValid()) {
+        qFatal("Tavrin: DateDetector: pattern does not compile: %s",
+               qPrintable(pattern.errorString()));
+    }
+    return pattern;
+}
+
+const QRegularExpression& isoPattern() {
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(R"((?<![\d.\-/])(\d{4})-(\d{2})-(\d{2}))"
+                       R"((?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,]\d{1,9})?)?(?!\d))"
+                       R"((?:\s*(z(?!\p{L})|[+-]\d{2}(?::?\d{2})?)(?![\d:]))?)?(?!\d))"));
+    return pattern;
+}
+
+const QRegularExpression& numericPattern() {
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(R"((?<![\d.])(\d{1,2})\.(\d{1,2})\.(\d{4})(?!\d)(?!\.\d))") +
+            timeSuffix());
+    return pattern;
+}
+
+const QRegularExpression& germanPattern() {
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(R"((?<![\d.])(\d{1,2})\.\s*()") + alternation(kGermanMonths) +
+            QStringLiteral(R"()\.?\s+(\d{4})(?!\d))") + timeSuffix());
+    return pattern;
+}
+
+const QRegularExpression& englishPattern() {
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(R"((?<!\p{L})()") + alternation(kEnglishMonths) +
+            QStringLiteral(R"()\.?\s+(\d{1,2})(?:st|nd|rd|th)?(?!\d),?\s+(\d{4})(?!\d))") +
+            timeSuffix());
+    return pattern;
+}
+
+struct Found {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QDateTime dateTime;
+};
+
+int number(const QRegularExpressionMatch& match, int group) {
+    return match.capturedView(group).toInt();
+}
+
+// Time from the groups hour, hour+1 (minute), hour+2 (second), hour+3 (a/p); midnight when
+// the hour group is empty; invalid when out of range.
+QTime timeOfDay(const QRegularExpressionMatch& match, int hourGroup, bool hasMeridiem) {
+    if (match.capturedLength(hourGroup) == 0) return QTime(0, 0);
+    int hour = number(match, hourGroup);
+    const int minute = number(match, hourGroup + 1);
+    const int second = match.capturedLength(hourGroup + 2) ? number(match, hourGroup + 2) : 0;
+    if (hasMeridiem && match.capturedLength(hourGroup + 3) > 0) {
+        if (hour < 1 || hour > 12) return QTime();
+        const bool pm = match.capturedView(hourGroup + 3).compare(u"p", Qt::CaseInsensitive) == 0;
+        hour = hour % 12 + (pm ? 12 : 0);
+    }
+    return QTime(hour, minute, second);
+}
+
+std::optional<QDateTime> isoDate(const QRegularExpressionMatch& match, const QTimeZone& zone) {
+    const QDate date(number(match, 1), number(match, 2), number(match, 3));
+    const QTime time = timeOfDay(match, 4, false);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    const QStringView offset = match.capturedView(7);
+    if (offset.isEmpty()) return QDateTime(date, time, zone);
+    if (offset.compare(u"z", Qt::CaseInsensitive) == 0) return QDateTime(date, time, QTimeZone::utc());
+    const int sign = offset[0] == u'-' ? -1 : 1;
+    const int hours = offset.sliced(1, 2).toInt();
+    QStringView minutesText = offset.sliced(3);
+    if (minutesText.startsWith(u':')) minutesText = minutesText.sliced(1);
+    const int minutes = minutesText.isEmpty() ? 0 : minutesText.toInt();
+    if (hours > 14 || minutes > 59) return std::nullopt;
+    return QDateTime(date, time, QTimeZone(sign * (hours * 3600 + minutes * 60)));
+}
+
+std::optional<QDateTime> dayMonthYear(const QRegularExpressionMatch& match, int dayGroup,
+                                      int month, int yearGroup, int hourGroup,
+                                      const QTimeZone& zone) {
+    const QDate date(number(match, yearGroup), month, number(match, dayGroup));
+    const QTime time = timeOfDay(match, hourGroup, true);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time, zone);
+}
+
+// The first match of `pattern` that `read` accepts.
+template <typename Reader>
+std::optional<Found> firstAccepted(const QRegularExpression& pattern, const QString& text,
+                                   Reader read) {
+    QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (auto dateTime = read(match)) {
+            return Found{match.capturedStart(0), match.capturedLength(0), *dateTime};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QTimeZone& zone) {
+    const std::array candidates = {
+        firstAccepted(isoPattern(), text,
+                      [&](const QRegularExpressionMatch& m) { return isoDate(m, zone); }),
+        firstAccepted(numericPattern(), text,
+                      [&](const QRegularExpressionMatch& m) {
+                          return dayMonthYear(m, 1, number(m, 2), 3, 4, zone);
+                      }),
+        firstAccepted(germanPattern(), text,
+                      [&](const QRegularExpressionMatch& m) {
+                          return dayMonthYear(m, 1, monthNumber(kGermanMonths, m.capturedView(2)),
+                                              3, 4, zone);
+                      }),
+        firstAccepted(englishPattern(), text,
+                      [&](const QRegularExpressionMatch& m) {
+                          return dayMonthYear(m, 2, monthNumber(kEnglishMonths, m.capturedView(1)),
+                                              3, 4, zone);
+                      }),
+    };
+    std::optional<Found> best;
+    for (const auto& candidate : candidates) {
+        if (!candidate) continue;
+        if (!best || candidate->start < best->start ||
+            (candidate->start == best->start && candidate->length > best->length)) {
+            best = candidate;
+        }
+    }
+    if (!best) return std::nullopt;
+    return best->dateTime;
+}

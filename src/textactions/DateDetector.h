@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+#include <optional>
+
+// Finds the first calendar date (with an optional time of day) in running text.
+//
+// Date forms (month names in any letter case):
+//   ISO          2024-03-12, optionally "T" or a space and 10:30, 10:30:15 or 10:30:15.250,
+//                optionally followed by "Z" or an offset (+01:00, +0100, -05)
+//   numeric      12.03.2024 or 1.3.2024 (day.month.four-digit year)
+//   German       12. März 2024, 12.März 2024, 12. Mär. 2024 (full names, "Jänner", "Maerz"
+//                and the usual abbreviations)
+//   English      March 12, 2024, Mar 12 2024, March 12th, 2024
+// The numeric, German and English forms may be followed by a time: a comma or spaces, an
+// optional "um" or "at", then 10:30 or 10:30:15, optionally "Uhr", "am" or "pm" (also "a.m.").
+// A date or time out of range (31.02.2024, 24:00, 13:00 pm) is no date; the search goes on.
+// A date without a time means midnight; without an offset the time is read in `zone`.
+// Where several forms start at the same place the longest match wins. Linear in the text; the
+// patterns are compiled once. Callable from any thread.
+class DateDetector {
+public:
+    static std::optional<QDateTime> firstDate(const QString& text, const QTimeZone& zone);
+};

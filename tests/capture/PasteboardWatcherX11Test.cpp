@@ -1,0 +1,172 @@
+// The watcher against a real X server (run through tests/scripts/with-xvfb.sh): another
+// program's copy is captured by the polling timer, the program's own marked write is not, and
+// an owner that exits leaves no clip behind.
+#include "PasteboardSnapshot.h"
+#include "PasteboardWatcher.h"
+
+#include <linux/QtClipboard.h>
+#include <linux/X11WindowSystem.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class XcbApplication : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            return;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[32] = "PasteboardWatcherX11Test";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+[[maybe_unused]] auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new XcbApplication);
+
+// Runs the event loop until `done` holds or `milliseconds` pass; says whether it held.
+bool runEventsUntil(const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// xclip in the foreground, owning the clipboard with `text` until it is stopped or loses it.
+class XclipOwner {
+public:
+    explicit XclipOwner(const QByteArray& text) {
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("xclip"),
+                        {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                         QStringLiteral("-quiet")});
+        if (!m_process.waitForStarted(5000)) {
+            return;
+        }
+        m_process.write(text);
+        m_process.closeWriteChannel();
+        // xclip says it waits for requests once it owns the selection.
+        m_ready = runEventsUntil(
+            [this] {
+                m_stderr += m_process.readAllStandardError();
+                return m_stderr.contains("Waiting for selection requests");
+            },
+            5000);
+    }
+    ~XclipOwner() { stop(); }
+
+    bool isReady() const { return m_ready; }
+    void stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            runEventsUntil([this] { return m_process.state() == QProcess::NotRunning; }, 5000);
+        }
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_stderr;
+    bool m_ready = false;
+};
+
+class PasteboardWatcherX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            GTEST_SKIP() << "needs an X display (run through with-xvfb.sh)";
+        }
+        m_clipboard = std::make_unique<QtClipboard>();
+        m_windows = std::make_unique<X11WindowSystem>();
+        m_watcher = std::make_unique<PasteboardWatcher>(
+            *m_clipboard, *m_windows, [] { return SensitiveContentPolicy(); },
+            [this](const CapturedContent& content) { m_captures.push_back(content); });
+        m_watcher->setOnBlocked(
+            [this](SensitiveContentPolicy::CaptureDecision) { ++m_refusals; });
+        m_watcher->startPolling(0.2);
+    }
+
+    std::unique_ptr<QtClipboard> m_clipboard;
+    std::unique_ptr<X11WindowSystem> m_windows;
+    std::unique_ptr<PasteboardWatcher> m_watcher;
+    std::vector<CapturedContent> m_captures;
+    int m_refusals = 0;
+};
+
+TEST_F(PasteboardWatcherX11Test, OtherProgramsCopyIsCapturedAndOwnMarkedWriteIsNot) {
+    XclipOwner xclip("Grüße aus xclip");
+    ASSERT_TRUE(xclip.isReady());
+
+    // Two poll periods and a half: one to see the change, time to ask the owner.
+    ASSERT_TRUE(runEventsUntil([this] { return !m_captures.empty(); }, 500));
+    ASSERT_EQ(m_captures.size(), 1u);
+    EXPECT_EQ(m_captures.front().plainText, QStringLiteral("Grüße aus xclip"));
+    // No window manager runs on the test display: no front application.
+    EXPECT_EQ(m_captures.front().sourceAppBundleID, std::nullopt);
+
+    Clipboard::Content own;
+    own.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type), "eingefügt");
+    restorePasteboard(*m_clipboard, PasteboardSnapshot{{own}});
+    const qint64 afterWrite = m_clipboard->changeCount();
+    ASSERT_TRUE(runEventsUntil([&] { return m_watcher->lastChangeCount() >= afterWrite; }, 2000));
+
+    EXPECT_EQ(m_captures.size(), 1u);
+    EXPECT_EQ(m_refusals, 0);
+    const Clipboard::Content served = m_clipboard->read();
+    EXPECT_EQ(served.dataFor(internalMarkerType()), QByteArray("1"));
+}
+
+TEST_F(PasteboardWatcherX11Test, OtherProgramSeesTheMarker) {
+    Clipboard::Content own;
+    own.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type), "markiert");
+    restorePasteboard(*m_clipboard, PasteboardSnapshot{{own}});
+
+    QProcess targets;
+    targets.start(QStringLiteral("xclip"), {QStringLiteral("-selection"),
+                                            QStringLiteral("clipboard"), QStringLiteral("-o"),
+                                            QStringLiteral("-t"), QStringLiteral("TARGETS")});
+    // This process serves the request, so the event loop must run while xclip waits.
+    ASSERT_TRUE(
+        runEventsUntil([&] { return targets.state() == QProcess::NotRunning; }, 10000));
+    const QByteArray listed = targets.readAllStandardOutput();
+    EXPECT_TRUE(listed.contains(internalMarkerType().toLatin1())) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("UTF8_STRING")) << listed.toStdString();
+}
+
+TEST_F(PasteboardWatcherX11Test, OwnerThatExitsLeavesNoClip) {
+    {
+        XclipOwner xclip("kurz");
+        ASSERT_TRUE(xclip.isReady());
+        ASSERT_TRUE(runEventsUntil([this] { return !m_captures.empty(); }, 5000));
+        const qint64 before = m_clipboard->changeCount();
+        xclip.stop();
+        // Qt reports the owner's exit as a change of the clipboard.
+        ASSERT_TRUE(runEventsUntil([&] { return m_clipboard->changeCount() > before; }, 5000));
+    }
+    const qint64 emptied = m_clipboard->changeCount();
+    ASSERT_TRUE(runEventsUntil([&] { return m_watcher->lastChangeCount() >= emptied; }, 2000));
+    EXPECT_EQ(m_captures.size(), 1u);
+    EXPECT_TRUE(m_clipboard->read().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include "linux/JsonFileSettingsBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class JsonFileSettings : public ::testing::Test {
+protected:
+    QString path() const { return QDir(m_dir.path()).filePath(QStringLiteral("config/Tavrin/settings.json")); }
+    QString folder() const { return QFileInfo(path()).path(); }
+
+    static QByteArray read(const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeRaw(const QByteArray& bytes) {
+        QDir().mkpath(folder());
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static unsigned mode(const QString& file) {
+        struct stat st {};
+        ::stat(QFile::encodeName(file).constData(), &st);
+        return st.st_mode & 07777;
+    }
+    QStringList corruptFiles() const {
+        return QDir(folder()).entryList({QStringLiteral("settings.json.corrupt-*")}, QDir::Files);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(JsonFileSettings, EveryTypeSurvivesAReload) {
+    const QVariantMap nested{{"list", QVariantList{QVariant::fromValue<qint64>(1), "zwei", 3.5, false}},
+                             {"map", QVariantMap{{"deep", QByteArray("\x00\xff", 2)}}}};
+    struct Case {
+        const char* key;
+        QVariant value;
+    };
+    const std::vector<Case> cases = {
+        {"bool", true},
+        {"false", false},
+        {"int", QVariant::fromValue<qint64>(30)},
+        {"bigInt", QVariant::fromValue<qint64>(9007199254740993LL)},
+        {"negative", QVariant::fromValue<qint64>(-42)},
+        {"double", 3600.0},
+        {"fraction", 0.1},
+        {"string", QStringLiteral("Grüße \"🙂\"\n")},
+        {"empty string", QString()},
+        {"bytes", QByteArray("\x00\x01binary\xff", 9)},
+        {"empty bytes", QByteArray()},
+        {"array", QVariantList{"a", "b"}},
+        {"empty array", QVariantList()},
+        {"dict", QVariantMap{{"a", "x"}, {"b", QVariant::fromValue<qint64>(2)}}},
+        {"nested", nested},
+    };
+    {
+        JsonFileSettingsBackend backend(path());
+        for (const auto& c : cases) backend.setValue(c.key, c.value);
+    }
+    JsonFileSettingsBackend reloaded(path());
+    for (const auto& c : cases) {
+        const QVariant v = reloaded.value(c.key);
+        EXPECT_EQ(v.typeId(), c.value.typeId()) << c.key;
+        EXPECT_EQ(v, c.value) << c.key;
+    }
+    EXPECT_EQ(reloaded.value("bigInt").toLongLong(), 9007199254740993LL);
+}
+
+TEST_F(JsonFileSettings, NarrowTypesReadBackAsTheirStoredForm) {
+    JsonFileSettingsBackend backend(path());
+    backend.setValue("int", 5);
+    backend.setValue("list", QStringList{"b", "a"});
+    // Reads before and after a reload agree.
+    for (const SettingsBackend* b : {static_cast<const SettingsBackend*>(&backend),
+                                     static_cast<const SettingsBackend*>(new JsonFileSettingsBackend(path()))}) {
+        EXPECT_EQ(b->value("int").typeId(), QMetaType::LongLong);
+        EXPECT_EQ(b->integerValue("int"), 5);
+        EXPECT_EQ(b->stringListValue("list"), QStringList({"b", "a"}));
+        if (b != &backend) delete b;
+    }
+}
+
+TEST_F(JsonFileSettings, RemovalAndDefaults) {
+    JsonFileSettingsBackend backend(path());
+    backend.registerDefaults({{"retentionDays", QVariant::fromValue<qint64>(30)}});
+    EXPECT_EQ(backend.integerValue("retentionDays"), 30);
+    EXPECT_FALSE(backend.hasStoredValue("retentionDays"));
+    backend.setValue("other", true);
+    EXPECT_FALSE(read(path()).contains("retentionDays"));
+
+    backend.setValue("retentionDays", QVariant::fromValue<qint64>(7));
+    EXPECT_EQ(backend.integerValue("retentionDays"), 7);
+    backend.remove("retentionDays");
+    EXPECT_EQ(backend.integerValue("retentionDays"), 30);
+    backend.setValue("other", QVariant());
+    EXPECT_FALSE(backend.hasStoredValue("other"));
+    backend.setValue("x", "y");
+    backend.removeAll();
+    EXPECT_FALSE(backend.hasStoredValue("x"));
+    EXPECT_EQ(backend.integerValue("retentionDays"), 30);
+    JsonFileSettingsBackend reloaded(path());
+    EXPECT_FALSE(reloaded.hasStoredValue("x"));
+    EXPECT_FALSE(reloaded.value("retentionDays").isValid());
+}
+
+TEST_F(JsonFileSettings, UnsupportedTypeIsRefusedAndNotStored) {
+    JsonFileSettingsBackend backend(path());
+    backend.setValue("when", QVariant(42.0));
+    testing::internal::CaptureStderr();
+    backend.setValue("when", QDateTime::currentDateTimeUtc());
+    backend.setValue("nan", std::nan(""));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(backend.value("when"), QVariant(42.0));
+    EXPECT_FALSE(backend.hasStoredValue("nan"));
+    EXPECT_EQ(err.rfind("Tavrin: ", 0), 0u) << err;
+}
+
+TEST_F(JsonFileSettings, FileIsPrivate) {
+    JsonFileSettingsBackend backend(path());
+    EXPECT_FALSE(QFileInfo::exists(path()));  // nothing written before the first change
+    backend.setValue("secret", QStringLiteral("Platzhalter"));
+    EXPECT_EQ(mode(path()), 0600u);
+    EXPECT_EQ(mode(folder()), 0700u);
+    // An existing, wider folder is narrowed; a widened file is replaced by a private one.
+    ::chmod(QFile::encodeName(folder()).constData(), 0755);
+    ::chmod(QFile::encodeName(path()).constData(), 0644);
+    backend.setValue("secret", QStringLiteral("anders"));
+    EXPECT_EQ(mode(path()), 0600u);
+    EXPECT_EQ(mode(folder()), 0700u);
+}
+
+TEST_F(JsonFileSettings, WritesReplaceTheFileAtomically) {
+    JsonFileSettingsBackend backend(path());
+    backend.setValue("a", QVariant::fromValue<qint64>(1));
+    const QByteArray before = read(path());
+    // A hard link keeps pointing at the old file when the new one is renamed into place;
+    // an in-place rewrite would change it too.
+    const QString link = QDir(m_dir.path()).filePath("old-settings.json");
+    ASSERT_EQ(::link(QFile::encodeName(path()).constData(), QFile::encodeName(link).constData()), 0);
+    backend.setValue("a", QVariant::fromValue<qint64>(2));
+    EXPECT_EQ(read(link), before);
+    EXPECT_NE(read(path()), before);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList({"settings.json"}));
+}
+
+TEST_F(JsonFileSettings, CorruptFileIsKeptAsideAndStartsEmpty) {
+    struct Case {
+        const char* name;
+        QByteArray content;
+    };
+    const std::vector<Case> cases = {
+        {"not json", "{not json"},
+        {"empty file", ""},
+        {"untyped value", R"({"version":1,"values":{"a":30}})"},
+        {"wrong value for type", R"({"version":1,"values":{"a":{"type":"int","value":"30"}}})"},
+        {"bad base64", R"({"version":1,"values":{"a":{"type":"data","value":"***"}}})"},
+        {"unknown version", R"({"version":2,"values":{}})"},
+    };
+    for (const auto& c : cases) {
+        QDir(folder()).removeRecursively();
+        writeRaw(c.content);
+        testing::internal::CaptureStderr();
+        JsonFileSettingsBackend backend(path());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(backend.hasStoredValue("a")) << c.name;
+        EXPECT_EQ(err.rfind("Tavrin: ", 0), 0u) << c.name;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name;
+        const QStringList aside = corruptFiles();
+        ASSERT_EQ(aside.size(), 1) << c.name;
+        EXPECT_EQ(read(QDir(folder()).filePath(aside.first())), c.content) << c.name;
+
+        backend.setValue("b", true);
+        EXPECT_EQ(read(QDir(folder()).filePath(aside.first())), c.content) << c.name;
+        EXPECT_TRUE(JsonFileSettingsBackend(path()).boolValue("b")) << c.name;
+    }
+}
+
+TEST_F(JsonFileSettings, SecondCorruptionGetsItsOwnFile) {
+    writeRaw("garbage 1");
+    testing::internal::CaptureStderr();
+    { JsonFileSettingsBackend backend(path()); }
+    writeRaw("garbage 2");
+    { JsonFileSettingsBackend backend(path()); }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(corruptFiles().size(), 2);
+}
+
+TEST_F(JsonFileSettings, DefaultFilePath) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"/x/config", "/home/u", "/x/config/Tavrin/settings.json"},
+        {"relative/config", "/home/u", "/home/u/.config/Tavrin/settings.json"},
+        {"", "/home/u", "/home/u/.config/Tavrin/settings.json"},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment env;
+        if (*c.xdg) env.insert("XDG_CONFIG_HOME", c.xdg);
+        env.insert("HOME", c.home);
+        EXPECT_EQ(JsonFileSettingsBackend::defaultFilePath(env), QString::fromUtf8(c.expected)) << c.xdg;
+    }
+    EXPECT_THROW(JsonFileSettingsBackend("relative/settings.json"), std::invalid_argument);
+}

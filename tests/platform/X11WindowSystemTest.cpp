@@ -1,0 +1,125 @@
+// The front application as read from a real X server (run through tests/scripts/with-xvfb.sh).
+// No window manager runs there, so the test publishes _NET_ACTIVE_WINDOW itself, as one would.
+#include <linux/X11WindowSystem.h>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+class X11WindowSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            GTEST_SKIP() << "needs an X display (run through with-xvfb.sh)";
+        }
+        int screenNumber = 0;
+        m_connection = xcb_connect(nullptr, &screenNumber);
+        ASSERT_EQ(xcb_connection_has_error(m_connection), 0);
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+        for (int i = 0; i < screenNumber; ++i) {
+            xcb_screen_next(&screens);
+        }
+        m_root = screens.data->root;
+        m_activeAtom = atom("_NET_ACTIVE_WINDOW");
+    }
+    void TearDown() override {
+        if (m_connection != nullptr) {
+            xcb_delete_property(m_connection, m_root, m_activeAtom);
+            syncWithServer();
+            xcb_disconnect(m_connection);
+        }
+    }
+
+    xcb_atom_t atom(const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t result = reply->atom;
+        std::free(reply);
+        return result;
+    }
+
+    xcb_window_t createWindow(const std::string* wmClass) {
+        const xcb_window_t window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        if (wmClass != nullptr) {
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
+                                XCB_ATOM_STRING, 8, wmClass->size(), wmClass->data());
+        }
+        return window;
+    }
+
+    void setActive(xcb_window_t window) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, m_activeAtom,
+                            XCB_ATOM_WINDOW, 32, 1, &window);
+        syncWithServer();
+    }
+
+    // Waits until the server has handled every request sent so far.
+    void syncWithServer() { std::free(xcb_get_input_focus_reply(
+        m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_activeAtom = 0;
+};
+
+TEST_F(X11WindowSystemTest, ActiveWindowsClassIsTheApplication) {
+    const std::string wmClass("keepassxc\0KeePassXC\0", 20);
+    setActive(createWindow(&wmClass));
+
+    const X11WindowSystem windows;
+    const auto front = windows.frontmostApplication();
+
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->identifier, QStringLiteral("KeePassXC"));
+    EXPECT_EQ(front->name, QStringLiteral("KeePassXC"));
+}
+
+TEST_F(X11WindowSystemTest, FollowsTheActiveWindow) {
+    const std::string first("one\0First\0", 10);
+    const std::string second("two\0Second\0", 11);
+    const xcb_window_t a = createWindow(&first);
+    const xcb_window_t b = createWindow(&second);
+    const X11WindowSystem windows;
+
+    setActive(a);
+    EXPECT_EQ(windows.frontmostApplication()->identifier, QStringLiteral("First"));
+    setActive(b);
+    EXPECT_EQ(windows.frontmostApplication()->identifier, QStringLiteral("Second"));
+}
+
+TEST_F(X11WindowSystemTest, WindowWithoutClassIsAnApplicationWithoutIdentifier) {
+    setActive(createWindow(nullptr));
+    const auto front = X11WindowSystem().frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(*front, WindowSystem::Application{});
+}
+
+TEST_F(X11WindowSystemTest, NoActiveWindowMeansNoApplication) {
+    const X11WindowSystem windows;
+    EXPECT_FALSE(windows.frontmostApplication());  // no window manager: property absent
+
+    setActive(XCB_WINDOW_NONE);
+    EXPECT_FALSE(windows.frontmostApplication());
+
+    const std::string wmClass("gone\0Gone\0", 10);
+    const xcb_window_t window = createWindow(&wmClass);
+    setActive(window);
+    xcb_destroy_window(m_connection, window);
+    syncWithServer();
+    EXPECT_FALSE(windows.frontmostApplication());
+}
+
+TEST(X11WindowSystemNoDisplayTest, UnreachableDisplayMeansNoApplication) {
+    const X11WindowSystem windows(QByteArrayLiteral(":4711"));
+    EXPECT_FALSE(windows.frontmostApplication());
+    EXPECT_FALSE(windows.frontmostApplication());  // tries again, fails again, no crash
+}
+
+}  // namespace

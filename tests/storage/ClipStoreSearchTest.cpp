@@ -1,0 +1,226 @@
+// Search of the clip store and its in-memory index.
+#include "AppDatabase.h"
+#include "ClipSearchIndex.h"
+#include "ClipStore.h"
+#include "ContentCipher.h"
+#include "RecordCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kT0(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC);
+
+ClipItem text(const QString& value, qint64 secondsAfterT0) {
+    ClipItem item;
+    item.kind = ClipItemKind::text;
+    item.plainText = value;
+    item.byteSize = value.toUtf8().size();
+    item.createdAt = kT0.addSecs(secondsAfterT0);
+    return item;
+}
+
+QStringList texts(const QList<ClipItem>& items) {
+    QStringList result;
+    for (const ClipItem& item : items) result.append(item.plainText.value_or(QStringLiteral("-")));
+    return result;
+}
+
+class ClipStoreSearchTest : public ::testing::Test {
+protected:
+    AppDatabase database = AppDatabase::inMemory();
+    ContentCipher cipher = ContentCipher::ephemeral();
+    ClipStore store{database, cipher};
+
+    qint64 add(const QString& value, qint64 secondsAfterT0, const QString& app = QString()) {
+        ClipItem item = text(value, secondsAfterT0);
+        if (!app.isEmpty()) item.sourceAppName = app;
+        return *store.insert(item).id;
+    }
+};
+
+}  // namespace
+
+TEST_F(ClipStoreSearchTest, FindsBySubstringInListOrderWithinTheLimit) {
+    add(QStringLiteral("Rechnung Mai"), 0, QStringLiteral("Mail"));
+    add(QStringLiteral("rechnung juni"), 10);
+    add(QStringLiteral("Einkaufsliste"), 20);
+    store.togglePin(add(QStringLiteral("RECHNUNG Juli"), 5));
+    ClipItem photo;
+    photo.kind = ClipItemKind::image;
+    photo.imageData = QByteArray("PNG");
+    photo.ocrText = QStringLiteral("Quittung Nr. 7");
+    photo.createdAt = kT0.addSecs(30);
+    store.insert(photo);
+
+    struct Case {
+        const char* name;
+        QString query;
+        int limit;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"pinned first, then newest", "rechnung", 10,
+         {"RECHNUNG Juli", "rechnung juni", "Rechnung Mai"}},
+        {"limit", "Rechnung", 2, {"RECHNUNG Juli", "rechnung juni"}},
+        {"substring inside a word", "kaufs", 10, {"Einkaufsliste"}},
+        {"source application only", " MAIL \n", 10, {"Rechnung Mai"}},
+        {"recognised text", "quittung", 10, {"-"}},
+        {"punctuation in recognised text", "nr. 7", 10, {"-"}},
+        {"no hit", "zzz", 10, {}},
+        {"blank query lists like recent", " \n\t", 3, {"RECHNUNG Juli", "-", "Einkaufsliste"}},
+        {"limit zero", "rechnung", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(texts(store.searchClips(c.query, c.limit)), c.expected);
+    }
+}
+
+TEST_F(ClipStoreSearchTest, MatchesCaseAndCanonicalEquivalence) {
+    add(QStringLiteral("Cafe\u0301 \u00c4rger"), 0);  // decomposed é, capital Ä
+    EXPECT_EQ(store.searchClips(QStringLiteral("CAF\u00c9"), 10).size(), 1);
+    EXPECT_EQ(store.searchClips(QStringLiteral("\u00e4rger"), 10).size(), 1);
+    EXPECT_EQ(store.searchClips(QStringLiteral("a\u0308rger"), 10).size(), 1);
+    EXPECT_EQ(store.searchClips(QStringLiteral("cafe "), 10).size(), 0);
+}
+
+TEST_F(ClipStoreSearchTest, SearchTextHoldsOnlyTheFirst50000Characters) {
+    add(QString(49995, QLatin1Char('x')) + QStringLiteral("vorne hinten"), 0);
+    EXPECT_EQ(store.searchClips(QStringLiteral("vorne"), 10).size(), 1);
+    EXPECT_EQ(store.searchClips(QStringLiteral("hinten"), 10).size(), 0);
+    // The same rule for a clip inserted after the index was built.
+    add(QString(49995, QLatin1Char('y')) + QStringLiteral("links rechts"), 1);
+    EXPECT_EQ(store.searchClips(QStringLiteral("links"), 10).size(), 1);
+    EXPECT_EQ(store.searchClips(QStringLiteral("rechts"), 10).size(), 0);
+}
+
+TEST_F(ClipStoreSearchTest, IndexFollowsEveryChange) {
+    const qint64 a = add(QStringLiteral("alpha"), 0);
+    const qint64 b = add(QStringLiteral("alphabet"), 10);
+    EXPECT_EQ(texts(store.searchClips(QStringLiteral("alpha"), 10)),
+              QStringList({QStringLiteral("alphabet"), QStringLiteral("alpha")}));
+
+    store.togglePin(a);  // kept in place, order follows the pin
+    EXPECT_TRUE(store.searchIndexSizeForTesting().has_value());
+    EXPECT_EQ(texts(store.searchClips(QStringLiteral("alpha"), 1)),
+              QStringList({QStringLiteral("alpha")}));
+
+    store.setTitle(b, QStringLiteral("Buchstaben"));
+    EXPECT_FALSE(store.searchIndexSizeForTesting().has_value());
+    EXPECT_EQ(store.searchClips(QStringLiteral("buchstaben"), 10).size(), 1);
+    store.setTitle(b, QString());
+    EXPECT_EQ(store.searchClips(QStringLiteral("buchstaben"), 10).size(), 0);
+
+    add(QStringLiteral("alpha"), 20);  // refresh moves the clip to the newest time
+    store.togglePin(a);
+    EXPECT_EQ(texts(store.searchClips(QStringLiteral("alpha"), 1)),
+              QStringList({QStringLiteral("alpha")}));
+
+    store.remove(a);
+    EXPECT_EQ(store.searchIndexSizeForTesting(), 1);
+    EXPECT_EQ(store.searchClips(QStringLiteral("alpha"), 10).size(), 1);
+
+    store.deleteAll();
+    EXPECT_EQ(store.searchIndexSizeForTesting(), 0);  // built and empty
+    EXPECT_TRUE(store.searchClips(QStringLiteral("alpha"), 10).isEmpty());
+    add(QStringLiteral("gamma"), 30);
+    EXPECT_EQ(store.searchIndexSizeForTesting(), 1);
+    EXPECT_EQ(store.searchClips(QStringLiteral("gamma"), 10).size(), 1);
+
+    store.resetAfterErase();
+    EXPECT_EQ(store.searchIndexSizeForTesting(), 0);
+}
+
+TEST_F(ClipStoreSearchTest, BuildThatOverlapsAChangeIsThrownAwayAndRepeated) {
+    add(QStringLiteral("erster Eintrag"), 0);
+    const qint64 second = add(QStringLiteral("zweiter Eintrag"), 10);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"insert during the build",
+         [&] { add(QStringLiteral("dritter Eintrag"), 20); },
+         {"dritter Eintrag", "zweiter Eintrag", "erster Eintrag"}},
+        {"pin during the build", [&] { store.togglePin(second); },
+         {"zweiter Eintrag", "dritter Eintrag", "erster Eintrag"}},
+        {"title during the build", [&] { store.setTitle(second, QStringLiteral("Neu")); },
+         {"zweiter Eintrag", "dritter Eintrag", "erster Eintrag"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.setTitle(second, std::nullopt);  // drops the index
+        int builds = 0;
+        store.setIndexBuildHookForTesting([&] {
+            if (++builds == 1) c.change();
+        });
+        EXPECT_EQ(texts(store.searchClips(QStringLiteral("eintrag"), 10)), c.expected);
+        EXPECT_EQ(builds, 2);
+        store.setIndexBuildHookForTesting({});
+    }
+}
+
+TEST_F(ClipStoreSearchTest, ManyMatchesPastTheHostParameterLimit) {
+    constexpr int kCount = 40000;  // more than SQLite's 32,766 host parameters
+    database.dbQueue().write([&](DatabaseConnection& db) {
+        for (int i = 0; i < kCount; ++i) {
+            ClipItem item = text(QStringLiteral("gemeinsam %1").arg(i), i);
+            item.contentHash = store.contentHash(item);
+            RecordCodec::insert(db, store.makeRecord(item));
+        }
+    });
+    const QList<ClipItem> all = store.searchClips(QStringLiteral("gemeinsam"), kCount);
+    ASSERT_EQ(all.size(), kCount);
+    EXPECT_EQ(all.first().plainText, QStringLiteral("gemeinsam %1").arg(kCount - 1));
+    EXPECT_EQ(all.last().plainText, QStringLiteral("gemeinsam 0"));
+    EXPECT_EQ(texts(store.searchClips(QStringLiteral("gemeinsam 3999"), 3)),
+              QStringList({QStringLiteral("gemeinsam 39999"), QStringLiteral("gemeinsam 39998"),
+                           QStringLiteral("gemeinsam 39997")}));
+}
+
+// --- The index on its own ------------------------------------------------------------------
+
+TEST(ClipSearchIndexTest, KeepsEntriesApartAndSurvivesReplacementAndCompaction) {
+    ClipSearchIndex index;
+    auto key = [](qint64 t) { return ClipSearchIndex::OrderKey{false, t}; };
+    index.set(1, "abc", key(1));
+    index.set(2, "def", key(2));
+    EXPECT_TRUE(index.search("cd", 10).empty());  // no match across two entries
+    EXPECT_EQ(index.search("c", 10), std::vector<qint64>({1}));
+    EXPECT_EQ(index.search("", 10), std::vector<qint64>({2, 1}));
+
+    // Replace one entry many times: the dead copies are compacted away.
+    const QByteArray big(300000, 'z');
+    for (int i = 0; i < 50; ++i) index.set(3, big + QByteArray::number(i), key(3));
+    EXPECT_EQ(index.size(), 3);
+    EXPECT_EQ(index.search("z49", 10), std::vector<qint64>({3}));
+    EXPECT_TRUE(index.search("z48", 10).empty());
+    EXPECT_EQ(index.search("abc", 10), std::vector<qint64>({1}));
+    EXPECT_LT(index.memoryBytes(), size_t(16) << 20);
+
+    index.remove(1);
+    EXPECT_TRUE(index.search("abc", 10).empty());
+    EXPECT_TRUE(index.setPinned(2, true));
+    EXPECT_EQ(index.search("", 10), std::vector<qint64>({2, 3}));
+}
+
+TEST(ClipSearchIndexTest, FindsNeedlesAtEveryPositionAndLength) {
+    // Entry lengths around the vector widths, needles at the start, middle and end.
+    ClipSearchIndex index;
+    qint64 id = 0;
+    QByteArray hay;
+    for (int length = 1; length < 80; ++length) {
+        hay = QByteArray(length, 'a');
+        hay[length - 1] = 'q';
+        index.set(++id, hay, {false, id});
+    }
+    const QList<QByteArray> needles = {"q", "aq", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaq",
+                                       QByteArray(78, 'a') + "q"};
+    for (const QByteArray& needle : needles) {
+        SCOPED_TRACE(needle.toStdString());
+        EXPECT_EQ(index.search(needle, 1000).size(), size_t(80 - needle.size()));
+    }
+}

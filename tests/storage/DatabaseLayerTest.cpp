@@ -1,0 +1,278 @@
+#include "DatabaseError.h"
+#include "DatabaseQueue.h"
+#include "DateTimeText.h"
+#include "QueryBuilder.h"
+#include "TableBuilder.h"
+
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <limits>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class DatabaseLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        queue = DatabaseQueue::inMemory();
+        queue->write([](DatabaseConnection& db) {
+            TableBuilder t(db, QStringLiteral("note"));
+            t.autoIncrementedPrimaryKey(QStringLiteral("id"));
+            t.column(QStringLiteral("title"), ColumnType::text).notNull().defaults("it's");
+            t.column(QStringLiteral("rank"), ColumnType::integer).notNull().defaults(0);
+            t.column(QStringLiteral("payload"), ColumnType::blob);
+            t.createTable();
+        });
+    }
+    qint64 count() {
+        return queue->read([](DatabaseConnection& db) {
+            return QueryBuilder(QStringLiteral("note")).fetchCount(db);
+        });
+    }
+    std::unique_ptr<DatabaseQueue> queue;
+};
+
+struct ValueCase {
+    const char* name;
+    SqlValue value;
+    SqlValue::Type type;
+};
+
+}  // namespace
+
+// Every storage class survives a write and a read unchanged; empty text and empty blobs stay
+// distinct from NULL.
+TEST_F(DatabaseLayer, ValuesRoundTripWithTheirStorageClass) {
+    const std::vector<ValueCase> cases = {
+        {"null", SqlValue(), SqlValue::Type::null},
+        {"int64 max", SqlValue(std::numeric_limits<qint64>::max()), SqlValue::Type::integer},
+        {"int64 min", SqlValue(std::numeric_limits<qint64>::min()), SqlValue::Type::integer},
+        {"bool true", SqlValue(true), SqlValue::Type::integer},
+        {"double", SqlValue(0.1), SqlValue::Type::real},
+        {"text with umlaut and emoji", SqlValue(QStringLiteral("Grüße 👋🏽")), SqlValue::Type::text},
+        {"text with NUL", SqlValue(QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))),
+         SqlValue::Type::text},
+        {"empty text", SqlValue(QString("")), SqlValue::Type::text},
+        {"blob with zero bytes", SqlValue(QByteArray("\0\1\0", 3)), SqlValue::Type::blob},
+        {"empty blob", SqlValue(QByteArray("")), SqlValue::Type::blob},
+        {"empty optional", SqlValue(std::optional<QByteArray>()), SqlValue::Type::null},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SqlValue back = queue->write([&](DatabaseConnection& db) {
+            db.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS anyValue (v)"));
+            db.execute(QStringLiteral("DELETE FROM anyValue"));
+            db.execute(QStringLiteral("INSERT INTO anyValue (v) VALUES (?)"), {c.value});
+            return db.queryValue(QStringLiteral("SELECT v FROM anyValue"));
+        });
+        EXPECT_EQ(back.type(), c.type);
+        EXPECT_EQ(back, c.value) << back.debugText().toStdString();
+    }
+}
+
+TEST_F(DatabaseLayer, TypedReadsRefuseOtherStorageClasses) {
+    const Row row = *queue->read([](DatabaseConnection& db) {
+        return db.queryOne(QStringLiteral("SELECT 'abc' AS t, NULL AS n, 7 AS i"));
+    });
+    EXPECT_EQ(row.text(QStringLiteral("t")), QStringLiteral("abc"));
+    EXPECT_EQ(row.int64(QStringLiteral("i")), 7);
+    EXPECT_EQ(row.optionalText(QStringLiteral("n")), std::nullopt);
+    EXPECT_THROW(row.int64(QStringLiteral("t")), DatabaseError);
+    EXPECT_THROW(row.text(QStringLiteral("n")), DatabaseError);      // NULL where text is required
+    EXPECT_THROW(row.blob(QStringLiteral("t")), DatabaseError);
+    EXPECT_THROW(row.dateTime(QStringLiteral("t")), DatabaseError);  // text that is no time
+    try {
+        row.value(QStringLiteral("missing"));
+        FAIL() << "a missing column must throw";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.code(), SQLITE_MISMATCH);
+        EXPECT_TRUE(error.message().contains(QStringLiteral("missing")));
+    }
+}
+
+TEST_F(DatabaseLayer, MisusedStatementsAreRefusedBeforeRunning) {
+    queue->write([](DatabaseConnection& db) {
+        try {
+            db.execute(QStringLiteral("INSERT INTO note (title) VALUES (?)"), {});
+            FAIL() << "missing argument accepted";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.code(), SQLITE_RANGE);
+        }
+        // A second statement after the first is never run.
+        EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO note (title) VALUES ('a'); "
+                                               "DELETE FROM note")),
+                     DatabaseError);
+        db.execute(QStringLiteral("INSERT INTO note (title) VALUES ('b'); -- trailing comment"));
+        EXPECT_THROW(db.execute(QStringLiteral("INSERT INTO nowhere VALUES (1)")), DatabaseError);
+    });
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DatabaseLayer, TableBuilderWritesDefaultsAndRejectsBadNames) {
+    const Row row = *queue->write([](DatabaseConnection& db) {
+        db.execute(QStringLiteral("INSERT INTO note DEFAULT VALUES"));
+        return db.queryOne(QStringLiteral("SELECT title, rank, payload FROM note"));
+    });
+    EXPECT_EQ(row.text(QStringLiteral("title")), QStringLiteral("it's"));
+    EXPECT_EQ(row.int64(QStringLiteral("rank")), 0);
+    EXPECT_TRUE(row.value(QStringLiteral("payload")).isNull());
+
+    queue->write([](DatabaseConnection& db) {
+        TableBuilder bad(db, QStringLiteral("x\"; DROP TABLE note; --"));
+        bad.column(QStringLiteral("a"), ColumnType::text);
+        EXPECT_THROW(bad.createTable(), std::invalid_argument);
+    });
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DatabaseLayer, WriteCommitsOrRollsBackAsAWhole) {
+    queue->write([](DatabaseConnection& db) {
+        db.execute(QStringLiteral("INSERT INTO note (title) VALUES (?)"), {QStringLiteral("kept")});
+    });
+    struct Boom : std::runtime_error {
+        Boom() : std::runtime_error("boom") {}
+    };
+    EXPECT_THROW(queue->write([](DatabaseConnection& db) {
+        db.execute(QStringLiteral("INSERT INTO note (title) VALUES ('lost')"));
+        db.execute(QStringLiteral("DELETE FROM note WHERE title = 'kept'"));
+        throw Boom();
+    }),
+                 Boom);
+    const auto titles = queue->read([](DatabaseConnection& db) {
+        return db.query(QStringLiteral("SELECT title FROM note"));
+    });
+    ASSERT_EQ(titles.size(), 1);
+    EXPECT_EQ(titles[0].text(QStringLiteral("title")), QStringLiteral("kept"));
+    // The connection is usable and outside any transaction afterwards.
+    EXPECT_FALSE(queue->writeWithoutTransaction(
+        [](DatabaseConnection& db) { return db.isInTransaction(); }));
+}
+
+TEST_F(DatabaseLayer, ReadRefusesToWrite) {
+    EXPECT_THROW(queue->read([](DatabaseConnection& db) {
+        db.execute(QStringLiteral("INSERT INTO note (title) VALUES ('x')"));
+    }),
+                 DatabaseError);
+    EXPECT_EQ(count(), 0);
+    queue->write([](DatabaseConnection& db) {  // query-only was reset
+        db.execute(QStringLiteral("INSERT INTO note (title) VALUES ('x')"));
+    });
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DatabaseLayer, ReenteringTheQueueThrowsInsteadOfDeadlocking) {
+    try {
+        queue->write([this](DatabaseConnection&) {
+            queue->read([](DatabaseConnection&) {});
+        });
+        FAIL() << "re-entry accepted";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.code(), SQLITE_MISUSE);
+    }
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(DatabaseLayer, ConcurrentWritersAreSerialised) {
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kWrites; ++i) {
+                queue->write([&](DatabaseConnection& db) {
+                    db.execute(QStringLiteral("INSERT INTO note (title, rank) VALUES (?, ?)"),
+                               {QStringLiteral("t%1").arg(t), i});
+                    // The id we just made is ours: nobody else ran in between.
+                    EXPECT_EQ(db.changes(), 1);
+                    EXPECT_EQ(db.queryValue(QStringLiteral("SELECT rank FROM note WHERE id = ?"),
+                                            {db.lastInsertRowId()})
+                                  .toInt64(),
+                              i);
+                });
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(count(), kThreads * kWrites);
+}
+
+TEST_F(DatabaseLayer, QueryBuilderBindsValuesAndOrders) {
+    queue->write([](DatabaseConnection& db) {
+        for (int rank : {3, 1, 2, 5})
+            db.execute(QStringLiteral("INSERT INTO note (title, rank) VALUES (?, ?)"),
+                       {QStringLiteral("n%1").arg(rank), rank});
+    });
+    queue->read([](DatabaseConnection& db) {
+        const auto rows = QueryBuilder(QStringLiteral("note"))
+                              .select({QStringLiteral("title")})
+                              .where(QStringLiteral("rank >= ?"), {2})
+                              .where(QStringLiteral("rank < ?"), {5})
+                              .orderBy(QStringLiteral("rank"), QueryBuilder::Order::descending)
+                              .limit(5)
+                              .fetchAll(db);
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0].text(QStringLiteral("title")), QStringLiteral("n3"));
+        EXPECT_EQ(rows[1].text(QStringLiteral("title")), QStringLiteral("n2"));
+        EXPECT_FALSE(rows[0].hasColumn(QStringLiteral("rank")));
+
+        const auto second = QueryBuilder(QStringLiteral("note"))
+                                .orderBy(QStringLiteral("rank"))
+                                .limit(1, 1)
+                                .fetchOne(db);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->int64(QStringLiteral("rank")), 2);
+
+        // A hostile value is only ever a value.
+        EXPECT_EQ(QueryBuilder(QStringLiteral("note"))
+                      .where(QStringLiteral("title = ?"), {QStringLiteral("x' OR '1'='1")})
+                      .fetchCount(db),
+                  0);
+        EXPECT_THROW(QueryBuilder(QStringLiteral("note")).orderBy(QStringLiteral("rank; DROP")),
+                     std::invalid_argument);
+    });
+    EXPECT_EQ(queue->write([](DatabaseConnection& db) {
+        return QueryBuilder(QStringLiteral("note")).where(QStringLiteral("rank > 2")).deleteAll(db);
+    }),
+              2);
+    EXPECT_EQ(count(), 2);
+}
+
+struct TimeCase {
+    const char* name;
+    QDateTime time;
+    const char* text;
+};
+
+TEST(DateTimeText, WritesUtcWithMillisecondsAndReadsItBack) {
+    const QTimeZone zurich("Europe/Zurich");
+    const std::vector<TimeCase> cases = {
+        {"UTC", QDateTime(QDate(2025, 3, 1), QTime(17, 4, 9, 120), Qt::UTC),
+         "2025-03-01 17:04:09.120"},
+        {"winter time in Zurich", QDateTime(QDate(2025, 1, 15), QTime(8, 0, 0, 5), zurich),
+         "2025-01-15 07:00:00.005"},
+        {"summer time in Zurich", QDateTime(QDate(2025, 7, 1), QTime(0, 30, 0, 999), zurich),
+         "2025-06-30 22:30:00.999"},
+        // 02:30 UTC exists; 02:30 local on this day does not (DST gap in Zurich).
+        {"local DST gap hour", QDateTime(QDate(2025, 3, 30), QTime(2, 30), Qt::UTC),
+         "2025-03-30 02:30:00.000"},
+    };
+    for (const TimeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DateTimeText::toText(c.time), QString::fromLatin1(c.text));
+        const auto back = DateTimeText::fromText(QString::fromLatin1(c.text));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, c.time);
+        EXPECT_EQ(back->timeSpec(), Qt::UTC);
+        EXPECT_EQ(SqlValue(c.time).toDateTime(), c.time);
+    }
+    EXPECT_EQ(DateTimeText::fromText(u"2025-03-01T17:04:09"),
+              QDateTime(QDate(2025, 3, 1), QTime(17, 4, 9), Qt::UTC));
+    for (const char* bad : {"", "garbage", "2025-02-30 10:00:00.000", "2025-03-01 17:04:09.12",
+                            "2025-03-01 24:00:00.000", "2025/03/01 17:04:09.120"})
+        EXPECT_EQ(DateTimeText::fromText(QString::fromLatin1(bad)), std::nullopt) << bad;
+    EXPECT_TRUE(SqlValue(QDateTime()).isNull());
+}

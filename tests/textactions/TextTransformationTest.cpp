@@ -1,0 +1,82 @@
+#include "TextTransformation.h"
+
+#include <gtest/gtest.h>
+
+using namespace TextTransformations;
+
+namespace {
+
+struct Case {
+    const char* name;
+    TextTransformation transformation;
+    const char* input;
+    const char* expected;
+};
+
+const Case kCases[] = {
+    {"UpperSharpSBecomesSS", TextTransformation::uppercased, "Straße", "STRASSE"},
+    {"UpperKeepsCrlf", TextTransformation::uppercased, "a\r\nb", "A\r\nB"},
+    {"LowerUmlauts", TextTransformation::lowercased, "ÄPFEL UND Öl", "äpfel und öl"},
+    {"LowerDottedCapitalI", TextTransformation::lowercased, "İ", "i\u0307"},
+    {"TitleFromCapitals", TextTransformation::titleCase, "HALLO SCHÖNE WELT", "Hallo Schöne Welt"},
+    {"TitleAcrossCrlf", TextTransformation::titleCase, "eins\r\nzwei\tdrei", "Eins\r\nZwei\tDrei"},
+    {"TitleSkipsLeadingPunctuation", TextTransformation::titleCase, "(hallo) IT'S", "(Hallo) It's"},
+    {"TitleSharpSAtWordStart", TextTransformation::titleCase, "ßa", "Ssa"},
+    {"TitleDigitStartsWord", TextTransformation::titleCase, "3D MODELL", "3d Modell"},
+    {"SentenceTwoSentences", TextTransformation::sentenceCase, "hallo welt. wie geht's? gut!",
+     "Hallo welt. Wie geht's? Gut!"},
+    {"SentenceNumberedItem", TextTransformation::sentenceCase, "1. punkt", "1. Punkt"},
+    {"SentenceNeverLowers", TextTransformation::sentenceCase, "hELLO", "HELLO"},
+    {"SentenceAfterLineFeed", TextTransformation::sentenceCase, "eins\nzwei", "Eins\nZwei"},
+    // "\r\n" is one character, not a line feed.
+    {"SentenceNotAfterCrlf", TextTransformation::sentenceCase, "eins\r\nzwei", "Eins\r\nzwei"},
+    {"SentenceSharpS", TextTransformation::sentenceCase, "ok. ßo", "Ok. SSo"},
+    {"SentenceDecomposedLetter", TextTransformation::sentenceCase, "e\u0301t\u00e9", "E\u0301t\u00e9"},
+    {"SentenceEmpty", TextTransformation::sentenceCase, "", ""},
+    {"SingleLineDropsEmptyLine", TextTransformation::singleLine, "eins\n\nzwei", "eins zwei"},
+    {"SingleLineCrlfAndSpaces", TextTransformation::singleLine, "  a \r\n\tb\r\n\u2028c", "a b c"},
+    {"TrimmedBothEnds", TextTransformation::trimmed, " \r\n\tx  y\u00a0\n\u2029", "x  y"},
+    {"TrimmedOnlyWhite", TextTransformation::trimmed, " \n ", ""},
+};
+
+class Apply : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Apply, GivesExpectedText) {
+    const Case& c = GetParam();
+    EXPECT_EQ(apply(c.transformation, QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextTransformation, Apply, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Long texts are case-mapped piecewise; pieces must not split surrogate pairs or change the
+// result of the whole-text mapping.
+TEST(TextTransformation, LongTextsMapLikeWholeTextMapping) {
+    QString text;
+    for (int i = 0; i < 500; ++i) text += QString::fromUtf8(i % 3 ? "ßİ\U0001D400a\U00010400" : "Ǆx ");
+    EXPECT_EQ(apply(TextTransformation::uppercased, text), text.toUpper());
+    EXPECT_EQ(apply(TextTransformation::lowercased, text), text.toLower());
+}
+
+TEST(TextTransformation, RawValuesRoundTripInCaseOrder) {
+    const char* expected[] = {"uppercased", "lowercased", "titleCase",
+                              "sentenceCase", "singleLine", "trimmed"};
+    for (size_t i = 0; i < kAllTextTransformations.size(); ++i) {
+        EXPECT_EQ(rawValue(kAllTextTransformations[i]), QLatin1String(expected[i]));
+        EXPECT_EQ(fromRawValue(rawValue(kAllTextTransformations[i])), kAllTextTransformations[i]);
+    }
+    EXPECT_EQ(fromRawValue(u"Uppercased"), std::nullopt);
+    EXPECT_EQ(fromRawValue(u""), std::nullopt);
+}
+
+TEST(TextTransformation, TitlesAreLookedUp) {
+    EXPECT_EQ(title(TextTransformation::uppercased, AppLanguage::german), QStringLiteral("GROSSBUCHSTABEN"));
+    EXPECT_EQ(title(TextTransformation::sentenceCase, AppLanguage::german),
+              QStringLiteral("Satzanfang groß"));
+    for (const TextTransformation t : kAllTextTransformations) {
+        EXPECT_FALSE(title(t, AppLanguage::english).isEmpty());
+    }
+    EXPECT_EQ(title(TextTransformation::uppercased, AppLanguage::english), QStringLiteral("UPPERCASE"));
+}
+
+}  // namespace
