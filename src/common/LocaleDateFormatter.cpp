@@ -7,6 +7,8 @@
 #include <tuple>
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/simpletz.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 namespace {
@@ -30,7 +32,21 @@ icu::Locale icuLocale(const QLocale& locale) {
     return U_SUCCESS(status) ? result : icu::Locale::getRoot();
 }
 
-using Key = std::tuple<QString, LocaleDateFormatter::Style, LocaleDateFormatter::Style>;
+icu::TimeZone* icuTimeZone(const QTimeZone& zone, const QDateTime& moment) {
+    const std::string id = zone.id().toStdString();
+    icu::TimeZone* result = icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(id));
+    icu::UnicodeString resultID;
+    if (result->getID(resultID) == icu::UnicodeString(u"Etc/Unknown")) {
+        // Zones ICU does not know by name are fixed offsets ("UTC+01:00"): the offset at any
+        // instant is the offset.
+        delete result;
+        result = new icu::SimpleTimeZone(zone.offsetFromUtc(moment) * 1000,
+                                         icu::UnicodeString::fromUTF8(id));
+    }
+    return result;
+}
+
+using Key = std::tuple<QString, LocaleDateFormatter::Style, LocaleDateFormatter::Style, QByteArray>;
 
 struct FormatterCache {
     QMutex mutex;  // guards `formatters` and every use of them (ICU formatters are not reentrant)
@@ -45,15 +61,17 @@ FormatterCache& cache() {
 }  // namespace
 
 QString LocaleDateFormatter::format(const QDateTime& moment, Style dateStyle, Style timeStyle,
-                                    const QLocale& locale) {
+                                    const QLocale& locale, const QTimeZone& zone) {
     if (!moment.isValid() || (dateStyle == Style::none && timeStyle == Style::none)) return QString();
     FormatterCache& c = cache();
     QMutexLocker lock(&c.mutex);
-    auto& formatter = c.formatters[Key{locale.name(), dateStyle, timeStyle}];
+    auto& formatter = c.formatters[Key{locale.bcp47Name() + QLatin1Char('|') + locale.name(),
+                                       dateStyle, timeStyle, zone.isValid() ? zone.id() : QByteArray()}];
     if (!formatter) {
         formatter.reset(icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle),
                                                                 icuLocale(locale)));
         if (!formatter) return QString();
+        if (zone.isValid()) formatter->adoptTimeZone(icuTimeZone(zone, moment));
     }
     icu::UnicodeString text;
     formatter->format(static_cast<UDate>(moment.toMSecsSinceEpoch()), text);

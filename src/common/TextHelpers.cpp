@@ -46,17 +46,44 @@ bool hasMoreCharactersThan(QStringView text, qsizetype limit) {
     return characterCount(text) > limit;
 }
 
-QString suffixCharacters(const QString& text, qsizetype count) {
-    if (count <= 0) return QString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+namespace {
+
+// Offset in `text` where its last `count` grapheme clusters begin (0 when it has fewer).
+qsizetype startOfLastCharacters(QStringView text, qsizetype count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     finder.toEnd();
     qsizetype position = text.size();
     for (qsizetype seen = 0; seen < count; ++seen) {
         const qsizetype previous = finder.toPreviousBoundary();
-        if (previous == -1) return text;
+        if (previous == -1) return 0;
         position = previous;
     }
-    return text.mid(position);
+    return position;
+}
+
+bool isPrintableAscii(QChar c) {
+    return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+}
+
+}  // namespace
+
+QString suffixCharacters(const QString& text, qsizetype count) {
+    if (count <= 0) return QString();
+    // No cluster rule joins two printable ASCII characters, so a window of the text's end that
+    // begins between two of them has the boundaries of the whole text.
+    const qsizetype window = count * 4 + 16;
+    if (text.size() > window) {
+        qsizetype start = text.size() - window;
+        const qsizetype lowest = std::max<qsizetype>(1, start - 64);
+        while (start >= lowest && !(isPrintableAscii(text[start - 1]) && isPrintableAscii(text[start]))) {
+            --start;
+        }
+        if (start >= lowest) {
+            const qsizetype offset = startOfLastCharacters(QStringView(text).sliced(start), count);
+            if (offset > 0) return text.sliced(start + offset);
+        }
+    }
+    return text.sliced(startOfLastCharacters(text, count));
 }
 
 qsizetype scalarCount(QStringView text) {

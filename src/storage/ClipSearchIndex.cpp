@@ -14,8 +14,8 @@ namespace {
 // Most entries are small; chunks of this size keep growth cheap (no reallocation of the
 // whole arena) and let compaction work on a few megabytes at a time.
 constexpr size_t kChunkCapacity = size_t(4) << 20;
-// Vector loads may run this far past the last used byte of a chunk.
-constexpr size_t kPadding = 64;
+// Vector loads may run this far past the last used byte of a chunk (one 64-byte load).
+constexpr size_t kPadding = 128;
 // Entries are separated by one NUL byte, so that a match never runs from one into the next
 // unless the query itself holds NUL (checked against the slot bounds anyway).
 constexpr char kSeparator = '\0';
@@ -142,6 +142,40 @@ __attribute__((target("avx2"))) void scanAvx2(const char* data, size_t used,
     }
 }
 
+template <typename OnMatch>
+__attribute__((target("avx512f,avx512bw"))) void scanAvx512(const char* data, size_t used,
+                                                           QByteArrayView needle,
+                                                           NeedlePositions pos,
+                                                           OnMatch& onMatch) {
+    const size_t n = size_t(needle.size());
+    if (used < n) return;
+    const size_t last = used - n;
+    const __m512i w0 = _mm512_set1_epi8(needle[qsizetype(pos.at[0])]);
+    const __m512i w1 = _mm512_set1_epi8(needle[qsizetype(pos.at[1])]);
+    const __m512i w2 = _mm512_set1_epi8(needle[qsizetype(pos.at[2])]);
+    const char* d0 = data + pos.at[0];
+    const char* d1 = data + pos.at[1];
+    const char* d2 = data + pos.at[2];
+    size_t p = 0;
+    while (p <= last) {
+        uint64_t mask = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(d0 + p), w0);
+        mask &= _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(d1 + p), w1);
+        mask &= _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(d2 + p), w2);
+        if (!mask) {
+            p += 64;
+            continue;
+        }
+        if (last - p < 63) mask &= (uint64_t(1) << (last - p + 1)) - 1;
+        p = processMask(mask, p, 64, data, needle, onMatch);
+    }
+}
+
+bool hasAvx512() {
+    static const bool available =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return available;
+}
+
 bool hasAvx2() {
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
@@ -164,7 +198,9 @@ void scan(const char* data, size_t used, QByteArrayView needle, const uint64_t* 
     }
     const NeedlePositions positions = choosePositions(needle, byteCounts);
 #ifdef TAVRIN_X86_64
-    if (hasAvx2())
+    if (hasAvx512())
+        scanAvx512(data, used, needle, positions, onMatch);
+    else if (hasAvx2())
         scanAvx2(data, used, needle, positions, onMatch);
     else
         scanSse2(data, used, needle, positions, onMatch);

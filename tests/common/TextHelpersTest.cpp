@@ -47,4 +47,16 @@ TEST(TextHelpers, SuffixKeepsWholeClusters) {
     EXPECT_EQ(suffixCharacters(QStringLiteral("a\r\n"), 1), QStringLiteral("\r\n"));
     EXPECT_EQ(suffixCharacters(QStringLiteral("ab"), 10), QStringLiteral("ab"));
     EXPECT_EQ(suffixCharacters(QStringLiteral("ab"), 0), QString());
+    // Long texts: the answer must not depend on where the look-back window starts.
+    const QString flags = QString::fromUtf8("🇨🇭🇩🇪🇦🇹");  // regional-indicator pairs
+    QString longText = QString(1000, u'x');
+    for (int i = 0; i < 100; ++i) longText += flags;
+    EXPECT_EQ(suffixCharacters(longText, 3), flags);
+    EXPECT_EQ(suffixCharacters(QString(1000, u'x') + QStringLiteral("abc"), 3), QStringLiteral("abc"));
+    QString marks = QString(1000, u'x');
+    for (int i = 0; i < 100; ++i) marks += QString::fromUtf8("e\u0301\u0302\u0303\u0304");
+    EXPECT_EQ(characterCount(suffixCharacters(marks, 30)), 30);
+    EXPECT_EQ(suffixCharacters(marks, 30).size(), 150);
+    const QString longCluster = QStringLiteral("e") + QString(30, QChar(0x0301));
+    EXPECT_EQ(suffixCharacters(QString(1000, u'x') + longCluster, 1), longCluster);
 }

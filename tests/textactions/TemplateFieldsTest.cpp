@@ -2,16 +2,22 @@
 
 #include <QLocale>
 #include <QTimeZone>
+#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace TemplateFields;
 
 namespace {
 
-// The tests run with TZ=Europe/Zurich; the locale is pinned here.
+// Locale and time zone are pinned before the first date is formatted (the formatters keep
+// the zone they were made in), so the test also runs outside ctest.
 class TemplateFieldsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { QLocale::setDefault(QLocale(QStringLiteral("de_CH"))); }
+    static void SetUpTestSuite() {
+        qputenv("TZ", "Europe/Zurich");
+        tzset();
+        QLocale::setDefault(QLocale(QStringLiteral("de_CH")));
+    }
 
     // 12 March 2024, 10:30 in Zurich.
     const QDateTime m_now = QDateTime(QDate(2024, 3, 12), QTime(10, 30), QTimeZone("Europe/Zurich"));

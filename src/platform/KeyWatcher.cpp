@@ -1,0 +1,3 @@
+#include "KeyWatcher.h"
+
+KeyWatcher::~KeyWatcher() = default;

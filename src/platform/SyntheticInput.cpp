@@ -1,0 +1,3 @@
+#include "SyntheticInput.h"
+
+SyntheticInput::~SyntheticInput() = default;

@@ -1,0 +1,3 @@
+#include "TextRecognizer.h"
+
+TextRecognizer::~TextRecognizer() = default;
