@@ -28,16 +28,19 @@ namespace {
 
 const QDateTime kStart(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
 
+// Words of 2 to 11 letters drawn with English letter frequencies, a few with umlauts.
 std::vector<QString> makeVocabulary(std::mt19937_64& random) {
-    static const char* syllables[] = {"ka", "re", "mi", "to", "lu", "sen", "dar", "vo",
-                                      "pel", "ni", "gra", "ust", "bel", "or", "tin", "wa",
-                                      "schu", "len", "ber", "ig", "fa", "mo", "ret", "zu"};
+    static const char letters[] = "etaoinshrdlcumwfgypbvkjxqz";
+    static const double weights[] = {12.7, 9.1, 8.2, 7.5, 7.0, 6.7, 6.3, 6.1, 6.0,
+                                     4.3,  4.0, 2.8, 2.8, 2.4, 2.4, 2.2, 2.0, 2.0,
+                                     1.9,  1.5, 1.0, 0.8, 0.15, 0.15, 0.1, 0.07};
+    std::discrete_distribution<int> letter(std::begin(weights), std::end(weights));
+    std::discrete_distribution<int> length({0, 0, 4, 8, 12, 12, 11, 9, 7, 5, 3, 2});
     std::vector<QString> words;
-    std::uniform_int_distribution<int> syllableCount(2, 4);
-    std::uniform_int_distribution<size_t> syllable(0, std::size(syllables) - 1);
-    while (words.size() < 6000) {
+    while (words.size() < 20000) {
         QString word;
-        for (int i = syllableCount(random); i > 0; --i) word += QLatin1String(syllables[syllable(random)]);
+        for (int i = length(random); i > 0; --i) word += QLatin1Char(letters[letter(random)]);
+        if (random() % 40 == 0) word.insert(int(random() % word.size()), QChar(0x00e4));
         words.push_back(word);
     }
     std::sort(words.begin(), words.end());
@@ -63,7 +66,8 @@ QString sentence(std::mt19937_64& random, const std::vector<QString>& vocabulary
     while (text.size() < bytes) {
         const double u = unit(random);
         const size_t index = size_t(u * u * u * double(vocabulary.size()));
-        if (!text.isEmpty()) text += (random() % 12 == 0) ? QStringLiteral(".\n") : QStringLiteral(" ");
+        if (!text.isEmpty())
+            text += (random() % 12 == 0) ? QStringLiteral(".\n") : QStringLiteral(" ");
         QString word = vocabulary[std::min(index, vocabulary.size() - 1)];
         if (random() % 9 == 0) word[0] = word[0].toUpper();
         text += word;
@@ -159,7 +163,7 @@ enum QueryKind { oneWord = 0, threeWords = 1, noHit = 2 };
 
 QString queryFor(History& h, int kind) {
     switch (kind) {
-    case oneWord: return h.vocabulary[300];  // an everyday word: a few thousand clips hold it
+    case oneWord: return h.vocabulary[1000];  // an everyday word: some thousands of clips hold it
     case threeWords: return h.threeWords;
     default: return QStringLiteral("qxzjv");
     }
@@ -232,8 +236,27 @@ void BM_InsertCapturedText(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertCapturedText)->Iterations(300)->Unit(benchmark::kMillisecond);
 
+// The same insert after switching the file to a write-ahead log with normal syncing, which the
+// program itself does not set: shows how much of the insert time is the journal's syncing.
+// Runs last, since it changes the file for everything after it.
+void BM_InsertCapturedTextWithWriteAheadLog(benchmark::State& state) {
+    History& h = history(kHistory);
+    h.database->dbQueue().writeWithoutTransaction([](DatabaseConnection& db) {
+        db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+        db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    });
+    BM_InsertCapturedText(state);
+}
+
 void BM_RecentFirstPage(benchmark::State& state) {
     History& h = history(kHistory);
+    // The first call of a store also reads the ids of the pinned clips once (a table scan).
+    ClipStore fresh(*h.database, h.cipher);
+    const auto coldStart = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(fresh.recent(50));
+    state.counters["first_call_ms"] = std::chrono::duration<double, std::milli>(
+                                          std::chrono::steady_clock::now() - coldStart)
+                                          .count();
     Timings timings;
     for (auto _ : state) {
         timings.start();
@@ -244,6 +267,7 @@ void BM_RecentFirstPage(benchmark::State& state) {
     timings.report(state);
 }
 BENCHMARK(BM_RecentFirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertCapturedTextWithWriteAheadLog)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,5 +36,121 @@
     <message><source>Es wurde kein absoluter Datenordner gefunden. Setze XDG_DATA_HOME oder HOME auf einen absoluten Pfad.</source><translation>No absolute data folder was found. Set XDG_DATA_HOME or HOME to an absolute path.</translation></message>
     <message><source>Ungültige Bundle-Kennung: %1</source><translation>Invalid bundle identifier: %1</translation></message>
     <message><source>Der Ordner konnte nicht angelegt werden: %1</source><translation>The folder could not be created: %1</translation></message>
+    <message><source>Das Board existiert nicht mehr.</source><translation>The board no longer exists.</translation></message>
+    <message><source>Die Gruppe existiert nicht mehr.</source><translation>The group no longer exists.</translation></message>
+    <message><source>Rückgängig nicht möglich: Das Board des Eintrags existiert nicht mehr.</source><translation>Cannot undo: the entry's board no longer exists.</translation></message>
+    <message><source>Rückgängig nicht möglich: Der Eintrag existiert nicht mehr.</source><translation>Cannot undo: the entry no longer exists.</translation></message>
+    <message><source>Als Nächstes:</source><translation>Up next:</translation></message>
+    <message><source>Strg+V fügt ein · %1 von %2</source><translation>Ctrl+V pastes · %1 of %2</translation></message>
+    <message><source>Ein Item zurück</source><translation>Back one item</translation></message>
+    <message><source>Item überspringen</source><translation>Skip item</translation></message>
+    <message><source>Stapel abbrechen (Rest verwerfen)</source><translation>Cancel stack (discard the rest)</translation></message>
+    <message><source>Das ist keine gültige Tavrin-Sicherung.</source><translation>This is not a valid Tavrin backup.</translation></message>
+    <message><source>Passphrase falsch oder Datei beschädigt.</source><translation>Wrong passphrase or damaged file.</translation></message>
+    <message><source>Die Datei „%1“ konnte nicht gespeichert werden: %2</source><translation>The file “%1” could not be saved: %2</translation></message>
+    <message><source>Die Datei „%1“ konnte nicht gelesen werden: %2</source><translation>The file “%1” could not be read: %2</translation></message>
+    <message><source>Tavrin-Schlüsselbunddaten konnten nicht gelöscht werden (Status %lld).</source><translation>Tavrin’s keyring data could not be deleted (status %lld).</translation></message>
+    <message><source>Der Ordner „%1“ konnte nicht gelesen werden: %2</source><translation>The folder “%1” could not be read: %2</translation></message>
+    <message><source>„%1“ konnte nicht gelöscht werden: %2</source><translation>“%1” could not be deleted: %2</translation></message>
+    <message><source>Der Ordner „%1“ ist kein eigener Ordner von Tavrin und wird nicht geleert.</source><translation>The folder “%1” is not one of Tavrin’s own folders and is not emptied.</translation></message>
+    <message><source>Ein Modell wird gerade geladen. Warte, bis der Download abgeschlossen ist, und versuche es erneut.</source><translation>A model is being downloaded. Wait until the download has finished and try again.</translation></message>
+    <message><source>Der Start beim Anmelden konnte nicht eingerichtet werden: %1</source><translation>Starting at login could not be set up: %1</translation></message>
+    <message><source>Der Start beim Anmelden konnte nicht ausgeschaltet werden: %1</source><translation>Starting at login could not be turned off: %1</translation></message>
+    <message><source>Kein absoluter Konfigurationsordner (XDG_CONFIG_HOME oder HOME)</source><translation>No absolute configuration folder (XDG_CONFIG_HOME or HOME)</translation></message>
+    <message><source>Der Pfad des Programms ist unbekannt</source><translation>The program’s path is unknown</translation></message>
+    <message><source>Das Tastenkürzel %1 ist bereits vergeben.</source><translation>The shortcut %1 is already in use.</translation></message>
+    <message><source>Die Taste des Tastenkürzels %1 gibt es auf dieser Tastatur nicht.</source><translation>The key of the shortcut %1 does not exist on this keyboard.</translation></message>
+    <message><source>Globale Tastenkürzel sind ohne X11-Sitzung nicht verfügbar.</source><translation>Global shortcuts are not available without an X11 session.</translation></message>
+    <message><source>Für die Verbindung zu Tavrin gibt es keinen sicheren Ordner.</source><translation>There is no safe folder for the connection to Tavrin.</translation></message>
+    <message><source>Tavrin kann keine Verbindung für Aufrufe öffnen.</source><translation>Tavrin cannot open a connection for commands.</translation></message>
+    <message><source>Tavrin läuft nicht.</source><translation>Tavrin is not running.</translation></message>
+    <message><source>Tavrin antwortet nicht.</source><translation>Tavrin does not respond.</translation></message>
+    <message><source>Die Anfrage ist zu groß.</source><translation>The request is too large.</translation></message>
+    <message><source>Tavrin hat ungültig geantwortet.</source><translation>Tavrin gave an invalid answer.</translation></message>
+    <message><source>Ungültige Anfrage.</source><translation>Invalid request.</translation></message>
+    <message><source>Tavrin ist noch nicht bereit.</source><translation>Tavrin is not ready yet.</translation></message>
+    <message><source>Der Text konnte nicht gespeichert werden.</source><translation>The text could not be saved.</translation></message>
+    <message><source>Aufruf: tavrin [latest | search SUCHBEGRIFF [--limit N] | save-to-board BOARD [TEXT]]</source><translation>Usage: tavrin [latest | search QUERY [--limit N] | save-to-board BOARD [TEXT]]</translation></message>
+    <message><source>Ungültige Anzahl: %1</source><translation>Invalid number: %1</translation></message>
+    <message><source>Zuletzt verwendet</source><translation>Recently Used</translation></message>
+    <message><source>Alle</source><translation>All</translation></message>
+    <message><source>Wird behalten – Auto-Löschung entfernt</source><translation>Kept – auto-delete removed</translation></message>
+    <message><source>„%@“ bleibt gesperrt</source><translation>“%@” stays locked</translation></message>
+    <message><source>Sammlung gesichert: „%@“</source><translation>Collection saved: “%@”</translation></message>
+    <message><source>nur Verlauf</source><translation>history only</translation></message>
+    <message><source>in: %@</source><translation>in: %@</translation></message>
+    <message><source>alle Kontexte</source><translation>all contexts</translation></message>
+    <message><source>In „%@“ suchen …</source><translation>Search in “%@” …</translation></message>
+    <message><source>Im Verlauf suchen …</source><translation>Search history …</translation></message>
+    <message><source>Überall suchen … ( / für Befehle)</source><translation>Search everywhere … ( / for commands)</translation></message>
+    <message><source>+%lld außerhalb</source><translation>+%lld outside</translation></message>
+    <message><source>Treffer in Boards außerhalb des Kontexts „%@“ anzeigen</source><translation>Show hits in boards outside the context “%@”</translation></message>
+    <message><source>Vergisst nach %@</source><translation>Forgets after %@</translation></message>
+    <message><source>Vergesslich</source><translation>Forgetful</translation></message>
+    <message><source>30 Sekunden</source><translation>30 seconds</translation></message>
+    <message><source>1 Minute</source><translation>1 minute</translation></message>
+    <message><source>5 Minuten</source><translation>5 minutes</translation></message>
+    <message><source>30 Minuten</source><translation>30 minutes</translation></message>
+    <message><source>1 Stunde</source><translation>1 hour</translation></message>
+    <message><source>8 Stunden</source><translation>8 hours</translation></message>
+    <message><source>1 Tag</source><translation>1 day</translation></message>
+    <message><source>Auswahl: </source><translation>Selection: </translation></message>
+    <message><source> Clips</source><translation> clips</translation></message>
+    <message><source>⚠️ Einrichtung abschließen …</source><translation>⚠️ Finish Setup …</translation></message>
+    <message><source>Stapel: %1 Item(s) übrig – Ctrl+V fügt das nächste ein</source><translation>Stack: %1 item(s) left – Ctrl+V pastes the next one</translation></message>
+    <message><source>Stapel abbrechen</source><translation>Cancel Stack</translation></message>
+    <message><source>Verlauf öffnen</source><translation>Open History</translation></message>
+    <message><source>Voice Paste: %1 halten und sprechen</source><translation>Voice Paste: hold %1 and speak</translation></message>
+    <message><source>Voice Paste einrichten …</source><translation>Set Up Voice Paste …</translation></message>
+    <message><source>Zuletzt kopiert</source><translation>Recently Copied</translation></message>
+    <message><source>Modus</source><translation>Mode</translation></message>
+    <message><source>Ein</source><translation>On</translation></message>
+    <message><source>Aus</source><translation>Off</translation></message>
+    <message><source>Kontext</source><translation>Context</translation></message>
+    <message><source>Alle Boards</source><translation>All Boards</translation></message>
+    <message><source>Vergessen nach</source><translation>Forget After</translation></message>
+    <message><source>Bibliothek öffnen …</source><translation>Open Library …</translation></message>
+    <message><source>Einstellungen …</source><translation>Settings …</translation></message>
+    <message><source>Einrichtung …</source><translation>Setup …</translation></message>
+    <message><source>Nach Updates suchen …</source><translation>Check for Updates …</translation></message>
+    <message><source>Tavrin beenden</source><translation>Quit Tavrin</translation></message>
+    <message><source>Kein Infobereich gefunden – das Menü von Tavrin ist hier.</source><translation>No system tray found – Tavrin’s menu is here.</translation></message>
+    <message><source>Menü</source><translation>Menu</translation></message>
+    <message><source>Tavrin %1 ist verfügbar.</source><translation>Tavrin %1 is available.</translation></message>
+    <message><source>Tavrin ist auf dem neuesten Stand.</source><translation>Tavrin is up to date.</translation></message>
+    <message><source>Die Adresse für die Update-Prüfung ist ungültig. Erlaubt sind nur HTTPS-Adressen.</source><translation>The address for the update check is invalid. Only HTTPS addresses are allowed.</translation></message>
+    <message><source>Die Update-Prüfung ist fehlgeschlagen: %1</source><translation>The update check failed: %1</translation></message>
+    <message><source>Die Antwort des Update-Servers ist zu groß und wurde verworfen.</source><translation>The update server’s answer is too large and was discarded.</translation></message>
+    <message><source>Die Antwort des Update-Servers ist ungültig.</source><translation>The update server’s answer is invalid.</translation></message>
+    <message><source>Tavrin einrichten</source><translation>Set Up Tavrin</translation></message>
+    <message><source>Ausstehend</source><translation>Pending</translation></message>
+    <message><source>Willkommen bei Tavrin</source><translation>Welcome to Tavrin</translation></message>
+    <message><source>Kopiert ist nie verloren – lokal, verschlüsselt, ohne Cloud.</source><translation>Nothing copied is ever lost – local, encrypted, no cloud.</translation></message>
+    <message><source>Kopieren – läuft von selbst</source><translation>Copying – happens by itself</translation></message>
+    <message><source>Tavrin merkt sich automatisch alles, was du kopierst – verschlüsselt und nur auf diesem Computer. Kopiere zum Testen irgendwo einen Text (Ctrl+C).</source><translation>Tavrin automatically remembers everything you copy – encrypted and only on this computer. To try it, copy some text anywhere (Ctrl+C).</translation></message>
+    <message><source>Elemente im Verlauf: %1</source><translation>Items in history: %1</translation></message>
+    <message><source>Direktes Einfügen erlauben</source><translation>Allow Direct Pasting</translation></message>
+    <message><source>Damit ↩ den Inhalt direkt in deine App einfügt, braucht Tavrin eine X11-Sitzung mit XTest. Unter Wayland ohne XWayland landet die Auswahl nur in der Zwischenablage (dann selbst Ctrl+V drücken).</source><translation>For ↩ to paste straight into your app, Tavrin needs an X11 session with XTest. Under Wayland without XWayland the selection only lands on the clipboard (then press Ctrl+V yourself).</translation></message>
+    <message><source>Erneut prüfen</source><translation>Check Again</translation></message>
+    <message><source>Melde dich dafür in einer X11-Sitzung an – der Status hier aktualisiert sich automatisch.</source><translation>Log in to an X11 session for this – the status here updates by itself.</translation></message>
+    <message><source>Direktes Einfügen ist bereit</source><translation>Direct pasting is ready</translation></message>
+    <message><source>Falls das Einfügen noch nicht klappt, hilft ein Neustart von Tavrin.</source><translation>If pasting still does not work, restarting Tavrin helps.</translation></message>
+    <message><source>Tavrin neu starten</source><translation>Restart Tavrin</translation></message>
+    <message><source>Ausprobieren</source><translation>Try It Out</translation></message>
+    <message><source>Verlauf öffnen – über jeder App</source><translation>Open history – over any app</translation></message>
+    <message><source>fügt in die zuletzt aktive App ein</source><translation>pastes into the last active app</translation></message>
+    <message><source>Alles Weitere (Boards, Aktionen, Voice) zeigt dir Ctrl+K im Panel.</source><translation>Ctrl+K in the panel shows you everything else (boards, actions, voice).</translation></message>
+    <message><source>Fertig</source><translation>Done</translation></message>
+    <message><source>Einstellungen</source><translation>Settings</translation></message>
+    <message><source>Global (funktionieren überall)</source><translation>Global (work everywhere)</translation></message>
+    <message><source>Verlauf öffnen:</source><translation>Open history:</translation></message>
+    <message><source>Letzten Clip als reinen Text einfügen:</source><translation>Paste last clip as plain text:</translation></message>
+    <message><source>Aktionen-Palette öffnen:</source><translation>Open actions palette:</translation></message>
+    <message><source>Voice Paste – Anweisung (halten):</source><translation>Voice Paste – instruction (hold):</translation></message>
+    <message><source>Diktat-Shortcut (halten):</source><translation>Dictation shortcut (hold):</translation></message>
+    <message><source>Kein Shortcut</source><translation>No shortcut</translation></message>
+    <message><source>Diktat – wörtlich einfügen:</source><translation>Dictation – insert verbatim:</translation></message>
+    <message><source>Super ⇧ halten (empfohlen)</source><translation>Hold Super ⇧ (recommended)</translation></message>
+    <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor.</translation></message>
 </context>
 </TS>

@@ -1,32 +1,84 @@
-#include "AppDatabase.h"
-#include "AppPaths.h"
-#include "BundleInfo.h"
-#include "ContentCipher.h"
-#include "ContentKey.h"
-#include "EncryptionKeyError.h"
-#include "SettingsStore.h"
-#include "linux/JsonFileSettingsBackend.h"
-#include "linux/LibsecretSecretStore.h"
+#include "AppEnvironment.h"
+#include "AppStorage.h"
+#include "LaunchSequence.h"
+#include "QtTaskRunner.h"
 
+#include <AppDatabase.h>
+#include <AppPaths.h>
+#include <BundleInfo.h>
+#include <DataErasureService.h>
+#include <OnboardingWindowController.h>
+#include <QmlPanelController.h>
+#include <QmlPasteStackHUDWindow.h>
+#include <QtScheduler.h>
+#include <SettingsWindowController.h>
+#include <TrayController.h>
+#include <SettingsBackend.h>
+#include <linux/JsonFileSettingsBackend.h>
+#include <linux/LibsecretSecretStore.h>
+#include <linux/QtClipboard.h>
+#include <linux/TesseractTextRecognizer.h>
+#include <linux/X11WindowSystem.h>
+#include <linux/XdgAutostartLoginItem.h>
+#include <linux/XInput2KeyWatcher.h>
+#include <linux/XTestSyntheticInput.h>
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QProcess>
+#include <QQuickStyle>
+#include <QStringList>
 #include <cstdio>
+#include <memory>
 #include <optional>
+
+// Without arguments the program runs as a tray application: it captures the clipboard into the
+// history, keeps it tidy and offers its menu in the system tray (or in a small window where the
+// desktop has no tray) until it is quit. With "--status" it opens the history, says where it is
+// and ends, without a display.
 
 namespace {
 
 void printLine(std::FILE* stream, const QString& line) {
     std::fprintf(stream, "%s\n", line.toUtf8().constData());
+    // The headless run usually ends by a signal, which would drop buffered output.
+    std::fflush(stream);
 }
 
-int stopWith(const QString& message) {
-    printLine(stderr, QStringLiteral("Tavrin: ") + message);
+int stopWith(const QString& line) {
+    printLine(stderr, line);
     return 1;
 }
+
+// Makes the standard settings backend known for as long as it lives.
+class StandardSettingsScope {
+public:
+    explicit StandardSettingsScope(SettingsBackend& backend) { SettingsBackend::setStandard(&backend); }
+    ~StandardSettingsScope() { SettingsBackend::setStandard(nullptr); }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    bool statusOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--status") {
+            statusOnly = true;
+        }
+    }
+
+    // The clipboard needs a GUI application; the status needs no display at all.
+    // One look for the Qt Quick windows, whatever the desktop's settings say.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    std::unique_ptr<QCoreApplication> app;
+    if (statusOnly) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        // Widgets for the tray icon and its menu.
+        app = std::make_unique<QApplication>(argc, argv);
+        // Closing the setup or settings window leaves the tray application running.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
 
     std::optional<JsonFileSettingsBackend> settingsBackend;
@@ -35,28 +87,76 @@ int main(int argc, char** argv) {
         paths = AppPaths::fromEnvironment();
         settingsBackend.emplace(JsonFileSettingsBackend::defaultFilePath());
     } catch (const TavrinError& error) {
-        return stopWith(error.description());
+        return stopWith(QStringLiteral("Tavrin: ") + error.description());
     } catch (const std::exception& error) {
-        return stopWith(QString::fromUtf8(error.what()));
+        return stopWith(QStringLiteral("Tavrin: ") + QString::fromUtf8(error.what()));
     }
-    SettingsBackend::setStandard(&*settingsBackend);
-    SettingsStore settings(*settingsBackend);
+    const StandardSettingsScope standardSettings(*settingsBackend);
 
-    const QString openFailure = QStringLiteral("Datenbank konnte nicht geöffnet werden: ");
+    LibsecretSecretStore secrets(BundleInfo::bundleIdentifier());
+    AppStorage storage;
     try {
-        AppDatabase database = AppDatabase::open(*paths);
-        printLine(stdout, QStringLiteral("Tavrin: Datenbank: %1")
-                              .arg(paths->appSupportDirectory() + QLatin1Char('/') +
-                                   AppDatabase::kDatabaseFileName));
-
-        LibsecretSecretStore secrets(BundleInfo::bundleIdentifier());
-        const QByteArray key = loadOrCreateContentKey(secrets, database.hasSealedContent());
-        const ContentCipher cipher(key);
-        printLine(stdout, QStringLiteral("Tavrin: Inhaltsschlüssel geladen, Verlauf verschlüsselt"));
+        storage = AppStorage::open(*paths, secrets);
     } catch (const TavrinError& error) {
-        return stopWith(openFailure + error.description());
+        return stopWith(AppStorage::openFailureLine(error));
+    }
+    printLine(stdout, QStringLiteral("Tavrin: Datenbank: %1")
+                          .arg(paths->appSupportDirectory() + QLatin1Char('/') +
+                               AppDatabase::kDatabaseFileName));
+    if (statusOnly) {
+        printLine(stdout, QStringLiteral("Tavrin: Inhaltsschlüssel geladen, Verlauf verschlüsselt"));
+        return 0;
     }
 
-    SettingsBackend::setStandard(nullptr);
-    return 0;
+    QtClipboard clipboard;
+    X11WindowSystem windowSystem;
+    XTestSyntheticInput syntheticInput;
+    XInput2KeyWatcher keyWatcher;
+    TesseractTextRecognizer textRecognizer;
+    QtScheduler scheduler;
+    QtTaskRunner taskRunner;
+    XdgAutostartLoginItem loginItem = XdgAutostartLoginItem::fromEnvironment();
+
+    AppEnvironmentParts parts;
+    parts.settingsBackend = &*settingsBackend;
+    parts.clipboard = &clipboard;
+    parts.windowSystem = &windowSystem;
+    parts.syntheticInput = &syntheticInput;
+    parts.keyWatcher = &keyWatcher;
+    parts.textRecognizer = &textRecognizer;
+    parts.scheduler = &scheduler;
+    parts.taskRunner = &taskRunner;
+    parts.storage = std::move(storage);
+    parts.loginItem = &loginItem;
+    parts.makePanelController = [&](AppEnvironment& environment) {
+        return std::make_unique<QmlPanelController>(environment, windowSystem, scheduler,
+                                                    taskRunner);
+    };
+    parts.makeOnboardingController = [](AppEnvironment& environment) {
+        return std::make_unique<OnboardingWindowController>(environment);
+    };
+    parts.makeStackHUDWindow = [](AppEnvironment& environment) {
+        return QmlPasteStackHUDWindow::forEnvironment(environment);
+    };
+    parts.eraseStoredData = [&](AppDatabase& database) {
+        DataErasureService(database, *paths, *settingsBackend, secrets).eraseAll();
+    };
+    parts.startNewInstance = [] {
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                QCoreApplication::arguments().mid(1));
+    };
+    parts.terminate = [](int exitCode) { QCoreApplication::exit(exitCode); };
+
+    AppEnvironment environment(std::move(parts));
+
+    // The global shortcuts, once the hot-key service is set up here; until then the menu and the
+    // settings window show no shortcut.
+    HotKeys* hotKeys = nullptr;
+    SettingsWindowController settingsWindow(environment, hotKeys);
+    TrayController tray(environment, windowSystem, hotKeys,
+                        {[&] { settingsWindow.show(); }, [] { QCoreApplication::quit(); }, {}});
+    tray.show();
+
+    LaunchSequence::run(environment, LaunchSequence::Steps{});
+    return app->exec();
 }

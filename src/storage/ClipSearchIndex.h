@@ -13,10 +13,15 @@
 
 // The in-memory search texts of the clip history: one entry per clip id, held as the folded
 // form of the clip's search text (lowercased, canonically composed (NFC), UTF-8), packed into
-// large arena chunks so that a search is one linear scan over contiguous memory.
+// large arena chunks. A search is a substring scan with vector instructions; for queries of 3
+// to 130 bytes it first narrows the scan to the 128-byte blocks whose signature of byte
+// triples holds every triple of the query, so most of the arena is never read. The result is
+// exact either way: every candidate is compared byte by byte.
 //
 // Each entry also carries the clip's list-order key (pin, creation time), so a search can pick
 // the first `limit` matches in list order without asking the database about every match.
+//
+// Memory: about 1.5 bytes per byte of folded text (text plus signatures).
 //
 // Not thread-safe: the owner (ClipStore) guards every call with its state lock. A search only
 // reads, so several searches may run at once under a shared lock.
@@ -40,6 +45,11 @@ public:
     static QByteArray foldText(const QString& text);
     // Folded form of a query: white space and line breaks trimmed from both ends, then folded.
     static QByteArray foldQuery(const QString& query);
+    // Fast road for the common case: appends the folded form of `utf8` and returns true when
+    // it is valid UTF-8 whose scalars all lie below U+0300 (such text has no combining marks
+    // and is already NFC); returns false and appends nothing for any other text. The result
+    // equals foldText of the decoded text.
+    static bool appendFoldedUtf8(QByteArray& out, QByteArrayView utf8);
 
     // Adds the entry of `id` or replaces its text and key.
     void set(qint64 id, QByteArrayView foldedText, OrderKey key);

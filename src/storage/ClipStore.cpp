@@ -2,14 +2,14 @@
 
 #include "ClipSearchIndex.h"
 #include "DatabaseError.h"
+#include "FileListJson.h"
 #include "QueryBuilder.h"
 #include "RecordCodec.h"
 #include "TextHelpers.h"
 
-#include <nlohmann/json.hpp>
-#include <sqlite3.h>
-
+#include <exception>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -39,35 +39,11 @@ QString collapsedWhiteSpace(const QString& text) {
     return result;
 }
 
-// The compact JSON array of the paths, with "/" written as "\/" like the platform encoder
-// the stored format comes from. Readers accept either form.
-QByteArray fileListJson(const QStringList& paths) {
-    nlohmann::json array = nlohmann::json::array();
-    for (const QString& path : paths) array.push_back(path.toStdString());
-    const std::string compact = array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    QByteArray escaped;
-    escaped.reserve(qsizetype(compact.size()) + paths.size() * 4);
-    // Outside strings the array holds only brackets and commas, so every "/" is in a string.
-    for (char c : compact) {
-        if (c == '/') escaped.append('\\');
-        escaped.append(c);
-    }
-    return escaped;
-}
-
-QStringList fileListFromJson(const QByteArray& json) {
-    const nlohmann::json parsed = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-    if (!parsed.is_array())
-        throw DatabaseError(SQLITE_CORRUPT, QStringLiteral("file list is not a JSON array"));
-    QStringList paths;
-    paths.reserve(qsizetype(parsed.size()));
-    for (const auto& element : parsed) {
-        if (!element.is_string())
-            throw DatabaseError(SQLITE_CORRUPT,
-                                QStringLiteral("file list holds a value that is not a string"));
-        paths.append(QString::fromStdString(element.get<std::string>()));
-    }
-    return paths;
+// Opens a sealed text. Valid UTF-8 (nearly always) takes Qt's vectorised decoder, which gives
+// the same text; anything else the repairing decoder.
+QString openText(const ContentCipher& cipher, const QByteArray& box) {
+    const QByteArray bytes = cipher.open(box);
+    return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : decodeUtf8WithRepair(bytes);
 }
 
 QString cutToCharacters(const QString& text, qsizetype limit) {
@@ -118,7 +94,8 @@ ClipItemRecord ClipStore::makeRecord(const ClipItem& item) const {
     if (item.ocrText) record.encOcrText = m_cipher.seal(item.ocrText->toUtf8());
     if (item.customTitle && !item.customTitle->isEmpty())
         record.encTitle = m_cipher.seal(item.customTitle->toUtf8());
-    if (!item.fileURLs.isEmpty()) record.encFileURLs = m_cipher.seal(fileListJson(item.fileURLs));
+    if (!item.fileURLs.isEmpty())
+        record.encFileURLs = m_cipher.seal(FileListJson::encode(item.fileURLs));
     record.sourceAppBundleID = item.sourceAppBundleID;
     record.sourceAppName = item.sourceAppName;
     record.createdAt = item.createdAt;
@@ -133,13 +110,14 @@ ClipItem ClipStore::makeItem(const ClipItemRecord& record) const {
     ClipItem item;
     item.id = record.id;
     item.kind = ClipItemKinds::fromRawValue(record.kind).value_or(ClipItemKind::text);
-    if (record.encPlainText) item.plainText = m_cipher.openString(*record.encPlainText);
+    if (record.encPlainText) item.plainText = openText(m_cipher, *record.encPlainText);
     if (record.encRtfData) item.rtfData = m_cipher.open(*record.encRtfData);
     if (record.encImageData) item.imageData = m_cipher.open(*record.encImageData);
     if (record.encThumbnail) item.thumbnailData = m_cipher.open(*record.encThumbnail);
-    if (record.encOcrText) item.ocrText = m_cipher.openString(*record.encOcrText);
-    if (record.encTitle) item.customTitle = m_cipher.openString(*record.encTitle);
-    if (record.encFileURLs) item.fileURLs = fileListFromJson(m_cipher.open(*record.encFileURLs));
+    if (record.encOcrText) item.ocrText = openText(m_cipher, *record.encOcrText);
+    if (record.encTitle) item.customTitle = openText(m_cipher, *record.encTitle);
+    if (record.encFileURLs)
+        item.fileURLs = FileListJson::decode(m_cipher.open(*record.encFileURLs));
     item.sourceAppBundleID = record.sourceAppBundleID;
     item.sourceAppName = record.sourceAppName;
     item.createdAt = record.createdAt;
@@ -163,22 +141,64 @@ QString ClipStore::searchText(const ClipItem& item) {
 // --- Insert ----------------------------------------------------------------------------
 
 ClipItem ClipStore::insert(const ClipItem& item) {
-    ClipItem copy = item;
-    copy.contentHash = contentHash(item);
-    const std::optional<QString> normalized = normalizedHash(item);
+    return insertBatch({item}).constFirst();
+}
 
-    const ClipItemRecord stored = m_database.dbQueue().write(
-        [&](DatabaseConnection& db) { return upsert(db, copy, normalized); });
-    ClipItem storedItem = makeItem(stored);
-
-    if (storedItem.id) {
-        const QByteArray folded = ClipSearchIndex::foldText(searchText(storedItem));
-        std::unique_lock lock(m_stateLock);
-        updateIndexEntry(*storedItem.id, folded, storedItem.isPinned,
-                         storedItem.createdAt.toMSecsSinceEpoch());
-        notePinned(*storedItem.id, storedItem.isPinned);
+QList<ClipItem> ClipStore::insertBatch(const QList<ClipItem>& items) {
+    if (items.isEmpty()) return {};
+    // Hashing happens before the transaction so that the queue is held only for the writes.
+    QList<ClipItem> copies = items;
+    std::vector<std::optional<QString>> normalized;
+    normalized.reserve(size_t(items.size()));
+    for (ClipItem& copy : copies) {
+        copy.contentHash = contentHash(copy);
+        normalized.push_back(normalizedHash(copy));
     }
-    return storedItem;
+
+    // Each upsert sees the rows the earlier ones wrote, so duplicates inside the list
+    // de-duplicate as they would over separate transactions.
+    const QList<ClipItemRecord> stored =
+        m_database.dbQueue().write([&](DatabaseConnection& db) {
+            QList<ClipItemRecord> records;
+            records.reserve(copies.size());
+            for (qsizetype i = 0; i < copies.size(); ++i)
+                records.append(upsert(db, copies.at(i), normalized[size_t(i)]));
+            return records;
+        });
+    return noteStoredRecords(stored);
+}
+
+QList<ClipItem> ClipStore::noteStoredRecords(const QList<ClipItemRecord>& records) {
+    QList<ClipItem> items;
+    QList<QByteArray> foldedTexts;
+    items.reserve(records.size());
+    foldedTexts.reserve(records.size());
+    std::exception_ptr firstError;
+    for (const ClipItemRecord& record : records) {
+        try {
+            ClipItem item = makeItem(record);
+            foldedTexts.append(item.id ? ClipSearchIndex::foldText(searchText(item))
+                                       : QByteArray());
+            items.append(std::move(item));
+        } catch (...) {
+            // The row is committed but does not open again: its index entry is left as it
+            // was (a rebuilt index leaves such rows out), as a single insert leaves it.
+            if (!firstError) firstError = std::current_exception();
+        }
+    }
+
+    {
+        std::unique_lock lock(m_stateLock);
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const ClipItem& item = items.at(i);
+            if (!item.id) continue;
+            updateIndexEntry(*item.id, foldedTexts.at(i), item.isPinned,
+                             item.createdAt.toMSecsSinceEpoch());
+            notePinned(*item.id, item.isPinned);
+        }
+    }
+    if (firstError) std::rethrow_exception(firstError);
+    return items;
 }
 
 ClipItemRecord ClipStore::upsert(DatabaseConnection& db, const ClipItem& item,

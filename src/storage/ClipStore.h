@@ -63,6 +63,15 @@ public:
     // time, source application and expiry and keeps everything else. A pinned row keeps no
     // expiry. Returns the stored clip with its id. The content hash is always recomputed.
     ClipItem insert(const ClipItem& item);
+    // Stores `items` exactly as the same insert calls in list order would (an item equal to an
+    // earlier one of the list, or to a stored row, refreshes that row), in one write
+    // transaction. Returns the stored clips in input order. A failure of sealing or of the
+    // database rolls the whole list back: nothing is written and the search index and pinned
+    // ids stay as they were. When the commit succeeded but a stored row cannot be opened
+    // again, every other clip still reaches the index and the first such error is thrown.
+    // The transaction holds the database queue until the last item is written: pass a long
+    // history in slices (about 1,000 clips) so that captures are not held up for long.
+    QList<ClipItem> insertBatch(const QList<ClipItem>& items);
 
     // Keyed HMAC-SHA256 (lowercase hex) over the kind's raw value, the plain text and, for
     // images, the image bytes.
@@ -71,7 +80,8 @@ public:
     // of white space made one space and the ends trimmed. None otherwise or when that is empty.
     std::optional<QString> normalizedHash(const ClipItem& item) const;
 
-    // The body of insert's write transaction; `item` carries its content hash.
+    // The body of insert's write transaction, run once per item; `item` carries its content
+    // hash.
     ClipItemRecord upsert(DatabaseConnection& db, const ClipItem& item,
                           const std::optional<QString>& normalizedHash) const;
 
@@ -146,6 +156,9 @@ public:
 private:
     void updateIndexEntry(qint64 id, const QByteArray& foldedText, bool isPinned,
                           qint64 createdAt);  // caller holds m_stateLock (exclusive)
+    // After a committed insert: opens the stored rows and brings the index and the pinned ids
+    // up to date for every row that opens (one lock for all). Throws the first row's error.
+    QList<ClipItem> noteStoredRecords(const QList<ClipItemRecord>& records);
     void dropIndexAfterChange();
     void resetIndexToEmpty();
     std::unique_ptr<ClipSearchIndex> buildIndex();

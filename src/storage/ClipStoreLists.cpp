@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <limits>
 #include <mutex>
 
@@ -18,6 +19,43 @@ const QString kListColumns = QStringLiteral(
     "id, kind, encPlainText, encRtfData, NULL AS encImageData, encThumbnail, encOcrText, "
     "encTitle, encFileURLs, sourceAppBundleID, sourceAppName, createdAt, isPinned, "
     "contentHash, byteSize, expiresAt, NULL AS normalizedHash");
+// The names the select list above gives its columns, in order.
+const QStringList kListColumnNames = {
+    QStringLiteral("id"),           QStringLiteral("kind"),
+    QStringLiteral("encPlainText"), QStringLiteral("encRtfData"),
+    QStringLiteral("encImageData"), QStringLiteral("encThumbnail"),
+    QStringLiteral("encOcrText"),   QStringLiteral("encTitle"),
+    QStringLiteral("encFileURLs"),  QStringLiteral("sourceAppBundleID"),
+    QStringLiteral("sourceAppName"), QStringLiteral("createdAt"),
+    QStringLiteral("isPinned"),     QStringLiteral("contentHash"),
+    QStringLiteral("byteSize"),     QStringLiteral("expiresAt"),
+    QStringLiteral("normalizedHash")};
+
+// A list row as a record, reading the columns by their place in the select list: the same
+// result as ClipItemRecord::decode without a name lookup per column (lists read hundreds of
+// rows per call). Used only for rows whose column names were checked against the list.
+ClipItemRecord listRecord(const Row& row) {
+    ClipItemRecord record;
+    record.id = row.value(0).optionalInt64();
+    record.kind = row.value(1).toText();
+    record.encPlainText = row.value(2).optionalBlob();
+    record.encRtfData = row.value(3).optionalBlob();
+    record.encImageData = row.value(4).optionalBlob();
+    record.encThumbnail = row.value(5).optionalBlob();
+    record.encOcrText = row.value(6).optionalBlob();
+    record.encTitle = row.value(7).optionalBlob();
+    record.encFileURLs = row.value(8).optionalBlob();
+    record.sourceAppBundleID = row.value(9).optionalText();
+    record.sourceAppName = row.value(10).optionalText();
+    record.createdAt = row.value(11).toDateTime();
+    record.isPinned = row.value(12).toBool();
+    record.contentHash = row.value(13).toText();
+    record.byteSize = row.value(14).toInt64();
+    record.expiresAt = row.value(15).optionalDateTime();
+    record.normalizedHash = row.value(16).optionalText();
+    return record;
+}
+
 const QString kListOrder = QStringLiteral("ORDER BY isPinned DESC, createdAt DESC, id DESC");
 const QString kNewestFirst = QStringLiteral("ORDER BY createdAt DESC, id DESC");
 
@@ -41,26 +79,38 @@ QString idArrayJson(const auto& ids) {
     return json;
 }
 
+// Both loops are written so that the compiler vectorises them.
 bool isAscii(QByteArrayView bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    uint8_t any = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) any |= data[i];
+    return any < 0x80;
+}
+
+void appendLowercasedAscii(QByteArray& out, QByteArrayView ascii) {
+    const qsizetype start = out.size();
+    out.resize(start + ascii.size());
+    const auto* source = reinterpret_cast<const uint8_t*>(ascii.data());
+    auto* target = reinterpret_cast<uint8_t*>(out.data()) + start;
+    for (qsizetype i = 0; i < ascii.size(); ++i) {
+        const uint8_t c = source[i];
+        target[i] = uint8_t(c + (uint8_t(uint8_t(c - 'A') < 26) << 5));
+    }
 }
 
 // Appends the folded form of one part of a search text, cut to `characterLimit` characters
-// (none: no cut). Plain ASCII, the common case, is lowercased byte by byte; a CR LF pair is
-// one character, so only a part of at most `characterLimit` bytes takes that road.
+// (none: no cut). Plain ASCII and Latin text take fast roads; the rest is decoded, lowercased
+// and composed through QString.
 void appendFoldedPart(QByteArray& out, const QByteArray& utf8, qsizetype characterLimit) {
-    if (isAscii(utf8) && (characterLimit < 0 || utf8.size() <= characterLimit)) {
-        const qsizetype start = out.size();
-        out.append(utf8);
-        for (qsizetype i = start; i < out.size(); ++i) {
-            char& c = out.data()[i];
-            if (c >= 'A' && c <= 'Z') c = char(c + ('a' - 'A'));
+    // A text of at most `characterLimit` bytes has at most that many characters.
+    if (characterLimit < 0 || utf8.size() <= characterLimit) {
+        if (isAscii(utf8)) {
+            appendLowercasedAscii(out, utf8);
+            return;
         }
-        return;
+        if (ClipSearchIndex::appendFoldedUtf8(out, utf8)) return;
     }
-    QString text = decodeUtf8WithRepair(utf8);
+    QString text = utf8.isValidUtf8() ? QString::fromUtf8(utf8) : decodeUtf8WithRepair(utf8);
     if (characterLimit >= 0 && text.size() > characterLimit)
         text = TextHelpers::prefixCharacters(text, characterLimit);
     out.append(ClipSearchIndex::foldText(text));
@@ -164,9 +214,10 @@ QList<ClipItem> ClipStore::searchClips(const QString& query, int limit) {
 bool ClipStore::itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items) {
     bool foundNewDamage = false;
     items.reserve(rows.size());
+    const bool isListRow = !rows.isEmpty() && rows.first().columnNames() == kListColumnNames;
     for (const Row& row : rows) {
         try {
-            items.append(makeItem(ClipItemRecord::decode(row)));
+            items.append(makeItem(isListRow ? listRecord(row) : ClipItemRecord::decode(row)));
         } catch (const TavrinError& error) {
             const qint64 id = row.value(0).toInt64();
             bool isNew = false;
@@ -220,22 +271,31 @@ void ClipStore::ensureSearchIndex() {
     }
 }
 
-// Reads the rows page by page, each page one read, and folds them outside the queue. A
-// change between pages advances the generation counter, so a build that saw it is never
-// installed. A column that does not open is left out of its row's text.
+// Reads the rows page by page, each page one read, and folds them outside the queue; the next
+// page is read on a helper thread while this one folds the last. A change between pages
+// advances the generation counter, so a build that saw it is never installed. A column that
+// does not open is left out of its row's text.
 std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
     auto index = std::make_unique<ClipSearchIndex>();
     const QString sql = QStringLiteral(
         "SELECT id, encPlainText, encOcrText, encTitle, sourceAppName, isPinned, createdAt "
         "FROM clipItem WHERE id > ? ORDER BY id LIMIT ?");
-    qint64 after = std::numeric_limits<qint64>::min();
-    QByteArray folded;
-    for (;;) {
-        const QList<Row> rows = m_database.dbQueue().read([&](DatabaseConnection& db) {
+    auto readPage = [this, &sql](qint64 after) {
+        return m_database.dbQueue().read([&](DatabaseConnection& db) {
             return db.query(sql, {after, kIndexBuildPageSize});
         });
+    };
+    // A pending read is always waited for, also when folding throws: the future of
+    // std::async blocks in its destructor.
+    std::future<QList<Row>> pending =
+        std::async(std::launch::async, readPage, std::numeric_limits<qint64>::min());
+    QByteArray folded;
+    for (;;) {
+        const QList<Row> rows = pending.get();
+        const bool more = rows.size() == kIndexBuildPageSize;
+        if (more)
+            pending = std::async(std::launch::async, readPage, rows.last().value(0).toInt64());
         for (const Row& row : rows) {
-            const qint64 id = row.value(0).toInt64();
             folded.clear();
             bool first = true;
             auto separate = [&] {
@@ -269,12 +329,11 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
             }
             const std::optional<QDateTime> createdAt =
                 DateTimeText::fromText(row.value(6).toText());
-            index->set(id, folded,
+            index->set(row.value(0).toInt64(), folded,
                        ClipSearchIndex::OrderKey{row.value(5).toBool(),
                                                  createdAt ? createdAt->toMSecsSinceEpoch() : 0});
-            after = id;
         }
-        if (rows.size() < kIndexBuildPageSize) break;
+        if (!more) break;
     }
     return index;
 }

@@ -25,7 +25,7 @@ trap cleanup EXIT
 
 # -displayfd: the server picks the first free display and writes its number once it accepts
 # connections.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x800x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 
 for _ in $(seq 200); do

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 namespace {
 
 const QDateTime kT0(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC);
@@ -222,5 +225,77 @@ TEST(ClipSearchIndexTest, FindsNeedlesAtEveryPositionAndLength) {
     for (const QByteArray& needle : needles) {
         SCOPED_TRACE(needle.toStdString());
         EXPECT_EQ(index.search(needle, 1000).size(), size_t(80 - needle.size()));
+    }
+}
+
+TEST(ClipSearchIndexTest, FastFoldingEqualsTheFullFoldingOrDeclines) {
+    // Every scalar below U+0300 next to ASCII, then texts the fast road must decline.
+    for (char32_t scalar = 1; scalar < 0x300; ++scalar) {
+        const QString text =
+            QStringLiteral("A") + QString::fromUcs4(&scalar, 1) + QStringLiteral("z");
+        QByteArray fast("prefix");
+        ASSERT_TRUE(ClipSearchIndex::appendFoldedUtf8(fast, text.toUtf8()) || scalar == 0x130)
+            << unsigned(scalar);
+        if (scalar != 0x130) {
+            EXPECT_EQ(fast, "prefix" + ClipSearchIndex::foldText(text)) << unsigned(scalar);
+        }
+    }
+    QString mixed;  // long ASCII runs (taken eight bytes at a time) around Latin letters
+    for (int round = 0; round < 3; ++round) {
+        for (char16_t c = 1; c < 0x80; ++c) mixed.append(QChar(c));
+        mixed.append(QStringLiteral("\u00c4\u00d6\u0178"));
+    }
+    QByteArray fast;
+    ASSERT_TRUE(ClipSearchIndex::appendFoldedUtf8(fast, mixed.toUtf8()));
+    EXPECT_EQ(fast, ClipSearchIndex::foldText(mixed));
+
+    const QByteArray declined[] = {"e\xcc\x81", "\xe2\x82\xac", "\xc4\xb0", "\xc3", "\x80x",
+                                   "\xc0\xaf"};
+    for (const QByteArray& bytes : declined) {
+        QByteArray out("keep");
+        EXPECT_FALSE(ClipSearchIndex::appendFoldedUtf8(out, bytes)) << bytes.toHex().toStdString();
+        EXPECT_EQ(out, "keep");
+    }
+}
+
+TEST(ClipSearchIndexTest, AgreesWithAPlainSubstringSearch) {
+    // Texts over a small alphabet so that byte triples repeat and candidate blocks are many;
+    // entries from a few bytes to several signature blocks, replaced and removed on the way.
+    std::mt19937 random(1234);
+    const char alphabet[] = "abcde \n";
+    auto randomText = [&](int length) {
+        QByteArray text;
+        for (int i = 0; i < length; ++i) text.append(alphabet[random() % 7]);
+        return text;
+    };
+    ClipSearchIndex index;
+    std::map<qint64, QByteArray> reference;
+    for (int step = 0; step < 12000; ++step) {
+        const qint64 id = qint64(random() % 1500);
+        if (random() % 10 == 0) {
+            index.remove(id);
+            reference.erase(id);
+            continue;
+        }
+        const int length = (random() % 4 == 0) ? int(random() % 2000) : int(random() % 60);
+        const QByteArray text = randomText(length);
+        index.set(id, text, {false, id});
+        reference[id] = text;
+    }
+    std::vector<QByteArray> needles = {"a", "ab", "abc", "e\nd", "abcdeabcde", randomText(140)};
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray& source =
+            std::next(reference.begin(), random() % reference.size())->second;
+        if (source.size() < 12) continue;
+        const int length = 2 + int(random() % 10);
+        needles.push_back(source.mid(random() % (source.size() - length), length));
+    }
+    for (const QByteArray& needle : needles) {
+        std::vector<qint64> expected;
+        for (const auto& [id, text] : reference)
+            if (text.contains(needle)) expected.push_back(id);
+        std::vector<qint64> found = index.search(needle, 100000);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << needle.toStdString();
     }
 }

@@ -168,6 +168,37 @@ TEST_F(ClipStoreTest, InsertUnderAnIdOfAnotherRowFailsAndWritesNothing) {
     EXPECT_EQ(store.searchClips(QStringLiteral("zwei"), 10).size(), 0);
 }
 
+TEST_F(ClipStoreTest, RecentListsPinnedFirstThroughEveryPinChange) {
+    auto texts = [&](int limit) {
+        QStringList result;
+        for (const ClipItem& item : store.recent(limit)) result.append(*item.plainText);
+        return result;
+    };
+    const qint64 a = *store.insert(text("a", 0)).id;
+    store.insert(text("b", 10));
+    store.insert(text("c", 20));
+    EXPECT_EQ(texts(2), QStringList({"c", "b"}));
+
+    store.togglePin(a);
+    EXPECT_EQ(texts(2), QStringList({"a", "c"}));
+    ClipItem restored = text("d", 5);  // undo of a deleted pinned clip
+    restored.isPinned = true;
+    const qint64 d = *store.insert(restored).id;
+    EXPECT_EQ(texts(3), QStringList({"d", "a", "c"}));
+    store.remove(d);
+    store.togglePin(a);
+    EXPECT_EQ(texts(5), QStringList({"c", "b", "a"}));
+
+    store.deleteAll();
+    store.insert(restored);
+    store.insert(text("e", 30));
+    EXPECT_EQ(texts(5), QStringList({"d", "e"}));
+    // A second store on the same file starts without knowledge and reads the pins itself.
+    ClipStore other(database, cipher);
+    EXPECT_EQ(texts(5), QStringList({"d", "e"}));
+    EXPECT_EQ(other.recent(5).first().plainText, QStringLiteral("d"));
+}
+
 // --- Record mapping ----------------------------------------------------------------------
 
 TEST_F(ClipStoreTest, RecordHoldsSealedColumnsAndReadsBack) {

@@ -7,8 +7,13 @@
 namespace {
 
 // Formats Qt derives from others on its own; they carry nothing the owner offered.
+// Formats that are not content: Qt's own image conversion, and the X11 selection protocol's
+// meta targets, which some owners (xclip) list beside their data.
 bool isDerivedFormat(const QString& format) {
-    return format == QLatin1String("application/x-qt-image");
+    static const QStringList kNotContent = {
+        QStringLiteral("application/x-qt-image"), QStringLiteral("TARGETS"),
+        QStringLiteral("MULTIPLE"), QStringLiteral("TIMESTAMP"), QStringLiteral("SAVE_TARGETS")};
+    return kNotContent.contains(format);
 }
 
 }  // namespace

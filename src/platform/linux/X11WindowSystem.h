@@ -15,7 +15,13 @@ struct xcb_connection_t;
 // can show what the user is working on.
 //
 // Without a reachable display, or without a window manager that publishes the active window,
-// there is no front application. A lost connection is opened again at the next question.
+// there is no front application.
+//
+// Windows: with a window manager (one that announces itself through _NET_SUPPORTING_WM_CHECK),
+// the front window is _NET_ACTIVE_WINDOW and activation is the EWMH _NET_ACTIVE_WINDOW request
+// (sent as a pager, i.e. on the user's behalf, so focus-stealing prevention lets it through).
+// Without one, the front window is the top-level window holding the input focus, and activation
+// raises the window and sets the input focus on it. A lost connection is opened again at the next question.
 // Main thread only.
 class X11WindowSystem : public WindowSystem {
 public:
@@ -27,13 +33,22 @@ public:
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;
 
     std::optional<Application> frontmostApplication() const override;
+    std::optional<WindowHandle> frontmostWindow() const override;
+    bool activate(const WindowHandle& window) override;
 
 private:
     bool ensureConnection() const;
     void disconnect() const;
+    // The window named by the root's _NET_ACTIVE_WINDOW; 0 when none.
+    std::uint32_t activeWindow() const;
+    // Whether an EWMH window manager runs now (its check window names itself).
+    bool windowManagerRuns() const;
+    // The child of the root that holds `window`; 0 when `window` is gone.
+    std::uint32_t topLevelOf(std::uint32_t window) const;
 
     QByteArray m_displayName;
     mutable xcb_connection_t* m_connection = nullptr;
     mutable std::uint32_t m_root = 0;
     mutable std::uint32_t m_netActiveWindowAtom = 0;
+    mutable std::uint32_t m_netSupportingWmCheckAtom = 0;
 };

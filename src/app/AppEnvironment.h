@@ -1,0 +1,314 @@
+#pragma once
+
+#include "AppEnvironmentParts.h"
+#include "CaptureMode.h"
+
+#include <AppLanguage.h>
+#include <CapturedContent.h>
+#include <ClipItem.h>
+#include <SensitiveContentPolicy.h>
+#include <TavrinError.h>
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AIService;
+class AppDatabase;
+class BoardStore;
+class ClipStore;
+class LocalModelProvider;
+class PasteService;
+class PasteStackController;
+class PasteStackHUDController;
+class PasteboardWatcher;
+class RepeatingTimer;
+class SettingsStore;
+class VoiceTranscriber;
+
+// The composition root: builds and owns the program's long-lived parts (database, the two
+// repositories, paste service, AI service, settings store, pasteboard watcher), makes the window
+// controllers on first use, and publishes the interface state many windows share.
+//
+// The program makes exactly one environment, in main(); views and controllers are handed it.
+// Building it starts nothing: no polling, no timer, no setting applied until start().
+//
+// Published state changes only on the main thread and only through the setters, so that the
+// change handling (stored settings, the watcher's pause) always runs. Work that leaves the main
+// thread or runs later holds a QPointer to the environment and does nothing once it is gone;
+// the stores it uses stay alive until it ends.
+//
+// Main thread only, unless a member says otherwise.
+class AppEnvironment : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(CaptureMode captureMode READ captureMode WRITE setCaptureMode NOTIFY
+                   captureModeChanged)
+    Q_PROPERTY(qint64 refreshToken READ refreshToken NOTIFY refreshTokenChanged)
+    Q_PROPERTY(qint64 captureBump READ captureBump NOTIFY captureBumpChanged)
+    Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY
+                   accessibilityGrantedChanged)
+    Q_PROPERTY(QSet<qint64> unlockedBoardIDs READ unlockedBoardIDs WRITE setUnlockedBoardIDs
+                   NOTIFY unlockedBoardIDsChanged)
+    // A qint64, or null for no active work context.
+    Q_PROPERTY(QVariant activeContextGroupID READ activeContextGroupIDValue WRITE
+                   setActiveContextGroupIDValue NOTIFY activeContextGroupIDChanged)
+    Q_PROPERTY(bool panelOverlayActive READ panelOverlayActive WRITE setPanelOverlayActive
+                   NOTIFY panelOverlayActiveChanged)
+    Q_PROPERTY(double displayFontSize READ displayFontSize WRITE setDisplayFontSize NOTIFY
+                   displayFontSizeChanged)
+    Q_PROPERTY(AppLanguage appLanguage READ appLanguage WRITE setAppLanguage NOTIFY
+                   appLanguageChanged)
+
+public:
+    // The refusal of a full erase while a model download runs; nothing was changed.
+    class DataErasureError : public TavrinError {
+    public:
+        enum class Case { modelDownloadInProgress };
+        explicit DataErasureError(Case errorCase);
+        Case errorCase() const noexcept { return m_case; }
+
+    private:
+        Case m_case;
+    };
+
+    static constexpr std::chrono::milliseconds kPollInterval{200};
+    static constexpr std::chrono::milliseconds kPurgeInterval{10'000};
+    static constexpr std::chrono::milliseconds kPruneInterval{3'600'000};
+    static constexpr std::chrono::milliseconds kAccessibilityPollInterval{2'000};
+    // How long a captured one-time code, secret, IBAN or card number is kept.
+    static constexpr std::chrono::seconds kSensitiveTextLifetime{60};
+    static constexpr std::chrono::milliseconds kDeleteAfterPasteDelay{500};
+    static constexpr std::chrono::milliseconds kRelaunchDelay{500};
+    // How many of the newest clips pastePlainLast() looks at.
+    static constexpr int kPastePlainCandidates = 20;
+    static constexpr double kInitialDisplayFontSize = 14.0;
+
+    // Takes over the storage and builds, in this order: the settings store (registering the
+    // defaults), the paste service, the AI service, the two repositories and the watcher.
+    // Throws std::invalid_argument when a required part is missing.
+    explicit AppEnvironment(AppEnvironmentParts parts, QObject* parent = nullptr);
+    ~AppEnvironment() override;
+
+    AppEnvironment(const AppEnvironment&) = delete;
+    AppEnvironment& operator=(const AppEnvironment&) = delete;
+
+    // --- Owned parts --------------------------------------------------------------------
+
+    AppDatabase& database() const;
+    ClipStore& store() const;
+    BoardStore& boardStore() const;
+    PasteService& pasteService() const { return *m_pasteService; }
+    AIService& aiService() const { return *m_aiService; }
+    SettingsStore& settings() const { return *m_settings; }
+    // None after a full erase stopped it.
+    PasteboardWatcher* watcher() const { return m_watcher.get(); }
+    LocalModelProvider& localModelProvider() const { return *m_localModelProvider; }
+    VoiceTranscriber& voiceTranscriber() const { return *m_voiceTranscriber; }
+
+    // Made on first use and kept.
+    PasteStackController& pasteStack();
+    PanelController& panelController();
+    OnboardingController& onboardingController();
+    VoiceController& voiceController();
+    LibraryController& libraryController();
+    PasteStackHUDController& stackHUD();
+
+    // --- Published state ----------------------------------------------------------------
+
+    CaptureMode captureMode() const { return m_captureMode; }
+    // Runs applyCaptureState() and writes the raw value under "captureMode", on every call.
+    void setCaptureMode(CaptureMode mode);
+
+    // Rises by 1 after every change lists and windows reload for.
+    qint64 refreshToken() const { return m_refreshToken; }
+    void bumpRefreshToken();
+    // Rises by 1 for every stored capture.
+    qint64 captureBump() const { return m_captureBump; }
+
+    bool accessibilityGranted() const { return m_accessibilityGranted; }
+
+    // Protected boards unlocked by owner authentication; emptied when the panel hides.
+    QSet<qint64> unlockedBoardIDs() const { return m_unlockedBoardIDs; }
+    void setUnlockedBoardIDs(const QSet<qint64>& boardIDs);
+
+    std::optional<qint64> activeContextGroupID() const { return m_activeContextGroupID; }
+    // A new value is stored under "activeContextGroupID" (none removes it) and refreshes the
+    // lists; the current value again does nothing.
+    void setActiveContextGroupID(std::optional<qint64> groupID);
+    QVariant activeContextGroupIDValue() const;
+    // Null, or anything that converts to an integer.
+    void setActiveContextGroupIDValue(const QVariant& value);
+
+    bool panelOverlayActive() const { return m_panelOverlayActive; }
+    void setPanelOverlayActive(bool active);
+
+    double displayFontSize() const { return m_displayFontSize; }
+    // Written under "displayFontSize" on every call.
+    void setDisplayFontSize(double points);
+
+    AppLanguage appLanguage() const { return m_appLanguage; }
+    // A new value is written under "appLanguage" and announced with appLanguageDidChange();
+    // the current value again does nothing.
+    void setAppLanguage(AppLanguage language);
+
+    // --- Capture state ------------------------------------------------------------------
+
+    // The policy for one poll: the built-in refusals plus "excludedBundleIDs", read afresh.
+    SensitiveContentPolicy capturePolicy() const;
+    // Starts the watcher's polling every kPollInterval unless it polls already, then pauses it
+    // exactly when the capture mode is off.
+    void applyCaptureState();
+
+    // Masking reviews on screen; while any is, the watcher is suspended.
+    int maskingReviewCount() const { return m_maskingReviewCount; }
+    void beginMaskingReview();
+    // Never below 0; the watcher resumes when the count reaches 0.
+    void endMaskingReview();
+
+    // --- Boards -------------------------------------------------------------------------
+
+    // Name of the board group of the active work context; none without one, when no group has
+    // that id, or when the groups cannot be read.
+    std::optional<QString> activeContextGroupName() const;
+    // Asks for owner authentication with the reason "Board „<name>“ entsperren" and calls
+    // `done` once with the answer (false on every failure). Does not unlock anything itself.
+    void authenticateBoardUnlock(const QString& boardName, std::function<void(bool)> done);
+
+    // Starts a new instance of the program, then ends this one kRelaunchDelay later.
+    void relaunch();
+
+    // --- Start-up and maintenance -------------------------------------------------------
+
+    // Brings the built environment to life, once (later calls do nothing): applies the stored
+    // language, capture mode, font size and work context, starts the watcher, purges expired
+    // and prunes surplus clips, reads the input trust, wires the paste service and the paste
+    // stack, starts the background pass over older data and the three maintenance timers.
+    // Never fails: database errors skip their step.
+    void start();
+    bool isStarted() const { return m_isStarted; }
+    // Maintenance timers now running (three after start(), none after a full erase).
+    int maintenanceTimerCount() const;
+
+    // The actions of the maintenance timers.
+    void purgeExpiredTick();
+    void pruneTick();
+    void accessibilityPollTick();
+    // The paste stack's change reaction: announces pasteStackChanged(), then shows the heads-up
+    // display while a stack runs and hides it otherwise.
+    void pasteStackDidChange();
+
+    // --- Capture and history actions ----------------------------------------------------
+
+    // Stores one accepted clipboard change as a clip. Sensitive plain text (by its settings)
+    // expires kSensitiveTextLifetime after capture, and in forgetful mode every clip after
+    // "forgetInterval" seconds, the earlier of the two winning. A storing failure is written
+    // as "Tavrin: Insert fehlgeschlagen: <description>" and changes nothing else.
+    void handleCapture(const CapturedContent& content);
+    // Counts a refused change under "blockedSensitiveCount" or "blockedExcludedAppCount".
+    void countBlockedCapture(SensitiveContentPolicy::CaptureDecision decision);
+
+    void markPanelOpened();
+    void markPasteTried();
+    // Sets the flag under `key` and refreshes, unless the flag is set already.
+    void markOnboardingStep(const QString& key);
+
+    // Pastes the first non-empty plain text among the kPastePlainCandidates newest clips
+    // (pinned first) as plain text into the front window. Only when the paste really pasted:
+    // marks the paste tried and deletes the clip when "deleteAfterPaste" asks so.
+    void pastePlainLast();
+    // Removes `clip` kDeleteAfterPasteDelay from now when "deleteAfterPaste" is on and the clip
+    // is stored and not pinned. Callers call it only after a paste that sent its key.
+    void deleteAfterPasteIfEnabled(const ClipItem& clip);
+    // Reads the text of a stored image clip without recognised text, off the main thread, and
+    // stores it (an empty text too); refreshes when text was found.
+    void recognizeTextIfNeeded(const ClipItem& clip);
+
+    // The paste service's reaction to a paste without input trust: shows the setup window, once
+    // per run.
+    void notifyMissingPermission();
+    bool didNotifyMissingPermission() const { return m_didNotifyMissingPermission; }
+
+    // --- Full erase ---------------------------------------------------------------------
+
+    // Erases every stored thing while the program runs. Throws DataErasureError
+    // (modelDownloadInProgress: nothing changed), the login item's error (nothing else
+    // changed), or the error of the failing erasure step: the watcher, the timers and the paste
+    // stack then stay stopped and the in-memory state is reset, but the stores' search and undo
+    // state is not.
+    void eraseAllData();
+    // The settings window's erase command. Runs eraseAllData(); returns the description to
+    // show, none on success. After a success, and after any failure other than the refusal
+    // during a model download, ends the program (status 0 and 1), since what is in memory no
+    // longer matches what is stored.
+    std::optional<QString> eraseAllDataAndQuit();
+
+signals:
+    void captureModeChanged();
+    void refreshTokenChanged();
+    void captureBumpChanged();
+    void accessibilityGrantedChanged();
+    void unlockedBoardIDsChanged();
+    void activeContextGroupIDChanged();
+    void panelOverlayActiveChanged();
+    void displayFontSizeChanged();
+    void appLanguageChanged();
+    // After the interface language changed; windows retranslate.
+    void appLanguageDidChange(AppLanguage language);
+    // The floating panel was shown.
+    void panelDidShow();
+    // The paste stack's queue or position changed.
+    void pasteStackChanged();
+
+private:
+    struct Core;
+
+    QDateTime now() const;
+    void writeDiagnostic(const QString& line) const;
+    void setAccessibilityGranted(bool granted);
+    void increaseCaptureBump();
+    void startMaintenanceTimers();
+    void stopWatcherAndTimers();
+    static void runStartupMaintenance(const std::shared_ptr<Core>& core,
+                                      TextRecognizer& recognizer, TaskRunner& taskRunner,
+                                      QPointer<AppEnvironment> environment);
+
+    AppEnvironmentParts m_parts;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<PasteService> m_pasteService;
+    std::unique_ptr<AIService> m_aiService;
+    std::unique_ptr<LocalModelProvider> m_localModelProvider;
+    std::unique_ptr<VoiceTranscriber> m_voiceTranscriber;
+    // Database, cipher and repositories; shared with background work so they outlive it.
+    std::shared_ptr<Core> m_core;
+    std::unique_ptr<PasteboardWatcher> m_watcher;
+
+    std::unique_ptr<PasteStackController> m_pasteStack;
+    std::unique_ptr<PanelController> m_panelController;
+    std::unique_ptr<OnboardingController> m_onboardingController;
+    std::unique_ptr<VoiceController> m_voiceController;
+    std::unique_ptr<LibraryController> m_libraryController;
+    std::unique_ptr<PasteStackHUDController> m_stackHUD;
+
+    CaptureMode m_captureMode = CaptureMode::active;
+    qint64 m_refreshToken = 0;
+    qint64 m_captureBump = 0;
+    bool m_accessibilityGranted = false;
+    QSet<qint64> m_unlockedBoardIDs;
+    std::optional<qint64> m_activeContextGroupID;
+    bool m_panelOverlayActive = false;
+    double m_displayFontSize = kInitialDisplayFontSize;
+    AppLanguage m_appLanguage = AppLanguage::german;
+
+    std::vector<std::unique_ptr<RepeatingTimer>> m_maintenanceTimers;
+    bool m_isStarted = false;
+    bool m_didNotifyMissingPermission = false;
+    int m_maskingReviewCount = 0;
+};

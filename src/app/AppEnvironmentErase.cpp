@@ -1,0 +1,78 @@
+// The full erase of everything stored while the program runs.
+
+#include "AppEnvironment.h"
+
+#include "AppEnvironmentCore.h"
+#include "RepeatingTimer.h"
+#include "neighbours/LocalModelProvider.h"
+#include "neighbours/VoiceTranscriber.h"
+
+#include <LoginItem.h>
+#include <PasteStackController.h>
+#include <PasteboardWatcher.h>
+
+void AppEnvironment::stopWatcherAndTimers() {
+    if (m_watcher) {
+        m_watcher->stopPolling();
+        m_watcher.reset();
+    }
+    for (const std::unique_ptr<RepeatingTimer>& timer : m_maintenanceTimers) {
+        timer->invalidate();
+    }
+    m_maintenanceTimers.clear();
+}
+
+void AppEnvironment::eraseAllData() {
+    if (m_localModelProvider->isDownloading() || m_voiceTranscriber->isDownloading()) {
+        throw DataErasureError(DataErasureError::Case::modelDownloadInProgress);
+    }
+    if (m_parts.loginItem != nullptr && m_parts.loginItem->isEnabled()) {
+        m_parts.loginItem->unregister();
+    }
+
+    // Nothing may write new data while the database is emptied; none of this is undone, also
+    // when the erasure fails below.
+    stopWatcherAndTimers();
+    pasteStack().cancel();
+    m_voiceTranscriber->resetAfterErasure();
+    m_localModelProvider->resetAfterErasure();
+    setUnlockedBoardIDs({});
+    setActiveContextGroupID(std::nullopt);
+
+    AppDatabase& db = *m_core->storage.database;
+    if (m_parts.eraseStoredData) {
+        m_parts.eraseStoredData(db);
+    } else {
+        db.dbQueue().write([](DatabaseConnection& connection) {
+            AppDatabase::secureWipe(connection);
+        });
+        db.dbQueue().writeWithoutTransaction([](DatabaseConnection& connection) {
+            AppDatabase::checkpointAndVacuum(connection);
+        });
+    }
+
+    m_core->store->resetAfterErase();
+    m_core->boardStore->resetAfterErase();
+    bumpRefreshToken();
+}
+
+std::optional<QString> AppEnvironment::eraseAllDataAndQuit() {
+    const auto end = [this](int status) {
+        if (m_parts.terminate) {
+            m_parts.terminate(status);
+        }
+    };
+    try {
+        eraseAllData();
+    } catch (const DataErasureError& refusal) {
+        return refusal.description();
+    } catch (const TavrinError& error) {
+        end(1);
+        return error.description();
+    } catch (const std::exception& error) {
+        end(1);
+        return QString::fromUtf8(error.what());
+    }
+    end(0);
+    return std::nullopt;
+}

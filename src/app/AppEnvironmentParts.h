@@ -1,0 +1,72 @@
+#pragma once
+
+#include "AppStorage.h"
+
+#include <QDateTime>
+#include <functional>
+#include <memory>
+
+class AppEnvironment;
+class Clipboard;
+class KeyWatcher;
+class LibraryController;
+class LoginItem;
+class OnboardingController;
+class OwnerAuth;
+class PanelController;
+class PasteStackHUDWindow;
+class Scheduler;
+class SettingsBackend;
+class SyntheticInput;
+class TaskRunner;
+class TextRecognizer;
+class VoiceController;
+class WindowSystem;
+
+// Everything the composition root is built from. The program fills it with the desktop's
+// implementations and the opened storage; tests with fakes, AppStorage::inMemory() and a
+// manual scheduler.
+//
+// The pointed-to objects are not owned; they must outlive the environment and every piece of
+// background work it started. The storage moves into the environment.
+struct AppEnvironmentParts {
+    // Required.
+    SettingsBackend* settingsBackend = nullptr;
+    Clipboard* clipboard = nullptr;
+    WindowSystem* windowSystem = nullptr;
+    SyntheticInput* syntheticInput = nullptr;
+    KeyWatcher* keyWatcher = nullptr;
+    TextRecognizer* textRecognizer = nullptr;
+    Scheduler* scheduler = nullptr;
+    TaskRunner* taskRunner = nullptr;
+    AppStorage storage;
+
+    // Optional.
+    // Without a login item the program counts as not registered to start at login.
+    LoginItem* loginItem = nullptr;
+    // Without owner authentication every board unlock is refused.
+    OwnerAuth* ownerAuth = nullptr;
+    // The current time; the system clock when empty.
+    std::function<QDateTime()> clock;
+    // Wipes every stored thing: database rows, the program's folders, its secret-store items
+    // and its settings. Throws the failure of the first step that fails. When empty, only the
+    // database rows are wiped.
+    std::function<void(AppDatabase&)> eraseStoredData;
+    // Starts a new instance of the program; failures are ignored. Nothing when empty.
+    std::function<void()> startNewInstance;
+    // Ends this process's event loop with an exit status. Nothing when empty.
+    std::function<void(int exitCode)> terminate;
+    // Receives the program's diagnostic lines ("Tavrin: ..."); stderr when empty.
+    std::function<void(const QString& line)> writeDiagnostic;
+
+    // Makers of the window controllers, run on first use. When empty the environment makes
+    // the headless controllers.
+    std::function<std::unique_ptr<PanelController>(AppEnvironment&)> makePanelController;
+    std::function<std::unique_ptr<OnboardingController>(AppEnvironment&)>
+        makeOnboardingController;
+    std::function<std::unique_ptr<VoiceController>(AppEnvironment&)> makeVoiceController;
+    std::function<std::unique_ptr<LibraryController>(AppEnvironment&)> makeLibraryController;
+    // Builds the paste stack's heads-up window for each run of a stack; without it the stack
+    // runs with no display.
+    std::function<std::unique_ptr<PasteStackHUDWindow>(AppEnvironment&)> makeStackHUDWindow;
+};

@@ -1,0 +1,206 @@
+// Start-up, the maintenance timers and the background pass over older data.
+
+#include "AppEnvironment.h"
+
+#include "AppEnvironmentCore.h"
+#include "RepeatingTimer.h"
+#include "TaskRunner.h"
+
+#include <PasteService.h>
+#include <PasteStackController.h>
+#include <PasteStackHUDController.h>
+#include <PasteboardWatcher.h>
+#include <RecognizeText.h>
+#include <SettingsStore.h>
+#include <SyntheticInput.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+int clampToInt(qint64 value) {
+    return static_cast<int>(std::clamp<qint64>(value, std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+void AppEnvironment::start() {
+    if (m_isStarted) {
+        return;
+    }
+    m_isStarted = true;
+
+    // 1-3: interface language, capture mode and font size as stored.
+    setAppLanguage(
+        AppLanguages::fromRawValue(m_settings->appLanguageRaw()).value_or(AppLanguage::german));
+    setCaptureMode(
+        CaptureModes::fromRawValue(m_settings->captureModeRaw()).value_or(CaptureMode::active));
+    setDisplayFontSize(m_settings->displayFontSize());
+
+    // 4: the work context, only while its group still exists; a stale id stays stored.
+    if (const std::optional<qint64> stored = m_settings->activeContextGroupID()) {
+        QList<BoardGroup> groups;
+        try {
+            groups = m_core->boardStore->groups();
+        } catch (const std::exception&) {
+        }
+        const bool exists = std::any_of(groups.cbegin(), groups.cend(),
+                                        [&](const BoardGroup& g) { return g.id == stored; });
+        setActiveContextGroupID(exists ? stored : std::nullopt);
+    }
+
+    // 5: also pauses the watcher when the mode came back unchanged from the setting.
+    applyCaptureState();
+
+    // 6-7: no list is open yet, so these do not refresh.
+    const QDateTime startTime = now();
+    try {
+        m_core->store->deleteExpired(startTime);
+    } catch (const std::exception&) {
+    }
+    try {
+        m_core->store->prune(clampToInt(m_settings->maxItems()),
+                             clampToInt(m_settings->retentionDays()), startTime);
+    } catch (const std::exception&) {
+    }
+
+    // 8
+    setAccessibilityGranted(m_parts.syntheticInput->isTrusted());
+
+    // 9: the paste service asks the settings at the moment of each paste.
+    QPointer<AppEnvironment> self(this);
+    m_pasteService->setOnPasteWithoutPermission([self] {
+        if (self) {
+            self->notifyMissingPermission();
+        }
+    });
+    SettingsStore* settings = m_settings.get();
+    m_pasteService->setShouldRestorePasteboard([settings] { return settings->restoreClipboard(); });
+    m_pasteService->setCustomPlaceholders([settings] { return settings->customPlaceholders(); });
+
+    // 10
+    pasteStack().setOnChange([self] {
+        if (self) {
+            self->pasteStackDidChange();
+        }
+    });
+
+    // 11
+    std::shared_ptr<Core> core = m_core;
+    TextRecognizer* recognizer = m_parts.textRecognizer;
+    TaskRunner* runner = m_parts.taskRunner;
+    runner->runInBackground([core, recognizer, runner, self] {
+        runStartupMaintenance(core, *recognizer, *runner, self);
+    });
+
+    // 12
+    startMaintenanceTimers();
+}
+
+void AppEnvironment::startMaintenanceTimers() {
+    QPointer<AppEnvironment> self(this);
+    const auto makeTimer = [&](std::chrono::milliseconds interval, void (AppEnvironment::*tick)()) {
+        m_maintenanceTimers.push_back(
+            std::make_unique<RepeatingTimer>(*m_parts.scheduler, interval, [self, tick] {
+                if (self) {
+                    (self.data()->*tick)();
+                }
+            }));
+    };
+    makeTimer(kPurgeInterval, &AppEnvironment::purgeExpiredTick);
+    makeTimer(kPruneInterval, &AppEnvironment::pruneTick);
+    makeTimer(kAccessibilityPollInterval, &AppEnvironment::accessibilityPollTick);
+}
+
+int AppEnvironment::maintenanceTimerCount() const {
+    return static_cast<int>(
+        std::count_if(m_maintenanceTimers.cbegin(), m_maintenanceTimers.cend(),
+                      [](const std::unique_ptr<RepeatingTimer>& t) { return t->isValid(); }));
+}
+
+void AppEnvironment::purgeExpiredTick() {
+    try {
+        if (m_core->store->deleteExpired(now()) > 0) {
+            bumpRefreshToken();
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void AppEnvironment::pruneTick() {
+    try {
+        if (m_core->store->prune(clampToInt(m_settings->maxItems()),
+                                 clampToInt(m_settings->retentionDays()), now()) > 0) {
+            bumpRefreshToken();
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void AppEnvironment::accessibilityPollTick() {
+    setAccessibilityGranted(m_parts.syntheticInput->isTrusted());
+}
+
+void AppEnvironment::pasteStackDidChange() {
+    emit pasteStackChanged();
+    if (pasteStack().isActive()) {
+        stackHUD().show();
+    } else {
+        stackHUD().hide();
+    }
+}
+
+// Runs on a background thread. Every step's failure is swallowed and the next step runs,
+// except that without the list of images to read there is nothing more to do.
+void AppEnvironment::runStartupMaintenance(const std::shared_ptr<Core>& core,
+                                           TextRecognizer& recognizer, TaskRunner& taskRunner,
+                                           QPointer<AppEnvironment> environment) {
+    try {
+        core->store->backfillThumbnails();
+    } catch (const std::exception&) {
+    }
+    try {
+        core->boardStore->backfillThumbnails();
+    } catch (const std::exception&) {
+    }
+    try {
+        core->store->backfillNormalizedHashes();
+    } catch (const std::exception&) {
+    }
+
+    QList<qint64> candidates;
+    try {
+        candidates = core->store->ocrCandidateIDs();
+    } catch (const std::exception&) {
+        return;
+    }
+    // One image at a time, so the pass never holds all images in memory.
+    for (const qint64 id : std::as_const(candidates)) {
+        QByteArray imageData;
+        try {
+            const std::optional<QByteArray> sealed = core->storage.database->dbQueue().read(
+                [id](DatabaseConnection& db) { return ClipStore::readEncryptedImage(db, id); });
+            if (!sealed) {
+                continue;
+            }
+            imageData = core->storage.cipher->open(*sealed);
+        } catch (const std::exception&) {
+            continue;  // stays without text; the next start tries again
+        }
+        const QString text = recognizeText(imageData, recognizer);
+        try {
+            core->store->setOCRText(id, text);
+        } catch (const std::exception&) {
+        }
+    }
+
+    if (!candidates.isEmpty()) {
+        taskRunner.runOnMain([environment] {
+            if (environment) {
+                environment->bumpRefreshToken();
+            }
+        });
+    }
+}

@@ -1,0 +1,167 @@
+#include "HotKeyRouter.h"
+
+#include "AppEnvironment.h"
+#include "TaskRunner.h"
+
+#include <HotKeys.h>
+#include "neighbours/PanelController.h"
+#include <SettingsStore.h>
+
+#include <QPointer>
+
+HotKeyRouter::Actions HotKeyRouter::actionsFor(AppEnvironment& environment) {
+    const QPointer<AppEnvironment> env(&environment);
+    Actions actions;
+    actions.isPanelVisible = [env] { return env && env->panelController().isPanelVisible(); };
+    actions.showPanel = [env] {
+        if (env) {
+            env->panelController().showPanel();
+        }
+    };
+    actions.hidePanel = [env] {
+        if (env) {
+            env->panelController().hidePanel();
+        }
+    };
+    actions.pastePlainLast = [env] {
+        if (env) {
+            env->pastePlainLast();
+        }
+    };
+    actions.startVoiceSession = [env](VoiceController::Mode mode) {
+        if (env) {
+            env->voiceController().startVoiceSession(mode, std::nullopt, std::nullopt);
+        }
+    };
+    actions.finishRecording = [env] {
+        if (env) {
+            env->voiceController().finishRecording();
+        }
+    };
+    actions.dictationGestureEnabled = [env] {
+        return env && env->settings().dictationUsesFnShift();
+    };
+    return actions;
+}
+
+HotKeyRouter::HotKeyRouter(HotKeys& hotKeys, TaskRunner& taskRunner, Actions actions,
+                           QObject* parent)
+    : QObject(parent),
+      m_hotKeys(hotKeys),
+      m_taskRunner(taskRunner),
+      m_actions(std::move(actions)),
+      m_gesture(m_actions.dictationGestureEnabled,
+                [this] {
+                    if (m_actions.startVoiceSession) {
+                        m_actions.startVoiceSession(VoiceController::Mode::dictation);
+                    }
+                },
+                [this] {
+                    if (m_actions.finishRecording) {
+                        m_actions.finishRecording();
+                    }
+                }) {}
+
+HotKeyRouter::~HotKeyRouter() {
+    *m_alive = false;
+    for (const QString& name : m_registeredNames) {
+        m_hotKeys.removeHandlers(name);
+    }
+    if (m_watchingModifiers) {
+        m_hotKeys.stopWatchingModifiers();
+    }
+}
+
+void HotKeyRouter::registerHotKeys() {
+    onKeyUp(HotKeyNames::togglePanel, [this] { togglePanel(); });
+    onKeyUp(HotKeyNames::pastePlainLast, [this] {
+        if (m_actions.pastePlainLast) {
+            m_actions.pastePlainLast();
+        }
+    });
+    for (const auto& [name, mode] :
+         {std::pair{HotKeyNames::voicePaste, VoiceController::Mode::command},
+          std::pair{HotKeyNames::voiceDictation, VoiceController::Mode::dictation}}) {
+        onKeyDown(name, [this, mode = mode] {
+            if (m_actions.startVoiceSession) {
+                m_actions.startVoiceSession(mode);
+            }
+        });
+        onKeyUp(name, [this] {
+            if (m_actions.finishRecording) {
+                m_actions.finishRecording();
+            }
+        });
+    }
+    for (const QString& name : {HotKeyNames::togglePanel, HotKeyNames::pastePlainLast,
+                                HotKeyNames::voicePaste, HotKeyNames::voiceDictation}) {
+        reportProblem(name);
+    }
+}
+
+bool HotKeyRouter::installDictationMonitor() {
+    m_watchingModifiers = m_hotKeys.watchModifiers(
+        [this](Qt::KeyboardModifiers modifiers) { m_gesture.modifiersChanged(modifiers); });
+    return m_watchingModifiers;
+}
+
+void HotKeyRouter::registerOpenPalette() {
+    onKeyUp(HotKeyNames::openPalette, [this] { openPalette(); });
+    reportProblem(HotKeyNames::openPalette);
+}
+
+void HotKeyRouter::onKeyUp(const QString& name, std::function<void()> body) {
+    if (!m_registeredNames.contains(name)) {
+        m_registeredNames.append(name);
+    }
+    m_hotKeys.onKeyUp(name, [this, alive = m_alive, body = std::move(body)] {
+        m_taskRunner.runOnMain([alive, body] {
+            if (*alive) {
+                body();
+            }
+        });
+    });
+}
+
+void HotKeyRouter::onKeyDown(const QString& name, std::function<void()> body) {
+    if (!m_registeredNames.contains(name)) {
+        m_registeredNames.append(name);
+    }
+    m_hotKeys.onKeyDown(name, [this, alive = m_alive, body = std::move(body)] {
+        m_taskRunner.runOnMain([alive, body] {
+            if (*alive) {
+                body();
+            }
+        });
+    });
+}
+
+void HotKeyRouter::reportProblem(const QString& name) {
+    if (!m_actions.writeDiagnostic) {
+        return;
+    }
+    if (const std::optional<HotKeys::Error> problem = m_hotKeys.problem(name)) {
+        m_actions.writeDiagnostic(QStringLiteral("Tavrin: ") + problem->description());
+    }
+}
+
+void HotKeyRouter::togglePanel() {
+    if (m_actions.isPanelVisible && m_actions.isPanelVisible()) {
+        if (m_actions.hidePanel) {
+            m_actions.hidePanel();
+        }
+    } else if (m_actions.showPanel) {
+        m_actions.showPanel();
+    }
+}
+
+void HotKeyRouter::openPalette() {
+    if (!(m_actions.isPanelVisible && m_actions.isPanelVisible()) && m_actions.showPanel) {
+        m_actions.showPanel();
+    }
+    m_taskRunner.runOnMain([this, alive = m_alive] {
+        if (*alive) {
+            emit openPaletteRequested();
+        }
+    });
+}

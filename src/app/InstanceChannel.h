@@ -1,0 +1,112 @@
+#pragma once
+
+#include <TavrinError.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+class QLocalServer;
+class QLocalSocket;
+
+// The channel between a running program and later starts of `tavrin` by the same user: a
+// local (Unix-domain) socket, never a network port. Requests and answers are single lines of
+// compact JSON objects (a line feed ends each; JSON strings escape their own line breaks). A
+// request longer than kMaxRequestBytes is refused and its connection closed.
+//
+// The socket lives in a folder only its user may enter: $XDG_RUNTIME_DIR/<bundle id>/ (0700;
+// the socket itself 0600). When $XDG_RUNTIME_DIR is unset, not absolute, not a folder or not
+// owned by the user, the folder is /tmp/<bundle id>-<uid>/ instead. A folder that exists but
+// belongs to someone else, or is a symbolic link, is refused. Connections whose peer runs
+// under another user id (SO_PEERCRED) are closed unanswered.
+//
+// The server side runs on the thread that made it (the main thread), so its handler may use
+// the stores directly. request() blocks its caller and is meant for the command-line client.
+class InstanceChannel : public QObject {
+    Q_OBJECT
+
+public:
+    class Error : public TavrinError {
+    public:
+        enum class Case {
+            noSafeFolder,      // no folder for the socket that only this user can reach
+            cannotListen,      // the socket could not be made
+            notRunning,        // no program answers on the socket
+            noAnswer,          // the program did not answer in time or closed the line
+            requestTooLarge,   // the request is longer than kMaxRequestBytes
+            badAnswer,         // the answer is not a JSON object on one line
+        };
+        Error(Case errorCase, const QString& detail = {});
+        Case errorCase() const noexcept { return m_case; }
+
+    private:
+        Case m_case;
+    };
+
+    // Longest request line, line feed excluded. Leaves room for the longest clip text
+    // (10 MiB) with JSON escaping.
+    static constexpr qsizetype kMaxRequestBytes = 32 * 1024 * 1024;
+    // Longest answer line the client reads (50 search results of long texts fit).
+    static constexpr qsizetype kMaxAnswerBytes = 1024 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kDefaultTimeout{10'000};
+    static inline const QString kSocketFileName = QStringLiteral("tavrin.sock");
+
+    // Where the socket folder is looked for.
+    struct Location {
+        std::optional<QString> runtimeDirectory;  // $XDG_RUNTIME_DIR; none when unset
+        QString temporaryDirectory = QStringLiteral("/tmp");
+        uid_t uid = 0;
+        QString bundleIdentifier;
+    };
+
+    // The socket path for this process's user and bundle identifier; makes the folder when it
+    // is missing. Throws Error(noSafeFolder).
+    static QString socketPath();
+    static QString socketPath(const Location& location);
+
+    // Answers one request object. Runs on the server's thread.
+    using RequestHandler = std::function<QJsonObject(const QJsonObject& request)>;
+
+    // A server for `path`, not yet listening. Peers must run under `peerUid` (the process's
+    // own user id unless a test says otherwise).
+    explicit InstanceChannel(QString path, QObject* parent = nullptr);
+    InstanceChannel(QString path, uid_t peerUid, QObject* parent = nullptr);
+    ~InstanceChannel() override;
+
+    // Until a handler is set, every request is answered with an error object.
+    void setRequestHandler(RequestHandler handler);
+
+    enum class ListenResult { listening, otherInstanceRunning };
+    // Takes the socket. A socket file no program answers on (left by a crash) is replaced.
+    // Throws Error(cannotListen).
+    ListenResult listen();
+    bool isListening() const;
+    const QString& path() const { return m_path; }
+
+    // Client side: sends one request and waits for its answer. Throws Error (notRunning,
+    // noAnswer, requestTooLarge, badAnswer).
+    static QJsonObject request(const QString& path, const QJsonObject& request,
+                               std::chrono::milliseconds timeout = kDefaultTimeout);
+
+    // The answer objects: {"ok": true, ...} and {"ok": false, "error": "<description>"}.
+    static QJsonObject okAnswer();
+    static QJsonObject errorAnswer(const QString& description);
+
+private:
+    void acceptConnections();
+    void readFrom(QLocalSocket* socket);
+    QJsonObject answer(const QByteArray& line) const;
+
+    QString m_path;
+    uid_t m_peerUid;
+    QLocalServer* m_server = nullptr;
+    RequestHandler m_handler;
+    // Unfinished request line of each open connection.
+    QHash<QLocalSocket*, QByteArray> m_buffers;
+};

@@ -1,0 +1,27 @@
+#include "LaunchSequence.h"
+
+#include "AppEnvironment.h"
+
+#include "neighbours/OnboardingController.h"
+#include <SettingsStore.h>
+
+namespace {
+
+void run(const std::function<void()>& step) {
+    if (step) {
+        step();
+    }
+}
+
+}  // namespace
+
+void LaunchSequence::run(AppEnvironment& environment, const Steps& steps) {
+    environment.start();
+    ::run(steps.registerHotKeys);
+    ::run(steps.preloadSpeechModel);
+    ::run(steps.installDictationMonitor);
+    ::run(steps.registerOpenPalette);
+    if (!environment.settings().didShowOnboarding()) {
+        environment.onboardingController().show();
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+class AppEnvironment;
+
+// What the program does once its windows can be shown, in this order:
+//   1. starts the environment (polling, maintenance, the input-trust check);
+//   2. registers the hot keys togglePanel, pastePlainLast, voicePaste and voiceDictation;
+//   3. starts preloading the selected speech model, without waiting for it;
+//   4. starts watching modifiers for the dictation gesture;
+//   5. registers openPalette;
+//   6. shows the setup window unless "didShowOnboarding" is set.
+// A step left empty is skipped; no step can fail.
+//
+// Main thread only.
+class LaunchSequence {
+public:
+    struct Steps {
+        std::function<void()> registerHotKeys;
+        std::function<void()> preloadSpeechModel;
+        std::function<void()> installDictationMonitor;
+        std::function<void()> registerOpenPalette;
+    };
+
+    static void run(AppEnvironment& environment, const Steps& steps);
+};

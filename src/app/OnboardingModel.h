@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class AppEnvironment;
+
+// The state of the setup window ("Tavrin einrichten"), which leads a new user through three
+// steps and shows which are done while it is open:
+//   1. copying: done once the history holds a clip;
+//   2. direct pasting: done while the environment counts synthetic input as trusted;
+//   3. trying it: done once the panel was opened and a paste was tried.
+// The counts and flags are read afresh by refresh(): when the window comes on screen and after
+// every change of the environment's refresh token. Step 2 follows the environment directly.
+//
+// Closing the window, by any means, records "didShowOnboarding", so the window no longer opens
+// by itself at launch.
+//
+// Main thread only. The environment is held without owning it; once it is gone the model keeps
+// its last values and its actions do nothing.
+class OnboardingModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int capturedCount READ capturedCount NOTIFY changed)
+    Q_PROPERTY(bool didOpenPanel READ didOpenPanel NOTIFY changed)
+    Q_PROPERTY(bool didTryPaste READ didTryPaste NOTIFY changed)
+    Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY changed)
+    Q_PROPERTY(bool step1Done READ step1Done NOTIFY changed)
+    Q_PROPERTY(bool step2Done READ step2Done NOTIFY changed)
+    Q_PROPERTY(bool step3Done READ step3Done NOTIFY changed)
+    // Changes with the interface language; texts bound through text() follow it.
+    Q_PROPERTY(int language READ language NOTIFY languageChanged)
+
+public:
+    static constexpr const char* kWindowTitleKey = "Tavrin einrichten";
+
+    explicit OnboardingModel(AppEnvironment& environment, QObject* parent = nullptr);
+
+    int capturedCount() const { return m_capturedCount; }
+    bool didOpenPanel() const { return m_didOpenPanel; }
+    bool didTryPaste() const { return m_didTryPaste; }
+    bool accessibilityGranted() const;
+    bool step1Done() const { return m_capturedCount > 0; }
+    bool step2Done() const { return accessibilityGranted(); }
+    bool step3Done() const { return m_didOpenPanel && m_didTryPaste; }
+    int language() const;
+
+    // The window title in the environment's interface language.
+    QString windowTitle() const;
+    // `key` in the interface language. `language` is only there so a QML binding that passes
+    // the property is evaluated again when the language changes.
+    Q_INVOKABLE QString text(const QString& key, int language = 0) const;
+
+    // Reads the clip count (0 when it cannot be read) and the two onboarding flags.
+    Q_INVOKABLE void refresh();
+    // Checks at once whether synthetic input is trusted now, instead of waiting for the next
+    // periodic check.
+    Q_INVOKABLE void checkPermissionAgain();
+    // Starts the program anew.
+    Q_INVOKABLE void restart();
+    // "Fertig": asks the window to close (closeRequested()).
+    Q_INVOKABLE void done();
+
+    // The window was closed, by "Fertig" or its close button: records "didShowOnboarding".
+    void windowClosed();
+
+signals:
+    void changed();
+    void languageChanged();
+    void closeRequested();
+
+private:
+    QPointer<AppEnvironment> m_environment;
+    int m_capturedCount = 0;
+    bool m_didOpenPanel = false;
+    bool m_didTryPaste = false;
+};

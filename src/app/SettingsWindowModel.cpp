@@ -1,0 +1,70 @@
+#include "SettingsWindowModel.h"
+
+#include "AppEnvironment.h"
+
+#include <HotKeys.h>
+#include <SettingsStore.h>
+
+#include <AppLanguage.h>
+
+SettingsWindowModel::SettingsWindowModel(AppEnvironment& environment, HotKeys* hotKeys,
+                                         QObject* parent)
+    : QObject(parent), m_environment(&environment), m_hotKeys(hotKeys) {
+    connect(&environment, &AppEnvironment::appLanguageChanged, this,
+            &SettingsWindowModel::languageChanged);
+}
+
+QStringList SettingsWindowModel::shortcutNames() const {
+    return {HotKeyNames::togglePanel, HotKeyNames::pastePlainLast, HotKeyNames::openPalette,
+            HotKeyNames::voicePaste, HotKeyNames::voiceDictation};
+}
+
+QString SettingsWindowModel::shortcutLabelKey(const QString& name) {
+    if (name == HotKeyNames::togglePanel) {
+        return QStringLiteral("Verlauf öffnen:");
+    }
+    if (name == HotKeyNames::pastePlainLast) {
+        return QStringLiteral("Letzten Clip als reinen Text einfügen:");
+    }
+    if (name == HotKeyNames::openPalette) {
+        return QStringLiteral("Aktionen-Palette öffnen:");
+    }
+    if (name == HotKeyNames::voicePaste) {
+        return QStringLiteral("Voice Paste – Anweisung (halten):");
+    }
+    if (name == HotKeyNames::voiceDictation) {
+        return QStringLiteral("Diktat-Shortcut (halten):");
+    }
+    return {};
+}
+
+bool SettingsWindowModel::dictationUsesFnShift() const {
+    return m_environment && m_environment->settings().dictationUsesFnShift();
+}
+
+void SettingsWindowModel::setDictationUsesFnShift(bool on) {
+    if (!m_environment || on == dictationUsesFnShift()) {
+        return;
+    }
+    m_environment->settings().setDictationUsesFnShift(on);
+    emit changed();
+}
+
+int SettingsWindowModel::language() const {
+    return static_cast<int>(m_environment ? m_environment->appLanguage() : AppLanguage::german);
+}
+
+QString SettingsWindowModel::text(const QString& key, int) const {
+    return localized(key, static_cast<AppLanguage>(language()));
+}
+
+QString SettingsWindowModel::shortcutLabel(const QString& name, int) const {
+    return text(shortcutLabelKey(name));
+}
+
+QString SettingsWindowModel::shortcutText(const QString& name, int) const {
+    if (m_hotKeys != nullptr && shortcutNames().contains(name) && m_hotKeys->shortcut(name)) {
+        return m_hotKeys->displayText(name);
+    }
+    return text(QStringLiteral("Kein Shortcut"));
+}

@@ -1,0 +1,3 @@
+#include "TaskRunner.h"
+
+TaskRunner::~TaskRunner() = default;

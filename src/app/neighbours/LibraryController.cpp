@@ -1,0 +1,3 @@
+#include "LibraryController.h"
+
+LibraryController::~LibraryController() = default;

@@ -1,0 +1,13 @@
+#pragma once
+
+// The controller of the library window. The composition root makes one on first use, through
+// the factory it was given, and keeps it for its own lifetime.
+//
+// Main thread only.
+class LibraryController {
+public:
+    virtual ~LibraryController();
+
+    // Brings the library window to the front, making it on the first call. Never fails.
+    virtual void show() = 0;
+};

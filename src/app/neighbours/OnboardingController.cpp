@@ -1,0 +1,3 @@
+#include "OnboardingController.h"
+
+OnboardingController::~OnboardingController() = default;

@@ -1,0 +1,3 @@
+#include "OwnerAuth.h"
+
+OwnerAuth::~OwnerAuth() = default;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// Asks the device's owner to prove who they are (password or another factor the system
+// offers).
+//
+// Main thread only.
+class OwnerAuth {
+public:
+    virtual ~OwnerAuth();
+
+    // Shows the system's authentication with `reason` and calls `reply` once, on the main
+    // thread, with true when the owner authenticated; false when authentication failed, was
+    // cancelled or is not available. May reply before returning.
+    virtual void authenticate(const QString& reason, std::function<void(bool)> reply) = 0;
+};

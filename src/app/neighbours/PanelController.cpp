@@ -1,0 +1,3 @@
+#include "PanelController.h"
+
+PanelController::~PanelController() = default;

@@ -1,0 +1,3 @@
+#include "VoiceController.h"
+
+VoiceController::~VoiceController() = default;

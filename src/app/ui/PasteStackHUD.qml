@@ -1,0 +1,159 @@
+// The paste stack's heads-up display: the clip the next Ctrl+V pastes, how far the stack has
+// got, and buttons to go back, skip or cancel. All state and actions come from `hud`
+// (PasteStackHUDModel); the window's flags and place are set by QmlPasteStackHUDWindow.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Window {
+    id: root
+
+    required property QtObject hud
+
+    // Always dark, whatever the desktop's colours.
+    readonly property color accentColour: "#4c8dff"
+    readonly property color panelColour: "#e61e1f22"
+    readonly property color borderColour: "#40ffffff"
+    readonly property color primaryColour: "#f2f2f2"
+    readonly property color secondaryColour: "#a8a8a8"
+    readonly property color tertiaryColour: "#7f7f7f"
+    readonly property color quaternaryColour: "#4dffffff"
+
+    width: 480
+    height: 64
+    visible: false
+    color: "transparent"
+    title: "Tavrin"
+
+    component HUDButton: ToolButton {
+        id: button
+
+        property string help
+
+        focusPolicy: Qt.NoFocus
+        implicitWidth: 24
+        implicitHeight: 24
+        padding: 0
+        font.pixelSize: 11
+        font.weight: Font.DemiBold
+        opacity: enabled ? 1.0 : 0.35
+        ToolTip.visible: hovered
+        ToolTip.text: help
+        ToolTip.delay: 500
+        contentItem: Text {
+            text: button.text
+            font: button.font
+            color: root.secondaryColour
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            radius: width / 2
+            color: root.quaternaryColour
+            opacity: 0.5
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 6
+        radius: 14
+        color: root.panelColour
+        border.width: 1
+        border.color: root.borderColour
+
+        // Dragging the background moves the window.
+        DragHandler {
+            target: null
+            onActiveChanged: if (active) root.startSystemMove()
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            anchors.rightMargin: 14
+            anchors.topMargin: 4
+            anchors.bottomMargin: 4
+            spacing: 10
+
+            Text {
+                text: "\u29c9"
+                font.pixelSize: 15
+                color: root.accentColour
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    Text {
+                        objectName: "nextLabel"
+                        text: root.hud.nextLabel
+                        font.pixelSize: 11
+                        color: root.secondaryColour
+                    }
+                    Text {
+                        objectName: "preview"
+                        Layout.fillWidth: true
+                        text: root.hud.preview
+                        font.pixelSize: 12
+                        font.weight: Font.Medium
+                        color: root.primaryColour
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+                Text {
+                    objectName: "counter"
+                    text: root.hud.counter
+                    font.pixelSize: 10
+                    color: root.tertiaryColour
+                }
+            }
+
+            Row {
+                spacing: 3
+                visible: root.hud.dots.length > 0
+
+                Repeater {
+                    objectName: "dots"
+                    model: root.hud.dots
+
+                    Rectangle {
+                        required property string modelData
+
+                        width: 5
+                        height: 5
+                        radius: 2.5
+                        color: modelData === "pending" ? root.quaternaryColour : root.accentColour
+                        opacity: modelData === "current" ? 0.5 : 1.0
+                    }
+                }
+            }
+
+            HUDButton {
+                objectName: "backButton"
+                text: "\u21b6"
+                help: root.hud.backHelp
+                enabled: root.hud.canGoBack
+                onClicked: root.hud.back()
+            }
+            HUDButton {
+                objectName: "skipButton"
+                text: "\u21e5"
+                help: root.hud.skipHelp
+                onClicked: root.hud.skip()
+            }
+            HUDButton {
+                objectName: "cancelButton"
+                text: "\u2715"
+                help: root.hud.cancelHelp
+                onClicked: root.hud.cancel()
+            }
+        }
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <PasteStackHUDModel.h>
+#include <PasteStackHUDWindow.h>
+
+#include <QPointer>
+#include <QQuickWindow>
+#include <QString>
+#include <memory>
+
+class AppEnvironment;
+class PasteStackController;
+class QQmlApplicationEngine;
+
+// The paste stack's heads-up window in Qt Quick (PasteStackHUD.qml), bound to a
+// PasteStackHUDModel of its own.
+//
+// A frameless tool window that stays on top and never takes the keyboard focus, so the
+// application being pasted into keeps it while the user clicks the buttons. Each window loads
+// its own QML engine; one is built per run of the stack.
+//
+// Main thread only; needs a QGuiApplication. The stack is not owned and must outlive the
+// window.
+class QmlPasteStackHUDWindow : public PasteStackHUDWindow {
+public:
+    static inline const QString kQmlUrl = QStringLiteral("qrc:/tavrin/ui/PasteStackHUD.qml");
+
+    // Loads the QML; a failed load is reported on stderr and leaves a window that shows
+    // nothing (window() is null).
+    explicit QmlPasteStackHUDWindow(PasteStackController& stack);
+    ~QmlPasteStackHUDWindow() override;
+
+    // The window for the environment's paste stack; its texts follow the interface language.
+    static std::unique_ptr<PasteStackHUDWindow> forEnvironment(AppEnvironment& environment);
+
+    // Places the window at placement() of the primary screen's free area and shows it without
+    // activating the program.
+    void show() override;
+    void hide() override;
+
+    PasteStackHUDModel& model() { return m_model; }
+    // The loaded window; null when the QML did not load.
+    QQuickWindow* window() const { return m_window; }
+
+private:
+    PasteStackHUDModel m_model;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QPointer<QQuickWindow> m_window;
+};

@@ -1,0 +1,237 @@
+#include "TrayController.h"
+
+#include <AppEnvironment.h>
+#include <PasteStackController.h>
+#include <SettingsStore.h>
+#include <TrayIconPainter.h>
+#include <UpdateChecker.h>
+
+#include <AppLanguage.h>
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <array>
+
+namespace {
+
+// How far the icon rises in the frames of one bounce, as a share of its size.
+constexpr std::array<qreal, 6> kBounceLifts = {0.10, 0.16, 0.10, 0.0, 0.05, 0.0};
+
+QString localizedText(const char* key, AppLanguage language) {
+    return localized(QString::fromUtf8(key), language);
+}
+
+}  // namespace
+
+TrayController::TrayController(AppEnvironment& environment, WindowSystem& windowSystem,
+                               HotKeys* hotKeys, Callbacks callbacks, QObject* parent)
+    : QObject(parent), m_environment(environment), m_hotKeys(hotKeys),
+      m_callbacks(std::move(callbacks)),
+      m_actions(environment, windowSystem,
+                MenuActions::Callbacks{m_callbacks.openSettings, [this] { checkForUpdates(); },
+                                       m_callbacks.quit}),
+      m_iconState(environment.pasteStack().isActive(), environment.captureMode(),
+                  environment.captureBump()),
+      m_menu(std::make_unique<QMenu>()), m_trayIcon(new QSystemTrayIcon(this)),
+      m_bounceTimer(new QTimer(this)) {
+    m_bounceTimer->setInterval(kBounceFrameMilliseconds);
+    connect(m_bounceTimer, &QTimer::timeout, this, &TrayController::showBounceFrame);
+
+    connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayController::rebuildMenu);
+    m_trayIcon->setContextMenu(m_menu.get());
+    m_trayIcon->setToolTip(QStringLiteral("Tavrin"));
+
+    for (auto signal : {&AppEnvironment::refreshTokenChanged, &AppEnvironment::captureModeChanged,
+                        &AppEnvironment::accessibilityGrantedChanged,
+                        &AppEnvironment::activeContextGroupIDChanged,
+                        &AppEnvironment::pasteStackChanged, &AppEnvironment::appLanguageChanged}) {
+        connect(&environment, signal, this, &TrayController::scheduleRebuild);
+    }
+    for (auto signal : {&AppEnvironment::captureBumpChanged, &AppEnvironment::captureModeChanged,
+                        &AppEnvironment::pasteStackChanged}) {
+        connect(&environment, signal, this, &TrayController::updateIcon);
+    }
+    rebuildMenu();
+    m_trayIcon->setIcon(iconFor(m_iconState.symbol(), 0));
+}
+
+TrayController::~TrayController() {
+    m_trayIcon->setContextMenu(nullptr);
+}
+
+void TrayController::show() {
+    m_usesTray = QSystemTrayIcon::isSystemTrayAvailable();
+    if (m_usesTray) {
+        m_trayIcon->show();
+        return;
+    }
+    if (!m_fallbackWindow) {
+        const AppLanguage language = m_environment.appLanguage();
+        m_fallbackWindow = std::make_unique<QWidget>();
+        m_fallbackWindow->setWindowTitle(QStringLiteral("Tavrin"));
+        m_fallbackWindow->setWindowIcon(iconFor(m_iconState.symbol(), 0));
+        auto* layout = new QVBoxLayout(m_fallbackWindow.get());
+        auto* note = new QLabel(
+            localizedText("Kein Infobereich gefunden – das Menü von Tavrin ist hier.", language));
+        note->setWordWrap(true);
+        layout->addWidget(note);
+        auto* button = new QPushButton(localizedText("Menü", language));
+        button->setMenu(m_menu.get());
+        layout->addWidget(button);
+    }
+    m_fallbackWindow->show();
+}
+
+void TrayController::scheduleRebuild() {
+    if (m_rebuildPending) {
+        return;
+    }
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_rebuildPending) {
+            rebuildMenu();
+        }
+    });
+}
+
+void TrayController::rebuildMenu() {
+    m_rebuildPending = false;
+    m_state = MenuState::read(m_environment, m_hotKeys);
+    const std::vector<MenuRow> rows = MenuModel::build(m_state);
+
+    m_menu->clear();
+    // Each picker's options form one exclusive group; a section title or submenu starts a new one.
+    std::function<void(QMenu&, const std::vector<MenuRow>&)> fill =
+        [&](QMenu& menu, const std::vector<MenuRow>& entries) {
+            QActionGroup* group = nullptr;
+            for (const MenuRow& row : entries) {
+                switch (row.kind) {
+                case MenuRow::Kind::separator:
+                    menu.addSeparator();
+                    group = nullptr;
+                    continue;
+                case MenuRow::Kind::section:
+                    menu.addSection(row.text);
+                    group = nullptr;
+                    continue;
+                case MenuRow::Kind::text: {
+                    QAction* action = menu.addAction(row.text);
+                    action->setEnabled(false);
+                    continue;
+                }
+                case MenuRow::Kind::submenu: {
+                    QMenu* submenu = menu.addMenu(row.text);
+                    fill(*submenu, row.children);
+                    group = nullptr;
+                    continue;
+                }
+                case MenuRow::Kind::action:
+                    break;
+                }
+                QAction* action = menu.addAction(row.text);
+                if (!row.shortcut.isEmpty()) {
+                    // Shown only: the menu is open too briefly for its own shortcuts to matter.
+                    action->setShortcut(QKeySequence(row.shortcut));
+                    action->setShortcutContext(Qt::WidgetShortcut);
+                }
+                if (row.checkable) {
+                    if (group == nullptr) {
+                        group = new QActionGroup(&menu);
+                        group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+                    }
+                    action->setCheckable(true);
+                    action->setChecked(row.checked);
+                    group->addAction(action);
+                } else {
+                    group = nullptr;
+                }
+                connect(action, &QAction::triggered, this, [this, row] {
+                    m_actions.perform(row, m_state);
+                });
+            }
+        };
+    fill(*m_menu, rows);
+}
+
+QIcon TrayController::iconFor(TrayIconState::Symbol symbol, qreal lift) const {
+    const QColor color = QApplication::palette().color(QPalette::WindowText);
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48}) {
+        icon.addPixmap(QPixmap::fromImage(
+            TrayIconPainter::iconImage(symbol, size, color, lift * size)));
+    }
+    return icon;
+}
+
+void TrayController::updateIcon() {
+    const bool bounce = m_iconState.update(m_environment.pasteStack().isActive(),
+                                           m_environment.captureMode(),
+                                           m_environment.captureBump());
+    if (bounce) {
+        m_bounceFrame = 0;
+        m_bounceTimer->start();
+        showBounceFrame();
+        return;
+    }
+    if (m_bounceFrame < 0) {
+        m_trayIcon->setIcon(iconFor(m_iconState.symbol(), 0));
+    }
+}
+
+void TrayController::showBounceFrame() {
+    if (m_bounceFrame < 0 || m_bounceFrame >= static_cast<int>(kBounceLifts.size())) {
+        m_bounceTimer->stop();
+        m_bounceFrame = -1;
+        m_trayIcon->setIcon(iconFor(m_iconState.symbol(), 0));
+        return;
+    }
+    m_trayIcon->setIcon(iconFor(m_iconState.symbol(), kBounceLifts[m_bounceFrame]));
+    ++m_bounceFrame;
+}
+
+void TrayController::checkForUpdates() {
+    if (m_updateChecker == nullptr) {
+        UpdateChecker::Options options;
+        options.openReleasePage = m_callbacks.openReleasePage
+                                      ? m_callbacks.openReleasePage
+                                      : [](const QUrl& page) { QDesktopServices::openUrl(page); };
+        m_updateChecker = new UpdateChecker(m_environment.settings().defaults(),
+                                            UpdateChecker::currentVersion(), options, this);
+        connect(m_updateChecker, &UpdateChecker::finished, this,
+                [this](const UpdateChecker::Result& result) {
+                    const AppLanguage language = m_environment.appLanguage();
+                    switch (result.kind) {
+                    case UpdateChecker::Result::Kind::newerVersion:
+                        showMessage(localizedText("Tavrin %1 ist verfügbar.", language)
+                                        .arg(result.latestVersion.toString()));
+                        return;
+                    case UpdateChecker::Result::Kind::upToDate:
+                        showMessage(localizedText("Tavrin ist auf dem neuesten Stand.", language));
+                        return;
+                    case UpdateChecker::Result::Kind::failed:
+                        showMessage(result.error ? result.error->description() : QString());
+                        return;
+                    }
+                });
+    }
+    m_updateChecker->check();
+}
+
+void TrayController::showMessage(const QString& text) {
+    if (m_usesTray && QSystemTrayIcon::supportsMessages()) {
+        m_trayIcon->showMessage(QStringLiteral("Tavrin"), text);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tavrin"), text);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <MenuActions.h>
+#include <MenuModel.h>
+#include <TrayIconState.h>
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class AppEnvironment;
+class HotKeys;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+class QWidget;
+class UpdateChecker;
+class WindowSystem;
+
+// The program's permanent face: the tray icon with its menu, or, on a desktop without a tray,
+// a small window offering the same menu.
+//
+// The menu is rebuilt from the environment (MenuModel) after every change the environment
+// announces and each time it is about to open; the icon follows the capture mode and the
+// paste stack and bounces once per stored capture (TrayIconState).
+//
+// "Nach Updates suchen …" makes the update checker on its first use and runs a check; a newer
+// version opens its release page, and the outcome is shown as a tray message.
+//
+// Main thread only. The environment, window system and hot keys (may be null) must outlive
+// the controller.
+class TrayController : public QObject {
+    Q_OBJECT
+
+public:
+    struct Callbacks {
+        std::function<void()> openSettings;
+        std::function<void()> quit;
+        // Opens a newer version's release page; the desktop's browser when empty.
+        std::function<void(const QUrl&)> openReleasePage;
+    };
+
+    static constexpr int kBounceFrameMilliseconds = 40;
+
+    TrayController(AppEnvironment& environment, WindowSystem& windowSystem, HotKeys* hotKeys,
+                   Callbacks callbacks, QObject* parent = nullptr);
+    ~TrayController() override;
+
+    // Shows the tray icon when the desktop offers a tray, else the small window.
+    void show();
+    bool usesTray() const { return m_usesTray; }
+
+    QMenu& menu() const { return *m_menu; }
+    QSystemTrayIcon& trayIcon() const { return *m_trayIcon; }
+    // None unless shown without a tray.
+    QWidget* fallbackWindow() const { return m_fallbackWindow.get(); }
+    const TrayIconState& iconState() const { return m_iconState; }
+    // None before the first update check.
+    UpdateChecker* updateChecker() const { return m_updateChecker; }
+
+    void rebuildMenu();
+    void checkForUpdates();
+
+private:
+    void scheduleRebuild();
+    void updateIcon();
+    void showBounceFrame();
+    QIcon iconFor(TrayIconState::Symbol symbol, qreal lift) const;
+    void showMessage(const QString& text);
+
+    AppEnvironment& m_environment;
+    HotKeys* m_hotKeys;
+    Callbacks m_callbacks;
+    MenuActions m_actions;
+    MenuState m_state;
+    TrayIconState m_iconState;
+    std::unique_ptr<QMenu> m_menu;
+    QSystemTrayIcon* m_trayIcon;
+    std::unique_ptr<QWidget> m_fallbackWindow;
+    QTimer* m_bounceTimer;
+    int m_bounceFrame = -1;
+    bool m_rebuildPending = false;
+    bool m_usesTray = false;
+    UpdateChecker* m_updateChecker = nullptr;
+};

@@ -1,0 +1,191 @@
+#include "PanelListModel.h"
+
+#include <AppLanguage.h>
+#include <TextHelpers.h>
+
+#include <limits>
+
+PanelListModel::PanelListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int PanelListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QHash<int, QByteArray> PanelListModel::roleNames() const {
+    return {
+        {RowIDRole, "rowId"},
+        {TitleRole, "title"},
+        {KindRole, "kind"},
+        {KindLabelRole, "kindLabel"},
+        {PlainTextRole, "plainText"},
+        {ShortcutIndexRole, "shortcutIndex"},
+        {IsSelectedRole, "isSelected"},
+        {IsCurrentRow, "isCurrent"},
+        {StackIndexRole, "stackIndex"},
+        {IsNewRole, "isNew"},
+        {IsPinnedRole, "isPinned"},
+        {IsBoardRowRole, "isBoardRow"},
+        {BadgeNameRole, "badgeName"},
+        {BadgeColorRole, "badgeColor"},
+        {BadgeSymbolRole, "badgeSymbol"},
+        {SourceAppNameRole, "sourceAppName"},
+        {SourceAppBundleIDRole, "sourceAppBundleID"},
+        {CreatedAtRole, "createdAt"},
+        {ExpiresAtRole, "expiresAt"},
+        {LastUsedAtRole, "lastUsedAt"},
+        {HasThumbnailRole, "hasThumbnail"},
+        {SectionHeaderRole, "sectionHeader"},
+    };
+}
+
+namespace {
+
+template <typename T>
+QVariant optionalValue(const std::optional<T>& value) {
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+}  // namespace
+
+PanelListModel::Decoration PanelListModel::decorationFor(int index) const {
+    const DisplayItem& row = m_rows[index];
+    Decoration d;
+    d.isCurrent = m_selectedID == row.id;
+    d.isSelected = d.isCurrent || m_multiSelected.contains(row.id);
+    d.stackIndex = int(m_stackIDs.indexOf(row.id)) + 1;
+    d.isNew = row.isHistoryRow() && m_newSinceID < row.clip.id.value_or(0);
+    return d;
+}
+
+QVariant PanelListModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
+        return {};
+    }
+    const int i = index.row();
+    const DisplayItem& row = m_rows[i];
+    const ClipItem& clip = row.clip;
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole:
+        return row.title();
+    case RowIDRole:
+        return row.id;
+    case KindRole:
+        return ClipItemKinds::rawValue(clip.kind);
+    case KindLabelRole:
+        return ClipItemKinds::label(clip.kind);
+    case PlainTextRole: {
+        if (!clip.plainText) {
+            return QString();
+        }
+        if (TextHelpers::hasMoreCharactersThan(*clip.plainText, kPlainTextCharacterLimit)) {
+            return TextHelpers::prefixCharacters(*clip.plainText, kPlainTextCharacterLimit);
+        }
+        return *clip.plainText;
+    }
+    case ShortcutIndexRole:
+        return i < kShortcutRows ? QVariant(i + 1) : QVariant();
+    case IsSelectedRole:
+        return decorationFor(i).isSelected;
+    case IsCurrentRow:
+        return decorationFor(i).isCurrent;
+    case StackIndexRole: {
+        const int stackIndex = decorationFor(i).stackIndex;
+        return stackIndex > 0 ? QVariant(stackIndex) : QVariant();
+    }
+    case IsNewRole:
+        return decorationFor(i).isNew;
+    case IsPinnedRole:
+        return clip.isPinned;
+    case IsBoardRowRole:
+        return row.isBoardRow();
+    case BadgeNameRole:
+        return row.badge ? QVariant(row.badge->name) : QVariant();
+    case BadgeColorRole:
+        return row.badge ? QVariant(row.badge->colorHex) : QVariant();
+    case BadgeSymbolRole:
+        return row.badge ? optionalValue(row.badge->symbolName) : QVariant();
+    case SourceAppNameRole:
+        return optionalValue(clip.sourceAppName);
+    case SourceAppBundleIDRole:
+        return optionalValue(clip.sourceAppBundleID);
+    case CreatedAtRole:
+        return clip.createdAt;
+    case ExpiresAtRole:
+        return optionalValue(clip.expiresAt);
+    case LastUsedAtRole:
+        return optionalValue(row.lastUsedAt);
+    case HasThumbnailRole:
+        return clip.thumbnailData.has_value() && !clip.thumbnailData->isEmpty();
+    case SectionHeaderRole:
+        if (m_recentCount >= 1 && i == 0) {
+            return localized(QStringLiteral("Zuletzt verwendet"));
+        }
+        if (m_recentCount >= 1 && i == m_recentCount) {
+            return localized(QStringLiteral("Alle"));
+        }
+        return QString();
+    default:
+        return {};
+    }
+}
+
+void PanelListModel::setRows(const QList<DisplayItem>& rows, int recentCount) {
+    const bool countChanges = rows.size() != m_rows.size();
+    beginResetModel();
+    m_rows = rows;
+    m_recentCount = recentCount;
+    endResetModel();
+    if (countChanges) {
+        emit countChanged();
+    }
+}
+
+void PanelListModel::swapRows(int first, int second) {
+    if (first == second || first < 0 || second < 0 || first >= m_rows.size() ||
+        second >= m_rows.size()) {
+        return;
+    }
+    const int low = std::min(first, second);
+    const int high = std::max(first, second);
+    // Moving the lower row below the higher one and the higher one up is one swap for
+    // neighbours; other pairs are swapped by two moves.
+    beginMoveRows({}, low, low, {}, high + 1);
+    m_rows.move(low, high);
+    endMoveRows();
+    if (high - low > 1) {
+        beginMoveRows({}, high - 1, high - 1, {}, low);
+        m_rows.move(high - 1, low);
+        endMoveRows();
+    }
+    // Shortcut numbers and section headers follow the position.
+    emit dataChanged(index(low), index(high));
+}
+
+void PanelListModel::setDecorations(const std::optional<QString>& selectedID,
+                                    const QStringList& multiSelectedIDs,
+                                    const QStringList& stackIDs, qint64 newSinceID) {
+    QList<Decoration> before;
+    before.reserve(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i) {
+        before.append(decorationFor(i));
+    }
+    m_selectedID = selectedID;
+    m_multiSelected = QSet<QString>(multiSelectedIDs.cbegin(), multiSelectedIDs.cend());
+    m_stackIDs = stackIDs;
+    m_newSinceID = newSinceID;
+    static const QList<int> roles = {IsSelectedRole, IsCurrentRow, StackIndexRole, IsNewRole};
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (!(decorationFor(i) == before[i])) {
+            emit dataChanged(index(i), index(i), roles);
+        }
+    }
+}
+
+int PanelListModel::indexOfRow(const QString& rowID) const {
+    return int(DisplayItems::indexOf(m_rows, rowID));
+}
+
+QString PanelListModel::rowIDAt(int index) const {
+    return index >= 0 && index < m_rows.size() ? m_rows[index].id : QString();
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "DisplayItem.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The panel's rows for the list view: one entry per DisplayItem, in display order, with the
+// per-row inputs of the row view. The rows are replaced whole by the list pipeline (a model
+// reset); selection, stack marks and the "new" mark change by dataChanged of the rows
+// concerned only.
+//
+// Main thread only.
+class PanelListModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(int count READ rowCountProperty NOTIFY countChanged)
+
+public:
+    enum Role {
+        RowIDRole = Qt::UserRole + 1,
+        TitleRole,          // title override, else the clip's display title
+        KindRole,           // raw value of the clip kind ("text", "image", ...)
+        KindLabelRole,      // localized kind label
+        PlainTextRole,      // at most kPlainTextCharacterLimit characters; "" when none
+        ShortcutIndexRole,  // 1..9 for the first nine rows, else null
+        IsSelectedRole,     // the selected row or in the multi-selection
+        IsCurrentRow,       // the selected row itself
+        StackIndexRole,     // 1-based position among the rows marked for the stack, or null
+        IsNewRole,          // history clip newer than the last show; never a board row
+        IsPinnedRole,
+        IsBoardRowRole,
+        BadgeNameRole,      // board of a search hit, or null
+        BadgeColorRole,     // its colour text ("#RRGGBB"), or null
+        BadgeSymbolRole,    // its symbol name, or null
+        SourceAppNameRole,  // null when unknown
+        SourceAppBundleIDRole,
+        CreatedAtRole,      // QDateTime (UTC)
+        ExpiresAtRole,      // QDateTime, or null
+        LastUsedAtRole,     // QDateTime, or null
+        HasThumbnailRole,
+        SectionHeaderRole,  // "Zuletzt verwendet" / "Alle" (localized) above a row, else ""
+    };
+    Q_ENUM(Role)
+
+    static constexpr int kPlainTextCharacterLimit = 500;
+    static constexpr int kShortcutRows = 9;
+
+    explicit PanelListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<DisplayItem>& rows() const { return m_rows; }
+    int recentCount() const { return m_recentCount; }
+
+    // Replaces every row (a reset).
+    void setRows(const QList<DisplayItem>& rows, int recentCount);
+    // Swaps two rows in place (a move, no reset).
+    void swapRows(int first, int second);
+    // The row decorations; announces changed rows only.
+    void setDecorations(const std::optional<QString>& selectedID,
+                        const QStringList& multiSelectedIDs, const QStringList& stackIDs,
+                        qint64 newSinceID);
+
+    Q_INVOKABLE int indexOfRow(const QString& rowID) const;
+    Q_INVOKABLE QString rowIDAt(int index) const;
+
+signals:
+    void countChanged();
+
+private:
+    struct Decoration {
+        bool isSelected = false;
+        bool isCurrent = false;
+        int stackIndex = 0;  // 0 = not marked
+        bool isNew = false;
+        bool operator==(const Decoration&) const = default;
+    };
+    Decoration decorationFor(int index) const;
+    int rowCountProperty() const { return int(m_rows.size()); }
+
+    QList<DisplayItem> m_rows;
+    int m_recentCount = 0;
+    std::optional<QString> m_selectedID;
+    QSet<QString> m_multiSelected;
+    QStringList m_stackIDs;
+    qint64 m_newSinceID = std::numeric_limits<qint64>::max();
+};

@@ -1,0 +1,417 @@
+#pragma once
+
+#include "DisplayItem.h"
+#include "PanelListModel.h"
+#include "PanelListPipeline.h"
+#include "PanelOverlay.h"
+#include "PanelSearchState.h"
+#include "PanelSection.h"
+#include "PanelToast.h"
+#include "PreviewImageCache.h"
+
+#include <Board.h>
+#include <BoardGroup.h>
+#include <Scheduler.h>
+#include <SmartCollection.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <QImage>
+#include <QLatin1StringView>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppEnvironment;
+class PanelKeyboard;
+class PanelNeighbours;
+class TaskRunner;
+
+// The state and rules of the floating panel's root view, without any window: the search text,
+// section, filter tokens and scopes; the rows (through the list pipeline); the selection and
+// multi-selection; the preview of the selected row; the open overlay; the toast; the keys.
+// Views bind to the properties and call the invokables; every rule runs here.
+//
+// The state lives as long as the panel: hiding it discards nothing; resetForShow() resets
+// what each show resets (the environment's panelDidShow() runs it). Every new refresh token
+// of the environment reloads with the selection kept; every change of the query rebuilds the
+// rows.
+//
+// Store reads are synchronous on the main thread; only decoding a full preview image runs in
+// the background (through the task runner), and its result comes back on the main thread.
+// Delays (preview debounce, toast) go through the scheduler.
+//
+// Main thread only. The environment, neighbours, scheduler and task runner are not owned and
+// must outlive the model.
+class PanelModel : public QObject {
+    Q_OBJECT
+
+    // --- Search header ---
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY searchStateChanged)
+    // The query as the rows highlight it: "" while it begins with "/".
+    Q_PROPERTY(QString highlightQuery READ highlightQuery NOTIFY searchStateChanged)
+    // Board id of the shown section, or null for the history.
+    Q_PROPERTY(QVariant sectionBoardID READ sectionBoardIDValue NOTIFY searchStateChanged)
+    // "history" or "board-<id>": the identity of the list's scroll view.
+    Q_PROPERTY(QString sectionKey READ sectionKey NOTIFY searchStateChanged)
+    // Raw values ("text", "today", ...) or the application name; null when not set.
+    Q_PROPERTY(QVariant kindFilter READ kindFilterValue WRITE setKindFilterValue NOTIFY
+                   searchStateChanged)
+    Q_PROPERTY(QVariant appFilter READ appFilterValue WRITE setAppFilterValue NOTIFY
+                   searchStateChanged)
+    Q_PROPERTY(QVariant dateFilter READ dateFilterValue WRITE setDateFilterValue NOTIFY
+                   searchStateChanged)
+    Q_PROPERTY(QVariant scopeBoardID READ scopeBoardIDValue NOTIFY searchStateChanged)
+    Q_PROPERTY(bool scopeHistoryOnly READ scopeHistoryOnly NOTIFY searchStateChanged)
+    Q_PROPERTY(bool boardScopeRemoved READ boardScopeRemoved NOTIFY searchStateChanged)
+    Q_PROPERTY(bool includeOtherContexts READ includeOtherContexts WRITE setIncludeOtherContexts
+                   NOTIFY searchStateChanged)
+    // The removable chips in header order: maps {chip, title, symbol}; `chip` is one of
+    // "historyScope", "boardScope", "kind", "app", "date", "allContexts" (removeFilterChip()).
+    Q_PROPERTY(QVariantList filterChips READ filterChips NOTIFY headerChanged)
+    Q_PROPERTY(QString searchPlaceholder READ searchPlaceholder NOTIFY headerChanged)
+    Q_PROPERTY(bool canSaveSearch READ canSaveSearch NOTIFY headerChanged)
+    Q_PROPERTY(QString hiddenHitsLabel READ hiddenHitsLabel NOTIFY listChanged)
+    Q_PROPERTY(QString hiddenHitsTooltip READ hiddenHitsTooltip NOTIFY headerChanged)
+    Q_PROPERTY(QString forgetModeChipText READ forgetModeChipText NOTIFY headerChanged)
+    Q_PROPERTY(bool searchFocused READ searchFocused WRITE setSearchFocused NOTIFY
+                   searchFocusedChanged)
+    // Share of the width given to the list beside the preview; stored under
+    // "panelListFraction".
+    Q_PROPERTY(double listFraction READ listFraction NOTIFY listFractionChanged)
+
+    // --- List ---
+    Q_PROPERTY(PanelListModel* items READ listModel CONSTANT)
+    Q_PROPERTY(int hiddenBoardHitCount READ hiddenBoardHitCount NOTIFY listChanged)
+    Q_PROPERTY(int recentCount READ recentCount NOTIFY listChanged)
+    Q_PROPERTY(QStringList knownApps READ knownApps NOTIFY listChanged)
+    // Boards of the chip bar (the active work context's): maps {id, name, colorHex,
+    // symbolName, isProtected, isLocked, count}.
+    Q_PROPERTY(QVariantList visibleBoards READ visibleBoardsValue NOTIFY boardsChanged)
+    Q_PROPERTY(bool commandHeld READ commandHeld WRITE setCommandHeld NOTIFY commandHeldChanged)
+
+    // --- Selection ---
+    // "" when no row is selected.
+    Q_PROPERTY(QString selectedID READ selectedIDValue WRITE setSelectedIDValue NOTIFY
+                   selectionChanged)
+    Q_PROPERTY(QStringList multiSelectedIDs READ multiSelectedIDs NOTIFY selectionChanged)
+    Q_PROPERTY(QString selectionAnchorID READ selectionAnchorIDValue NOTIFY selectionChanged)
+    Q_PROPERTY(QStringList stackIDs READ stackIDs NOTIFY stackIDsChanged)
+
+    // --- Preview ---
+    Q_PROPERTY(QString previewRowID READ previewRowID NOTIFY previewChanged)
+    Q_PROPERTY(QString previewTitle READ previewTitle NOTIFY previewChanged)
+    // The (possibly cut) text of the preview; "" when none.
+    Q_PROPERTY(QString previewText READ previewText NOTIFY previewChanged)
+    Q_PROPERTY(QString previewKind READ previewKind NOTIFY previewChanged)
+    // Full character count of a cut preview text, or null when the text is whole.
+    Q_PROPERTY(QVariant previewFullCount READ previewFullCountValue NOTIFY previewChanged)
+    // Whether the full image of the previewed row is decoded (previewImage()).
+    Q_PROPERTY(bool previewImageReady READ previewImageReady NOTIFY previewChanged)
+
+    // --- Overlay and toast ---
+    // "" while no overlay is open; changes exactly when the card must be rebuilt.
+    Q_PROPERTY(QString overlayKey READ overlayKeyValue NOTIFY overlayChanged)
+    Q_PROPERTY(bool hasOverlay READ hasOverlay NOTIFY overlayChanged)
+    Q_PROPERTY(PanelToast* toast READ toast CONSTANT)
+
+public:
+    // Text longer than this many characters is cut for the preview.
+    static constexpr int kPreviewCharacterLimit = 2000;
+    static constexpr std::chrono::milliseconds kPreviewDebounce{60};
+    static constexpr double kDefaultListFraction = 0.42;
+    static constexpr double kMinListWidth = 260;
+    static constexpr double kMinPreviewWidth = 300;
+    // More than this much pointer movement on either axis selects a hovered row.
+    static constexpr double kHoverThreshold = 2;
+    static constexpr QLatin1StringView kListFractionKey{"panelListFraction"};
+    static constexpr QLatin1StringView kLastSeenClipIDKey{"lastSeenClipID"};
+
+    using Clock = std::function<QDateTime()>;
+
+    // `clock` gives the current time for the date filters; the system clock when empty.
+    PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours, Scheduler& scheduler,
+               TaskRunner& taskRunner, Clock clock = {}, QObject* parent = nullptr);
+    ~PanelModel() override;
+
+    PanelModel(const PanelModel&) = delete;
+    PanelModel& operator=(const PanelModel&) = delete;
+
+    // --- State ---------------------------------------------------------------------------
+
+    const PanelSearchState& searchState() const { return m_search; }
+    QString query() const { return m_search.query; }
+    // A changed query rebuilds the rows (selection not kept).
+    void setQuery(const QString& query);
+    PanelSection section() const { return m_search.section; }
+    const PanelFilters& filters() const { return m_search.filters; }
+    // Setting a filter or scope token changes state only; the caller reloads the items.
+    void setKindFilter(std::optional<ClipItemKind> kind);
+    void setAppFilter(const std::optional<QString>& appName);
+    void setDateFilter(std::optional<DateFilter> date);
+    void setScopeBoardID(std::optional<qint64> boardID);
+    void setScopeHistoryOnly(bool historyOnly);
+    void setBoardScopeRemoved(bool removed);
+    bool scopeHistoryOnly() const { return m_search.scopeHistoryOnly; }
+    bool boardScopeRemoved() const { return m_search.boardScopeRemoved; }
+    bool includeOtherContexts() const { return m_search.includeOtherContexts; }
+
+    const QList<Board>& boards() const { return m_boards; }
+    const QList<BoardGroup>& groups() const { return m_groups; }
+    const QHash<qint64, qint64>& boardCounts() const { return m_boardCounts; }
+    const QList<SmartCollection>& collections() const { return m_collections; }
+    // Boards of the active work context: that group's and the ungrouped ones; all without one.
+    QList<Board> visibleBoards() const;
+    bool isBoardLocked(const Board& board) const;
+    std::optional<Board> searchScopeBoard() const;
+    bool matchesFilters(const DisplayItem& row) const;
+
+    const QList<DisplayItem>& items() const;
+    int recentCount() const { return m_recentCount; }
+    int hiddenBoardHitCount() const { return m_hiddenBoardHitCount; }
+    QStringList knownApps() const { return m_knownApps; }
+
+    const std::optional<QString>& selectedID() const { return m_selectedID; }
+    // A change starts the preview debounce.
+    void setSelectedID(const std::optional<QString>& id);
+    std::optional<DisplayItem> selectedItem() const;
+    QStringList multiSelectedIDs() const { return m_multiSelectedIDs; }
+    const std::optional<QString>& selectionAnchorID() const { return m_selectionAnchorID; }
+    void setMultiSelection(const QStringList& ids, const std::optional<QString>& anchorID);
+    // The rows actions work on: with two or more multi-selected ids those rows in marking
+    // order (ids no longer listed skipped), else the selected row, else none.
+    QList<DisplayItem> selectedItems() const;
+    // The selected row, or with two or more multi-selected rows one synthetic text row "multi"
+    // joining their texts with a blank line (files contribute their paths, one per line).
+    std::optional<DisplayItem> actionTargetItem() const;
+    QStringList stackIDs() const { return m_stackIDs; }
+    void setStackIDs(const QStringList& ids);
+
+    const std::optional<PanelOverlay>& overlay() const { return m_overlay; }
+    void setOverlay(std::optional<PanelOverlay> overlay);
+    Q_INVOKABLE void closeOverlay();
+
+    PanelToast* toast() const { return m_toast; }
+    // Shows a final, translated text for 2.5 seconds (the newest toast wins).
+    Q_INVOKABLE void showToast(const QString& message);
+
+    qint64 newSinceID() const { return m_newSinceID; }
+    int showGeneration() const { return m_showGeneration; }
+
+    // --- List pipeline -------------------------------------------------------------------
+
+    // Reloads boards, groups, item counts and saved searches, repairs a board section or work
+    // context that is gone, then rebuilds the rows.
+    Q_INVOKABLE void reload(bool keepSelection);
+    // Rebuilds the rows, keeps the selected row when asked and still listed (else selects the
+    // first row), and updates the preview at once.
+    Q_INVOKABLE void reloadItems(bool keepSelection);
+    // What each show resets: mouse position, drag state, the "new" mark (from
+    // "lastSeenClipID"), search text, section, overlay, filters, scopes, stack marks; then a
+    // reload selecting the first row, and the search field focused.
+    Q_INVOKABLE void resetForShow(QPointF mouseLocation = {});
+
+    // --- Selection and sections (keyboard) -----------------------------------------------
+
+    void moveSelection(int step);
+    void extendSelection(int step);
+    // Swaps the selected board row with its neighbour and stores the board's new order.
+    void moveBoardItem(int step);
+    // History, then the reachable boards of the chip bar (locked ones skipped), wrapping.
+    void cycleSection(int step);
+    // Switches the list to a section; a locked protected board is authenticated first (a
+    // failure shows "„%@“ bleibt gesperrt"). An unlock that answers after the panel was
+    // hidden or shown again is dropped: the board stays locked.
+    void selectSection(const PanelSection& section);
+    Q_INVOKABLE void selectHistory() { selectSection(PanelSection::history()); }
+    Q_INVOKABLE void selectBoard(qint64 boardID) { selectSection(PanelSection::board(boardID)); }
+    // The switch itself: section, empty query, no scope; rows rebuilt with the first selected.
+    void switchSection(const PanelSection& section);
+
+    // --- Rows ------------------------------------------------------------------------------
+
+    // Template interception, marking a board row used, then the paste (the panel hides). A
+    // history row counts as pasted for "didTryPaste" and delete-after-paste only when the
+    // paste really sent its key.
+    void pasteItem(const DisplayItem& row, bool asPlainText);
+    Q_INVOKABLE void pasteRow(const QString& rowID, bool asPlainText);
+    // A board template's paste is taken over (the card opens, or the automatic fill pastes):
+    // returns true then, and the caller stops.
+    bool interceptPaste(const DisplayItem& row, bool keepOpen);
+    // The row's clip, with the full image read from its store when it is an image without
+    // one; a failed read leaves it without.
+    ClipItem resolvedClip(const DisplayItem& row) const;
+    void togglePin(const DisplayItem& row);
+    // Removes the row's expiry; shows "Wird behalten – Auto-Löschung entfernt", or the
+    // store's error when that failed.
+    void keepClip(const DisplayItem& row);
+    void openBoardPicker(const DisplayItem& row);
+    void editBoardRow(const DisplayItem& row);
+    void openEditBeforePaste(const DisplayItem& row);
+    void openRenameClip(const DisplayItem& row);
+    // Row-id forms of the row actions, for views.
+    Q_INVOKABLE void togglePinRow(const QString& rowID);
+    Q_INVOKABLE void keepClipRow(const QString& rowID);
+    Q_INVOKABLE void openBoardPickerForRow(const QString& rowID);
+    Q_INVOKABLE void editBoardRowByID(const QString& rowID);
+    Q_INVOKABLE void renameRow(const QString& rowID);
+
+    // A click with the modifiers held now: Ctrl toggles the row in the multi-selection,
+    // else Shift selects the range from the anchor, else the row is pasted.
+    Q_INVOKABLE void rowClick(const QString& rowID, int modifiers);
+    Q_INVOKABLE void toggleMultiSelection(const QString& rowID);
+    Q_INVOKABLE void extendSelectionByClick(const QString& rowID);
+    // The pointer entered a row at `globalPosition`; selects it only after a real movement.
+    Q_INVOKABLE void rowHover(const QString& rowID, QPointF globalPosition);
+    // Plain text a row drag carries: all marked ids (one per line) when the row is among two
+    // or more marked rows, else its own id.
+    Q_INVOKABLE QString rowDragPayload(const QString& rowID) const;
+
+    // --- Keys ------------------------------------------------------------------------------
+
+    // The search field's key press (Qt key and modifiers; Ctrl stands for Command, Alt for
+    // Option, Meta for Control). Returns whether it was handled; false lets the field type.
+    Q_INVOKABLE bool handleKeyPress(int key, int modifiers);
+    // The window-level Delete watcher; returns whether it consumed the key.
+    Q_INVOKABLE bool handlePlainDeleteKey(int key, int modifiers, bool isAutoRepeat,
+                                          bool panelVisible);
+    // A released key; ends a push-to-talk recording when Space comes up after Meta+Space.
+    Q_INVOKABLE bool handleKeyRelease(int key);
+    PanelKeyboard& keyboard() { return *m_keyboard; }
+
+    // --- Header ------------------------------------------------------------------------------
+
+    Q_INVOKABLE void removeFilterChip(const QString& chip);
+    void setIncludeOtherContexts(bool include);
+    QVariantList filterChips() const;
+    QString searchPlaceholder() const;
+    bool canSaveSearch() const;
+    // Stores the current search as a saved search and confirms it with a toast.
+    Q_INVOKABLE void saveSearchAsCollection();
+    QString hiddenHitsLabel() const;
+    QString hiddenHitsTooltip() const;
+    QString forgetModeChipText() const;
+    bool searchFocused() const { return m_searchFocused; }
+    void setSearchFocused(bool focused);
+    double listFraction() const;
+    // Divider drag: the list width follows the horizontal translation from the width at
+    // the drag's start, held between 260 and totalWidth - 300.
+    Q_INVOKABLE void dragListDivider(double translationX, double listWidth, double totalWidth);
+    Q_INVOKABLE void endListDividerDrag();
+
+    // --- Preview ---------------------------------------------------------------------------
+
+    const std::optional<DisplayItem>& previewItem() const { return m_previewItem; }
+    std::optional<qint64> previewFullCount() const { return m_previewFullCount; }
+    // Debounced: the preview follows the selection kPreviewDebounce after its last change.
+    void selectionDidChange();
+    // The row shown in the preview: a text over 2000 characters is cut (rich text dropped).
+    void updatePreview(const std::optional<DisplayItem>& row);
+    // Starts decoding the full image of the previewed (else selected) image row unless cached.
+    void loadPreviewImage();
+    // The decoded full image of a row, when cached.
+    std::optional<QImage> previewImage(const QString& rowID) const;
+    const PreviewImageCache& previewImages() const { return m_previewImages; }
+    // The preview copy of a row (public for its table test).
+    static std::pair<DisplayItem, std::optional<qint64>> previewCopy(const DisplayItem& row);
+
+    // --- Property forms --------------------------------------------------------------------
+
+    PanelListModel* listModel() const { return m_list; }
+    QString highlightQuery() const;
+    QVariant sectionBoardIDValue() const;
+    QString sectionKey() const;
+    QVariant kindFilterValue() const;
+    void setKindFilterValue(const QVariant& raw);
+    QVariant appFilterValue() const;
+    void setAppFilterValue(const QVariant& name);
+    QVariant dateFilterValue() const;
+    void setDateFilterValue(const QVariant& raw);
+    QVariant scopeBoardIDValue() const;
+    QVariantList visibleBoardsValue() const;
+    bool commandHeld() const { return m_commandHeld; }
+    void setCommandHeld(bool held);
+    QString selectedIDValue() const { return m_selectedID.value_or(QString()); }
+    void setSelectedIDValue(const QString& id);
+    QString selectionAnchorIDValue() const { return m_selectionAnchorID.value_or(QString()); }
+    QString previewRowID() const;
+    QString previewTitle() const;
+    QString previewText() const;
+    QString previewKind() const;
+    QVariant previewFullCountValue() const;
+    bool previewImageReady() const;
+    QString overlayKeyValue() const { return overlayKey(m_overlay).value_or(QString()); }
+    bool hasOverlay() const { return m_overlay.has_value(); }
+
+signals:
+    void searchStateChanged();
+    void headerChanged();
+    void listChanged();
+    void boardsChanged();
+    void selectionChanged();
+    void stackIDsChanged();
+    void previewChanged();
+    void overlayChanged();
+    void searchFocusedChanged();
+    void listFractionChanged();
+    void commandHeldChanged();
+
+private:
+    friend class PanelKeyboard;
+
+    QDateTime now() const;
+    std::optional<DisplayItem> rowByID(const QString& rowID) const;
+    void searchChanged();
+    void decorationsChanged();
+    void cachePreviewImage(const QString& rowID, const QImage& image);
+    // Shows the description of a failed store call.
+    void showFailure(const std::exception& error);
+    void unlockAndSelectBoard(const Board& board);
+
+    AppEnvironment& m_env;
+    PanelNeighbours& m_neighbours;
+    Scheduler& m_scheduler;
+    TaskRunner& m_taskRunner;
+    Clock m_clock;
+    PanelListPipeline m_pipeline;
+    PanelListModel* m_list;
+    PanelToast* m_toast;
+    std::unique_ptr<PanelKeyboard> m_keyboard;
+
+    PanelSearchState m_search;
+    QList<Board> m_boards;
+    QList<BoardGroup> m_groups;
+    QHash<qint64, qint64> m_boardCounts;
+    QList<SmartCollection> m_collections;
+    int m_recentCount = 0;
+    int m_hiddenBoardHitCount = 0;
+    QStringList m_knownApps;
+
+    std::optional<QString> m_selectedID;
+    QStringList m_multiSelectedIDs;
+    std::optional<QString> m_selectionAnchorID;
+    QStringList m_stackIDs;
+    std::optional<PanelOverlay> m_overlay;
+
+    std::optional<DisplayItem> m_previewItem;
+    std::optional<qint64> m_previewFullCount;
+    std::optional<Scheduler::TaskId> m_previewDebounce;
+    PreviewImageCache m_previewImages;
+    QSet<QString> m_decodingRowIDs;
+
+    qint64 m_newSinceID = std::numeric_limits<qint64>::max();
+    QPointF m_lastMouseLocation;
+    std::optional<double> m_dividerDragBase;
+    bool m_commandHeld = false;
+    bool m_searchFocused = false;
+    // Advanced by every show and every hide; an unlock answered under another generation
+    // is dropped.
+    int m_showGeneration = 0;
+};

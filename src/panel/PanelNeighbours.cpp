@@ -1,0 +1,33 @@
+#include "PanelNeighbours.h"
+
+PanelNeighbours::~PanelNeighbours() = default;
+
+void PanelNeighbours::paste(const ClipItem&, bool, PasteDone done) {
+    if (done) {
+        done(PasteOutcome::failed);
+    }
+}
+
+QList<PanelActionChip> PanelNeighbours::filterSuggestions() {
+    return {};
+}
+
+void PanelNeighbours::toggleStackMark(const DisplayItem&) {}
+
+void PanelNeighbours::pasteKeepingPanelOpen(const DisplayItem&) {}
+
+void PanelNeighbours::pasteMarkedAsStack() {}
+
+void PanelNeighbours::deleteItems(const QList<DisplayItem>&) {}
+
+void PanelNeighbours::undoDelete() {}
+
+void PanelNeighbours::toggleQuickLook(const ClipItem&, const std::optional<QImage>&, double) {}
+
+bool PanelNeighbours::isVoicePanelVisible() const {
+    return false;
+}
+
+bool PanelNeighbours::autoFillTemplate(const DisplayItem&, const QString&, bool) {
+    return false;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "DisplayItem.h"
+
+#include <PasteOutcome.h>
+
+#include <ClipItem.h>
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// A chip of the panel that runs an action: a filter suggestion or a quick action.
+struct PanelActionChip {
+    QString title;
+    QString symbol;
+    std::function<void()> action;
+};
+
+// What the panel's rules call in the parts of the panel that come with the window controller,
+// the overlay actions and the suggestion row. Every operation does nothing here; those parts
+// override what they provide. The panel model never owns its neighbours.
+//
+// Main thread only.
+class PanelNeighbours {
+public:
+    using PasteDone = std::function<void(PasteOutcome)>;
+
+    virtual ~PanelNeighbours();
+
+    // Hides the panel and pastes `clip` into the window that was in front when the panel was
+    // shown; `done` learns the paste service's outcome exactly once. Here: reports `failed`
+    // without doing anything.
+    virtual void paste(const ClipItem& clip, bool asPlainText, PasteDone done);
+
+    // The filter suggestions for the current query; the first one is applied by Tab.
+    virtual QList<PanelActionChip> filterSuggestions();
+    // Marks or unmarks a row for the paste stack.
+    virtual void toggleStackMark(const DisplayItem& row);
+    // Pastes a row while the panel stays open (Ctrl+Return).
+    virtual void pasteKeepingPanelOpen(const DisplayItem& row);
+    // Starts the paste stack with the marked rows, or the selected ones (Alt+Return).
+    virtual void pasteMarkedAsStack();
+    // Deletes rows with undo (Ctrl+Delete, Delete on an empty query).
+    virtual void deleteItems(const QList<DisplayItem>& rows);
+    // Takes the last deletion back (Ctrl+Z).
+    virtual void undoDelete();
+    // Shows the quick look of a clip (full image resolved) or closes a visible one.
+    virtual void toggleQuickLook(const ClipItem& clip, const std::optional<QImage>& image,
+                                 double fontSize);
+    // Whether the voice bar is on screen.
+    virtual bool isVoicePanelVisible() const;
+    // Fills a board template from the detected recipient and pastes it, when it can; returns
+    // whether it did (false: the template card opens instead).
+    virtual bool autoFillTemplate(const DisplayItem& row, const QString& templateText,
+                                  bool keepOpen);
+};

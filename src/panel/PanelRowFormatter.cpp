@@ -1,0 +1,214 @@
+#include "PanelRowFormatter.h"
+
+#include <AppLanguage.h>
+#include <ClipItemKind.h>
+#include <ColorString.h>
+#include <TextHelpers.h>
+
+#include <unicode/locid.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/unistr.h>
+
+#include <QHash>
+#include <QStringList>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Case- and diacritic-folded form of `text`, with the UTF-16 offset in `text` where the scalar
+// behind each folded unit starts and ends.
+struct Folded {
+    QString text;
+    QList<qsizetype> begins;
+    QList<qsizetype> ends;
+};
+
+Folded folded(const QString& text) {
+    Folded result;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype width = (text[i].isHighSurrogate() && i + 1 < text.size() &&
+                                 text[i + 1].isLowSurrogate())
+                                    ? 2
+                                    : 1;
+        const QString piece =
+            TextHelpers::foldingDiacritics(text.mid(i, width)).toCaseFolded();
+        for (QChar unit : piece) {
+            result.text.append(unit);
+            result.begins.append(i);
+            result.ends.append(i + width);
+        }
+        i += width;
+    }
+    return result;
+}
+
+icu::RelativeDateTimeFormatter* formatterFor(const QString& localeIdentifier) {
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<icu::RelativeDateTimeFormatter>> formatters;
+    const std::lock_guard lock(mutex);
+    auto found = formatters.find(localeIdentifier);
+    if (found != formatters.end()) {
+        return found->get();
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    auto formatter = std::make_shared<icu::RelativeDateTimeFormatter>(
+        icu::Locale(localeIdentifier.toUtf8().constData()), nullptr, UDAT_STYLE_SHORT,
+        UDISPCTX_CAPITALIZATION_NONE, status);
+    if (U_FAILURE(status)) {
+        formatter.reset();
+    }
+    formatters.insert(localeIdentifier, formatter);
+    return formatter.get();
+}
+
+}  // namespace
+
+PanelRowFormatter::PanelRowFormatter(Clock clock, QObject* parent)
+    : QObject(parent), m_clock(std::move(clock)) {}
+
+QString PanelRowFormatter::rowTitle(const QString& title, const QString& kindLabel) {
+    return title.isEmpty() ? kindLabel : title;
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> PanelRowFormatter::highlightRange(
+    const QString& title, const QString& query) {
+    const QString needle = TextHelpers::trimmingSpacesAndTabs(query);
+    if (TextHelpers::characterCount(needle) < kMinimumHighlightCharacters) {
+        return std::nullopt;
+    }
+    const Folded haystack = folded(title);
+    const QString foldedNeedle = folded(needle).text;
+    if (foldedNeedle.isEmpty()) {
+        return std::nullopt;
+    }
+    const qsizetype at = haystack.text.indexOf(foldedNeedle);
+    if (at < 0) {
+        return std::nullopt;
+    }
+    return std::pair{haystack.begins[at], haystack.ends[at + foldedNeedle.size() - 1]};
+}
+
+QString PanelRowFormatter::relativeAge(const QDateTime& createdAt, const QDateTime& now,
+                                       const QString& localeIdentifier) {
+    if (!createdAt.isValid() || !now.isValid()) {
+        return {};
+    }
+    const qint64 seconds = createdAt.secsTo(now);
+    const qint64 magnitude = std::llabs(seconds);
+    // The largest unit that fits, as a whole number.
+    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
+    qint64 count = magnitude;
+    if (magnitude >= 365LL * 86400) {
+        unit = UDAT_REL_UNIT_YEAR;
+        count = magnitude / (365LL * 86400);
+    } else if (magnitude >= 30LL * 86400) {
+        unit = UDAT_REL_UNIT_MONTH;
+        count = magnitude / (30LL * 86400);
+    } else if (magnitude >= 7LL * 86400) {
+        unit = UDAT_REL_UNIT_WEEK;
+        count = magnitude / (7LL * 86400);
+    } else if (magnitude >= 86400) {
+        unit = UDAT_REL_UNIT_DAY;
+        count = magnitude / 86400;
+    } else if (magnitude >= 3600) {
+        unit = UDAT_REL_UNIT_HOUR;
+        count = magnitude / 3600;
+    } else if (magnitude >= 60) {
+        unit = UDAT_REL_UNIT_MINUTE;
+        count = magnitude / 60;
+    }
+    icu::RelativeDateTimeFormatter* formatter = formatterFor(localeIdentifier);
+    if (formatter == nullptr) {
+        return {};
+    }
+    // A moment in the past has a negative offset ("vor 5 Min.").
+    const double offset = seconds >= 0 ? -double(count) : double(count);
+    icu::UnicodeString out;
+    UErrorCode status = U_ZERO_ERROR;
+    formatter->formatNumeric(offset, unit, out, status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+}
+
+QString PanelRowFormatter::metaText(const std::optional<QString>& sourceAppName,
+                                    const QDateTime& createdAt, const QDateTime& now,
+                                    const QString& localeIdentifier) {
+    QStringList parts;
+    if (sourceAppName && !sourceAppName->isEmpty()) {
+        parts.append(*sourceAppName);
+    }
+    parts.append(relativeAge(createdAt, now, localeIdentifier));
+    return parts.join(QStringLiteral(" · "));
+}
+
+double PanelRowFormatter::expiryOpacity(const QDateTime& expiresAt, const QDateTime& now) {
+    const double remaining = double(now.msecsTo(expiresAt)) / 1000.0;
+    if (remaining >= kFadeSeconds) {
+        return 1.0;
+    }
+    return std::max(kMinimumOpacity,
+                    kMinimumOpacity + (1.0 - kMinimumOpacity) * remaining / kFadeSeconds);
+}
+
+qint64 PanelRowFormatter::countdownSeconds(const QDateTime& expiresAt, const QDateTime& now) {
+    const double remaining = double(now.msecsTo(expiresAt)) / 1000.0;
+    return std::max<qint64>(0, std::llround(remaining));
+}
+
+std::optional<QColor> PanelRowFormatter::swatchColor(const QString& kindRawValue,
+                                                     const QString& text) {
+    if (kindRawValue != ClipItemKinds::rawValue(ClipItemKind::color)) {
+        return std::nullopt;
+    }
+    const std::optional<RGBAColor> color = parseColorString(text);
+    if (!color) {
+        return std::nullopt;
+    }
+    return QColor::fromRgbF(float(color->red), float(color->green), float(color->blue),
+                            float(color->alpha));
+}
+
+QDateTime PanelRowFormatter::now() const {
+    return m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+}
+
+QString PanelRowFormatter::titleMarkup(const QString& title, const QString& query,
+                                       const QColor& accent) const {
+    const auto range = highlightRange(title, query);
+    if (!range) {
+        return title.toHtmlEscaped();
+    }
+    return title.left(range->first).toHtmlEscaped() +
+           QStringLiteral("<font color=\"%1\"><b>").arg(accent.name(QColor::HexRgb)) +
+           title.mid(range->first, range->second - range->first).toHtmlEscaped() +
+           QStringLiteral("</b></font>") + title.mid(range->second).toHtmlEscaped();
+}
+
+QString PanelRowFormatter::metaLine(const QVariant& sourceAppName, const QDateTime& createdAt,
+                                    const QDateTime& now) const {
+    const std::optional<QString> app =
+        sourceAppName.isNull() ? std::nullopt : std::optional(sourceAppName.toString());
+    return metaText(app, createdAt, now,
+                    AppLanguages::localeIdentifier(AppLanguages::current()));
+}
+
+double PanelRowFormatter::opacityAt(const QVariant& expiresAt, const QDateTime& now) const {
+    const QDateTime moment = expiresAt.toDateTime();
+    return expiresAt.isNull() || !moment.isValid() ? 1.0 : expiryOpacity(moment, now);
+}
+
+int PanelRowFormatter::countdownAt(const QVariant& expiresAt, const QDateTime& now) const {
+    const QDateTime moment = expiresAt.toDateTime();
+    return expiresAt.isNull() || !moment.isValid() ? 0 : int(countdownSeconds(moment, now));
+}
+
+QVariant PanelRowFormatter::swatch(const QString& kindRawValue, const QString& text) const {
+    const std::optional<QColor> color = swatchColor(kindRawValue, text);
+    return color ? QVariant(*color) : QVariant();
+}

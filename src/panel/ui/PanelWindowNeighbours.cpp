@@ -1,0 +1,28 @@
+#include "PanelWindowNeighbours.h"
+
+PanelWindowNeighbours::PanelWindowNeighbours(PasteHandler paste, RowHandler pasteKeepingOpen,
+                                             QuickLookHandler toggleQuickLook)
+    : m_paste(std::move(paste)),
+      m_pasteKeepingOpen(std::move(pasteKeepingOpen)),
+      m_toggleQuickLook(std::move(toggleQuickLook)) {}
+
+void PanelWindowNeighbours::paste(const ClipItem& clip, bool asPlainText, PasteDone done) {
+    if (m_paste) {
+        m_paste(clip, asPlainText, std::move(done));
+    } else {
+        PanelNeighbours::paste(clip, asPlainText, std::move(done));
+    }
+}
+
+void PanelWindowNeighbours::pasteKeepingPanelOpen(const DisplayItem& row) {
+    if (m_pasteKeepingOpen) {
+        m_pasteKeepingOpen(row);
+    }
+}
+
+void PanelWindowNeighbours::toggleQuickLook(const ClipItem& clip, const std::optional<QImage>&,
+                                            double) {
+    if (m_toggleQuickLook) {
+        m_toggleQuickLook(clip);
+    }
+}

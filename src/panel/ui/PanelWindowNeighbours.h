@@ -1,0 +1,31 @@
+#pragma once
+
+#include <PanelNeighbours.h>
+
+#include <functional>
+
+// The panel's neighbours that the window controller provides: the paste into the window that
+// was in front, the keep-open paste and the quick look. Everything else keeps the base's
+// do-nothing behaviour until its part of the panel exists.
+//
+// Main thread only.
+class PanelWindowNeighbours : public PanelNeighbours {
+public:
+    using PasteHandler = std::function<void(const ClipItem&, bool asPlainText, PasteDone)>;
+    using RowHandler = std::function<void(const DisplayItem&)>;
+    using QuickLookHandler = std::function<void(const ClipItem&)>;
+
+    PanelWindowNeighbours(PasteHandler paste, RowHandler pasteKeepingOpen,
+                          QuickLookHandler toggleQuickLook);
+
+    // Without a handler the paste reports `failed`.
+    void paste(const ClipItem& clip, bool asPlainText, PasteDone done) override;
+    void pasteKeepingPanelOpen(const DisplayItem& row) override;
+    void toggleQuickLook(const ClipItem& clip, const std::optional<QImage>& image,
+                         double fontSize) override;
+
+private:
+    PasteHandler m_paste;
+    RowHandler m_pasteKeepingOpen;
+    QuickLookHandler m_toggleQuickLook;
+};

@@ -1,0 +1,412 @@
+#include "QmlPanelController.h"
+
+#include "PanelIconProvider.h"
+#include "PanelIcons.h"
+#include "PanelImageProvider.h"
+#include "PanelTexts.h"
+#include "PanelWindowNeighbours.h"
+
+#include <FloatingPanel.h>
+#include <QuickLookPanel.h>
+
+#include <AppEnvironment.h>
+#include <CaptureMode.h>
+#include <PanelModel.h>
+#include <PanelRowFormatter.h>
+#include <PasteService.h>
+#include <Scheduler.h>
+
+#include <SettingsBackend.h>
+#include <SettingsStore.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScreen>
+#include <cstdio>
+
+namespace {
+
+void writeQmlErrors(const QQmlComponent& component) {
+    for (const QQmlError& error : component.errors()) {
+        std::fprintf(stderr, "Tavrin: %s\n", error.toString().toUtf8().constData());
+    }
+}
+
+std::optional<QString> storedText(SettingsBackend& settings, const QString& key) {
+    if (!settings.hasStoredValue(key)) {
+        return std::nullopt;
+    }
+    return settings.stringValue(key);
+}
+
+}  // namespace
+
+QmlPanelController::QmlPanelController(AppEnvironment& environment, WindowSystem& windowSystem,
+                                       Scheduler& scheduler, TaskRunner& taskRunner,
+                                       Desktop desktop, QObject* parent)
+    : QObject(parent),
+      m_env(&environment),
+      m_windowSystem(windowSystem),
+      m_scheduler(scheduler),
+      m_desktop(std::move(desktop)) {
+    m_neighbours = std::make_unique<PanelWindowNeighbours>(
+        [this](const ClipItem& clip, bool plain, PanelNeighbours::PasteDone done) {
+            paste(clip, plain, std::move(done));
+        },
+        [this](const DisplayItem& row) {
+            pasteKeepingOpen(m_model->resolvedClip(row), false);
+        },
+        [this](const ClipItem& clip) { toggleQuickLook(clip); });
+    m_model = std::make_unique<PanelModel>(environment, *m_neighbours, scheduler, taskRunner,
+                                           m_desktop.clock);
+    m_formatter = new PanelRowFormatter(m_desktop.clock, this);
+    m_icons = new PanelIcons(this);
+    m_texts = new PanelTexts(environment, this);
+    connect(&environment, &AppEnvironment::captureModeChanged, this,
+            &QmlPanelController::captureModeChanged);
+    connect(&environment, &AppEnvironment::displayFontSizeChanged, this,
+            &QmlPanelController::displayFontSizeChanged);
+
+    buildWindow(PanelPlacement::initialSize(
+        storedText(environment.settings().defaults(), PanelPlacement::kSavedSizeKey)));
+}
+
+QmlPanelController::~QmlPanelController() {
+    *m_alive = false;
+    closeQuickLook();
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        m_window->onCancel = nullptr;
+        m_window->onEscape = nullptr;
+        m_window->shouldCloseOnResign = nullptr;
+        m_window->hide();
+    }
+    // The views go before the model they read, and the engine before the window's items.
+    delete m_root.data();
+    m_window.reset();
+    m_engine.reset();
+}
+
+void QmlPanelController::buildWindow(QSize size) {
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImageProvider(PanelIcons::kProviderName, new PanelIconProvider);
+    m_engine->addImageProvider(PanelImageProvider::kProviderName,
+                               new PanelImageProvider(*m_model));
+
+    QQmlComponent component(m_engine.get(), kRootUrl);
+    if (!component.isReady()) {
+        writeQmlErrors(component);
+        return;
+    }
+    auto window = std::make_unique<FloatingPanel>();
+    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window->setColor(Qt::transparent);
+    window->setTitle(QStringLiteral("Tavrin"));
+    window->resize(size);
+    window->setMinimumSize(PanelPlacement::kMinimumSize);
+
+    QObject* object = component.beginCreate(m_engine->rootContext());
+    auto* root = qobject_cast<QQuickItem*>(object);
+    if (root == nullptr) {
+        writeQmlErrors(component);
+        delete object;
+        return;
+    }
+    component.setInitialProperties(root, {
+        {QStringLiteral("panel"), QVariant::fromValue(m_model.get())},
+        {QStringLiteral("formatter"), QVariant::fromValue(m_formatter)},
+        {QStringLiteral("icons"), QVariant::fromValue(m_icons)},
+        {QStringLiteral("texts"), QVariant::fromValue(m_texts)},
+        {QStringLiteral("controller"), QVariant::fromValue(static_cast<QObject*>(this))},
+    });
+    root->setParentItem(window->contentItem());
+    component.completeCreate();
+    if (!component.errors().isEmpty()) {
+        writeQmlErrors(component);
+    }
+    QQmlEngine::setObjectOwnership(root, QQmlEngine::CppOwnership);
+    m_root = root;
+
+    window->onCancel = [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.expired()) {
+            hidePanel();
+        }
+    };
+    window->onEscape = [this] { handleEscape(); };
+    window->shouldCloseOnResign = [this] { return shouldClosePanelOnResign(); };
+    window->installEventFilter(this);
+    m_window = std::move(window);
+}
+
+FloatingPanel* QmlPanelController::window() const {
+    return m_window.get();
+}
+
+bool QmlPanelController::isPanelVisible() const {
+    return m_isVisible;
+}
+
+void QmlPanelController::showPanel() {
+    // Taken before the panel appears, which becomes the active window itself.
+    m_pasteTarget = m_windowSystem.frontmostWindow();
+
+    if (m_window) {
+        const QSize size = m_window->size();
+        std::optional<QPoint> origin;
+        if (m_env) {
+            origin = PanelPlacement::savedOrigin(
+                storedText(m_env->settings().defaults(), PanelPlacement::kSavedOriginKey), size,
+                screens());
+        }
+        if (!origin) {
+            origin = PanelPlacement::centredOrigin(mousePosition(), size, screens(),
+                                                   primaryScreen());
+        }
+        if (origin) {
+            m_window->setPosition(*origin);
+        }
+        m_originAtShow = m_window->position();
+        m_sizeAtShow = m_window->size();
+        m_window->show();
+        m_window->requestActivate();
+    }
+    m_isVisible = true;
+    if (m_env) {
+        m_env->markPanelOpened();
+        // The model resets itself on this (search, filters, selection of the first row).
+        emit m_env->panelDidShow();
+    }
+    m_model->setSearchFocused(true);
+    emit didShow();
+}
+
+void QmlPanelController::hidePanel() {
+    if (m_window && m_env && m_isVisible) {
+        SettingsBackend& settings = m_env->settings().defaults();
+        if (m_window->position() != m_originAtShow) {
+            settings.setValue(PanelPlacement::kSavedOriginKey,
+                              PanelPlacement::pointText(m_window->position()));
+        }
+        if (m_window->size() != m_sizeAtShow) {
+            settings.setValue(PanelPlacement::kSavedSizeKey,
+                              PanelPlacement::sizeText(m_window->size()));
+        }
+    }
+    if (m_env && !m_env->unlockedBoardIDs().isEmpty()) {
+        m_env->setUnlockedBoardIDs({});
+    }
+    m_isVisible = false;
+    closeQuickLook();
+    if (m_window) {
+        m_window->hide();
+    }
+}
+
+void QmlPanelController::paste(const ClipItem& clip, bool asPlainText,
+                               PanelNeighbours::PasteDone done) {
+    const std::optional<WindowSystem::WindowHandle> target = m_pasteTarget;
+    hidePanel();
+    if (!m_env) {
+        if (done) done(PasteOutcome::failed);
+        return;
+    }
+    m_env->pasteService().paste(clip, asPlainText, target,
+                                [done = std::move(done)](PasteOutcome outcome) {
+                                    if (done) done(outcome);
+                                });
+}
+
+void QmlPanelController::pasteKeepingOpen(const ClipItem& clip, bool asPlainText,
+                                          PanelNeighbours::PasteDone done) {
+    if (!m_env) {
+        if (done) done(PasteOutcome::failed);
+        return;
+    }
+    m_isPastingWithPanelOpen = true;
+    std::weak_ptr<bool> alive = m_alive;
+    m_env->pasteService().paste(
+        clip, asPlainText, m_pasteTarget,
+        [this, alive, done = std::move(done)](PasteOutcome outcome) {
+            if (alive.expired()) {
+                if (done) done(outcome);
+                return;
+            }
+            if (outcome != PasteOutcome::pasted) {
+                m_isPastingWithPanelOpen = false;
+            } else {
+                if (m_env) m_env->markPasteTried();
+                m_scheduler.schedule(
+                    std::chrono::milliseconds(kKeepOpenRefocusMilliseconds), [this, alive] {
+                        if (alive.expired()) return;
+                        if (m_isVisible && m_window) {
+                            m_window->requestActivate();
+                        }
+                        m_isPastingWithPanelOpen = false;
+                    });
+            }
+            if (done) done(outcome);
+        });
+}
+
+bool QmlPanelController::shouldClosePanelOnResign() const {
+    if (isQuickLookVisible()) {
+        return false;
+    }
+    if (m_env && m_env->panelOverlayActive()) {
+        return false;
+    }
+    return !m_isPastingWithPanelOpen && m_isVisible;
+}
+
+void QmlPanelController::handleEscape() {
+    if (m_model->hasOverlay()) {
+        m_model->closeOverlay();
+    } else {
+        hidePanel();
+    }
+}
+
+void QmlPanelController::toggleQuickLook(const ClipItem& clip) {
+    if (isQuickLookVisible()) {
+        closeQuickLook();
+        return;
+    }
+    closeQuickLook();
+    if (!m_engine) {
+        return;
+    }
+    QQmlComponent component(m_engine.get(), kQuickLookUrl);
+    if (!component.isReady()) {
+        writeQmlErrors(component);
+        return;
+    }
+    const QRect area = availableAreaOfPanel();
+    const QSize size = PanelPlacement::quickLookSize(area);
+    auto window = std::make_unique<QuickLookPanel>();
+    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window->setColor(Qt::transparent);
+    window->resize(size);
+    QObject* object = component.beginCreate(m_engine->rootContext());
+    auto* card = qobject_cast<QQuickItem*>(object);
+    if (card == nullptr) {
+        writeQmlErrors(component);
+        delete object;
+        return;
+    }
+    component.setInitialProperties(card, {
+        {QStringLiteral("title"), clip.displayTitle()},
+        {QStringLiteral("text"), clip.plainText.value_or(QString())},
+        {QStringLiteral("imageSource"),
+         clip.kind == ClipItemKind::image && !m_model->previewRowID().isEmpty()
+             ? QStringLiteral("image://panelimages/preview/") + m_model->previewRowID()
+             : QString()},
+    });
+    card->setParentItem(window->contentItem());
+    component.completeCreate();
+    card->setParent(window.get());
+    const QRect anchor = m_window ? m_window->geometry() : area;
+    window->setPosition(PanelPlacement::centredWithin(anchor, size, area));
+    window->onClose = [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.expired()) closeQuickLook();
+    };
+    m_quickLook = std::move(window);
+    m_quickLook->show();
+    m_quickLook->requestActivate();
+}
+
+void QmlPanelController::closeQuickLook() {
+    if (!m_quickLook) {
+        return;
+    }
+    std::unique_ptr<QuickLookPanel> window = std::move(m_quickLook);
+    window->onClose = nullptr;
+    window->hide();
+    window.reset();
+    if (m_isVisible && m_window) {
+        m_window->requestActivate();
+    }
+}
+
+bool QmlPanelController::isQuickLookVisible() const {
+    return m_quickLook && m_quickLook->isVisible();
+}
+
+bool QmlPanelController::showsPreview(double areaWidth) const {
+    return PanelPlacement::showsPreview(areaWidth);
+}
+
+double QmlPanelController::listWidth(double areaWidth, double listFraction) const {
+    return PanelPlacement::listWidth(areaWidth, listFraction);
+}
+
+QString QmlPanelController::captureModeRaw() const {
+    return m_env ? CaptureModes::rawValue(m_env->captureMode()) : QString();
+}
+
+double QmlPanelController::displayFontSize() const {
+    return m_env ? m_env->displayFontSize() : AppEnvironment::kInitialDisplayFontSize;
+}
+
+bool QmlPanelController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window.get()) {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // Ctrl plays the part of Command: the shortcut badges follow it at once.
+            m_model->setCommandHeld(key->key() == Qt::Key_Control
+                                        ? event->type() == QEvent::KeyPress
+                                        : key->modifiers().testFlag(Qt::ControlModifier));
+            if (event->type() == QEvent::KeyPress &&
+                m_model->handlePlainDeleteKey(key->key(), int(key->modifiers()),
+                                              key->isAutoRepeat(), m_isVisible)) {
+                return true;
+            }
+            if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() &&
+                m_model->handleKeyRelease(key->key())) {
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QList<PanelPlacement::Screen> QmlPanelController::screens() const {
+    if (m_desktop.screens) {
+        return m_desktop.screens();
+    }
+    QList<PanelPlacement::Screen> result;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        result.append({screen->geometry(), screen->availableGeometry()});
+    }
+    return result;
+}
+
+int QmlPanelController::primaryScreen() const {
+    if (m_desktop.primaryScreen) {
+        return m_desktop.primaryScreen();
+    }
+    return int(QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen()));
+}
+
+QPoint QmlPanelController::mousePosition() const {
+    return m_desktop.mousePosition ? m_desktop.mousePosition() : QCursor::pos();
+}
+
+QRect QmlPanelController::availableAreaOfPanel() const {
+    const QList<PanelPlacement::Screen> all = screens();
+    if (m_window) {
+        for (const PanelPlacement::Screen& screen : all) {
+            if (screen.frame.contains(m_window->geometry().center())) {
+                return screen.available;
+            }
+        }
+    }
+    const int primary = primaryScreen();
+    if (primary >= 0 && primary < all.size()) {
+        return all[primary].available;
+    }
+    return PanelPlacement::kFallbackArea;
+}

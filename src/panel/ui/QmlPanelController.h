@@ -1,0 +1,150 @@
+#pragma once
+
+#include "PanelPlacement.h"
+
+#include <PanelNeighbours.h>
+#include <neighbours/PanelController.h>
+
+#include <WindowSystem.h>
+
+#include <ClipItem.h>
+
+#include <QDateTime>
+#include <QObject>
+#include <QQuickItem>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppEnvironment;
+class FloatingPanel;
+class PanelIcons;
+class PanelModel;
+class PanelRowFormatter;
+class PanelTexts;
+class PanelWindowNeighbours;
+class QQmlEngine;
+class QuickLookPanel;
+class Scheduler;
+class TaskRunner;
+
+// The floating panel's window: a frameless tool window that stays on top, holding the panel's
+// QML views (PanelRoot.qml) over a PanelModel made here. It remembers the window that was in
+// front when the panel was shown, pastes into it, places the panel where the user left it
+// (or centred on the screen under the mouse), and saves the frame when the panel hides.
+//
+// The window is made once, in the constructor, and only shown and hidden afterwards. When its
+// QML does not load, the reason is written as "Tavrin: ..." lines and the controller works
+// without a window (showing and hiding still record their state; pastes still work).
+//
+// Main thread only; needs a QGuiApplication. The environment owns the controller; the window
+// system, scheduler and task runner must outlive it.
+class QmlPanelController : public QObject, public PanelController {
+    Q_OBJECT
+    // The capture mode's raw value ("ein", "vergesslich", "aus") for the header's label.
+    Q_PROPERTY(QString captureModeRaw READ captureModeRaw NOTIFY captureModeChanged)
+    Q_PROPERTY(double displayFontSize READ displayFontSize NOTIFY displayFontSizeChanged)
+
+public:
+    static inline const QUrl kRootUrl = QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PanelRoot.qml"));
+    static inline const QUrl kQuickLookUrl =
+        QUrl(QStringLiteral("qrc:/tavrin/panel/qml/QuickLookCard.qml"));
+    // After a keep-open paste the panel takes the keyboard back this much later.
+    static constexpr int kKeepOpenRefocusMilliseconds = 450;
+
+    // Where the screens are and where the mouse is; Qt's when not set.
+    struct Desktop {
+        std::function<QList<PanelPlacement::Screen>()> screens;
+        std::function<int()> primaryScreen;
+        std::function<QPoint()> mousePosition;
+        // The current time for the rows' ages, countdowns and date filters; the system clock
+        // when not set.
+        std::function<QDateTime()> clock;
+    };
+
+    QmlPanelController(AppEnvironment& environment, WindowSystem& windowSystem,
+                       Scheduler& scheduler, TaskRunner& taskRunner, Desktop desktop = {},
+                       QObject* parent = nullptr);
+    ~QmlPanelController() override;
+
+    QmlPanelController(const QmlPanelController&) = delete;
+    QmlPanelController& operator=(const QmlPanelController&) = delete;
+
+    bool isPanelVisible() const override;
+    void showPanel() override;
+    void hidePanel() override;
+
+    // Hides the panel and pastes `clip` into the window that was in front at the last show;
+    // `done` learns the paste service's outcome.
+    void paste(const ClipItem& clip, bool asPlainText, PanelNeighbours::PasteDone done = {});
+    // Pastes without hiding; the panel survives losing the keyboard meanwhile and takes it back
+    // kKeepOpenRefocusMilliseconds after a paste that sent its key.
+    void pasteKeepingOpen(const ClipItem& clip, bool asPlainText,
+                          PanelNeighbours::PasteDone done = {});
+    // Whether the panel hides when it loses the keyboard: not while the quick look or an
+    // overlay card is open, nor during a keep-open paste.
+    bool shouldClosePanelOnResign() const;
+    // Escape that reached the panel: closes the open overlay card, else hides the panel.
+    void handleEscape();
+
+    // The quick look of a clip: shown, or closed when it is on screen.
+    void toggleQuickLook(const ClipItem& clip);
+    void closeQuickLook();
+    bool isQuickLookVisible() const;
+
+    PanelModel& model() const { return *m_model; }
+    // Null when the QML did not load.
+    FloatingPanel* window() const;
+    QQuickItem* rootItem() const { return m_root; }
+    std::optional<WindowSystem::WindowHandle> pasteTarget() const { return m_pasteTarget; }
+    bool isPastingWithPanelOpen() const { return m_isPastingWithPanelOpen; }
+
+    // The width rule between list and preview (PanelPlacement), for the root view.
+    Q_INVOKABLE bool showsPreview(double areaWidth) const;
+    Q_INVOKABLE double listWidth(double areaWidth, double listFraction) const;
+
+    QString captureModeRaw() const;
+    double displayFontSize() const;
+
+signals:
+    // The panel was shown (its content fades in).
+    void didShow();
+    void captureModeChanged();
+    void displayFontSizeChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow(QSize size);
+    QList<PanelPlacement::Screen> screens() const;
+    int primaryScreen() const;
+    QPoint mousePosition() const;
+    QRect availableAreaOfPanel() const;
+
+    QPointer<AppEnvironment> m_env;
+    WindowSystem& m_windowSystem;
+    Scheduler& m_scheduler;
+    Desktop m_desktop;
+    std::unique_ptr<PanelWindowNeighbours> m_neighbours;
+    std::unique_ptr<PanelModel> m_model;
+    PanelRowFormatter* m_formatter;
+    PanelIcons* m_icons;
+    PanelTexts* m_texts;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<FloatingPanel> m_window;
+    QPointer<QQuickItem> m_root;
+    std::unique_ptr<QuickLookPanel> m_quickLook;
+
+    bool m_isVisible = false;
+    std::optional<WindowSystem::WindowHandle> m_pasteTarget;
+    QPoint m_originAtShow;
+    QSize m_sizeAtShow;
+    bool m_isPastingWithPanelOpen = false;
+    // Shared with delayed steps: false once the controller is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,357 @@
+import QtQuick
+
+// One entry of the item list: leading icon, title with the search match, meta line, countdown
+// of an expiring clip, trailing badges, and the action capsule while the pointer is over it.
+// It draws the values it is given and reports clicks on its buttons; the list acts on them.
+Item {
+    id: row
+
+    required property var formatter
+    required property var icons
+    required property var texts
+
+    property string rowId: ""
+    property string title: ""
+    property string kind: "text"
+    property string kindLabel: ""
+    property string plainText: ""
+    property var shortcutIndex: null
+    property bool isSelected: false
+    property var stackIndex: null
+    property bool isNew: false
+    property bool isPinned: false
+    property bool isBoardRow: false
+    property var badgeName: null
+    property var badgeColor: null
+    property var sourceAppName: null
+    property var sourceAppBundleID: null
+    property var createdAt: null
+    property var expiresAt: null
+    property bool hasThumbnail: false
+    property string highlightQuery: ""
+    property bool emphasizeShortcut: false
+    property real fontSize: 14
+    readonly property bool hovered: hover.hovered
+
+    signal pinRequested()
+    signal renameRequested()
+    signal boardRequested()
+    signal keepRequested()
+
+    readonly property bool expires: expiresAt !== null && expiresAt !== undefined
+    // The current time; ticks every second only for an expiring row.
+    property date now: formatter.now()
+    readonly property var swatch: kind === "color" ? formatter.swatch(kind, plainText) : null
+    readonly property bool showsThumbnail: kind === "image" && hasThumbnail
+                                          && thumbnail.status === Image.Ready
+                                          && thumbnail.implicitWidth > 1
+    readonly property url appIconSource: sourceAppBundleID ? icons.appIconUrl(sourceAppBundleID) : ""
+    readonly property string kindSymbol: ({ text: "text.alignleft", richText: "textformat",
+                                            url: "link", image: "photo", file: "doc",
+                                            color: "paintpalette" })[kind] || "text.alignleft"
+
+    implicitWidth: 400
+    implicitHeight: content.implicitHeight + 14
+    opacity: expires ? formatter.opacityAt(expiresAt, now) : 1
+
+    Timer {
+        interval: 1000
+        repeat: true
+        running: row.expires
+        onTriggered: row.now = row.formatter.now()
+    }
+
+    HoverHandler { id: hover }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.rowRadius
+        color: row.isSelected ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22)
+                              : "transparent"
+        Behavior on color { ColorAnimation { duration: 100; easing.type: Easing.OutQuad } }
+    }
+
+    Row {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 10
+
+        // Leading icon: thumbnail, colour swatch, application icon or kind symbol.
+        Item {
+            id: leading
+            width: row.showsThumbnail ? 42 : 24
+            height: row.showsThumbnail ? 30 : 24
+            anchors.verticalCenter: parent.verticalCenter
+
+            Image {
+                id: thumbnail
+                anchors.fill: parent
+                visible: row.showsThumbnail
+                source: row.kind === "image" && row.hasThumbnail
+                        ? "image://panelimages/thumb/" + row.rowId : ""
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: false
+                cache: false
+                Rectangle {
+                    anchors.fill: parent
+                    color: "transparent"
+                    radius: 4
+                    border.width: 0.5
+                    border.color: Qt.rgba(0, 0, 0, 0.07)
+                }
+            }
+            Rectangle {
+                visible: !row.showsThumbnail && row.swatch !== null
+                anchors.centerIn: parent
+                width: 20
+                height: 20
+                radius: 10
+                color: row.swatch !== null ? row.swatch : "transparent"
+                border.width: 1
+                border.color: Qt.rgba(0, 0, 0, 0.11)
+            }
+            Image {
+                visible: !row.showsThumbnail && row.swatch === null && row.appIconSource != ""
+                anchors.fill: parent
+                source: row.appIconSource
+                fillMode: Image.PreserveAspectFit
+                asynchronous: false
+            }
+            SymbolIcon {
+                visible: !row.showsThumbnail && row.swatch === null && row.appIconSource == ""
+                anchors.centerIn: parent
+                icons: row.icons
+                symbol: row.kindSymbol
+                side: 14
+            }
+        }
+
+        Column {
+            id: textBlock
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            width: Math.max(0, content.width - leading.width - trailing.width
+                                - content.spacing * 2 - 4)
+
+            Row {
+                spacing: 5
+                width: parent.width
+                Rectangle {
+                    visible: row.isNew
+                    width: 5
+                    height: 5
+                    radius: 2.5
+                    color: Theme.accent
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    width: parent.width - (row.isNew ? 10 : 0)
+                    text: row.formatter.titleMarkup(row.formatter.title(row.title, row.kindLabel),
+                                                    row.highlightQuery, Theme.accent)
+                    textFormat: Text.StyledText
+                    font.pixelSize: row.fontSize
+                    color: Theme.primaryText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    wrapMode: Text.NoWrap
+                }
+            }
+            Row {
+                spacing: 4
+                width: parent.width
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icons: row.icons
+                    symbol: row.kindSymbol
+                    side: row.fontSize - 5
+                    tint: row.isSelected ? Qt.rgba(0.11, 0.11, 0.12, 0.7) : Theme.secondaryText
+                }
+                Text {
+                    width: parent.width - row.fontSize
+                    text: row.formatter.metaLine(row.sourceAppName, row.createdAt, row.now)
+                    textFormat: Text.PlainText
+                    font.pixelSize: row.fontSize - 3
+                    color: row.isSelected ? Qt.rgba(0.11, 0.11, 0.12, 0.7) : Theme.secondaryText
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        Row {
+            id: trailing
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+
+            // Countdown of an expiring clip; hidden under the hover capsule.
+            Rectangle {
+                visible: row.expires
+                opacity: row.hovered ? 0 : 1
+                anchors.verticalCenter: parent.verticalCenter
+                width: countdown.implicitWidth + 12
+                height: countdown.implicitHeight + 5
+                radius: height / 2
+                color: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.15)
+                border.width: 1
+                border.color: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.35)
+                Row {
+                    id: countdown
+                    anchors.centerIn: parent
+                    spacing: 3
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icons: row.icons
+                        symbol: "timer"
+                        tint: Theme.orange
+                        side: 9
+                    }
+                    Text {
+                        text: row.formatter.countdownAt(row.expiresAt, row.now) + "s"
+                        font.pixelSize: 9
+                        font.weight: Font.DemiBold
+                        color: Theme.orange
+                    }
+                }
+                TapHandler { onTapped: row.keepRequested() }
+            }
+            Rectangle {
+                visible: row.stackIndex !== null && row.stackIndex !== undefined
+                anchors.verticalCenter: parent.verticalCenter
+                width: 15
+                height: 15
+                radius: 7.5
+                color: Theme.accent
+                Text {
+                    anchors.centerIn: parent
+                    text: row.stackIndex !== null && row.stackIndex !== undefined ? row.stackIndex : ""
+                    font.pixelSize: 9
+                    font.bold: true
+                    color: "white"
+                }
+            }
+            Rectangle {
+                visible: row.badgeName !== null && row.badgeName !== undefined
+                anchors.verticalCenter: parent.verticalCenter
+                width: badgeRow.implicitWidth + 10
+                height: badgeRow.implicitHeight + 4
+                radius: height / 2
+                color: Qt.rgba(0.11, 0.11, 0.12, 0.12 * 0.6)
+                Row {
+                    id: badgeRow
+                    anchors.centerIn: parent
+                    spacing: 3
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 6
+                        height: 6
+                        radius: 3
+                        color: row.badgeColor ? row.badgeColor : Theme.secondaryText
+                    }
+                    Text {
+                        text: row.badgeName ? row.badgeName : ""
+                        textFormat: Text.PlainText
+                        font.pixelSize: 9
+                        color: Theme.secondaryText
+                    }
+                }
+            }
+            SymbolIcon {
+                visible: row.isPinned
+                anchors.verticalCenter: parent.verticalCenter
+                icons: row.icons
+                symbol: "pin.fill"
+                tint: row.isSelected ? Theme.primaryText : Theme.orange
+                side: 9
+            }
+            Rectangle {
+                visible: row.shortcutIndex !== null && row.shortcutIndex !== undefined
+                anchors.verticalCenter: parent.verticalCenter
+                width: shortcutText.implicitWidth + 10
+                height: shortcutText.implicitHeight + 3
+                radius: height / 2
+                color: row.emphasizeShortcut
+                       ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.85)
+                       : "transparent"
+                Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                Text {
+                    id: shortcutText
+                    anchors.centerIn: parent
+                    text: row.shortcutIndex !== null && row.shortcutIndex !== undefined
+                          ? (row.texts.revision, row.texts.format("Strg+%1", row.shortcutIndex)) : ""
+                    font.pixelSize: 10
+                    font.weight: Font.Medium
+                    color: row.emphasizeShortcut ? "white" : Theme.tertiaryText
+                }
+            }
+        }
+    }
+
+    // The action capsule, made only while the pointer is over the row.
+    Loader {
+        active: row.hovered
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        sourceComponent: Rectangle {
+            width: actions.implicitWidth + 14
+            height: actions.implicitHeight + 8
+            radius: height / 2
+            color: Theme.material
+            border.width: 0.5
+            border.color: Theme.separator
+            Row {
+                id: actions
+                anchors.centerIn: parent
+                spacing: 6
+                Row {
+                    visible: row.expires
+                    spacing: 3
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icons: row.icons
+                        symbol: "timer"
+                        tint: Theme.orange
+                        side: 10
+                    }
+                    Text {
+                        text: (row.texts.revision, row.texts.t("Behalten"))
+                        font.pixelSize: 10
+                        font.weight: Font.DemiBold
+                        color: Theme.orange
+                    }
+                    TapHandler { onTapped: row.keepRequested() }
+                }
+                Repeater {
+                    model: [
+                        { symbol: row.isPinned ? "pin.slash" : "pin", shown: !row.isBoardRow,
+                          action: "pin" },
+                        { symbol: "character.cursor.ibeam", shown: true, action: "rename" },
+                        { symbol: "square.grid.2x2", shown: true, action: "board" }
+                    ]
+                    delegate: Item {
+                        required property var modelData
+                        visible: modelData.shown
+                        width: 16
+                        height: 16
+                        SymbolIcon {
+                            anchors.centerIn: parent
+                            icons: row.icons
+                            symbol: parent.modelData.symbol
+                            side: 11
+                        }
+                        TapHandler {
+                            onTapped: {
+                                if (parent.modelData.action === "pin") row.pinRequested()
+                                else if (parent.modelData.action === "rename") row.renameRequested()
+                                else row.boardRequested()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+
+// The list of rows: one ClipRow per entry of the panel's list model, with the two section
+// headers of a board's recently-used block. Pointer movement selects, a click pastes (Ctrl
+// and Shift mark rows), and the selected row is kept in view.
+Item {
+    id: list
+
+    required property var panel
+    required property var formatter
+    required property var icons
+    required property var texts
+    property real fontSize: 14
+
+    readonly property alias view: listView
+
+    function scrollToSelection() {
+        const index = list.panel.items.indexOfRow(list.panel.selectedID)
+        if (index >= 0) {
+            listView.positionViewAtIndex(index, ListView.Contain)
+        }
+    }
+
+    Connections {
+        target: list.panel
+        function onSelectionChanged() { list.scrollToSelection() }
+    }
+
+    ListView {
+        id: listView
+        anchors.fill: parent
+        anchors.margins: 6
+        clip: true
+        spacing: 2
+        model: list.panel.items
+        boundsBehavior: Flickable.StopAtBounds
+        reuseItems: true
+        cacheBuffer: 400
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        delegate: Column {
+            id: entry
+
+            required property int index
+            required property string rowId
+            required property string title
+            required property string kind
+            required property string kindLabel
+            required property string plainText
+            required property var shortcutIndex
+            required property bool isSelected
+            required property var stackIndex
+            required property bool isNew
+            required property bool isPinned
+            required property bool isBoardRow
+            required property var badgeName
+            required property var badgeColor
+            required property var sourceAppName
+            required property var sourceAppBundleID
+            required property var createdAt
+            required property var expiresAt
+            required property bool hasThumbnail
+            required property string sectionHeader
+
+            width: ListView.view.width
+
+            Item {
+                visible: entry.sectionHeader !== ""
+                width: parent.width
+                height: visible ? headerText.implicitHeight + 8 : 0
+                Text {
+                    id: headerText
+                    x: 10
+                    y: 6
+                    text: entry.sectionHeader.toUpperCase()
+                    textFormat: Text.PlainText
+                    font.pixelSize: 10
+                    font.weight: Font.DemiBold
+                    color: Theme.tertiaryText
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: clipRow.height
+
+                // Under the row, so that the row's own buttons take their clicks first.
+                MouseArea {
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    acceptedButtons: Qt.LeftButton
+                    onEntered: {
+                        const p = mapToGlobal(mouseX, mouseY)
+                        list.panel.rowHover(entry.rowId, p)
+                    }
+                    onClicked: (mouse) => list.panel.rowClick(entry.rowId, mouse.modifiers)
+                }
+
+                ClipRow {
+                    id: clipRow
+                    width: parent.width
+                    formatter: list.formatter
+                    icons: list.icons
+                    texts: list.texts
+                    rowId: entry.rowId
+                    title: entry.title
+                    kind: entry.kind
+                    kindLabel: entry.kindLabel
+                    plainText: entry.plainText
+                    shortcutIndex: entry.shortcutIndex
+                    isSelected: entry.isSelected
+                    stackIndex: entry.stackIndex
+                    isNew: entry.isNew
+                    isPinned: entry.isPinned
+                    isBoardRow: entry.isBoardRow
+                    badgeName: entry.badgeName
+                    badgeColor: entry.badgeColor
+                    sourceAppName: entry.sourceAppName
+                    sourceAppBundleID: entry.sourceAppBundleID
+                    createdAt: entry.createdAt
+                    expiresAt: entry.expiresAt
+                    hasThumbnail: entry.hasThumbnail
+                    highlightQuery: list.panel.highlightQuery
+                    emphasizeShortcut: list.panel.commandHeld
+                    fontSize: list.fontSize
+
+                    onPinRequested: list.panel.togglePinRow(entry.rowId)
+                    onRenameRequested: list.panel.renameRow(entry.rowId)
+                    onBoardRequested: list.panel.openBoardPickerForRow(entry.rowId)
+                    onKeepRequested: list.panel.keepClipRow(entry.rowId)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,173 @@
+import QtQuick
+import QtQuick.Controls
+
+// The content of the floating panel: backdrop, rounded clip and hairline border; the header,
+// the list beside the preview; the dimmed overlay backdrop and the toast. The content fades
+// and scales in on every show.
+Item {
+    id: root
+
+    required property var panel
+    required property var formatter
+    required property var icons
+    required property var texts
+    required property var controller
+
+    readonly property real fontSize: root.controller.displayFontSize
+    readonly property alias header: header
+    readonly property alias itemList: itemList
+
+    anchors.fill: parent
+
+    Connections {
+        target: root.controller
+        function onDidShow() {
+            appear.stop()
+            content.opacity = 0
+            content.scale = 0.97
+            appear.start()
+            header.focusSearch()
+        }
+    }
+
+    ParallelAnimation {
+        id: appear
+        NumberAnimation { target: content; property: "opacity"; to: 1; duration: 150; easing.type: Easing.OutQuad }
+        NumberAnimation { target: content; property: "scale"; to: 1; duration: 150; easing.type: Easing.OutQuad }
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+
+        Rectangle {
+            id: backdrop
+            anchors.fill: parent
+            radius: Theme.cornerRadius
+            color: Theme.backdrop
+            Rectangle {
+                anchors.fill: parent
+                radius: Theme.cornerRadius
+                color: Theme.tint
+            }
+        }
+
+        Column {
+            id: column
+            anchors.fill: parent
+            anchors.margins: 1
+
+            SearchHeader {
+                id: header
+                width: parent.width
+                panel: root.panel
+                icons: root.icons
+                texts: root.texts
+                captureModeRaw: root.controller.captureModeRaw
+                fontSize: root.fontSize
+            }
+
+            Rectangle { width: parent.width; height: 1; color: Theme.separator }
+
+            Item {
+                id: listAndPreview
+                width: parent.width
+                height: column.height - header.height - 1 - 16
+                readonly property bool previewShown: root.controller.showsPreview(width)
+                readonly property real listWidth: root.controller.listWidth(width, root.panel.listFraction)
+
+                ItemList {
+                    id: itemList
+                    x: 0
+                    width: listAndPreview.listWidth
+                    height: parent.height
+                    panel: root.panel
+                    formatter: root.formatter
+                    icons: root.icons
+                    texts: root.texts
+                    fontSize: root.fontSize
+                }
+
+                // The divider between list and preview; dragging it changes the list's share.
+                Item {
+                    id: divider
+                    visible: listAndPreview.previewShown
+                    x: listAndPreview.listWidth
+                    width: 9
+                    height: parent.height
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 1
+                        height: parent.height
+                        color: Theme.separator
+                    }
+                    MouseArea {
+                        id: dividerArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.SizeHorCursor
+                        property real startX: 0
+                        onPressed: (mouse) => { startX = mapToGlobal(mouse.x, 0).x }
+                        onPositionChanged: (mouse) => {
+                            if (pressed) {
+                                const dx = mapToGlobal(mouse.x, 0).x - startX
+                                if (Math.abs(dx) >= 1) {
+                                    root.panel.dragListDivider(dx, listAndPreview.listWidth,
+                                                               listAndPreview.width)
+                                }
+                            }
+                        }
+                        onReleased: root.panel.endListDividerDrag()
+                        ToolTip.visible: containsMouse && !pressed
+                        ToolTip.delay: 600
+                        ToolTip.text: (root.texts.revision,
+                                       root.texts.t("Ziehen: Liste/Vorschau-Aufteilung anpassen"))
+                        onCanceled: root.panel.endListDividerDrag()
+                    }
+                }
+
+                PreviewPane {
+                    visible: listAndPreview.previewShown
+                    x: listAndPreview.listWidth + divider.width
+                    width: Math.max(0, listAndPreview.width - x)
+                    height: parent.height
+                    panel: root.panel
+                    texts: root.texts
+                    fontSize: root.fontSize - 1
+                }
+            }
+        }
+
+        // An open overlay card dims the panel; a click on the dimmed part closes it.
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.cornerRadius
+            visible: opacity > 0
+            opacity: root.panel.hasOverlay ? 1 : 0
+            color: Qt.rgba(0, 0, 0, 0.18)
+            Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+            MouseArea {
+                anchors.fill: parent
+                enabled: root.panel.hasOverlay
+                onClicked: root.panel.closeOverlay()
+            }
+        }
+
+        PanelToastView {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.height
+            toast: root.panel.toast
+            icons: root.icons
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.cornerRadius
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(0, 0, 0, 0.09)
+        }
+    }
+}

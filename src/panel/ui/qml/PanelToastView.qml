@@ -1,0 +1,53 @@
+import QtQuick
+
+// The toast capsule: a green check mark and the message, lifted above the panel's bottom
+// edge; it slides in from below and fades. Timing and text come from the panel's toast.
+Item {
+    id: layer
+
+    required property var toast
+    required property var icons
+
+    readonly property bool shown: layer.toast.visible
+
+    implicitHeight: capsule.height + 44
+
+    Rectangle {
+        id: capsule
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: layer.shown ? layer.height - 44 - height : layer.height
+        opacity: layer.shown ? 1 : 0
+        visible: opacity > 0
+        width: content.implicitWidth + 24
+        height: content.implicitHeight + 12
+        radius: height / 2
+        color: Theme.material
+        border.width: 1
+        border.color: Qt.rgba(0, 0, 0, 0.09)
+
+        Behavior on y { NumberAnimation { duration: layer.shown ? 200 : 300; easing.type: Easing.OutQuad } }
+        Behavior on opacity { NumberAnimation { duration: layer.shown ? 200 : 300; easing.type: Easing.OutQuad } }
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 5
+            SymbolIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                icons: layer.icons
+                symbol: "checkmark.circle.fill"
+                tint: Theme.green
+                side: 11
+            }
+            Text {
+                id: message
+                anchors.verticalCenter: parent.verticalCenter
+                text: layer.toast.message
+                textFormat: Text.PlainText
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: Theme.primaryText
+            }
+        }
+    }
+}

@@ -1,0 +1,21 @@
+pragma Singleton
+import QtQuick
+
+// The panel's colours and fixed sizes, in one place.
+QtObject {
+    readonly property color accent: "#2F6FEB"
+    readonly property color primaryText: "#1D1D1F"
+    readonly property color secondaryText: Qt.rgba(0.11, 0.11, 0.12, 0.58)
+    readonly property color tertiaryText: Qt.rgba(0.11, 0.11, 0.12, 0.36)
+    readonly property color quaternaryFill: Qt.rgba(0.11, 0.11, 0.12, 0.12)
+    readonly property color separator: Qt.rgba(0, 0, 0, 0.18)
+    readonly property color orange: "#E8820C"
+    readonly property color green: "#2E9E4F"
+    // The window's own backdrop (there is no system material to blur through) and its tint.
+    readonly property color backdrop: "#F4F4F6"
+    readonly property color tint: Qt.rgba(0, 0, 0, 0.05)
+    readonly property color material: Qt.rgba(1, 1, 1, 0.92)
+    readonly property real cornerRadius: 16
+    readonly property real rowRadius: 8
+    readonly property string sansFamily: "DejaVu Sans"
+}

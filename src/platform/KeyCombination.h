@@ -1,0 +1,39 @@
+#pragma once
+
+#include <Qt>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+// One global shortcut: a key and the modifier keys held with it. The value the shortcut
+// recorder stores and the hot-key service grabs.
+//
+// Only Control, Alt, Shift and Meta (the Super key) count as modifiers; keypad and lock
+// states are not part of a combination.
+struct KeyCombination {
+    static constexpr Qt::KeyboardModifiers kModifierMask{Qt::ControlModifier | Qt::AltModifier |
+                                                         Qt::ShiftModifier | Qt::MetaModifier};
+
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers;
+
+    KeyCombination() = default;
+    KeyCombination(Qt::Key keyValue, Qt::KeyboardModifiers modifierValue)
+        : key(keyValue), modifiers(modifierValue & kModifierMask) {}
+
+    // A real key that is not itself a modifier key.
+    bool isValid() const;
+
+    // "Ctrl+Alt+V": modifiers in the order Ctrl, Alt, Shift, Super, then the key. The same
+    // text is shown to the user and stored in the settings; it does not depend on the
+    // interface language. Empty for an invalid combination.
+    QString toString() const;
+    // Reads toString()'s form. Modifier names are matched without regard to case, "Meta" and
+    // "Control" are accepted as well. None for anything else, including a key alone that is
+    // a modifier.
+    static std::optional<KeyCombination> fromString(QStringView text);
+
+    bool operator==(const KeyCombination& other) const {
+        return key == other.key && modifiers == other.modifiers;
+    }
+};

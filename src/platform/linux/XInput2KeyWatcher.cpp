@@ -1,0 +1,190 @@
+#include "XInput2KeyWatcher.h"
+
+#include <QSocketNotifier>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+
+// Xlib names event types with macros that clash with ordinary names.
+#undef KeyPress
+#undef KeyRelease
+
+XInput2KeyWatcher::XInput2KeyWatcher(QByteArray displayName)
+    : m_displayName(std::move(displayName)) {}
+
+XInput2KeyWatcher::~XInput2KeyWatcher() {
+    stop();
+    m_notifier.reset();
+    if (m_display) {
+        XCloseDisplay(m_display);
+    }
+}
+
+KeyWatcher::StartResult XInput2KeyWatcher::connect() {
+    if (m_display) {
+        return StartResult::watching;
+    }
+    Display* display =
+        XOpenDisplay(m_displayName.isEmpty() ? nullptr : m_displayName.constData());
+    if (!display) {
+        return StartResult::noDisplay;
+    }
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &firstEvent, &firstError)) {
+        XCloseDisplay(display);
+        return StartResult::notSupported;
+    }
+    // Raw events exist since 2.0; from 2.1 on they are delivered even while another client
+    // holds a grab, so ask for 2.2 and accept what the server offers from 2.0.
+    int major = 2;
+    int minor = 2;
+    if (XIQueryVersion(display, &major, &minor) != Success || major < 2) {
+        XCloseDisplay(display);
+        return StartResult::notSupported;
+    }
+    m_display = display;
+    m_xiOpcode = opcode;
+    m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display),
+                                                   QSocketNotifier::Read);
+    m_notifier->setEnabled(false);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                     [this] { readEvents(); });
+    return StartResult::watching;
+}
+
+KeyWatcher::StartResult XInput2KeyWatcher::start(Handler handler) {
+    if (const StartResult result = connect(); result != StartResult::watching) {
+        m_handler = nullptr;
+        return result;
+    }
+    if (!m_handler) {
+        // A fresh watch: forget events still queued from an earlier one and take the keys that
+        // are down right now, so a modifier held since before the start counts.
+        XSync(m_display, True);
+        char keys[32] = {};
+        XQueryKeymap(m_display, keys);
+        for (int code = 0; code < 256; ++code) {
+            m_keyDown[code] = (keys[code / 8] >> (code % 8)) & 1;
+        }
+        selectRawKeyEvents(true);
+        m_notifier->setEnabled(true);
+    }
+    m_handler = std::move(handler);
+    return StartResult::watching;
+}
+
+void XInput2KeyWatcher::stop() {
+    if (!m_handler) {
+        return;
+    }
+    m_handler = nullptr;
+    m_notifier->setEnabled(false);
+    selectRawKeyEvents(false);
+}
+
+void XInput2KeyWatcher::selectRawKeyEvents(bool on) {
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    if (on) {
+        XISetMask(bits, XI_RawKeyPress);
+        XISetMask(bits, XI_RawKeyRelease);
+    }
+    XIEventMask mask;
+    // Master devices only: each key then arrives once, whichever keyboard (or XTest) sent it.
+    mask.deviceid = XIAllMasterDevices;
+    mask.mask_len = sizeof(bits);
+    mask.mask = bits;
+    XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
+    XFlush(m_display);
+}
+
+void XInput2KeyWatcher::readEvents() {
+    // Xlib may already hold events it read during an earlier request, so drain its queue, not
+    // just what the socket announced.
+    while (m_display && XPending(m_display) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == MappingNotify) {
+            XRefreshKeyboardMapping(&event.xmapping);
+            continue;
+        }
+        if (event.type != GenericEvent || event.xcookie.extension != m_xiOpcode) {
+            continue;
+        }
+        if (!XGetEventData(m_display, &event.xcookie)) {
+            continue;
+        }
+        const int type = event.xcookie.evtype;
+        int keycode = -1;
+        if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
+            keycode = static_cast<const XIRawEvent*>(event.xcookie.data)->detail;
+        }
+        XFreeEventData(m_display, &event.xcookie);
+        if (keycode >= 0 && keycode < 256 && m_handler) {
+            handleRawKey(type == XI_RawKeyPress, keycode);
+        }
+    }
+}
+
+void XInput2KeyWatcher::handleRawKey(bool isPress, int keycode) {
+    if (!isPress) {
+        m_keyDown[keycode] = false;
+        return;
+    }
+    // The modifiers held before this key went down, as X itself reports them with a press.
+    const KeyPress press{keyOf(keycode), heldModifiers()};
+    m_keyDown[keycode] = true;
+    // A copy: the handler may stop this watch or start another, replacing m_handler.
+    const Handler handler = m_handler;
+    handler(press);
+}
+
+Qt::KeyboardModifiers XInput2KeyWatcher::heldModifiers() const {
+    Qt::KeyboardModifiers held;
+    for (int code = 0; code < 256; ++code) {
+        if (m_keyDown[code]) {
+            held |= modifierOf(code);
+        }
+    }
+    return held;
+}
+
+Qt::Key XInput2KeyWatcher::keyOf(int keycode) const {
+    const KeySym sym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(keycode), 0, 0);
+    if (sym >= XK_a && sym <= XK_z) {
+        return static_cast<Qt::Key>(Qt::Key_A + (sym - XK_a));
+    }
+    if (sym >= XK_A && sym <= XK_Z) {
+        return static_cast<Qt::Key>(Qt::Key_A + (sym - XK_A));
+    }
+    if (sym >= XK_0 && sym <= XK_9) {
+        return static_cast<Qt::Key>(Qt::Key_0 + (sym - XK_0));
+    }
+    return Qt::Key_unknown;
+}
+
+Qt::KeyboardModifiers XInput2KeyWatcher::modifierOf(int keycode) const {
+    switch (XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(keycode), 0, 0)) {
+    case XK_Shift_L:
+    case XK_Shift_R:
+        return Qt::ShiftModifier;
+    case XK_Control_L:
+    case XK_Control_R:
+        return Qt::ControlModifier;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+        return Qt::AltModifier;
+    case XK_Super_L:
+    case XK_Super_R:
+    case XK_Hyper_L:
+    case XK_Hyper_R:
+        return Qt::MetaModifier;
+    default:
+        return Qt::NoModifier;
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "HotKeys.h"
+
+#include <QByteArray>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+struct xcb_connection_t;
+struct _XCBKeySymbols;
+
+// Global shortcuts on an X11 display: each combination is grabbed on the root window
+// (xcb_grab_key) once for every state of NumLock and CapsLock, since the server compares the
+// lock modifiers too and a key would die while NumLock is on. A grab another client already
+// holds is refused by the server (BadAccess), which is reported as taken.
+//
+// Key-up comes from the key-release events of the grabbed key; auto-repeat is filtered out
+// (XKB detectable auto-repeat where the server has it, else the release/press pair with one
+// time stamp), so one press gives exactly one key-down and one key-up. Modifier changes for
+// watchModifiers() come from XKB state events, which every client may select and which take
+// nothing from other programs.
+//
+// Keys are found by their meaning in the current keyboard layout (the V key is the key that
+// types "v"). Its own xcb connection is opened at first use and kept until destruction; events
+// are read on the main event loop (a socket notifier). Needs a QCoreApplication.
+// Main thread only.
+class XcbHotKeys : public HotKeys {
+public:
+    // `displayName` in the form ":0"; empty means $DISPLAY.
+    explicit XcbHotKeys(SettingsBackend* settings, QByteArray displayName = {});
+    ~XcbHotKeys() override;
+
+    bool watchModifiers(ModifierHandler handler) override;
+    void stopWatchingModifiers() override;
+
+protected:
+    GrabResult grab(const KeyCombination& combination) override;
+    void ungrab(const KeyCombination& combination) override;
+
+private:
+    struct Grab {
+        KeyCombination combination;
+        quint8 keycode = 0;
+        quint16 modifiers = 0;  // X modifier mask without lock bits
+    };
+
+    bool connect();
+    void readModifierMapping();
+    quint16 xModifiers(Qt::KeyboardModifiers modifiers) const;
+    Qt::KeyboardModifiers qtModifiers(quint16 xState) const;
+    std::vector<quint16> lockVariants() const;
+    void scheduleRead();
+    void readEvents();
+    // Both are xcb events; `next` is the one after `event` in the same read, or null.
+    void handleEvent(const void* event, const void* next);
+
+    QByteArray m_displayName;
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_root = 0;
+    _XCBKeySymbols* m_keySymbols = nullptr;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+
+    quint16 m_numLockMask = 0;
+    quint16 m_altMask = 0;
+    quint16 m_superMask = 0;
+
+    bool m_hasXkb = false;
+    quint8 m_xkbFirstEvent = 0;
+    ModifierHandler m_modifierHandler;
+    Qt::KeyboardModifiers m_lastModifiers;
+
+    std::vector<Grab> m_grabs;
+    // The grabbed key now held down, by key code; 0 when none.
+    quint8 m_heldKeycode = 0;
+    KeyCombination m_heldCombination;
+    bool m_skipNextPress = false;
+};

@@ -1,0 +1,225 @@
+#include "BoardStore.h"
+
+#include "FileListJson.h"
+#include "RecordCodec.h"
+
+namespace {
+
+// The item columns of list reads: every column but the full image.
+const QString kListColumns = QStringLiteral(
+    "id, boardId, kind, encTitle, encPlainText, encRtfData, NULL AS encImageData, encThumbnail, "
+    "encOcrText, encFileURLs, sourceAppBundleID, sourceAppName, createdAt, lastUsedAt, "
+    "sortOrder, contentHash, byteSize");
+
+}  // namespace
+
+// --- Mapping ---------------------------------------------------------------------------
+
+QString BoardStore::contentHash(const ClipItem& clip) const {
+    const QByteArray kind = ClipItemKinds::rawValue(clip.kind).toUtf8();
+    const QByteArray text = clip.plainText ? clip.plainText->toUtf8() : QByteArray();
+    const QByteArray image =
+        clip.kind == ClipItemKind::image && clip.imageData ? *clip.imageData : QByteArray();
+    return m_cipher.hmacSHA256Hex({kind, text, image});
+}
+
+BoardItemRecord BoardStore::makeRecord(const ClipItem& clip, qint64 boardID,
+                                       const std::optional<QString>& title) const {
+    BoardItemRecord record;
+    record.boardId = boardID;
+    record.kind = ClipItemKinds::rawValue(clip.kind);
+    if (title && !title->isEmpty()) record.encTitle = m_cipher.seal(title->toUtf8());
+    if (clip.plainText) record.encPlainText = m_cipher.seal(clip.plainText->toUtf8());
+    if (clip.rtfData) record.encRtfData = m_cipher.seal(*clip.rtfData);
+    if (clip.imageData) record.encImageData = m_cipher.seal(*clip.imageData);
+    if (clip.thumbnailData) record.encThumbnail = m_cipher.seal(*clip.thumbnailData);
+    if (clip.ocrText) record.encOcrText = m_cipher.seal(clip.ocrText->toUtf8());
+    if (!clip.fileURLs.isEmpty())
+        record.encFileURLs = m_cipher.seal(FileListJson::encode(clip.fileURLs));
+    record.sourceAppBundleID = clip.sourceAppBundleID;
+    record.sourceAppName = clip.sourceAppName;
+    record.createdAt = clip.createdAt;
+    record.sortOrder = 0;
+    record.contentHash = contentHash(clip);
+    record.byteSize = clip.byteSize;
+    return record;
+}
+
+BoardItem BoardStore::makeBoardItem(const BoardItemRecord& record) const {
+    ClipItem content;
+    content.kind = ClipItemKinds::fromRawValue(record.kind).value_or(ClipItemKind::text);
+    if (record.encPlainText) content.plainText = m_cipher.openString(*record.encPlainText);
+    if (record.encRtfData) content.rtfData = m_cipher.open(*record.encRtfData);
+    if (record.encImageData) content.imageData = m_cipher.open(*record.encImageData);
+    if (record.encThumbnail) content.thumbnailData = m_cipher.open(*record.encThumbnail);
+    if (record.encOcrText) content.ocrText = m_cipher.openString(*record.encOcrText);
+    if (record.encFileURLs)
+        content.fileURLs = FileListJson::decode(m_cipher.open(*record.encFileURLs));
+    content.sourceAppBundleID = record.sourceAppBundleID;
+    content.sourceAppName = record.sourceAppName;
+    content.createdAt = record.createdAt;
+    content.contentHash = record.contentHash;
+    content.byteSize = record.byteSize;
+
+    BoardItem item;
+    item.id = record.id;
+    item.boardID = record.boardId;
+    if (record.encTitle) item.title = m_cipher.openString(*record.encTitle);
+    item.sortOrder = record.sortOrder;
+    item.lastUsedAt = record.lastUsedAt;
+    item.content = std::move(content);
+    return item;
+}
+
+qint64 BoardStore::topSortOrder(DatabaseConnection& db, qint64 boardID) {
+    const qint64 smallest =
+        db.queryValue(QStringLiteral("SELECT MIN(sortOrder) FROM boardItem WHERE boardId = ?"),
+                      {boardID})
+            .optionalInt64()
+            .value_or(kSortOrderStep);
+    return smallest - kSortOrderStep;
+}
+
+// --- Reads -----------------------------------------------------------------------------
+
+QList<BoardItem> BoardStore::items(qint64 boardID) {
+    const QList<BoardItemRecord> records =
+        m_database.dbQueue().read([&](DatabaseConnection& db) {
+            const QList<Row> rows = db.query(
+                QStringLiteral("SELECT %1 FROM boardItem\nWHERE boardId = ?\n"
+                               "ORDER BY sortOrder, id DESC")
+                    .arg(kListColumns),
+                {boardID});
+            return RecordCodec::decodeAll<BoardItemRecord>(rows);
+        });
+    QList<BoardItem> result;
+    result.reserve(records.size());
+    for (const BoardItemRecord& record : records) result.append(makeBoardItem(record));
+    return result;
+}
+
+std::optional<QByteArray> BoardStore::fullImageData(qint64 itemID) {
+    const std::optional<QByteArray> sealed =
+        m_database.dbQueue().read([&](DatabaseConnection& db) {
+            return db
+                .queryValue(QStringLiteral("SELECT encImageData FROM boardItem WHERE id = ?"),
+                            {itemID})
+                .optionalBlob();
+        });
+    if (!sealed) return std::nullopt;
+    return m_cipher.open(*sealed);
+}
+
+// --- Writes ----------------------------------------------------------------------------
+
+BoardItem BoardStore::insertItemAtTop(const ClipItem& clip, qint64 boardID,
+                                      const std::optional<QString>& title) {
+    BoardItemRecord record = makeRecord(clip, boardID, title);
+    record.createdAt = now();
+    record = m_database.dbQueue().write([&](DatabaseConnection& db) {
+        BoardItemRecord placed = record;
+        placed.sortOrder = topSortOrder(db, boardID);
+        placed.id = RecordCodec::insert(db, placed);
+        return placed;
+    });
+    dropSearchIndex();
+    return makeBoardItem(record);
+}
+
+BoardItem BoardStore::addTextItem(const QString& text, const std::optional<QString>& title,
+                                  qint64 boardID) {
+    ClipItem clip;
+    clip.kind = ClipItemKind::text;
+    clip.plainText = text;
+    clip.createdAt = now();
+    clip.byteSize = text.toUtf8().size();
+    return insertItemAtTop(clip, boardID, title);
+}
+
+void BoardStore::updateItemText(qint64 itemID, const std::optional<QString>& title,
+                                const std::optional<QString>& text) {
+    // Sealing happens before the write, so the queue is not held while encrypting.
+    std::optional<QByteArray> sealedTitle;
+    if (title && !title->isEmpty()) sealedTitle = m_cipher.seal(title->toUtf8());
+    std::optional<QByteArray> sealedText;
+    QString textHash;
+    if (text) {
+        sealedText = m_cipher.seal(text->toUtf8());
+        ClipItem asText;
+        asText.kind = ClipItemKind::text;
+        asText.plainText = *text;
+        textHash = contentHash(asText);
+    }
+    const QString textKind = ClipItemKinds::rawValue(ClipItemKind::text);
+    const QString richTextKind = ClipItemKinds::rawValue(ClipItemKind::richText);
+
+    m_database.dbQueue().write([&](DatabaseConnection& db) {
+        std::optional<BoardItemRecord> record =
+            RecordCodec::fetchById<BoardItemRecord>(db, itemID);
+        if (!record) return;
+        record->encTitle = sealedTitle;
+        if (text && (record->kind == textKind || record->kind == richTextKind)) {
+            record->kind = textKind;
+            record->encPlainText = sealedText;
+            record->encRtfData.reset();
+            record->byteSize = text->toUtf8().size();
+            record->contentHash = textHash;
+        }
+        RecordCodec::update(db, *record, itemID);
+    });
+    dropSearchIndex();
+}
+
+void BoardStore::moveItem(qint64 itemID, qint64 targetBoardID) {
+    const std::optional<Mutation> moved =
+        m_database.dbQueue().write([&](DatabaseConnection& db) -> std::optional<Mutation> {
+            std::optional<BoardItemRecord> record =
+                RecordCodec::fetchById<BoardItemRecord>(db, itemID);
+            if (!record) return std::nullopt;
+            const Mutation entry = Mutation::itemMoved(itemID, record->boardId, record->sortOrder);
+            record->boardId = targetBoardID;
+            // Read before the save: within the same board the item goes above itself.
+            record->sortOrder = topSortOrder(db, targetBoardID);
+            RecordCodec::update(db, *record, itemID);
+            return entry;
+        });
+    if (moved) {
+        std::lock_guard lock(m_stateLock);
+        pushMutation(*moved);
+    }
+    dropSearchIndex();
+}
+
+void BoardStore::reorderItems(const QList<qint64>& itemIDs, qint64 boardID) {
+    if (itemIDs.isEmpty()) return;
+    m_database.dbQueue().write([&](DatabaseConnection& db) {
+        for (qsizetype i = 0; i < itemIDs.size(); ++i) {
+            db.execute(
+                QStringLiteral("UPDATE boardItem SET sortOrder = ? WHERE id = ? AND boardId = ?"),
+                {kSortOrderStep * (i + 1), itemIDs.at(i), boardID});
+        }
+    });
+}
+
+void BoardStore::deleteItem(qint64 itemID) {
+    const std::optional<BoardItemRecord> deleted =
+        m_database.dbQueue().write([&](DatabaseConnection& db) {
+            std::optional<BoardItemRecord> record =
+                RecordCodec::fetchById<BoardItemRecord>(db, itemID);
+            if (record) RecordCodec::deleteById(db, BoardItemRecord::kTableName, itemID);
+            return record;
+        });
+    if (deleted) {
+        std::lock_guard lock(m_stateLock);
+        pushMutation(Mutation::itemDeleted(*deleted));
+    }
+    dropSearchIndex();
+}
+
+void BoardStore::markUsed(qint64 itemID) {
+    const QDateTime usedAt = now();
+    m_database.dbQueue().write([&](DatabaseConnection& db) {
+        db.execute(QStringLiteral("UPDATE boardItem SET lastUsedAt = ? WHERE id = ?"),
+                   {usedAt, itemID});
+    });
+}

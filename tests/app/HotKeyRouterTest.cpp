@@ -1,0 +1,191 @@
+// Hot keys and the dictation gesture routed to what they do, over the fake desktop.
+#include "AppTestSupport.h"
+
+#include <HotKeyRouter.h>
+#include <QtTaskRunner.h>
+#include <neighbours/PanelController.h>
+#include <neighbours/VoiceController.h>
+
+#include <FakeHotKeys.h>
+
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Records every action as a word; the panel's visibility is a plain flag.
+struct ActionLog {
+    QStringList calls;
+    bool panelVisible = false;
+    bool gestureEnabled = true;
+    QStringList diagnostics;
+
+    HotKeyRouter::Actions actions() {
+        HotKeyRouter::Actions a;
+        a.isPanelVisible = [this] { return panelVisible; };
+        a.showPanel = [this] {
+            calls << "showPanel";
+            panelVisible = true;
+        };
+        a.hidePanel = [this] {
+            calls << "hidePanel";
+            panelVisible = false;
+        };
+        a.pastePlainLast = [this] { calls << "pastePlainLast"; };
+        a.startVoiceSession = [this](VoiceController::Mode mode) {
+            calls << (mode == VoiceController::Mode::command ? "start:command"
+                                                             : "start:dictation");
+        };
+        a.finishRecording = [this] { calls << "finishRecording"; };
+        a.dictationGestureEnabled = [this] { return gestureEnabled; };
+        a.writeDiagnostic = [this](const QString& line) { diagnostics << line; };
+        return a;
+    }
+};
+
+class HotKeyRouterTest : public ::testing::Test {
+protected:
+    FakeHotKeys hotKeys;
+    ManualTaskRunner taskRunner;
+    ActionLog log;
+    std::unique_ptr<HotKeyRouter> router;
+
+    void SetUp() override {
+        // Every name gets a shortcut, so every handler can fire.
+        hotKeys.setShortcut(HotKeyNames::pastePlainLast,
+                            KeyCombination(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier));
+        hotKeys.setShortcut(HotKeyNames::openPalette,
+                            KeyCombination(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier));
+        hotKeys.setShortcut(HotKeyNames::voiceDictation,
+                            KeyCombination(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier));
+        router = std::make_unique<HotKeyRouter>(hotKeys, taskRunner, log.actions());
+        router->registerHotKeys();
+        router->registerOpenPalette();
+    }
+};
+
+TEST_F(HotKeyRouterTest, eachNameRunsItsBodyLaterOnTheMainQueue) {
+    struct Case {
+        QString name;
+        bool down;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {HotKeyNames::togglePanel, false, {"showPanel"}},
+        {HotKeyNames::togglePanel, true, {}},
+        {HotKeyNames::pastePlainLast, false, {"pastePlainLast"}},
+        {HotKeyNames::pastePlainLast, true, {}},
+        {HotKeyNames::voicePaste, true, {"start:command"}},
+        {HotKeyNames::voicePaste, false, {"finishRecording"}},
+        {HotKeyNames::voiceDictation, true, {"start:dictation"}},
+        {HotKeyNames::voiceDictation, false, {"finishRecording"}},
+        {HotKeyNames::openPalette, false, {"showPanel"}},
+        {HotKeyNames::openPalette, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString() + (c.down ? " down" : " up"));
+        log.calls.clear();
+        log.panelVisible = false;
+        ASSERT_TRUE(c.down ? hotKeys.press(c.name) : hotKeys.release(c.name));
+        EXPECT_TRUE(log.calls.isEmpty()) << "the handler only queues its body";
+        taskRunner.runMain();
+        EXPECT_EQ(log.calls, c.calls);
+    }
+}
+
+TEST_F(HotKeyRouterTest, togglePanelAlternates) {
+    for (int i = 0; i < 3; ++i) {
+        hotKeys.press(HotKeyNames::togglePanel);
+        hotKeys.release(HotKeyNames::togglePanel);
+        taskRunner.runMain();
+    }
+    EXPECT_EQ(log.calls, (QStringList{"showPanel", "hidePanel", "showPanel"}));
+}
+
+TEST_F(HotKeyRouterTest, openPaletteShowsThePanelWhenHiddenThenAsksOneTurnLater) {
+    QObject::connect(router.get(), &HotKeyRouter::openPaletteRequested, [this] {
+        log.calls << "openPaletteRequested";
+    });
+
+    hotKeys.release(HotKeyNames::openPalette);
+    EXPECT_EQ(taskRunner.mainCount(), 1);
+    taskRunner.runMain();  // the body, then the request it queued behind itself
+    EXPECT_EQ(log.calls, (QStringList{"showPanel", "openPaletteRequested"}));
+
+    log.calls.clear();
+    hotKeys.release(HotKeyNames::openPalette);
+    taskRunner.runMain();
+    EXPECT_EQ(log.calls, QStringList{"openPaletteRequested"}) << "a visible panel is not shown again";
+}
+
+TEST_F(HotKeyRouterTest, bodiesQueuedBeforeTheRouterWentDoNothing) {
+    hotKeys.release(HotKeyNames::togglePanel);
+    router.reset();
+    taskRunner.runMain();
+    EXPECT_TRUE(log.calls.isEmpty());
+    EXPECT_TRUE(hotKeys.grabbedCombinations().isEmpty()) << "the router removed its handlers";
+}
+
+TEST_F(HotKeyRouterTest, theGestureStartsAndFinishesDictationDirectly) {
+    ASSERT_TRUE(router->installDictationMonitor());
+    hotKeys.changeModifiers(Qt::MetaModifier);
+    hotKeys.changeModifiers(Qt::MetaModifier | Qt::ShiftModifier);
+    EXPECT_EQ(log.calls, QStringList{"start:dictation"});
+    hotKeys.changeModifiers(Qt::MetaModifier);
+    EXPECT_EQ(log.calls, (QStringList{"start:dictation", "finishRecording"}));
+
+    log.gestureEnabled = false;
+    hotKeys.changeModifiers(Qt::MetaModifier | Qt::ShiftModifier);
+    EXPECT_EQ(log.calls.size(), 2);
+}
+
+TEST(HotKeyRouterReportTest, aTakenShortcutIsWrittenAsADiagnostic) {
+    FakeHotKeys hotKeys;
+    hotKeys.setTakenByOtherProgram(*HotKeys::defaultShortcut(HotKeyNames::togglePanel));
+    ManualTaskRunner taskRunner;
+    ActionLog log;
+    HotKeyRouter router(hotKeys, taskRunner, log.actions());
+    router.registerHotKeys();
+    EXPECT_EQ(log.diagnostics,
+              QStringList{"Tavrin: Das Tastenkürzel „Ctrl+Alt+V“ ist bereits vergeben."});
+}
+
+TEST(HotKeyRouterThreadTest, bodiesRunOnTheMainThreadFromTheEventLoop) {
+    FakeHotKeys hotKeys;
+    QtTaskRunner taskRunner;
+    ActionLog log;
+    QThread* ranOn = nullptr;
+    HotKeyRouter::Actions actions = log.actions();
+    actions.showPanel = [&ranOn] { ranOn = QThread::currentThread(); };
+    HotKeyRouter router(hotKeys, taskRunner, actions);
+    router.registerHotKeys();
+
+    ASSERT_TRUE(hotKeys.release(HotKeyNames::togglePanel));
+    EXPECT_EQ(ranOn, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+}
+
+// The actions on a real environment graph: its panel controller and paste action.
+class HotKeyRouterEnvironmentTest : public AppEnvironmentTest {};
+
+TEST_F(HotKeyRouterEnvironmentTest, actsOnTheEnvironmentsPanelAndStopsWhenItIsGone) {
+    build();
+    FakeHotKeys hotKeys;
+    HotKeyRouter router(hotKeys, taskRunner, HotKeyRouter::actionsFor(*env));
+    router.registerHotKeys();
+
+    hotKeys.release(HotKeyNames::togglePanel);
+    taskRunner.runMain();
+    EXPECT_TRUE(env->panelController().isPanelVisible());
+    hotKeys.release(HotKeyNames::togglePanel);
+    taskRunner.runMain();
+    EXPECT_FALSE(env->panelController().isPanelVisible());
+
+    hotKeys.release(HotKeyNames::togglePanel);
+    env.reset();
+    taskRunner.runMain();  // the body finds no environment and does nothing
+    SUCCEED();
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include <CaptureMode.h>
+#include <RepeatingTimer.h>
+#include <neighbours/AIService.h>
+#include <neighbours/LocalModelProvider.h>
+#include <neighbours/VoiceTranscriber.h>
+
+#include <FakeSettingsBackend.h>
+#include <ManualScheduler.h>
+
+#include <QVariantList>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CaptureModeTest, rawValuesRoundTripAndNothingElseParses) {
+    EXPECT_EQ(CaptureModes::rawValue(CaptureMode::active), "ein");
+    EXPECT_EQ(CaptureModes::rawValue(CaptureMode::forgetful), "vergesslich");
+    EXPECT_EQ(CaptureModes::rawValue(CaptureMode::off), "aus");
+    for (CaptureMode mode : kAllCaptureModes) {
+        EXPECT_EQ(CaptureModes::fromRawValue(CaptureModes::rawValue(mode)), mode);
+    }
+    for (const char* raw : {"", "Ein", "AUS", "active", " ein"}) {
+        EXPECT_EQ(CaptureModes::fromRawValue(QString::fromUtf8(raw)), std::nullopt) << raw;
+    }
+}
+
+TEST(AIServiceTest, readsItsSettingsWithTheirFallbacks) {
+    struct Case {
+        const char* name;
+        QVariantMap stored;
+        AIProviderKind provider;
+        QStringList instructions;
+        bool masking;
+        bool amounts;
+    };
+    const Case cases[] = {
+        {"nothing stored", {}, AIProviderKind::off, {}, true, true},
+        {"all stored",
+         {{"aiProvider", "cloud"},
+          {"aiSavedInstructions", QVariantList{"Kurz", "Du-Form"}},
+          {"cloudMaskingEnabled", false},
+          {"cloudMaskAmounts", false}},
+         AIProviderKind::cloud,
+         {"Kurz", "Du-Form"},
+         false,
+         false},
+        {"wrong case and wrong types",
+         {{"aiProvider", "Local"}, {"cloudMaskingEnabled", "nein"}, {"cloudMaskAmounts", 0}},
+         AIProviderKind::off,
+         {},
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        FakeSettingsBackend settings;
+        for (auto it = c.stored.cbegin(); it != c.stored.cend(); ++it) {
+            settings.setValue(it.key(), it.value());
+        }
+        const AIService service(settings);
+        EXPECT_EQ(service.provider(), c.provider) << c.name;
+        EXPECT_EQ(service.savedInstructions(), c.instructions) << c.name;
+        EXPECT_EQ(service.cloudMaskingEnabled(), c.masking) << c.name;
+        EXPECT_EQ(service.maskAmountsEnabled(), c.amounts) << c.name;
+    }
+}
+
+TEST(LocalModelProviderTest, downloadStateAndResetAfterErasure) {
+    FakeSettingsBackend settings;
+    settings.setValue(QStringLiteral("aiSelectedLocalModel"), QStringLiteral("qwen"));
+    LocalModelProvider provider(settings, {QStringLiteral("qwen"), QStringLiteral("llama")});
+    EXPECT_EQ(provider.selectedModelID(), QStringLiteral("qwen"));
+    EXPECT_FALSE(provider.isDownloading());
+    provider.setState(QStringLiteral("llama"), LocalModelProvider::ModelState::downloading);
+    provider.setState(QStringLiteral("old"), LocalModelProvider::ModelState::downloaded);
+    EXPECT_TRUE(provider.isDownloading());
+
+    provider.resetAfterErasure();
+    EXPECT_FALSE(provider.isDownloading());
+    EXPECT_EQ(provider.selectedModelID(), std::nullopt);
+    EXPECT_FALSE(settings.hasStoredValue(QStringLiteral("aiSelectedLocalModel")));
+    EXPECT_EQ(provider.state(QStringLiteral("old")), LocalModelProvider::ModelState::notDownloaded);
+}
+
+TEST(VoiceTranscriberTest, resetAfterErasureClearsSelectionAndLanguage) {
+    FakeSettingsBackend settings;
+    settings.setValue(QStringLiteral("voiceSelectedWhisperModel"), QStringLiteral("small"));
+    settings.setValue(QStringLiteral("voiceLanguage"), QStringLiteral("de"));
+    VoiceTranscriber transcriber(settings, {QStringLiteral("small")});
+    EXPECT_EQ(transcriber.selectedModelID(), QStringLiteral("small"));
+    EXPECT_EQ(transcriber.languageCode(), QStringLiteral("de"));
+    transcriber.setState(QStringLiteral("small"), VoiceTranscriber::ModelState::downloading);
+    EXPECT_TRUE(transcriber.isDownloading());
+
+    transcriber.resetAfterErasure();
+    EXPECT_FALSE(transcriber.isDownloading());
+    EXPECT_FALSE(settings.hasStoredValue(QStringLiteral("voiceSelectedWhisperModel")));
+    EXPECT_EQ(settings.value(QStringLiteral("voiceLanguage")), QStringLiteral("auto"));
+    EXPECT_EQ(transcriber.languageCode(), std::nullopt);
+}
+
+TEST(RepeatingTimerTest, firesEveryIntervalUntilInvalidated) {
+    ManualScheduler scheduler;
+    int fired = 0;
+    RepeatingTimer timer(scheduler, 10s, [&] { ++fired; });
+    scheduler.advance(35s);
+    EXPECT_EQ(fired, 3);
+    timer.invalidate();
+    scheduler.advance(60s);
+    EXPECT_EQ(fired, 3);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+TEST(RepeatingTimerTest, actionMayDestroyItsOwnTimer) {
+    ManualScheduler scheduler;
+    std::unique_ptr<RepeatingTimer> timer;
+    int fired = 0;
+    timer = std::make_unique<RepeatingTimer>(scheduler, 1s, [&] {
+        ++fired;
+        timer.reset();
+    });
+    scheduler.advance(5s);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The setup window's steps, its closing, the once-per-run reaction to a paste without
+// permission, and the launch order.
+
+#include "AppTestSupport.h"
+
+#include <LaunchSequence.h>
+#include <OnboardingModel.h>
+
+#include <neighbours/HeadlessOnboardingController.h>
+
+#include <PasteService.h>
+#include <SettingsStore.h>
+
+#include <QSignalSpy>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Steps {
+    bool one;
+    bool two;
+    bool three;
+    bool operator==(const Steps&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Steps& s) {
+    return os << s.one << s.two << s.three;
+}
+
+Steps steps(const OnboardingModel& model) {
+    return {model.step1Done(), model.step2Done(), model.step3Done()};
+}
+
+HeadlessOnboardingController& onboarding(AppEnvironment& env) {
+    return static_cast<HeadlessOnboardingController&>(env.onboardingController());
+}
+
+}  // namespace
+
+class OnboardingModelTest : public AppEnvironmentTest {};
+
+TEST_F(OnboardingModelTest, EachStepTurnsDoneWithItsCondition) {
+    build();
+    OnboardingModel model(*env);
+    model.refresh();
+    EXPECT_EQ(steps(model), (Steps{false, false, false})) << "a fresh installation";
+    EXPECT_EQ(model.capturedCount(), 0);
+
+    storeText(QStringLiteral("erste Kopie"));
+    env->bumpRefreshToken();  // what a stored capture does
+    EXPECT_EQ(model.capturedCount(), 1);
+    EXPECT_EQ(steps(model), (Steps{true, false, false}));
+
+    syntheticInput.setTrusted(true);
+    QSignalSpy changed(&model, &OnboardingModel::changed);
+    model.checkPermissionAgain();
+    EXPECT_EQ(steps(model), (Steps{true, true, false}));
+    EXPECT_GE(changed.count(), 1) << "the window follows the permission at once";
+
+    env->markPanelOpened();
+    EXPECT_TRUE(model.didOpenPanel());
+    EXPECT_EQ(steps(model), (Steps{true, true, false})) << "only opening the panel is not enough";
+    env->markPasteTried();
+    EXPECT_EQ(steps(model), (Steps{true, true, true}));
+}
+
+TEST_F(OnboardingModelTest, UnreadableHistoryCountsAsEmpty) {
+    build();
+    storeText(QStringLiteral("a"));
+    OnboardingModel model(*env);
+    model.refresh();
+    ASSERT_EQ(model.capturedCount(), 1);
+    executeSql(QStringLiteral("DROP TABLE clipItem"));
+    model.refresh();
+    EXPECT_EQ(model.capturedCount(), 0);
+    EXPECT_FALSE(model.step1Done());
+}
+
+TEST_F(OnboardingModelTest, ClosingRecordsThatTheWindowWasShown) {
+    build();
+    OnboardingModel model(*env);
+    QSignalSpy closeRequested(&model, &OnboardingModel::closeRequested);
+    model.done();
+    EXPECT_EQ(closeRequested.count(), 1);
+    EXPECT_FALSE(env->settings().didShowOnboarding()) << "only the closed window records it";
+    model.windowClosed();
+    EXPECT_TRUE(env->settings().didShowOnboarding());
+}
+
+TEST_F(OnboardingModelTest, TitleFollowsTheInterfaceLanguage) {
+    build();
+    OnboardingModel model(*env);
+    EXPECT_EQ(model.windowTitle(), QStringLiteral("Tavrin einrichten"));
+    QSignalSpy languageChanged(&model, &OnboardingModel::languageChanged);
+    env->setAppLanguage(AppLanguage::english);
+    EXPECT_EQ(languageChanged.count(), 1);
+    EXPECT_EQ(model.windowTitle(), QStringLiteral("Set Up Tavrin"));
+}
+
+TEST_F(OnboardingModelTest, PasteWithoutPermissionOpensTheWindowOncePerRun) {
+    build();
+    env->start();
+    syntheticInput.setTrusted(false);
+    ClipItem clip = storeText(QStringLiteral("x"));
+    env->pasteService().paste(clip, false, std::nullopt);
+    env->pasteService().paste(clip, false, std::nullopt);
+    scheduler.advance(std::chrono::seconds(5));
+    EXPECT_TRUE(env->didNotifyMissingPermission());
+    EXPECT_EQ(onboarding(*env).showCount(), 1);
+}
+
+// --- Launch -------------------------------------------------------------------------------
+
+class LaunchSequenceTest : public AppEnvironmentTest {
+protected:
+    QStringList calls;
+
+    LaunchSequence::Steps recordingSteps() {
+        auto record = [this](const char* name) {
+            return [this, name] {
+                calls << QString::fromLatin1(name) +
+                             (env->isStarted() ? QString() : QStringLiteral(" (not started)")) +
+                             (onboarding(*env).showCount() > 0 ? QStringLiteral(" (after setup)")
+                                                               : QString());
+            };
+        };
+        return {record("hot keys"), record("preload"), record("dictation"), record("palette")};
+    }
+};
+
+TEST_F(LaunchSequenceTest, FirstLaunchShowsSetupAfterEverythingElse) {
+    build();
+    LaunchSequence::run(*env, recordingSteps());
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("hot keys"), QStringLiteral("preload"),
+                                  QStringLiteral("dictation"), QStringLiteral("palette")}));
+    EXPECT_TRUE(env->isStarted());
+    EXPECT_EQ(onboarding(*env).showCount(), 1);
+}
+
+TEST_F(LaunchSequenceTest, LaterLaunchesSkipSetupAndEmptySteps) {
+    settingsBackend.setValue(QStringLiteral("didShowOnboarding"), true);
+    build();
+    LaunchSequence::Steps steps = recordingSteps();
+    steps.preloadSpeechModel = nullptr;
+    LaunchSequence::run(*env, steps);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("hot keys"), QStringLiteral("dictation"),
+                                  QStringLiteral("palette")}));
+    EXPECT_EQ(onboarding(*env).showCount(), 0);
+}

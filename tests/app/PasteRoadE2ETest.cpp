@@ -1,0 +1,282 @@
+// The program's main road on a real desktop (run through tests/scripts/with-xvfb-openbox.sh):
+// the environment built from the X11 parts captures a text another process copies, and the
+// panel's paste path pastes that stored clip into the window the user came from, with the
+// clipboard from before the paste put back afterwards.
+//
+// Prints the time from the copy to the stored row, from paste() to the text in the target
+// window, and from the key to the restore (not asserted; figures for the closing note).
+#include <AppEnvironment.h>
+#include <AppStorage.h>
+#include <QtTaskRunner.h>
+
+#include <ClipStore.h>
+#include <PasteService.h>
+#include <PasteboardSnapshot.h>
+
+#include <FakeSettingsBackend.h>
+#include <FakeTextRecognizer.h>
+#include <QtScheduler.h>
+#include <linux/QtClipboard.h>
+#include <linux/X11WindowSystem.h>
+#include <linux/XInput2KeyWatcher.h>
+#include <linux/XTestSyntheticInput.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+namespace {
+
+class WidgetsApplication : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            return;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[32] = "PasteRoadE2ETest";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
+};
+
+[[maybe_unused]] auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WidgetsApplication);
+
+// Runs the event loop until `done` holds or `milliseconds` pass; says whether it held.
+bool runEventsUntil(const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void runEventsFor(int milliseconds) {
+    runEventsUntil([] { return false; }, milliseconds);
+}
+
+// Another program's copy: xclip in the foreground, owning the clipboard with `text` until it
+// loses it (or is stopped).
+class XclipCopy {
+public:
+    explicit XclipCopy(const QString& text) {
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("xclip"), {QStringLiteral("-selection"),
+                                                  QStringLiteral("clipboard"),
+                                                  QStringLiteral("-quiet")});
+        if (!m_process.waitForStarted(5000)) {
+            return;
+        }
+        m_process.write(text.toUtf8());
+        m_process.closeWriteChannel();
+        // xclip says so once it owns the clipboard.
+        QByteArray said;
+        m_ready = runEventsUntil(
+            [&] {
+                said += m_process.readAllStandardError();
+                return said.contains("Waiting for selection requests");
+            },
+            5000);
+        m_copied.start();
+    }
+    ~XclipCopy() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+
+    bool isReady() const { return m_ready; }
+    // Milliseconds since xclip owned the clipboard.
+    qint64 elapsed() const { return m_copied.elapsed(); }
+
+private:
+    QProcess m_process;
+    bool m_ready = false;
+    QElapsedTimer m_copied;
+};
+
+class PasteRoadE2ETest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            GTEST_SKIP() << "needs an X display (run through with-xvfb-openbox.sh)";
+        }
+        ASSERT_TRUE(m_input.isTrusted()) << "the X server offers no XTest";
+
+        AppEnvironmentParts parts;
+        parts.settingsBackend = &m_settings;
+        parts.clipboard = &m_clipboard;
+        parts.windowSystem = &m_windows;
+        parts.syntheticInput = &m_input;
+        parts.keyWatcher = &m_keys;
+        parts.textRecognizer = &m_recognizer;
+        parts.scheduler = &m_scheduler;
+        parts.taskRunner = &m_taskRunner;
+        parts.storage = AppStorage::inMemory();
+        parts.writeDiagnostic = [this](const QString& line) { m_diagnostics.append(line); };
+        m_env = std::make_unique<AppEnvironment>(std::move(parts));
+        m_env->start();
+        ASSERT_TRUE(m_env->accessibilityGranted());
+        QObject::connect(m_env.get(), &AppEnvironment::captureBumpChanged,
+                         [this] { m_captureSeen = m_sinceCopy ? m_sinceCopy() : -1; });
+    }
+    void TearDown() override { EXPECT_EQ(m_diagnostics, QStringList()); }
+
+    static WindowSystem::WindowHandle handleOf(const QWidget& window) {
+        return {static_cast<quint64>(window.winId())};
+    }
+
+    bool bringToFront(const QWidget& window) {
+        const auto handle = handleOf(window);
+        return runEventsUntil(
+            [&] {
+                if (m_windows.frontmostWindow() == handle) {
+                    return true;
+                }
+                m_windows.activate(handle);
+                runEventsFor(20);
+                return m_windows.frontmostWindow() == handle;
+            },
+            5000);
+    }
+
+    // Copies `text` from another process and waits until it is stored; returns the stored
+    // clip and prints how long that took.
+    std::optional<ClipItem> copyAndWaitForStoredClip(const QString& text,
+                                                      std::unique_ptr<XclipCopy>& owner) {
+        const qint64 bumpBefore = m_env->captureBump();
+        m_captureSeen.reset();
+        owner = std::make_unique<XclipCopy>(text);
+        if (!owner->isReady()) {
+            ADD_FAILURE() << "xclip did not take the clipboard";
+            return std::nullopt;
+        }
+        XclipCopy* copy = owner.get();
+        m_sinceCopy = [copy] { return copy->elapsed(); };
+        if (!runEventsUntil([&] { return m_env->captureBump() > bumpBefore; }, 5000)) {
+            ADD_FAILURE() << "the copy was not stored";
+            return std::nullopt;
+        }
+        m_sinceCopy = nullptr;
+        std::cout << "[ timing   ] copy by another process to stored row: " << *m_captureSeen
+                  << " ms" << std::endl;
+        const QList<ClipItem> newest = m_env->store().recent(1);
+        if (newest.isEmpty()) {
+            ADD_FAILURE() << "no stored clip";
+            return std::nullopt;
+        }
+        return newest.first();
+    }
+
+    // The clipboard's text in either plain-text format (xclip offers only "text/plain").
+    std::optional<QByteArray> clipboardText() const {
+        const Clipboard::Content content = m_clipboard.read();
+        const auto utf8 = content.dataFor(QString::fromLatin1(Clipboard::kPlainTextUtf8Type));
+        return utf8 ? utf8 : content.dataFor(QString::fromLatin1(Clipboard::kPlainTextType));
+    }
+
+    FakeSettingsBackend m_settings;
+    QtClipboard m_clipboard;
+    X11WindowSystem m_windows;
+    XTestSyntheticInput m_input;
+    XInput2KeyWatcher m_keys;
+    FakeTextRecognizer m_recognizer;
+    QtScheduler m_scheduler;
+    QtTaskRunner m_taskRunner;
+    QStringList m_diagnostics;
+    std::unique_ptr<AppEnvironment> m_env;
+
+    std::function<qint64()> m_sinceCopy;
+    std::optional<qint64> m_captureSeen;
+};
+
+TEST_F(PasteRoadE2ETest, CopiedTextIsStoredAndPastedBackIntoTheWindowTheUserCameFrom) {
+    QLineEdit target;
+    target.setWindowTitle(QStringLiteral("Ziel"));
+    target.resize(320, 40);
+    target.show();
+    // Stands for the floating panel, which is in front while the user picks the clip.
+    QLineEdit panel;
+    panel.setWindowTitle(QStringLiteral("Verlauf"));
+    panel.resize(320, 40);
+    panel.move(400, 300);
+    panel.show();
+    ASSERT_TRUE(runEventsUntil([&] { return target.isVisible() && panel.isVisible(); }, 5000));
+
+    // 1. Another program copies twice; both copies are stored.
+    const QString pastedText = QStringLiteral("Grüße aus dem Verlauf – Nr. 42");
+    const QString laterText = QStringLiteral("zuletzt kopiert");
+    std::unique_ptr<XclipCopy> firstCopy;
+    std::unique_ptr<XclipCopy> secondCopy;
+    const std::optional<ClipItem> stored = copyAndWaitForStoredClip(pastedText, firstCopy);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->plainText, pastedText);
+    EXPECT_TRUE(stored->id.has_value());
+    ASSERT_TRUE(copyAndWaitForStoredClip(laterText, secondCopy));
+    EXPECT_EQ(m_env->store().clipCount(), 2);
+
+    // 2. The user is in the target window, then opens the panel: the panel remembers the
+    //    window that was in front before it.
+    ASSERT_TRUE(bringToFront(target));
+    const std::optional<WindowSystem::WindowHandle> remembered = m_windows.frontmostWindow();
+    ASSERT_EQ(remembered, handleOf(target));
+    ASSERT_TRUE(bringToFront(panel));
+
+    // 3. The panel pastes the stored first copy into the remembered window.
+    std::optional<PasteOutcome> outcome;
+    QElapsedTimer sincePaste;
+    sincePaste.start();
+    qint64 keySentMs = -1;
+    m_env->pasteService().paste(*stored, false, remembered, [&](PasteOutcome o) {
+        outcome = o;
+        keySentMs = sincePaste.elapsed();
+    });
+
+    ASSERT_TRUE(runEventsUntil([&] { return target.text() == pastedText; }, 5000))
+        << "text in the target: " << target.text().toStdString();
+    const qint64 arrivedMs = sincePaste.elapsed();
+    std::cout << "[ timing   ] paste() to text in the target window: " << arrivedMs << " ms"
+              << std::endl;
+    EXPECT_EQ(outcome, PasteOutcome::pasted);
+    EXPECT_TRUE(panel.text().isEmpty()) << "Ctrl+V went to the panel";
+    EXPECT_EQ(m_windows.frontmostWindow(), handleOf(target));
+
+    // 4. The clipboard from before the paste (the second copy) comes back about a second
+    //    later, marked, so it is not stored again.
+    ASSERT_TRUE(runEventsUntil([&] { return clipboardText() == laterText.toUtf8(); }, 5000))
+        << "the previous clipboard did not come back";
+    const qint64 restoredMs = sincePaste.elapsed();
+    std::cout << "[ timing   ] Ctrl+V sent to previous clipboard back: " << restoredMs - keySentMs
+              << " ms (restore delay " << PasteService::kRestoreDelay.count() << " ms)"
+              << std::endl;
+    EXPECT_GT(restoredMs, arrivedMs);
+    EXPECT_EQ(m_clipboard.read().dataFor(internalMarkerType()), QByteArray(kInternalMarkerValue));
+    EXPECT_FALSE(m_env->pasteService().hasPendingRestore());
+
+    // Neither the paste's write nor the restore became a clip; nothing more was pasted.
+    runEventsFor(int(2 * AppEnvironment::kPollInterval.count()) + 100);
+    EXPECT_EQ(m_env->store().clipCount(), 2);
+    EXPECT_EQ(target.text(), pastedText);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The paste stack's Qt Quick heads-up window, rendered offscreen: the QML loads without a
+// single warning, binds to the model, follows the stack and reaches it through its buttons.
+#include <ui/QmlPasteStackHUDWindow.h>
+
+#include <PasteService.h>
+#include <PasteStackController.h>
+
+#include <FakeClipboard.h>
+#include <FakeKeyWatcher.h>
+#include <FakeSyntheticInput.h>
+#include <FakeWindowSystem.h>
+#include <ManualScheduler.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Every warning Qt or QML prints while the test runs.
+QStringList g_warnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        g_warnings.append(message);
+    }
+    if (g_previousHandler != nullptr) {
+        g_previousHandler(type, context, message);
+    }
+}
+
+class QuickApplication : public ::testing::Environment {
+public:
+    void SetUp() override {
+        g_previousHandler = qInstallMessageHandler(recordWarnings);
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
+    }
+    void TearDown() override {
+        m_app.reset();
+        qInstallMessageHandler(g_previousHandler);
+    }
+
+private:
+    int m_argc = 1;
+    char m_name[32] = "QmlPasteStackHUDWindowTest";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+[[maybe_unused]] auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QuickApplication);
+
+QList<ClipItem> numberedClips(int count) {
+    QList<ClipItem> result;
+    for (int i = 1; i <= count; ++i) {
+        ClipItem item;
+        item.kind = ClipItemKind::text;
+        item.plainText = QStringLiteral("clip %1").arg(i);
+        result.append(item);
+    }
+    return result;
+}
+
+class QmlPasteStackHUDWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_warnings.clear(); }
+    void TearDown() override { EXPECT_EQ(g_warnings, QStringList()) << "Qt printed warnings"; }
+
+    // The item named `name`; a stand-in object (and a failure) when there is none.
+    QObject* child(QQuickWindow* window, const char* name) {
+        QObject* found = window->findChild<QObject*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found != nullptr ? found : &m_missing;
+    }
+    QString textOf(QQuickWindow* window, const char* name) {
+        QObject* item = child(window, name);
+        return item != nullptr ? item->property("text").toString() : QString();
+    }
+
+    QObject m_missing;
+    FakeClipboard m_clipboard;
+    FakeWindowSystem m_windows;
+    FakeSyntheticInput m_input;
+    FakeKeyWatcher m_keys;
+    ManualScheduler m_scheduler;
+    PasteService m_service{m_clipboard, m_windows, m_input, m_scheduler};
+    PasteStackController m_stack{m_service, m_keys, m_scheduler, [] { return true; }};
+};
+
+TEST_F(QmlPasteStackHUDWindowTest, LoadsAndShowsTheStackWithoutTakingTheFocus) {
+    m_stack.start(numberedClips(3));
+    QmlPasteStackHUDWindow hud(m_stack);
+    QQuickWindow* window = hud.window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isVisible());
+
+    hud.show();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(window->isVisible());
+    const Qt::WindowFlags flags = window->flags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_EQ(window->size(), QSize(PasteStackHUDWindow::kWidth, PasteStackHUDWindow::kHeight));
+    EXPECT_EQ(window->position(),
+              PasteStackHUDWindow::placement(QGuiApplication::primaryScreen()->availableGeometry()));
+
+    EXPECT_EQ(textOf(window, "nextLabel"), QStringLiteral("Als Nächstes:"));
+    EXPECT_EQ(textOf(window, "preview"), QStringLiteral("clip 1"));
+    EXPECT_EQ(textOf(window, "counter"), QStringLiteral("Strg+V fügt ein · 1 von 3"));
+    EXPECT_EQ(child(window, "dots")->property("count").toInt(), 3);
+    EXPECT_FALSE(child(window, "backButton")->property("enabled").toBool());
+    EXPECT_FALSE(window->grabWindow().isNull());
+
+    hud.hide();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(QmlPasteStackHUDWindowTest, FollowsTheStackAndDrivesItWithItsButtons) {
+    m_stack.start(numberedClips(13));
+    QmlPasteStackHUDWindow hud(m_stack);
+    QQuickWindow* window = hud.window();
+    ASSERT_NE(window, nullptr);
+    hud.show();
+    EXPECT_EQ(child(window, "dots")->property("count").toInt(), 0);  // too many for dots
+
+    QMetaObject::invokeMethod(child(window, "skipButton"), "clicked");
+    EXPECT_EQ(m_stack.position(), 1);
+    EXPECT_EQ(textOf(window, "counter"), QStringLiteral("Strg+V fügt ein · 2 von 13"));
+    EXPECT_EQ(textOf(window, "preview"), QStringLiteral("clip 2"));
+    EXPECT_TRUE(child(window, "backButton")->property("enabled").toBool());
+
+    QMetaObject::invokeMethod(child(window, "backButton"), "clicked");
+    EXPECT_EQ(m_stack.position(), 0);
+    EXPECT_EQ(textOf(window, "preview"), QStringLiteral("clip 1"));
+
+    QMetaObject::invokeMethod(child(window, "cancelButton"), "clicked");
+    EXPECT_FALSE(m_stack.isActive());
+    EXPECT_EQ(textOf(window, "preview"), QStringLiteral("–"));
+}
+
+}  // namespace

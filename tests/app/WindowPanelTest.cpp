@@ -1,0 +1,192 @@
+// The floating windows' keyboard behaviour: Escape, Space and the loss of the keyboard focus,
+// on offscreen windows.
+
+#include <DetachedOverlayPanel.h>
+#include <FloatingPanel.h>
+#include <QuickLookPanel.h>
+#include <VoicePanel.h>
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// One application for the whole run, gone before the program's static data.
+class GuiApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        static int argc = 1;
+        static char name[] = "window-panel-test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+const ::testing::Environment* const kGuiApplication =
+    ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+
+class WindowPanelTest : public ::testing::Test {
+protected:
+    static void press(QWindow& window, int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+    }
+
+    // Shows `window` and gives it the keyboard focus.
+    static void activate(QWindow& window) {
+        window.resize(200, 120);
+        window.show();
+        window.requestActivate();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    // Another window of the program takes the keyboard focus.
+    void focusElsewhere() {
+        if (!m_other) {
+            m_other = std::make_unique<QQuickWindow>();
+        }
+        activate(*m_other);
+    }
+
+    // An item that takes the focus and handles `key` itself.
+    std::unique_ptr<QQuickItem> focusedItemHandling(QQuickWindow& window, const char* key) {
+        QQmlComponent component(&m_engine);
+        component.setData(QByteArray("import QtQuick\nItem { focus: true; Keys.on") + key +
+                              "Pressed: (event) => event.accepted = true }",
+                          QUrl());
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.create()));
+        EXPECT_TRUE(item) << component.errorString().toStdString();
+        item->setParentItem(window.contentItem());
+        item->forceActiveFocus();
+        EXPECT_TRUE(item->hasActiveFocus());
+        return item;
+    }
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_other;
+};
+
+}  // namespace
+
+TEST_F(WindowPanelTest, FloatingPanelEscapePrefersOnEscapeThenOnCancel) {
+    FloatingPanel panel;
+    int escapes = 0;
+    int cancels = 0;
+
+    press(panel, Qt::Key_Escape);  // neither set: nothing happens
+
+    panel.onCancel = [&] { ++cancels; };
+    press(panel, Qt::Key_Escape);
+    EXPECT_EQ(cancels, 1);
+
+    panel.onEscape = [&] { ++escapes; };
+    press(panel, Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1);
+    EXPECT_EQ(cancels, 1) << "with both set only onEscape runs";
+
+    press(panel, Qt::Key_A);
+    EXPECT_EQ(escapes + cancels, 2) << "other keys are not Escape";
+}
+
+TEST_F(WindowPanelTest, EscapeHandledByTheContentNeverReachesThePanel) {
+    FloatingPanel panel;
+    int escapes = 0;
+    panel.onEscape = [&] { ++escapes; };
+    activate(panel);
+    const auto item = focusedItemHandling(panel, "Escape");
+    press(panel, Qt::Key_Escape);
+    EXPECT_EQ(escapes, 0);
+}
+
+TEST_F(WindowPanelTest, FloatingPanelClosesOnResignOnlyWhenItsRuleAgrees) {
+    FloatingPanel panel;
+    int cancels = 0;
+    panel.onCancel = [&] { ++cancels; };
+
+    activate(panel);
+    focusElsewhere();
+    EXPECT_EQ(cancels, 1) << "the default rule closes";
+
+    panel.shouldCloseOnResign = [] { return false; };
+    activate(panel);
+    focusElsewhere();
+    EXPECT_EQ(cancels, 1) << "a rule answering false keeps the panel";
+}
+
+TEST_F(WindowPanelTest, VoiceAndOverlayPanelsOnlyAnswerEscape) {
+    VoicePanel voice;
+    DetachedOverlayPanel overlay;
+    press(voice, Qt::Key_Escape);  // without onEscape: nothing
+    press(overlay, Qt::Key_Escape);
+
+    int voiceEscapes = 0;
+    int overlayEscapes = 0;
+    voice.onEscape = [&] { ++voiceEscapes; };
+    overlay.onEscape = [&] { ++overlayEscapes; };
+    press(voice, Qt::Key_Escape);
+    press(overlay, Qt::Key_Escape);
+    EXPECT_EQ(voiceEscapes, 1);
+    EXPECT_EQ(overlayEscapes, 1);
+
+    activate(voice);
+    focusElsewhere();
+    activate(overlay);
+    focusElsewhere();
+    EXPECT_TRUE(voice.isVisible()) << "losing the focus changes nothing";
+    EXPECT_TRUE(overlay.isVisible());
+    EXPECT_EQ(voiceEscapes + overlayEscapes, 2);
+}
+
+TEST_F(WindowPanelTest, QuickLookClosesOnSpaceEscapeAndLosingTheFocus) {
+    QuickLookPanel preview;
+    int closes = 0;
+    preview.onClose = [&] { ++closes; };
+
+    press(preview, Qt::Key_Space);
+    press(preview, Qt::Key_Escape);
+    EXPECT_EQ(closes, 2);
+    press(preview, Qt::Key_A);
+    press(preview, Qt::Key_Return);
+    EXPECT_EQ(closes, 2) << "other keys go on to the usual handling";
+
+    activate(preview);
+    focusElsewhere();
+    EXPECT_EQ(closes, 3);
+}
+
+TEST_F(WindowPanelTest, QuickLookWithoutOnCloseHidesItself) {
+    QuickLookPanel preview;
+    activate(preview);
+    press(preview, Qt::Key_Space);
+    EXPECT_FALSE(preview.isVisible());
+
+    activate(preview);
+    focusElsewhere();
+    EXPECT_FALSE(preview.isVisible()) << "losing the focus closes it even without onClose";
+}
+
+TEST_F(WindowPanelTest, QuickLookLeavesSpaceToContentThatTakesIt) {
+    QuickLookPanel preview;
+    int closes = 0;
+    preview.onClose = [&] { ++closes; };
+    activate(preview);
+    const auto item = focusedItemHandling(preview, "Space");
+    press(preview, Qt::Key_Space);
+    EXPECT_EQ(closes, 0);
+    press(preview, Qt::Key_Escape);
+    EXPECT_EQ(closes, 1);
+}

@@ -1,0 +1,104 @@
+// What a row shows beyond its raw fields: the highlighted part of the title, the meta line,
+// the countdown and fade of an expiring clip, the swatch of a colour clip.
+#include <PanelRowFormatter.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HighlightCase {
+    const char* name;
+    QString title;
+    QString query;
+    std::optional<std::pair<qsizetype, qsizetype>> expected;
+};
+
+class HighlightTest : public ::testing::TestWithParam<HighlightCase> {};
+
+TEST_P(HighlightTest, FindsTheFirstFoldedOccurrence) {
+    const HighlightCase& c = GetParam();
+    EXPECT_EQ(PanelRowFormatter::highlightRange(c.title, c.query), c.expected) << c.name;
+}
+
+using Range = std::pair<qsizetype, qsizetype>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HighlightTest,
+    ::testing::Values(
+        // Spaces around the query are trimmed; the first match is the upper-case one.
+        HighlightCase{"trimmedCaseInsensitive", "xyz ABC abc", " abc ", Range{4, 7}},
+        HighlightCase{"oneCharacterHighlightsNothing", "abc", " a ", std::nullopt},
+        HighlightCase{"diacriticsIgnored", "xx ábc", "abc", Range{3, 6}},
+        HighlightCase{"queryWithDiacriticMatchesPlain", "abc", "ÁB", Range{0, 2}},
+        HighlightCase{"noOccurrence", "hello", "xy", std::nullopt},
+        HighlightCase{"emptyQuery", "hello", "", std::nullopt},
+        HighlightCase{"lineBreakNotTrimmed", "ab", "ab\n", std::nullopt},
+        // A decomposed accent in the title still maps back to whole characters.
+        HighlightCase{"decomposedTitle", QStringLiteral("e\u0301te"), "et", Range{0, 3}},
+        HighlightCase{"emojiBeforeMatch", QStringLiteral("😀 Rechnung"), "rech", Range{3, 7}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+const QDateTime kNow(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
+
+TEST(PanelRowFormatterTest, ExpiryOpacityFadesOverTheLastTenSeconds) {
+    struct Case { double secondsLeft; double opacity; };
+    for (const Case& c : {Case{20, 1.0}, Case{10, 1.0}, Case{5, 0.7}, Case{0, 0.4},
+                          Case{-5, 0.4}}) {
+        const QDateTime expiry = kNow.addMSecs(qint64(c.secondsLeft * 1000));
+        EXPECT_NEAR(PanelRowFormatter::expiryOpacity(expiry, kNow), c.opacity, 1e-9)
+            << c.secondsLeft;
+    }
+}
+
+TEST(PanelRowFormatterTest, CountdownRoundsHalfAwayFromZeroAndStopsAtZero) {
+    struct Case { qint64 msLeft; qint64 seconds; };
+    for (const Case& c : {Case{9500, 10}, Case{9400, 9}, Case{400, 0}, Case{-3000, 0}}) {
+        EXPECT_EQ(PanelRowFormatter::countdownSeconds(kNow.addMSecs(c.msLeft), kNow), c.seconds)
+            << c.msLeft;
+    }
+}
+
+TEST(PanelRowFormatterTest, InvokablesTreatNullExpiryAsNone) {
+    PanelRowFormatter formatter([] { return kNow; });
+    EXPECT_EQ(formatter.opacityAt(QVariant(), kNow), 1.0);
+    EXPECT_EQ(formatter.countdownAt(QVariant(), kNow), 0);
+    EXPECT_EQ(formatter.now(), kNow);
+}
+
+TEST(PanelRowFormatterTest, MetaLineJoinsSourceAndAgeAndLeavesOutAMissingSource) {
+    const QDateTime fiveMinutesAgo = kNow.addSecs(-300);
+    const QString age = PanelRowFormatter::relativeAge(fiveMinutesAgo, kNow, "de");
+    EXPECT_TRUE(age.contains(QLatin1Char('5'))) << age.toStdString();
+    EXPECT_TRUE(age.startsWith(QStringLiteral("vor"))) << age.toStdString();
+    EXPECT_EQ(PanelRowFormatter::metaText(QStringLiteral("Firefox"), fiveMinutesAgo, kNow, "de"),
+              QStringLiteral("Firefox · ") + age);
+    EXPECT_EQ(PanelRowFormatter::metaText(std::nullopt, fiveMinutesAgo, kNow, "de"), age);
+    EXPECT_EQ(PanelRowFormatter::metaText(QString(), fiveMinutesAgo, kNow, "de"), age);
+}
+
+TEST(PanelRowFormatterTest, AgeTakesTheLargestWholeUnit) {
+    struct Case { qint64 secondsAgo; const char* contains; };
+    for (const Case& c : {Case{30, "30"}, Case{7200, "2"}, Case{3 * 86400, "3"}}) {
+        const QString age = PanelRowFormatter::relativeAge(kNow.addSecs(-c.secondsAgo), kNow, "en");
+        EXPECT_TRUE(age.contains(QLatin1String(c.contains)) && age.contains("ago"))
+            << c.secondsAgo << " " << age.toStdString();
+    }
+    EXPECT_TRUE(PanelRowFormatter::relativeAge(kNow.addSecs(-7200), kNow, "en").contains("hr"));
+}
+
+TEST(PanelRowFormatterTest, SwatchOnlyForColourClipsWithAColourText) {
+    EXPECT_EQ(PanelRowFormatter::swatchColor("color", "#FF0000"), QColor(255, 0, 0));
+    EXPECT_FALSE(PanelRowFormatter::swatchColor("color", "kein Farbwert"));
+    EXPECT_FALSE(PanelRowFormatter::swatchColor("text", "#FF0000"));
+}
+
+TEST(PanelRowFormatterTest, TitleFallsBackToTheKindLabelAndMarkupIsEscaped) {
+    EXPECT_EQ(PanelRowFormatter::rowTitle("", "Farbe"), "Farbe");
+    EXPECT_EQ(PanelRowFormatter::rowTitle("Titel", "Farbe"), "Titel");
+    PanelRowFormatter formatter;
+    EXPECT_EQ(formatter.titleMarkup("<b>ab</b>", "ab", QColor("#112233")),
+              "&lt;b&gt;<font color=\"#112233\"><b>ab</b></font>&lt;/b&gt;");
+    EXPECT_EQ(formatter.titleMarkup("a & b", "", QColor("#112233")), "a &amp; b");
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// Selection moves, board reordering, section cycling, the preview and its images.
+#include "PanelTestSupport.h"
+
+#include <PreviewImageDecoder.h>
+#include <TextHelpers.h>
+#include <neighbours/PanelController.h>
+
+#include <QAbstractItemModelTester>
+
+namespace {
+
+class PanelSelectionTest : public PanelTest {
+protected:
+    QList<ClipItem> rows;
+    void fiveRows() {
+        for (int i = 0; i < 5; ++i) {
+            rows.append(storeText(QStringLiteral("row %1").arg(i), std::nullopt,
+                                  now().addSecs(-i)));
+        }
+        panel->reload(false);
+    }
+    QString id(int i) { return h(rows[i]); }
+};
+
+TEST_F(PanelSelectionTest, MovesAndRanges) {
+    fiveRows();
+    panel->moveSelection(-1);
+    EXPECT_EQ(panel->selectedID(), id(0)) << "up on the first row stays";
+    panel->setSelectedID(id(4));
+    panel->moveSelection(1);
+    EXPECT_EQ(panel->selectedID(), id(4)) << "down on the last row stays";
+
+    panel->setSelectedID(std::nullopt);
+    panel->moveSelection(-1);
+    EXPECT_EQ(panel->selectedID(), id(0)) << "no selection: up selects the first row";
+    panel->setSelectedID(std::nullopt);
+    panel->extendSelection(1);
+    EXPECT_EQ(panel->selectedID(), id(1)) << "no selection: shift-down selects the second row";
+
+    panel->setSelectedID(id(1));
+    panel->setMultiSelection({}, std::nullopt);
+    for (int i = 0; i < 3; ++i) panel->extendSelection(1);
+    EXPECT_EQ(panel->multiSelectedIDs(), QStringList({id(1), id(2), id(3), id(4)}));
+    EXPECT_EQ(panel->selectedID(), id(4));
+    panel->extendSelection(-1);
+    EXPECT_EQ(panel->multiSelectedIDs(), QStringList({id(1), id(2), id(3)}));
+    panel->moveSelection(1);
+    EXPECT_TRUE(panel->multiSelectedIDs().isEmpty());
+    EXPECT_FALSE(panel->selectionAnchorID());
+}
+
+TEST_F(PanelSelectionTest, SelectedItemsFollowTheMarkingOrderAndSkipGoneRows) {
+    fiveRows();
+    panel->setSelectedID(id(2));
+    panel->setMultiSelection({id(4)}, std::nullopt);
+    ASSERT_EQ(panel->selectedItems().size(), 1);
+    EXPECT_EQ(panel->selectedItems()[0].id, id(2)) << "one marked id is no multi-selection";
+    panel->setMultiSelection({id(3), QStringLiteral("h999"), id(0)}, std::nullopt);
+    const QList<DisplayItem> selected = panel->selectedItems();
+    ASSERT_EQ(selected.size(), 2);
+    EXPECT_EQ(selected[0].id, id(3));
+    EXPECT_EQ(selected[1].id, id(0));
+    const std::optional<DisplayItem> target = panel->actionTargetItem();
+    EXPECT_EQ(target->id, QStringLiteral("multi"));
+    EXPECT_EQ(*target->clip.plainText, QStringLiteral("row 3\n\nrow 0"));
+}
+
+TEST_F(PanelSelectionTest, MoveBoardItemSwapsAndStoresTheOrder) {
+    const Board board = makeBoard(QStringLiteral("B"));
+    QList<BoardItem> items;
+    for (int i = 0; i < 6; ++i) items.append(addItem(board, QStringLiteral("i%1").arg(i)));
+    boardStore().markUsed(*items[0].id);
+    panel->reload(false);
+    panel->selectBoard(*board.id);
+    ASSERT_EQ(panel->recentCount(), 1);
+    // Rows: r(i0), i5, i4, i3, i2, i1, i0.
+    panel->moveBoardItem(1);
+    EXPECT_EQ(panel->items()[0].id, "r" + b(items[0])) << "a recently-used row never moves";
+    panel->setSelectedID(b(items[5]));
+    panel->moveBoardItem(-1);
+    EXPECT_EQ(panel->items()[1].id, b(items[5])) << "not into the recently-used block";
+    panel->moveBoardItem(1);
+    EXPECT_EQ(panel->items()[2].id, b(items[5]));
+    EXPECT_EQ(panel->selectedID(), b(items[5]));
+    const QList<BoardItem> stored = boardStore().items(*board.id);
+    EXPECT_EQ(stored[0].id, items[4].id);
+    EXPECT_EQ(stored[1].id, items[5].id);
+
+    panel->setQuery(QStringLiteral(" "));
+    panel->setSelectedID(b(items[5]));
+    const QStringList before = rowIDs();
+    panel->moveBoardItem(1);
+    EXPECT_EQ(rowIDs(), before) << "a query of spaces blocks the move";
+}
+
+TEST_F(PanelSelectionTest, CycleSectionWrapsAndSkipsLockedBoards) {
+    const Board one = makeBoard(QStringLiteral("One"));
+    makeBoard(QStringLiteral("Locked"), true);
+    const Board three = makeBoard(QStringLiteral("Three"));
+    panel->reload(false);
+    panel->cycleSection(1);
+    EXPECT_EQ(panel->section(), PanelSection::board(*one.id));
+    panel->cycleSection(1);
+    EXPECT_EQ(panel->section(), PanelSection::board(*three.id));
+    panel->cycleSection(1);
+    EXPECT_TRUE(panel->section().isHistory());
+    panel->cycleSection(-1);
+    EXPECT_EQ(panel->section(), PanelSection::board(*three.id));
+    EXPECT_TRUE(ownerAuth.reasons.isEmpty());
+}
+
+TEST_F(PanelSelectionTest, SwitchingTheSectionClearsQueryAndScopesButKeepsFilters) {
+    const Board board = makeBoard(QStringLiteral("B"));
+    panel->reload(false);
+    panel->setQuery(QStringLiteral("abc"));
+    panel->setKindFilter(ClipItemKind::text);
+    panel->setScopeHistoryOnly(true);
+    panel->selectBoard(*board.id);
+    EXPECT_EQ(panel->query(), QString());
+    EXPECT_FALSE(panel->scopeHistoryOnly());
+    EXPECT_EQ(panel->filters().kind, ClipItemKind::text);
+}
+
+TEST_F(PanelSelectionTest, LockedBoardAsksAndUnlocksForThisShowOnly) {
+    const Board locked = makeBoard(QStringLiteral("Tresor"), true);
+    panel->reload(false);
+    panel->selectBoard(*locked.id);
+    ASSERT_EQ(ownerAuth.reasons, QStringList({"Board „Tresor“ entsperren"}));
+    EXPECT_TRUE(panel->section().isHistory()) << "nothing switches before the answer";
+    ownerAuth.answer(false);
+    EXPECT_EQ(panel->toast()->message(), QStringLiteral("„Tresor“ bleibt gesperrt"));
+
+    panel->selectBoard(*locked.id);
+    ownerAuth.answer(true);
+    EXPECT_EQ(panel->section(), PanelSection::board(*locked.id));
+    EXPECT_TRUE(env->unlockedBoardIDs().contains(*locked.id));
+}
+
+TEST_F(PanelSelectionTest, UnlockAnsweredAfterThePanelHidStaysLocked) {
+    const Board locked = makeBoard(QStringLiteral("Tresor"), true);
+    env->setUnlockedBoardIDs({4711});
+    panel->reload(false);
+    panel->selectBoard(*locked.id);
+    env->panelController().hidePanel();  // empties the unlocked boards
+    ownerAuth.answer(true);
+    EXPECT_FALSE(env->unlockedBoardIDs().contains(*locked.id));
+    EXPECT_TRUE(panel->section().isHistory());
+
+    panel->selectBoard(*locked.id);
+    panel->resetForShow();
+    ownerAuth.answer(true);
+    EXPECT_TRUE(env->unlockedBoardIDs().isEmpty()) << "nor after a new show";
+}
+
+TEST_F(PanelSelectionTest, PreviewCutTable) {
+    const QString emoji = QStringLiteral("👍🏽");
+    struct Case {
+        const char* name;
+        QString text;
+        bool rich;
+        std::optional<qint64> fullCount;
+        qsizetype previewCharacters;
+        bool keepsRich;
+    };
+    const std::vector<Case> cases = {
+        {"exactly 2000", QString(2000, 'a'), false, std::nullopt, 2000, false},
+        {"2001 is cut", QString(2001, 'a'), false, 2001, 2000, false},
+        {"2001 emoji are cut between emoji", emoji.repeated(2001), false, 2001, 2000, false},
+        {"long rich text loses its rich form", QString(3000, 'a'), true, 3000, 2000, false},
+        {"short rich text keeps it", QStringLiteral("short"), true, std::nullopt, 5, true},
+    };
+    for (const Case& c : cases) {
+        DisplayItem row;
+        row.id = QStringLiteral("h1");
+        row.clip.plainText = c.text;
+        if (c.rich) row.clip.rtfData = QByteArray("{\\rtf1}");
+        const auto [copy, fullCount] = PanelModel::previewCopy(row);
+        EXPECT_EQ(fullCount, c.fullCount) << c.name;
+        EXPECT_EQ(TextHelpers::characterCount(*copy.clip.plainText), c.previewCharacters) << c.name;
+        EXPECT_EQ(copy.clip.rtfData.has_value(), c.keepsRich) << c.name;
+        EXPECT_EQ(copy.id, row.id);
+    }
+    EXPECT_TRUE(PanelModel::previewCopy(DisplayItem::historyRow(ClipItem{})).first.clip.plainText ==
+                std::nullopt);
+}
+
+TEST_F(PanelSelectionTest, PreviewFollowsTheLastOfQuickSelectionChanges) {
+    fiveRows();
+    EXPECT_EQ(panel->previewRowID(), id(0)) << "a reload updates the preview at once";
+    panel->setSelectedID(id(1));
+    scheduler.advance(std::chrono::milliseconds(30));
+    panel->setSelectedID(id(2));
+    scheduler.advance(std::chrono::milliseconds(59));
+    EXPECT_EQ(panel->previewRowID(), id(0));
+    int updates = 0;
+    QObject::connect(panel.get(), &PanelModel::previewChanged, [&] { ++updates; });
+    scheduler.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(panel->previewRowID(), id(2));
+    EXPECT_EQ(updates, 1);
+}
+
+TEST_F(PanelSelectionTest, PreviewImageIsDecodedInTheBackgroundAndCached) {
+    const ClipItem image = storeImage(pngBytes(40, 30));
+    panel->reload(false);
+    EXPECT_FALSE(panel->previewImageReady());
+    ASSERT_EQ(taskRunner.background.size(), 1u);
+    taskRunner.runAll();
+    EXPECT_TRUE(panel->previewImageReady());
+    EXPECT_EQ(panel->previewImage(h(image))->size(), QSize(40, 30));
+    panel->loadPreviewImage();
+    EXPECT_TRUE(taskRunner.background.empty()) << "a cached image is not read again";
+}
+
+TEST_F(PanelSelectionTest, BoardImageIsReadFromTheBoardStore) {
+    const Board board = makeBoard(QStringLiteral("Pics"));
+    ClipItem clip;
+    clip.kind = ClipItemKind::image;
+    clip.imageData = pngBytes(7, 5);
+    clip.createdAt = now();
+    const BoardItem item = boardStore().insertItemAtTop(clip, *board.id);
+    panel->reload(false);
+    panel->selectBoard(*board.id);
+    taskRunner.runAll();
+    ASSERT_TRUE(panel->previewImage(b(item)));
+    EXPECT_EQ(panel->previewImage(b(item))->size(), QSize(7, 5));
+}
+
+TEST_F(PanelSelectionTest, UndecodableImageShowsNoImageAndNoError) {
+    const ClipItem broken = storeImage(QByteArray("not an image at all"));
+    panel->reload(false);
+    taskRunner.runAll();
+    EXPECT_FALSE(panel->previewImage(h(broken)));
+    EXPECT_FALSE(panel->toast()->isVisible());
+}
+
+TEST(PreviewImageDecoder, RefusesHugeAndBrokenPictures) {
+    EXPECT_FALSE(PreviewImageDecoder::decode(QByteArray()));
+    EXPECT_FALSE(PreviewImageDecoder::decode(QByteArray("\x89PNG\r\n\x1a\n garbage")));
+    // A 20000 x 20000 header: refused before the pixels are allocated.
+    EXPECT_FALSE(PreviewImageDecoder::decode(pngBytes(20000, 1)));
+    EXPECT_TRUE(PreviewImageDecoder::decode(pngBytes(16, 16)));
+}
+
+TEST(PreviewImageCache, EmptiedAtTheEighteenthImageAndByCost) {
+    PreviewImageCache cache;
+    const QImage small(4, 4, QImage::Format_RGB32);
+    for (int i = 0; i < 17; ++i) cache.insert(QString::number(i), small);
+    EXPECT_EQ(cache.count(), 17);
+    cache.insert(QStringLiteral("18th"), small);
+    EXPECT_EQ(cache.count(), 1);
+    EXPECT_TRUE(cache.contains(QStringLiteral("18th")));
+
+    const QImage big(6000, 6000, QImage::Format_RGB32);  // 144 MB
+    EXPECT_TRUE(cache.insert(QStringLiteral("big1"), big));
+    EXPECT_TRUE(cache.insert(QStringLiteral("big2"), big));
+    EXPECT_EQ(cache.count(), 1) << "two would pass the cost limit";
+    EXPECT_LE(cache.costBytes(), PreviewImageCache::kCostLimitBytes);
+    const QImage huge(9000, 9000, QImage::Format_RGB32);  // 324 MB
+    EXPECT_FALSE(cache.insert(QStringLiteral("huge"), huge));
+}
+
+TEST_F(PanelSelectionTest, ListModelPassesTheModelTester) {
+    fiveRows();
+    QAbstractItemModelTester tester(panel->listModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    panel->setQuery(QStringLiteral("row 1"));
+    panel->setQuery(QString());
+    panel->extendSelection(1);
+    const Board board = makeBoard(QStringLiteral("B"));
+    addItem(board, QStringLiteral("a"));
+    addItem(board, QStringLiteral("b"));
+    panel->reload(true);
+    panel->selectBoard(*board.id);
+    panel->moveBoardItem(1);
+    PanelListModel& list = *panel->listModel();
+    EXPECT_EQ(list.data(list.index(0), PanelListModel::ShortcutIndexRole), 1);
+    EXPECT_EQ(list.data(list.index(0), PanelListModel::IsBoardRowRole), true);
+}
+
+TEST_F(PanelSelectionTest, ShortcutNumbersAndNewMarks) {
+    for (int i = 0; i < 10; ++i) storeText(QStringLiteral("c%1").arg(i), std::nullopt, now().addSecs(i));
+    settingsBackend.setValue(QString(PanelModel::kLastSeenClipIDKey), qint64(8));
+    panel->resetForShow();
+    PanelListModel& list = *panel->listModel();
+    EXPECT_EQ(list.data(list.index(8), PanelListModel::ShortcutIndexRole), 9);
+    EXPECT_FALSE(list.data(list.index(9), PanelListModel::ShortcutIndexRole).isValid());
+    // Ids 9 and 10 are newer than the stored 8.
+    EXPECT_EQ(list.data(list.index(0), PanelListModel::IsNewRole), true);
+    EXPECT_EQ(list.data(list.index(1), PanelListModel::IsNewRole), true);
+    EXPECT_EQ(list.data(list.index(2), PanelListModel::IsNewRole), false);
+}
+
+TEST_F(PanelSelectionTest, LastSeenClipIsTheLargestIdNotThePinnedFirstRow) {
+    const ClipItem pinned = storeText(QStringLiteral("pinned"), std::nullopt, now(), true);
+    const ClipItem newest = storeText(QStringLiteral("newest"), std::nullopt, now().addSecs(5));
+    panel->resetForShow();
+    EXPECT_EQ(panel->items().first().id, h(pinned));
+    EXPECT_EQ(settingsBackend.integerValue(QString(PanelModel::kLastSeenClipIDKey)), *newest.id);
+    EXPECT_EQ(panel->newSinceID(), 0) << "a first show counts every clip as new";
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// Each of the panel's QML views loads and binds against the real view models without a single
+// warning, and the root view inside its window shows what the model holds.
+#include "PanelTestSupport.h"
+#include "PanelUiTestSupport.h"
+
+#include <PanelIconProvider.h>
+#include <PanelIcons.h>
+#include <PanelImageProvider.h>
+#include <PanelRowFormatter.h>
+#include <PanelTexts.h>
+#include <QmlPanelController.h>
+
+#include <FloatingPanel.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+class PanelUiViewsTest : public PanelTest {
+protected:
+    void SetUp() override {
+        // Once, before the first view imports Qt Quick Controls.
+        static const bool styled = [] {
+            QQuickStyle::setStyle(QStringLiteral("Basic"));
+            return true;
+        }();
+        (void)styled;
+        PanelTest::SetUp();
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImageProvider(PanelIcons::kProviderName, new PanelIconProvider);
+        engine->addImageProvider(PanelImageProvider::kProviderName,
+                                 new PanelImageProvider(*panel));
+        formatter = std::make_unique<PanelRowFormatter>([this] { return now(); });
+        texts = std::make_unique<PanelTexts>(*env);
+        window = std::make_unique<QQuickWindow>();
+        window->resize(760, 480);
+        window->show();
+    }
+
+    void TearDown() override {
+        for (QObject* object : loaded) delete object;
+        loaded.clear();
+        window.reset();
+        engine.reset();
+        texts.reset();
+        formatter.reset();
+        PanelTest::TearDown();
+    }
+
+    // Loads qrc:/tavrin/panel/qml/<file> into the window; fails the test on any warning.
+    QQuickItem* load(const QString& file, QVariantMap properties) {
+        QQmlComponent component(engine.get(),
+                                QUrl(QStringLiteral("qrc:/tavrin/panel/qml/") + file));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        QObject* object = component.createWithInitialProperties(properties);
+        EXPECT_NE(object, nullptr) << component.errorString().toStdString();
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (item == nullptr) {
+            delete object;
+            return nullptr;
+        }
+        loaded.append(item);
+        item->setParentItem(window->contentItem());
+        if (item->width() <= 0) item->setWidth(window->width());
+        if (item->height() <= 0) item->setHeight(item->implicitHeight() > 0 ? item->implicitHeight() : 60);
+        settle();
+        return item;
+    }
+
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+
+    void expectNoWarnings(const char* what) {
+        const QStringList lines = warnings.take();
+        EXPECT_TRUE(lines.isEmpty()) << what << ":\n" << lines.join('\n').toStdString();
+    }
+
+    QVariantMap common() {
+        return {{"formatter", QVariant::fromValue(formatter.get())},
+                {"icons", QVariant::fromValue(&icons)},
+                {"texts", QVariant::fromValue(texts.get())}};
+    }
+
+    QmlWarnings warnings;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<PanelRowFormatter> formatter;
+    std::unique_ptr<PanelTexts> texts;
+    PanelIcons icons;
+    std::unique_ptr<QQuickWindow> window;
+    QList<QObject*> loaded;
+};
+
+TEST_F(PanelUiViewsTest, ClipRowBindsEveryKindOfRow) {
+    struct Case { const char* name; QVariantMap values; };
+    const QDateTime created = now().addSecs(-300);
+    const Case cases[] = {
+        {"plainText", {{"rowId", "h1"}, {"title", "Rechnung 2026"}, {"kind", "text"},
+                       {"kindLabel", "Text"}, {"shortcutIndex", 1}, {"isNew", true},
+                       {"sourceAppName", "Firefox"}, {"createdAt", created},
+                       {"highlightQuery", "rech"}}},
+        {"expiringSelectedPinned", {{"rowId", "h2"}, {"title", "123456"}, {"kind", "text"},
+                                    {"isSelected", true}, {"isPinned", true},
+                                    {"stackIndex", 2}, {"createdAt", created},
+                                    {"expiresAt", now().addSecs(5)},
+                                    {"emphasizeShortcut", true}, {"shortcutIndex", 9}}},
+        {"colourWithoutTitle", {{"rowId", "h3"}, {"title", ""}, {"kind", "color"},
+                                {"kindLabel", "Farbe"}, {"plainText", "#3366FF"},
+                                {"createdAt", created}}},
+        {"boardRowWithBadge", {{"rowId", "b4"}, {"title", "Signatur"}, {"kind", "text"},
+                               {"isBoardRow", true}, {"badgeName", "Arbeit"},
+                               {"badgeColor", "#EF5350"}, {"createdAt", created}}},
+        {"imageWithoutThumbnail", {{"rowId", "h5"}, {"title", "Bild"}, {"kind", "image"},
+                                   {"hasThumbnail", true}, {"createdAt", created}}},
+    };
+    for (const Case& c : cases) {
+        QVariantMap values = common();
+        values.insert(c.values);
+        QQuickItem* row = load(QStringLiteral("ClipRow.qml"), values);
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_GT(row->implicitHeight(), 20) << c.name;
+        expectNoWarnings(c.name);
+    }
+}
+
+TEST_F(PanelUiViewsTest, ExpiringRowFadesWithTheClock) {
+    QVariantMap values = common();
+    values.insert({{"rowId", "h1"}, {"title", "Code"}, {"kind", "text"},
+                   {"createdAt", now()}, {"expiresAt", now().addSecs(5)}});
+    QQuickItem* row = load(QStringLiteral("ClipRow.qml"), values);
+    ASSERT_NE(row, nullptr);
+    EXPECT_NEAR(row->opacity(), 0.7, 1e-6);
+    expectNoWarnings("expiring row");
+}
+
+TEST_F(PanelUiViewsTest, SearchHeaderShowsTheFilterChipsAndEditsTheQuery) {
+    storeText("Rechnung", QStringLiteral("Firefox"));
+    panel->resetForShow();
+    panel->setKindFilter(ClipItemKind::text);
+    panel->setAppFilter(QStringLiteral("Firefox"));
+    QQuickItem* header = load(QStringLiteral("SearchHeader.qml"),
+                              {{"panel", QVariant::fromValue(panel.get())},
+                               {"icons", QVariant::fromValue(&icons)},
+                               {"texts", QVariant::fromValue(texts.get())},
+                               {"captureModeRaw", "vergesslich"}});
+    ASSERT_NE(header, nullptr);
+    auto* field = header->property("searchField").value<QQuickItem*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->property("placeholderText").toString(), panel->searchPlaceholder());
+    field->forceActiveFocus();
+    for (char c : std::string("rech")) QTest::keyClick(window.get(), c);
+    settle();
+    EXPECT_EQ(panel->query(), "rech");
+    panel->removeFilterChip(QStringLiteral("kind"));
+    settle();
+    expectNoWarnings("search header");
+}
+
+TEST_F(PanelUiViewsTest, ItemListBuildsRowsAndSectionHeaders) {
+    for (int i = 0; i < 12; ++i) storeText(QStringLiteral("Clip %1").arg(i));
+    panel->resetForShow();
+    QQuickItem* list = load(QStringLiteral("ItemList.qml"),
+                            {{"panel", QVariant::fromValue(panel.get())},
+                             {"formatter", QVariant::fromValue(formatter.get())},
+                             {"icons", QVariant::fromValue(&icons)},
+                             {"texts", QVariant::fromValue(texts.get())}});
+    ASSERT_NE(list, nullptr);
+    list->setHeight(400);
+    settle();
+    auto* view = list->property("view").value<QQuickItem*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->property("count").toInt(), 12);
+    // Moving the selection to the last row scrolls it into view.
+    panel->setSelectedIDValue(panel->items().last().id);
+    settle();
+    EXPECT_GT(view->property("contentY").toDouble(), 0);
+    expectNoWarnings("item list");
+}
+
+TEST_F(PanelUiViewsTest, ToastPreviewQuickLookAndChipLoad) {
+    panel->showToast(QStringLiteral("Sammlung gesichert"));
+    ASSERT_NE(load(QStringLiteral("PanelToastView.qml"),
+                   {{"toast", QVariant::fromValue(panel->toast())},
+                    {"icons", QVariant::fromValue(&icons)}}),
+              nullptr);
+    expectNoWarnings("toast");
+
+    storeText("Vorschau\nmit zwei Zeilen");
+    panel->resetForShow();
+    scheduler.advance(std::chrono::milliseconds(100));
+    ASSERT_NE(load(QStringLiteral("PreviewPane.qml"),
+                   {{"panel", QVariant::fromValue(panel.get())},
+                    {"texts", QVariant::fromValue(texts.get())}}),
+              nullptr);
+    expectNoWarnings("preview");
+
+    ASSERT_NE(load(QStringLiteral("FilterChip.qml"),
+                   {{"icons", QVariant::fromValue(&icons)}, {"symbol", "link"}, {"title", "Link"}}),
+              nullptr);
+    expectNoWarnings("chip");
+
+    auto holder = std::make_unique<QQuickWindow>();
+    QQmlComponent component(engine.get(), QUrl("qrc:/tavrin/panel/qml/QuickLookCard.qml"));
+    std::unique_ptr<QObject> card(component.beginCreate(engine->rootContext()));
+    ASSERT_NE(card, nullptr) << component.errorString().toStdString();
+    component.setInitialProperties(card.get(), {{"title", "T"}, {"text", "Langer Text"}});
+    qobject_cast<QQuickItem*>(card.get())->setParentItem(holder->contentItem());
+    component.completeCreate();
+    settle();
+    expectNoWarnings("quick look card");
+}
+
+TEST_F(PanelUiViewsTest, EveryIconOfTheTableRenders) {
+    PanelIconProvider provider;
+    for (const QString& symbol : PanelIcons::symbols()) {
+        const QString id = icons.url(symbol, Qt::red).path().mid(1) ;
+        QSize size;
+        const QImage image = provider.requestImage(id, &size, QSize(32, 32));
+        ASSERT_FALSE(image.isNull()) << symbol.toStdString();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << symbol.toStdString();
+    }
+    // An unknown symbol (a board's own) is drawn as the fallback.
+    EXPECT_EQ(icons.url("star.fill", Qt::red), icons.url(PanelIcons::kFallbackSymbol, Qt::red));
+    EXPECT_TRUE(provider.requestImage("../../etc/passwd/ff000000", nullptr, {}).isNull());
+}
+
+TEST_F(PanelUiViewsTest, RootViewLoadsInsideThePanelWindowAndFollowsTheModel) {
+    for (int i = 0; i < 20; ++i) storeText(QStringLiteral("Eintrag %1").arg(i));
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    ASSERT_NE(controller.window(), nullptr);
+    ASSERT_NE(controller.rootItem(), nullptr);
+    controller.showPanel();
+    settle();
+    EXPECT_EQ(controller.model().items().size(), 20);
+    auto* list = controller.rootItem()->property("itemList").value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    auto* view = list->property("view").value<QQuickItem*>();
+    EXPECT_EQ(view->property("count").toInt(), 20);
+    // The list beside the preview: 720 wide, so the preview is shown.
+    EXPECT_NEAR(list->width(), PanelPlacement::listWidth(718, controller.model().listFraction()),
+                1.0);
+    controller.model().setQuery(QStringLiteral("Eintrag 1"));
+    settle();
+    EXPECT_EQ(view->property("count").toInt(), 11);
+    controller.model().showToast(QStringLiteral("Gesichert"));
+    scheduler.advance(std::chrono::milliseconds(3000));
+    settle();
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("root view");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The panel with 20 clips on a real X server, kept as a picture for people to look at
+// (test-artifacts/panel.png in the build folder; the path is printed).
+#include "PanelTestSupport.h"
+#include "PanelUiTestSupport.h"
+
+#include <QmlPanelController.h>
+
+#include <FloatingPanel.h>
+
+#include <QDir>
+#include <QQuickStyle>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+class PanelWindowScreenshotTest : public PanelTest {};
+
+TEST_F(PanelWindowScreenshotTest, PanelWithTwentyClips) {
+    QmlWarnings warnings;
+    const QStringList apps = {"Firefox", "Terminal", "Thunderbird", "LibreOffice"};
+    for (int i = 0; i < 16; ++i) {
+        storeText(QStringLiteral("Notiz %1: Angebot für das Projekt Tavrin, Rückfrage an Kundin").arg(i + 1),
+                  apps[i % apps.size()], now().addSecs(-600 * (20 - i)), i == 3);
+    }
+    ClipItem colour;
+    colour.kind = ClipItemKind::color;
+    colour.plainText = QStringLiteral("#3366FF");
+    colour.byteSize = 7;
+    colour.createdAt = now().addSecs(-90);
+    clips().insert(colour);
+    ClipItem link;
+    link.kind = ClipItemKind::url;
+    link.plainText = QStringLiteral("https://example.org/angebot?id=42");
+    link.byteSize = link.plainText->size();
+    link.createdAt = now().addSecs(-60);
+    link.sourceAppName = QStringLiteral("Firefox");
+    clips().insert(link);
+    ClipItem code;
+    code.kind = ClipItemKind::text;
+    code.plainText = QStringLiteral("482913");
+    code.byteSize = 6;
+    code.createdAt = now().addSecs(-30);
+    code.expiresAt = now().addSecs(45);
+    clips().insert(code);
+    storeText(QStringLiteral("Rechnung März – bitte bis Freitag prüfen"), QStringLiteral("Thunderbird"));
+
+    QmlPanelController::Desktop desktop;
+    desktop.clock = [this] { return now(); };
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner, desktop);
+    ASSERT_NE(controller.window(), nullptr);
+    controller.showPanel();
+    controller.model().setQuery(QStringLiteral("an"));
+    controller.model().setQuery(QString());
+    scheduler.advance(std::chrono::milliseconds(100));  // the preview follows the selection
+    controller.model().showToast(QStringLiteral("Sammlung gesichert: „Angebote“"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    QTest::qWait(400);
+    EXPECT_EQ(controller.model().items().size(), 20);
+
+    const QImage picture = controller.window()->grabWindow();
+    ASSERT_FALSE(picture.isNull());
+    const QString folder = QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/panel.png");
+    ASSERT_TRUE(picture.save(path));
+    std::printf("Tavrin: panel screenshot: %s\n", path.toUtf8().constData());
+    EXPECT_EQ(picture.size(), controller.window()->size() * controller.window()->devicePixelRatio());
+
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,446 @@
+// The paste service over in-memory fakes: what reaches the clipboard, whether and when Ctrl+V
+// is sent, and what is put back afterwards. The scheduler's clock moves only when told.
+#include "PasteService.h"
+
+#include <FakeClipboard.h>
+#include <FakeSyntheticInput.h>
+#include <FakeWindowSystem.h>
+#include <ManualScheduler.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kUtf8 = QString::fromLatin1(Clipboard::kPlainTextUtf8Type);
+const QString kRtf = QString::fromLatin1(Clipboard::kRtfType);
+const QString kPng = QString::fromLatin1(Clipboard::kPngType);
+const QString kUriList = QString::fromLatin1(Clipboard::kUriListType);
+const QString kHtml = QString::fromLatin1(Clipboard::kHtmlType);
+
+const WindowSystem::WindowHandle kTarget{0x2a00007};
+const WindowSystem::WindowHandle kOtherWindow{0x1c00003};
+
+ClipItem textClip(const QString& text, ClipItemKind kind = ClipItemKind::text) {
+    ClipItem item;
+    item.kind = kind;
+    item.plainText = text;
+    return item;
+}
+
+ClipItem richClip(const QString& text) {
+    ClipItem item = textClip(text, ClipItemKind::richText);
+    item.rtfData = QByteArray("{\\rtf1 ") + text.toUtf8() + "}";
+    return item;
+}
+
+// What another program left on the clipboard before the paste.
+Clipboard::Content userContent(const QByteArray& text = "vorher") {
+    Clipboard::Content content;
+    content.setData(kUtf8, text);
+    content.setData(kHtml, "<p>" + text + "</p>");
+    return content;
+}
+
+std::optional<QByteArray> textOn(const FakeClipboard& clipboard) {
+    return clipboard.current().dataFor(kUtf8);
+}
+
+bool isMarked(const Clipboard::Content& content) {
+    return content.dataFor(internalMarkerType()) == QByteArray(kInternalMarkerValue);
+}
+
+class PasteServiceTest : public ::testing::Test {
+protected:
+    PasteServiceTest() {
+        m_windows.setFrontmostWindow(kOtherWindow);
+        m_clipboard.copyFromOtherProgram(userContent());
+        makeService();
+    }
+
+    void makeService() {
+        m_service = std::make_unique<PasteService>(
+            m_clipboard, m_windows, m_input, m_scheduler,
+            [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 30)); });
+        m_service->setOnPasteWithoutPermission([this] { ++m_permissionRequests; });
+        m_service->setShouldRestorePasteboard([this] { return m_restore; });
+        m_service->setCustomPlaceholders([this] { return m_placeholders; });
+        // The window Ctrl+V lands in, and the text the target would paste.
+        m_input.setOnCommandV([this] {
+            m_keyLandedIn.push_back(m_windows.frontmostWindow());
+            m_pastedText.push_back(textOn(m_clipboard).value_or("<none>"));
+        });
+    }
+
+    // Starts a paste; its outcome lands in m_outcomes.
+    void paste(const ClipItem& item, std::optional<WindowSystem::WindowHandle> target,
+               bool asPlainText = false) {
+        m_service->paste(item, asPlainText, target,
+                         [this](PasteOutcome outcome) { m_outcomes.push_back(outcome); });
+    }
+
+    FakeClipboard m_clipboard;
+    FakeWindowSystem m_windows;
+    FakeSyntheticInput m_input;
+    ManualScheduler m_scheduler;
+    std::unique_ptr<PasteService> m_service;
+    bool m_restore = true;
+    QMap<QString, QString> m_placeholders;
+    int m_permissionRequests = 0;
+    std::vector<PasteOutcome> m_outcomes;
+    std::vector<std::optional<WindowSystem::WindowHandle>> m_keyLandedIn;
+    std::vector<QByteArray> m_pastedText;
+};
+
+TEST_F(PasteServiceTest, MainPaths) {
+    struct Case {
+        const char* name;
+        bool trusted;
+        bool withTarget;
+        bool targetComesToFront;
+        bool sendingFails;
+        bool restore;
+        PasteOutcome outcome;
+        int keys;
+        int permissionRequests;
+        bool previousBack;  // the user's content is back after the restore delay
+    };
+    const Case cases[] = {
+        {"trusted, target in front", true, true, true, false, true, PasteOutcome::pasted, 1, 0,
+         true},
+        {"trusted, no target", true, false, false, false, true, PasteOutcome::pasted, 1, 0, true},
+        {"restore off", true, true, true, false, false, PasteOutcome::pasted, 1, 0, false},
+        {"not trusted", false, true, true, false, true, PasteOutcome::writtenOnly, 0, 1, false},
+        {"target never in front", true, true, false, false, true, PasteOutcome::writtenOnly, 0,
+         0, false},
+        {"key cannot be sent", true, false, false, true, true, PasteOutcome::writtenOnly, 0, 0,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clipboard.copyFromOtherProgram(userContent());
+        m_windows.setFrontmostWindow(kOtherWindow);
+        m_windows.setActivationWorks(c.targetComesToFront);
+        m_input.setTrusted(c.trusted);
+        m_input.setSendingFails(c.sendingFails);
+        m_restore = c.restore;
+        m_outcomes.clear();
+        m_keyLandedIn.clear();
+        m_pastedText.clear();
+        m_permissionRequests = 0;
+        makeService();
+
+        paste(textClip(QStringLiteral("Grüße")),
+              c.withTarget ? std::optional(kTarget) : std::nullopt);
+        m_scheduler.advance(3s);
+
+        ASSERT_EQ(m_outcomes.size(), 1u);
+        EXPECT_EQ(m_outcomes.front(), c.outcome);
+        EXPECT_EQ(m_pastedText.size(), static_cast<size_t>(c.keys));
+        if (c.keys > 0) {
+            EXPECT_EQ(m_pastedText.front(), QByteArray("Grüße"));
+            if (c.withTarget) {
+                EXPECT_EQ(m_keyLandedIn.front(), kTarget);
+            }
+        }
+        EXPECT_EQ(m_permissionRequests, c.permissionRequests);
+        EXPECT_EQ(textOn(m_clipboard), c.previousBack ? QByteArray("vorher") : "Grüße");
+        EXPECT_TRUE(isMarked(m_clipboard.current()));
+        EXPECT_EQ(m_scheduler.pendingCount(), 0);
+    }
+}
+
+TEST_F(PasteServiceTest, NotTrustedNeverActivatesTheTarget) {
+    m_input.setTrusted(false);
+    paste(textClip(QStringLiteral("x")), kTarget);
+    m_scheduler.runAll();
+    EXPECT_TRUE(m_windows.activations().isEmpty());
+    EXPECT_EQ(m_input.commandVCount(), 0);
+}
+
+// The target is looked at once at the start and then up to 15 more times, 30 ms apart.
+TEST_F(PasteServiceTest, KeyWaitsForTheTargetAndGivesUpAfterTheLastLook) {
+    struct Case {
+        int looksBeforeFront;
+        PasteOutcome outcome;
+    };
+    for (const Case& c : {Case{0, PasteOutcome::pasted}, Case{7, PasteOutcome::pasted},
+                          Case{15, PasteOutcome::pasted}, Case{16, PasteOutcome::writtenOnly}}) {
+        SCOPED_TRACE(c.looksBeforeFront);
+        m_windows.setFrontmostWindow(kOtherWindow);
+        m_windows.setActivationDelay(c.looksBeforeFront);
+        m_outcomes.clear();
+        m_keyLandedIn.clear();
+        makeService();
+
+        paste(textClip(QStringLiteral("x")), kTarget);
+        EXPECT_EQ(m_windows.activations().back(), kTarget);
+        m_scheduler.advance(PasteService::kActivationStep * c.looksBeforeFront +
+                            PasteService::kKeyDelay - 1ms);
+        EXPECT_TRUE(m_keyLandedIn.empty()) << "key sent before the target was in front";
+        m_scheduler.advance(5s);
+
+        ASSERT_EQ(m_outcomes.size(), 1u);
+        EXPECT_EQ(m_outcomes.front(), c.outcome);
+        // Wherever a key went, it went to the target.
+        for (const auto& window : m_keyLandedIn) {
+            EXPECT_EQ(window, kTarget);
+        }
+        EXPECT_EQ(m_keyLandedIn.size(), c.outcome == PasteOutcome::pasted ? 1u : 0u);
+    }
+}
+
+TEST_F(PasteServiceTest, TargetNeverInFrontLeavesTheClipAndRestoresNothing) {
+    m_windows.setActivationWorks(false);
+    paste(textClip(QStringLiteral("Vorlage")), kTarget);
+    m_scheduler.advance(10s);
+
+    EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::writtenOnly});
+    EXPECT_EQ(m_input.commandVCount(), 0);
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("Vorlage"));
+    EXPECT_FALSE(m_service->hasPendingRestore());
+}
+
+TEST_F(PasteServiceTest, UserSwitchingAwayJustBeforeTheKeyGetsNoKey) {
+    paste(textClip(QStringLiteral("x")), kTarget);
+    m_windows.setFrontmostWindow(kOtherWindow);  // during the short wait before the key
+    m_scheduler.advance(3s);
+
+    EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::writtenOnly});
+    EXPECT_EQ(m_input.commandVCount(), 0);
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("x"));
+}
+
+TEST_F(PasteServiceTest, PreviousContentComesBackOneSecondAfterTheKeyMarked) {
+    Clipboard::Content previous = userContent();
+    previous.setData(QStringLiteral("application/x-other-private"), QByteArray("\x00\x01", 2));
+    m_clipboard.copyFromOtherProgram(previous);
+
+    paste(textClip(QStringLiteral("x")), std::nullopt);
+    m_scheduler.advance(PasteService::kRestoreDelay - 1ms);
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("x"));
+    EXPECT_TRUE(m_service->hasPendingRestore());
+
+    m_scheduler.advance(1ms);
+    const Clipboard::Content restored = m_clipboard.current();
+    EXPECT_TRUE(isMarked(restored));
+    for (const QString& type : previous.types) {
+        EXPECT_EQ(restored.dataFor(type), previous.dataFor(type)) << type.toStdString();
+    }
+    EXPECT_FALSE(m_service->hasPendingRestore());
+}
+
+TEST_F(PasteServiceTest, ConcealedPreviousContentIsNotPutBack) {
+    Clipboard::Content secret = userContent("geheim");
+    secret.setData(QString::fromLatin1(Clipboard::kPasswordManagerHintType), "secret");
+    m_clipboard.copyFromOtherProgram(secret);
+
+    paste(textClip(QStringLiteral("x")), std::nullopt);
+    m_scheduler.advance(3s);
+
+    EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("x"));
+}
+
+// Regression: the restore put the old content over a copy the user made right after the paste.
+TEST_F(PasteServiceTest, RestoreDoesNotOverwriteANewerCopy) {
+    paste(textClip(QStringLiteral("x")), std::nullopt);
+    m_scheduler.advance(400ms);
+    m_clipboard.copyFromOtherProgram(userContent("neu kopiert"));
+    m_scheduler.advance(3s);
+
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("neu kopiert"));
+}
+
+TEST_F(PasteServiceTest, OwnWriteDuringPendingRestoreIsNotOverwritten) {
+    paste(textClip(QStringLiteral("x")), std::nullopt);
+    m_scheduler.advance(400ms);
+    EXPECT_TRUE(m_service->write(textClip(QStringLiteral("vom Stapel")), false));
+    m_scheduler.advance(3s);
+
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("vom Stapel"));
+}
+
+// Regression: a second paste within the restore delay snapshotted the first clip, so the
+// user's own clipboard was lost for good.
+TEST_F(PasteServiceTest, OverlappingPastesPutBackTheUsersOriginalClipboardOnce) {
+    paste(textClip(QStringLiteral("erster")), std::nullopt);
+    m_scheduler.advance(500ms);
+    paste(textClip(QStringLiteral("zweiter")), kTarget);
+
+    m_scheduler.advance(700ms);  // past the first paste's restore time
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("zweiter"));
+    m_scheduler.advance(3s);
+
+    EXPECT_EQ(m_pastedText, (std::vector<QByteArray>{"erster", "zweiter"}));
+    EXPECT_EQ(m_outcomes, (std::vector{PasteOutcome::pasted, PasteOutcome::pasted}));
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("vorher"));
+    EXPECT_EQ(m_clipboard.current().dataFor(kHtml), QByteArray("<p>vorher</p>"));
+}
+
+TEST_F(PasteServiceTest, LaterPasteWithoutRestoreCancelsThePendingOne) {
+    paste(textClip(QStringLiteral("erster")), std::nullopt);
+    m_scheduler.advance(500ms);
+    m_restore = false;
+    paste(textClip(QStringLiteral("zweiter")), std::nullopt);
+    m_scheduler.advance(5s);
+
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("zweiter"));
+}
+
+TEST_F(PasteServiceTest, LaterPasteTakesOverAPasteStillWaitingForItsWindow) {
+    m_windows.setActivationDelay(10);
+    paste(textClip(QStringLiteral("erster")), kTarget);
+    m_scheduler.advance(60ms);
+    paste(textClip(QStringLiteral("zweiter")), std::nullopt);
+
+    // The first learns at once that it sent nothing.
+    EXPECT_EQ(m_outcomes, (std::vector{PasteOutcome::writtenOnly, PasteOutcome::pasted}));
+    m_scheduler.advance(5s);
+    EXPECT_EQ(m_pastedText, std::vector<QByteArray>{"zweiter"});
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("vorher"));
+}
+
+TEST_F(PasteServiceTest, PlaceholdersExpandOnceAndDropTheRichForm) {
+    struct Case {
+        const char* name;
+        QString text;
+        QByteArray clipboardBefore;
+        QMap<QString, QString> placeholders;
+        QByteArray pasted;
+        bool rtfKept;
+    };
+    const Case cases[] = {
+        {"user placeholder", QStringLiteral("Hallo {name}!"), "vorher",
+         {{QStringLiteral("name"), QStringLiteral("Anna")}}, "Hallo Anna!", false},
+        {"brace without placeholder", QStringLiteral("if (a) {b}"), "vorher", {}, "if (a) {b}",
+         true},
+        {"clipboard is the content before the paste", QStringLiteral("<{zwischenablage}>"),
+         "vorher", {}, "<vorher>", false},
+        {"clipboard value is not expanded again", QStringLiteral("{zwischenablage}"), "{name}",
+         {{QStringLiteral("name"), QStringLiteral("Anna")}}, "{name}", false},
+        {"user value is not expanded again", QStringLiteral("{gruss}"), "vorher",
+         {{QStringLiteral("gruss"), QStringLiteral("{zwischenablage}")}}, "{zwischenablage}",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clipboard.copyFromOtherProgram(userContent(c.clipboardBefore));
+        m_placeholders = c.placeholders;
+
+        paste(richClip(c.text), std::nullopt);
+
+        ASSERT_FALSE(m_pastedText.empty());
+        EXPECT_EQ(m_pastedText.back(), c.pasted);
+        EXPECT_EQ(m_clipboard.current().hasType(kRtf), c.rtfKept);
+        m_scheduler.advance(3s);
+    }
+}
+
+TEST_F(PasteServiceTest, DatePlaceholderUsesTheInjectedClock) {
+    paste(textClip(QStringLiteral("Stand {datum}")), std::nullopt);
+    ASSERT_EQ(m_pastedText.size(), 1u);
+    EXPECT_TRUE(m_pastedText.front().contains("2024")) << m_pastedText.front().toStdString();
+    EXPECT_FALSE(m_pastedText.front().contains("{datum}"));
+}
+
+TEST_F(PasteServiceTest, WriteFormatPerKind) {
+    ClipItem image;
+    image.kind = ClipItemKind::image;
+    image.plainText = QStringLiteral("Bildtext");
+    image.imageData = QByteArray("\x89PNG", 4);
+    ClipItem files;
+    files.kind = ClipItemKind::file;
+    files.fileURLs = {QStringLiteral("/home/anna/a.txt"), QStringLiteral("/tmp/b c.pdf"),
+                      QStringLiteral("/tmp/ü.png")};
+    ClipItem emptyText;
+
+    struct Case {
+        const char* name;
+        ClipItem item;
+        bool asPlainText;
+        QList<QPair<QString, QByteArray>> expected;  // besides the marker
+    };
+    const QList<Case> cases = {
+        {"text", textClip(QStringLiteral("Grüße")), false, {{kUtf8, "Grüße"}}},
+        {"color", textClip(QStringLiteral("#ff0000"), ClipItemKind::color), false,
+         {{kUtf8, "#ff0000"}}},
+        {"rich text", richClip(QStringLiteral("fett")), false,
+         {{kUtf8, "fett"}, {kRtf, "{\\rtf1 fett}"}}},
+        {"rich text as plain text", richClip(QStringLiteral("fett")), true, {{kUtf8, "fett"}}},
+        {"url", textClip(QStringLiteral("https://example.org/a b"), ClipItemKind::url), false,
+         {{kUtf8, "https://example.org/a b"}, {kUriList, "https://example.org/a%20b\r\n"}}},
+        {"image as plain text", image, true, {{kPng, QByteArray("\x89PNG", 4)}}},
+        {"three files", files, false,
+         {{kUriList,
+           "file:///home/anna/a.txt\r\nfile:///tmp/b%20c.pdf\r\nfile:///tmp/%C3%BC.png\r\n"}}},
+        {"text without text", emptyText, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clipboard.copyFromOtherProgram(userContent());
+
+        EXPECT_TRUE(m_service->write(c.item, c.asPlainText));
+
+        const Clipboard::Content written = m_clipboard.current();
+        EXPECT_TRUE(isMarked(written));
+        QStringList types;
+        for (const auto& [type, bytes] : c.expected) {
+            EXPECT_EQ(written.dataFor(type), bytes) << type.toStdString();
+            types.append(type);
+        }
+        types.append(internalMarkerType());
+        std::sort(types.begin(), types.end());
+        QStringList writtenTypes = written.types;
+        std::sort(writtenTypes.begin(), writtenTypes.end());
+        EXPECT_EQ(writtenTypes, types);
+    }
+}
+
+// A clipboard that does not take the write (another program holds on to it).
+class RefusingClipboard : public FakeClipboard {
+public:
+    void write(const Content&) override {}
+};
+
+TEST(PasteServiceFailureTest, ClipboardRefusingTheWriteIsAFailureAndSendsNothing) {
+    RefusingClipboard clipboard;
+    Clipboard::Content before;
+    before.setData(kUtf8, "vorher");
+    clipboard.copyFromOtherProgram(before);
+    FakeWindowSystem windows;
+    FakeSyntheticInput input;
+    ManualScheduler scheduler;
+    PasteService service(clipboard, windows, input, scheduler);
+
+    EXPECT_FALSE(service.write(textClip(QStringLiteral("x")), false));
+    std::vector<PasteOutcome> outcomes;
+    service.paste(textClip(QStringLiteral("x")), false, kTarget,
+                  [&](PasteOutcome outcome) { outcomes.push_back(outcome); });
+    scheduler.runAll();
+
+    EXPECT_EQ(outcomes, std::vector{PasteOutcome::failed});
+    EXPECT_EQ(input.commandVCount(), 0);
+    EXPECT_TRUE(windows.activations().isEmpty());
+    EXPECT_EQ(clipboard.current().dataFor(kUtf8), QByteArray("vorher"));
+}
+
+TEST_F(PasteServiceTest, ServiceGoneWhileWaitingSendsAndRestoresNothing) {
+    m_windows.setActivationDelay(5);
+    paste(textClip(QStringLiteral("x")), kTarget);
+    m_scheduler.advance(60ms);
+    m_service.reset();
+
+    EXPECT_EQ(m_scheduler.pendingCount(), 0);
+    m_scheduler.advance(5s);
+    EXPECT_EQ(m_input.commandVCount(), 0);
+    EXPECT_TRUE(m_outcomes.empty());
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("x"));
+}
+
+}  // namespace

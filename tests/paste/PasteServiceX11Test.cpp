@@ -1,0 +1,174 @@
+// Pasting for real (run through tests/scripts/with-xvfb.sh, and with-xvfb-openbox.sh for a
+// desktop with a window manager): a text field window of this process is the target, another
+// window is in front; the service brings the target back, sends Ctrl+V by XTest, and the
+// previous clipboard content comes back after the restore delay.
+//
+// Prints the time from paste() to the text arriving in the field (not asserted).
+#include "PasteService.h"
+
+#include <QtScheduler.h>
+#include <linux/QtClipboard.h>
+#include <linux/X11WindowSystem.h>
+#include <linux/XTestSyntheticInput.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+class WidgetsApplication : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            return;
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[32] = "PasteServiceX11Test";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
+};
+
+[[maybe_unused]] auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WidgetsApplication);
+
+// Runs the event loop until `done` holds or `milliseconds` pass; says whether it held.
+bool runEventsUntil(const std::function<bool()>& done, int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > milliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+void runEventsFor(int milliseconds) {
+    runEventsUntil([] { return false; }, milliseconds);
+}
+
+std::optional<QByteArray> clipboardText(const Clipboard& clipboard) {
+    return clipboard.read().dataFor(QString::fromLatin1(Clipboard::kPlainTextUtf8Type));
+}
+
+class PasteServiceX11Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            GTEST_SKIP() << "needs an X display (run through with-xvfb.sh)";
+        }
+        ASSERT_TRUE(m_input.isTrusted()) << "the X server offers no XTest";
+        for (QLineEdit* field : {&m_target, &m_other}) {
+            field->resize(300, 40);
+            field->show();
+        }
+        m_target.setWindowTitle(QStringLiteral("Ziel"));
+        m_other.setWindowTitle(QStringLiteral("Anderes Fenster"));
+        m_other.move(400, 300);
+        ASSERT_TRUE(runEventsUntil([this] { return m_target.isVisible() && m_other.isVisible(); },
+                                   5000));
+
+        // Another window is in front when the paste starts.
+        ASSERT_TRUE(bringToFront(m_other));
+
+        Clipboard::Content previous;
+        previous.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type), "vorher");
+        m_clipboard.write(previous);
+        runEventsFor(50);
+    }
+
+    WindowSystem::WindowHandle handleOf(const QWidget& window) const {
+        return {static_cast<quint64>(window.winId())};
+    }
+
+    bool bringToFront(const QWidget& window) {
+        const auto handle = handleOf(window);
+        // Without a window manager a freshly mapped window may refuse the focus for a moment.
+        return runEventsUntil(
+            [&] {
+                if (m_windows.frontmostWindow() == handle) {
+                    return true;
+                }
+                m_windows.activate(handle);
+                runEventsFor(20);
+                return m_windows.frontmostWindow() == handle;
+            },
+            5000);
+    }
+
+    QLineEdit m_target;
+    QLineEdit m_other;
+    QtClipboard m_clipboard;
+    X11WindowSystem m_windows;
+    XTestSyntheticInput m_input;
+    QtScheduler m_scheduler;
+};
+
+TEST_F(PasteServiceX11Test, PastesIntoTheTargetAndPutsThePreviousClipboardBack) {
+    PasteService service(m_clipboard, m_windows, m_input, m_scheduler);
+    const QString clip = QStringLiteral("Grüße aus Tavrin");
+    ClipItem item;
+    item.plainText = clip;
+    std::optional<PasteOutcome> outcome;
+
+    QElapsedTimer sincePaste;
+    sincePaste.start();
+    service.paste(item, false, handleOf(m_target), [&](PasteOutcome o) { outcome = o; });
+
+    ASSERT_TRUE(runEventsUntil([&] { return m_target.text() == clip; }, 5000))
+        << "text in the field: " << m_target.text().toStdString();
+    const qint64 arrivedMs = sincePaste.elapsed();
+    std::cout << "[ timing   ] paste() to text in the target window: " << arrivedMs << " ms"
+              << std::endl;
+    EXPECT_EQ(outcome, PasteOutcome::pasted);
+    EXPECT_TRUE(m_other.text().isEmpty());
+    EXPECT_EQ(m_windows.frontmostWindow(), handleOf(m_target));
+
+    ASSERT_TRUE(runEventsUntil([&] { return clipboardText(m_clipboard) == "vorher"; }, 5000))
+        << "the previous clipboard content did not come back";
+    std::cout << "[ timing   ] paste() to previous clipboard back: " << sincePaste.elapsed()
+              << " ms" << std::endl;
+    EXPECT_EQ(m_clipboard.read().dataFor(internalMarkerType()),
+              QByteArray(kInternalMarkerValue));
+    EXPECT_EQ(m_target.text(), clip);  // the restore pasted nothing
+}
+
+TEST_F(PasteServiceX11Test, TargetThatCannotComeToTheFrontGetsNoKeyAndKeepsTheClip) {
+    m_target.hide();
+    runEventsFor(100);
+    PasteService service(m_clipboard, m_windows, m_input, m_scheduler);
+    ClipItem item;
+    item.plainText = QStringLiteral("bleibt");
+    std::optional<PasteOutcome> outcome;
+
+    service.paste(item, false, handleOf(m_target), [&](PasteOutcome o) { outcome = o; });
+    ASSERT_TRUE(runEventsUntil([&] { return outcome.has_value(); }, 5000));
+    runEventsFor(int(PasteService::kRestoreDelay.count()) + 300);
+
+    EXPECT_EQ(outcome, PasteOutcome::writtenOnly);
+    EXPECT_TRUE(m_other.text().isEmpty()) << "Ctrl+V went to the window in front";
+    EXPECT_EQ(clipboardText(m_clipboard), QByteArray("bleibt"));
+}
+
+TEST(XTestSyntheticInputTest, UnreachableDisplayIsNotTrustedAndSendsNothing) {
+    XTestSyntheticInput input("unix:4711");
+    EXPECT_FALSE(input.isTrusted());
+    EXPECT_FALSE(input.postCommandV());
+}
+
+}  // namespace

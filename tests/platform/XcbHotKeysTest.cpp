@@ -1,0 +1,138 @@
+// Global shortcuts on a real X server (run through tests/scripts/with-xvfb.sh); xdotool types
+// the keys through XTest, as a keyboard would.
+#include <linux/XcbHotKeys.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class XcbHotKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            GTEST_SKIP() << "needs an X display (run through with-xvfb.sh)";
+        }
+    }
+
+    static void xdotool(const QStringList& arguments) {
+        ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
+    }
+
+    // Runs the event loop until `done` holds, at most 10 s.
+    static bool waitUntil(const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(10'000);
+        while (!done()) {
+            if (deadline.hasExpired()) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return true;
+    }
+
+    void recordTogglePanel(XcbHotKeys& hotKeys) {
+        hotKeys.onKeyDown(HotKeyNames::togglePanel, [this] { calls << "down"; });
+        hotKeys.onKeyUp(HotKeyNames::togglePanel, [this] { calls << "up"; });
+    }
+
+    QStringList calls;
+};
+
+TEST_F(XcbHotKeysTest, ctrlAltVReachesItsHandlersOncePerPressWithAndWithoutNumLock) {
+    XcbHotKeys hotKeys(nullptr);
+    recordTogglePanel(hotKeys);
+    ASSERT_TRUE(hotKeys.isActive(HotKeyNames::togglePanel))
+        << hotKeys.problem(HotKeyNames::togglePanel)->description().toStdString();
+
+    xdotool({"key", "ctrl+alt+v"});
+    ASSERT_TRUE(waitUntil([this] { return calls.size() >= 2; }));
+    EXPECT_EQ(calls.join(',').toStdString(), "down,up");
+
+    calls.clear();
+    xdotool({"key", "Num_Lock"});
+    xdotool({"key", "ctrl+alt+v"});
+    xdotool({"key", "Num_Lock"});
+    ASSERT_TRUE(waitUntil([this] { return calls.size() >= 2; }));
+    EXPECT_EQ(calls.join(',').toStdString(), "down,up");
+
+    // Other combinations of the same key are not taken.
+    calls.clear();
+    xdotool({"key", "ctrl+v", "alt+v", "ctrl+alt+shift+v", "ctrl+alt+v"});
+    ASSERT_TRUE(waitUntil([this] { return calls.size() >= 2; }));
+    EXPECT_EQ(calls.join(',').toStdString(), "down,up");
+}
+
+TEST_F(XcbHotKeysTest, aHeldKeyGivesOneKeyDownAndOneKeyUp) {
+    XcbHotKeys hotKeys(nullptr);
+    recordTogglePanel(hotKeys);
+    ASSERT_TRUE(hotKeys.isActive(HotKeyNames::togglePanel));
+
+    // Held past the server's auto-repeat delay (660 ms by default), V repeats.
+    xdotool({"keydown", "ctrl+alt+v", "sleep", "1.2", "keyup", "v", "keyup", "alt", "keyup",
+             "ctrl"});
+    ASSERT_TRUE(waitUntil([this] { return calls.size() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls.join(',').toStdString(), "down,up");
+}
+
+TEST_F(XcbHotKeysTest, aCombinationHeldByAnotherClientIsReportedTaken) {
+    XcbHotKeys first(nullptr);
+    recordTogglePanel(first);
+    ASSERT_TRUE(first.isActive(HotKeyNames::togglePanel));
+
+    XcbHotKeys second(nullptr);  // its own connection: another client to the server
+    second.onKeyUp(HotKeyNames::togglePanel, [] {});
+    EXPECT_FALSE(second.isActive(HotKeyNames::togglePanel));
+    const std::optional<HotKeys::Error> problem = second.problem(HotKeyNames::togglePanel);
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->errorCase(), HotKeys::Error::Case::taken);
+    EXPECT_TRUE(problem->description().contains(QStringLiteral("bereits vergeben")));
+
+    // The refused client left the first one's grab intact.
+    xdotool({"key", "ctrl+alt+v"});
+    ASSERT_TRUE(waitUntil([this] { return calls.size() >= 2; }));
+    EXPECT_EQ(calls.join(',').toStdString(), "down,up");
+}
+
+TEST_F(XcbHotKeysTest, modifierChangesAreWatchedWithoutTakingKeys) {
+    XcbHotKeys hotKeys(nullptr);
+    QList<Qt::KeyboardModifiers> changes;
+    ASSERT_TRUE(hotKeys.watchModifiers(
+        [&changes](Qt::KeyboardModifiers modifiers) { changes.append(modifiers); }));
+
+    xdotool({"keydown", "super", "keydown", "shift"});
+    ASSERT_TRUE(waitUntil([&changes] {
+        return !changes.isEmpty() &&
+               changes.last() == (Qt::MetaModifier | Qt::ShiftModifier);
+    }));
+    xdotool({"keyup", "shift", "keyup", "super"});
+    ASSERT_TRUE(waitUntil([&changes] {
+        return changes.last() == Qt::KeyboardModifiers();
+    }));
+    EXPECT_TRUE(changes.contains(Qt::KeyboardModifiers(Qt::MetaModifier)));
+
+    // Caps Lock is no modifier here.
+    changes.clear();
+    xdotool({"key", "Caps_Lock"});
+    xdotool({"keydown", "shift"});
+    ASSERT_TRUE(waitUntil([&changes] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes.last(), Qt::KeyboardModifiers(Qt::ShiftModifier));
+    xdotool({"keyup", "shift"});
+    xdotool({"key", "Caps_Lock"});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
