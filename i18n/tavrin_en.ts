@@ -152,5 +152,10 @@
     <message><source>Diktat – wörtlich einfügen:</source><translation>Dictation – insert verbatim:</translation></message>
     <message><source>Super ⇧ halten (empfohlen)</source><translation>Hold Super ⇧ (recommended)</translation></message>
     <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor.</translation></message>
+    <message><source>Strg+%1</source><translation>Ctrl+%1</translation></message>
+    <message><source>Behalten</source><translation>Keep</translation></message>
+    <message><source>Suche als Sammlung sichern</source><translation>Save search as collection</translation></message>
+    <message><source>Vergesslich-Modus: neue Kopien werden automatisch gelöscht</source><translation>Forgetful mode: new copies are deleted automatically</translation></message>
+    <message><source>Ziehen: Liste/Vorschau-Aufteilung anpassen</source><translation>Drag: adjust the list/preview split</translation></message>
 </context>
 </TS>

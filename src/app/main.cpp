@@ -1,4 +1,8 @@
 #include "AppEnvironment.h"
+#include "AppIntents.h"
+#include "CommandLineClient.h"
+#include "HotKeyRouter.h"
+#include "InstanceChannel.h"
 #include "AppStorage.h"
 #include "LaunchSequence.h"
 #include "QtTaskRunner.h"
@@ -22,12 +26,15 @@
 #include <linux/XdgAutostartLoginItem.h>
 #include <linux/XInput2KeyWatcher.h>
 #include <linux/XTestSyntheticInput.h>
+#include <linux/XcbHotKeys.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QProcess>
 #include <QQuickStyle>
 #include <QStringList>
+#include <QTextStream>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -35,7 +42,8 @@
 // Without arguments the program runs as a tray application: it captures the clipboard into the
 // history, keeps it tidy and offers its menu in the system tray (or in a small window where the
 // desktop has no tray) until it is quit. With "--status" it opens the history, says where it is
-// and ends, without a display.
+// and ends, without a display. With a command ("latest", "search", "save-to-board") it asks the
+// running program over its local socket, prints the answer and ends.
 
 namespace {
 
@@ -59,7 +67,29 @@ public:
 
 }  // namespace
 
+int runCommand(int argc, char** argv, const QStringList& arguments) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const auto parsed = CommandLineClient::parse(arguments, CommandLineClient::readStandardInput);
+    if (const QString* usageError = std::get_if<QString>(&parsed)) {
+        err << *usageError << Qt::endl;
+        return CommandLineClient::kUsageError;
+    }
+    try {
+        return CommandLineClient::run(std::get<CommandLineClient::Command>(parsed),
+                                      InstanceChannel::socketPath(), out, err);
+    } catch (const TavrinError& error) {
+        err << QStringLiteral("Tavrin: ") << error.description() << Qt::endl;
+        return CommandLineClient::kFailure;
+    }
+}
+
 int main(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (CommandLineClient::isCommand(arguments)) return runCommand(argc, argv, arguments);
+
     bool statusOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--status") {
@@ -80,6 +110,23 @@ int main(int argc, char** argv) {
         QApplication::setQuitOnLastWindowClosed(false);
     }
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+
+    // One tray program per user: a second start asks the running one to show itself and ends,
+    // before it touches the database.
+    std::unique_ptr<InstanceChannel> channel;
+    if (!statusOnly) {
+        try {
+            channel = std::make_unique<InstanceChannel>(InstanceChannel::socketPath());
+            if (channel->listen() == InstanceChannel::ListenResult::otherInstanceRunning) {
+                QTextStream out(stdout);
+                QTextStream err(stderr);
+                return CommandLineClient::run(CommandLineClient::Command{}, channel->path(), out, err);
+            }
+        } catch (const TavrinError& error) {
+            printLine(stderr, QStringLiteral("Tavrin: ") + error.description());
+            channel.reset();
+        }
+    }
 
     std::optional<JsonFileSettingsBackend> settingsBackend;
     std::optional<AppPaths> paths;
@@ -149,14 +196,36 @@ int main(int argc, char** argv) {
 
     AppEnvironment environment(std::move(parts));
 
-    // The global shortcuts, once the hot-key service is set up here; until then the menu and the
-    // settings window show no shortcut.
-    HotKeys* hotKeys = nullptr;
+    XcbHotKeys xcbHotKeys(&*settingsBackend);
+    HotKeys* hotKeys = &xcbHotKeys;
+    HotKeyRouter::Actions hotKeyActions = HotKeyRouter::actionsFor(environment);
+    hotKeyActions.writeDiagnostic = [](const QString& line) { printLine(stderr, line); };
+    HotKeyRouter hotKeyRouter(xcbHotKeys, taskRunner, std::move(hotKeyActions));
+
+    if (channel) {
+        AppIntents::RequestTargets targets;
+        targets.store = &environment.store();
+        targets.boardStore = &environment.boardStore();
+        QPointer<AppEnvironment> weakEnvironment(&environment);
+        targets.refresh = [weakEnvironment] {
+            if (weakEnvironment) weakEnvironment->bumpRefreshToken();
+        };
+        targets.show = [weakEnvironment] {
+            if (weakEnvironment) weakEnvironment->panelController().showPanel();
+        };
+        channel->setRequestHandler([targets](const QJsonObject& request) {
+            return AppIntents::answerRequest(request, targets);
+        });
+    }
     SettingsWindowController settingsWindow(environment, hotKeys);
     TrayController tray(environment, windowSystem, hotKeys,
                         {[&] { settingsWindow.show(); }, [] { QCoreApplication::quit(); }, {}});
     tray.show();
 
-    LaunchSequence::run(environment, LaunchSequence::Steps{});
+    LaunchSequence::Steps steps;
+    steps.registerHotKeys = [&] { hotKeyRouter.registerHotKeys(); };
+    steps.installDictationMonitor = [&] { hotKeyRouter.installDictationMonitor(); };
+    steps.registerOpenPalette = [&] { hotKeyRouter.registerOpenPalette(); };
+    LaunchSequence::run(environment, steps);
     return app->exec();
 }

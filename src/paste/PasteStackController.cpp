@@ -45,12 +45,8 @@ void PasteStackController::start(const QList<ClipItem>& clips) {
     if (!m_isTrusted || !m_isTrusted()) {
         return;
     }
-    stop();
-    m_queue.clear();
-    m_position = 0;
-    ++m_generation;
-    dropPendingWrite();
-    notifyChange();
+    // A running stack ends first, as if cancelled: its pending write must not land in the new run.
+    cancel();
 
     m_queue = clips;
     m_position = 0;

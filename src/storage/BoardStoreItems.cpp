@@ -1,6 +1,6 @@
 #include "BoardStore.h"
 
-#include "FileListJson.h"
+#include "ItemContentSealing.h"
 #include "RecordCodec.h"
 
 namespace {
@@ -27,39 +27,16 @@ BoardItemRecord BoardStore::makeRecord(const ClipItem& clip, qint64 boardID,
                                        const std::optional<QString>& title) const {
     BoardItemRecord record;
     record.boardId = boardID;
-    record.kind = ClipItemKinds::rawValue(clip.kind);
     if (title && !title->isEmpty()) record.encTitle = m_cipher.seal(title->toUtf8());
-    if (clip.plainText) record.encPlainText = m_cipher.seal(clip.plainText->toUtf8());
-    if (clip.rtfData) record.encRtfData = m_cipher.seal(*clip.rtfData);
-    if (clip.imageData) record.encImageData = m_cipher.seal(*clip.imageData);
-    if (clip.thumbnailData) record.encThumbnail = m_cipher.seal(*clip.thumbnailData);
-    if (clip.ocrText) record.encOcrText = m_cipher.seal(clip.ocrText->toUtf8());
-    if (!clip.fileURLs.isEmpty())
-        record.encFileURLs = m_cipher.seal(FileListJson::encode(clip.fileURLs));
-    record.sourceAppBundleID = clip.sourceAppBundleID;
-    record.sourceAppName = clip.sourceAppName;
-    record.createdAt = clip.createdAt;
+    ItemContentSealing::seal(m_cipher, clip, record);
     record.sortOrder = 0;
     record.contentHash = contentHash(clip);
-    record.byteSize = clip.byteSize;
     return record;
 }
 
 BoardItem BoardStore::makeBoardItem(const BoardItemRecord& record) const {
     ClipItem content;
-    content.kind = ClipItemKinds::fromRawValue(record.kind).value_or(ClipItemKind::text);
-    if (record.encPlainText) content.plainText = m_cipher.openString(*record.encPlainText);
-    if (record.encRtfData) content.rtfData = m_cipher.open(*record.encRtfData);
-    if (record.encImageData) content.imageData = m_cipher.open(*record.encImageData);
-    if (record.encThumbnail) content.thumbnailData = m_cipher.open(*record.encThumbnail);
-    if (record.encOcrText) content.ocrText = m_cipher.openString(*record.encOcrText);
-    if (record.encFileURLs)
-        content.fileURLs = FileListJson::decode(m_cipher.open(*record.encFileURLs));
-    content.sourceAppBundleID = record.sourceAppBundleID;
-    content.sourceAppName = record.sourceAppName;
-    content.createdAt = record.createdAt;
-    content.contentHash = record.contentHash;
-    content.byteSize = record.byteSize;
+    ItemContentSealing::open(m_cipher, record, content);
 
     BoardItem item;
     item.id = record.id;

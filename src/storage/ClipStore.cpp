@@ -2,7 +2,7 @@
 
 #include "ClipSearchIndex.h"
 #include "DatabaseError.h"
-#include "FileListJson.h"
+#include "ItemContentSealing.h"
 #include "QueryBuilder.h"
 #include "RecordCodec.h"
 #include "TextHelpers.h"
@@ -37,13 +37,6 @@ QString collapsedWhiteSpace(const QString& text) {
         result.append(c);
     }
     return result;
-}
-
-// Opens a sealed text. Valid UTF-8 (nearly always) takes Qt's vectorised decoder, which gives
-// the same text; anything else the repairing decoder.
-QString openText(const ContentCipher& cipher, const QByteArray& box) {
-    const QByteArray bytes = cipher.open(box);
-    return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : decodeUtf8WithRepair(bytes);
 }
 
 QString cutToCharacters(const QString& text, qsizetype limit) {
@@ -86,22 +79,11 @@ std::optional<QString> ClipStore::normalizedHash(const ClipItem& item) const {
 ClipItemRecord ClipStore::makeRecord(const ClipItem& item) const {
     ClipItemRecord record;
     record.id = item.id;
-    record.kind = ClipItemKinds::rawValue(item.kind);
-    if (item.plainText) record.encPlainText = m_cipher.seal(item.plainText->toUtf8());
-    if (item.rtfData) record.encRtfData = m_cipher.seal(*item.rtfData);
-    if (item.imageData) record.encImageData = m_cipher.seal(*item.imageData);
-    if (item.thumbnailData) record.encThumbnail = m_cipher.seal(*item.thumbnailData);
-    if (item.ocrText) record.encOcrText = m_cipher.seal(item.ocrText->toUtf8());
+    ItemContentSealing::seal(m_cipher, item, record);
     if (item.customTitle && !item.customTitle->isEmpty())
         record.encTitle = m_cipher.seal(item.customTitle->toUtf8());
-    if (!item.fileURLs.isEmpty())
-        record.encFileURLs = m_cipher.seal(FileListJson::encode(item.fileURLs));
-    record.sourceAppBundleID = item.sourceAppBundleID;
-    record.sourceAppName = item.sourceAppName;
-    record.createdAt = item.createdAt;
     record.isPinned = item.isPinned;
     record.contentHash = item.contentHash;
-    record.byteSize = item.byteSize;
     record.expiresAt = item.expiresAt;
     return record;
 }
@@ -109,21 +91,10 @@ ClipItemRecord ClipStore::makeRecord(const ClipItem& item) const {
 ClipItem ClipStore::makeItem(const ClipItemRecord& record) const {
     ClipItem item;
     item.id = record.id;
-    item.kind = ClipItemKinds::fromRawValue(record.kind).value_or(ClipItemKind::text);
-    if (record.encPlainText) item.plainText = openText(m_cipher, *record.encPlainText);
-    if (record.encRtfData) item.rtfData = m_cipher.open(*record.encRtfData);
-    if (record.encImageData) item.imageData = m_cipher.open(*record.encImageData);
-    if (record.encThumbnail) item.thumbnailData = m_cipher.open(*record.encThumbnail);
-    if (record.encOcrText) item.ocrText = openText(m_cipher, *record.encOcrText);
-    if (record.encTitle) item.customTitle = openText(m_cipher, *record.encTitle);
-    if (record.encFileURLs)
-        item.fileURLs = FileListJson::decode(m_cipher.open(*record.encFileURLs));
-    item.sourceAppBundleID = record.sourceAppBundleID;
-    item.sourceAppName = record.sourceAppName;
-    item.createdAt = record.createdAt;
+    ItemContentSealing::open(m_cipher, record, item);
+    if (record.encTitle)
+        item.customTitle = ItemContentSealing::openText(m_cipher, *record.encTitle);
     item.isPinned = record.isPinned;
-    item.contentHash = record.contentHash;
-    item.byteSize = record.byteSize;
     item.expiresAt = record.expiresAt;
     return item;
 }

@@ -59,6 +59,7 @@ const ::testing::Environment* const kWidgetApplication =
 #include <SettingsWindowController.h>
 #include <SettingsWindowModel.h>
 #include <TrayController.h>
+#include <UpdateChecker.h>
 
 #include <FakeHotKeys.h>
 
@@ -191,6 +192,13 @@ TEST_F(AppWindowsTest, WithoutATrayTheMenuLivesInASmallWindow) {
     EXPECT_EQ(tray.iconState().symbol(), TrayIconState::Symbol::emptyClipboard);
     quit->trigger();
     EXPECT_EQ(quits, 1);
+
+    EXPECT_EQ(tray.updateChecker(), nullptr) << "no update checker before the first check";
+    settingsBackend.setValue(QString(UpdateChecker::kFeedURLKey),
+                             QStringLiteral("http://example.org/feed.json"));
+    tray.checkForUpdates();  // refused at once: no HTTPS, so no request leaves the machine
+    ASSERT_NE(tray.updateChecker(), nullptr);
+    EXPECT_FALSE(tray.updateChecker()->isChecking());
 
     QCoreApplication::processEvents();  // the rebuild after the mode change
     bool offChecked = false;

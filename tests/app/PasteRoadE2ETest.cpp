@@ -21,11 +21,13 @@
 #include <linux/XInput2KeyWatcher.h>
 #include <linux/XTestSyntheticInput.h>
 
+#include <QtApplicationEnvironment.h>
+#include <X11TestSupport.h>
+#include <XclipOwner.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -35,85 +37,8 @@
 
 namespace {
 
-class WidgetsApplication : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            return;
-        }
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[32] = "PasteRoadE2ETest";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-
-[[maybe_unused]] auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WidgetsApplication);
-
-// Runs the event loop until `done` holds or `milliseconds` pass; says whether it held.
-bool runEventsUntil(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void runEventsFor(int milliseconds) {
-    runEventsUntil([] { return false; }, milliseconds);
-}
-
-// Another program's copy: xclip in the foreground, owning the clipboard with `text` until it
-// loses it (or is stopped).
-class XclipCopy {
-public:
-    explicit XclipCopy(const QString& text) {
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("xclip"), {QStringLiteral("-selection"),
-                                                  QStringLiteral("clipboard"),
-                                                  QStringLiteral("-quiet")});
-        if (!m_process.waitForStarted(5000)) {
-            return;
-        }
-        m_process.write(text.toUtf8());
-        m_process.closeWriteChannel();
-        // xclip says so once it owns the clipboard.
-        QByteArray said;
-        m_ready = runEventsUntil(
-            [&] {
-                said += m_process.readAllStandardError();
-                return said.contains("Waiting for selection requests");
-            },
-            5000);
-        m_copied.start();
-    }
-    ~XclipCopy() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(2000);
-        }
-    }
-
-    bool isReady() const { return m_ready; }
-    // Milliseconds since xclip owned the clipboard.
-    qint64 elapsed() const { return m_copied.elapsed(); }
-
-private:
-    QProcess m_process;
-    bool m_ready = false;
-    QElapsedTimer m_copied;
-};
+[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QApplication>("PasteRoadE2ETest", QtTestPlatform::x11));
 
 class PasteRoadE2ETest : public ::testing::Test {
 protected:
@@ -146,32 +71,18 @@ protected:
         return {static_cast<quint64>(window.winId())};
     }
 
-    bool bringToFront(const QWidget& window) {
-        const auto handle = handleOf(window);
-        return runEventsUntil(
-            [&] {
-                if (m_windows.frontmostWindow() == handle) {
-                    return true;
-                }
-                m_windows.activate(handle);
-                runEventsFor(20);
-                return m_windows.frontmostWindow() == handle;
-            },
-            5000);
-    }
-
     // Copies `text` from another process and waits until it is stored; returns the stored
     // clip and prints how long that took.
     std::optional<ClipItem> copyAndWaitForStoredClip(const QString& text,
-                                                      std::unique_ptr<XclipCopy>& owner) {
+                                                      std::unique_ptr<XclipOwner>& owner) {
         const qint64 bumpBefore = m_env->captureBump();
         m_captureSeen.reset();
-        owner = std::make_unique<XclipCopy>(text);
+        owner = std::make_unique<XclipOwner>(text.toUtf8());
         if (!owner->isReady()) {
             ADD_FAILURE() << "xclip did not take the clipboard";
             return std::nullopt;
         }
-        XclipCopy* copy = owner.get();
+        XclipOwner* copy = owner.get();
         m_sinceCopy = [copy] { return copy->elapsed(); };
         if (!runEventsUntil([&] { return m_env->captureBump() > bumpBefore; }, 5000)) {
             ADD_FAILURE() << "the copy was not stored";
@@ -226,8 +137,8 @@ TEST_F(PasteRoadE2ETest, CopiedTextIsStoredAndPastedBackIntoTheWindowTheUserCame
     // 1. Another program copies twice; both copies are stored.
     const QString pastedText = QStringLiteral("Grüße aus dem Verlauf – Nr. 42");
     const QString laterText = QStringLiteral("zuletzt kopiert");
-    std::unique_ptr<XclipCopy> firstCopy;
-    std::unique_ptr<XclipCopy> secondCopy;
+    std::unique_ptr<XclipOwner> firstCopy;
+    std::unique_ptr<XclipOwner> secondCopy;
     const std::optional<ClipItem> stored = copyAndWaitForStoredClip(pastedText, firstCopy);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->plainText, pastedText);
@@ -237,10 +148,10 @@ TEST_F(PasteRoadE2ETest, CopiedTextIsStoredAndPastedBackIntoTheWindowTheUserCame
 
     // 2. The user is in the target window, then opens the panel: the panel remembers the
     //    window that was in front before it.
-    ASSERT_TRUE(bringToFront(target));
+    ASSERT_TRUE(bringToFront(m_windows, handleOf(target)));
     const std::optional<WindowSystem::WindowHandle> remembered = m_windows.frontmostWindow();
     ASSERT_EQ(remembered, handleOf(target));
-    ASSERT_TRUE(bringToFront(panel));
+    ASSERT_TRUE(bringToFront(m_windows, handleOf(panel)));
 
     // 3. The panel pastes the stored first copy into the remembered window.
     std::optional<PasteOutcome> outcome;

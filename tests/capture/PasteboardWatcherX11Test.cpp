@@ -7,88 +7,21 @@
 #include <linux/QtClipboard.h>
 #include <linux/X11WindowSystem.h>
 
-#include <QElapsedTimer>
+#include <QtApplicationEnvironment.h>
+#include <X11TestSupport.h>
+#include <XclipOwner.h>
+
 #include <QGuiApplication>
 #include <QProcess>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
-class XcbApplication : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            return;
-        }
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[32] = "PasteboardWatcherX11Test";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-[[maybe_unused]] auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new XcbApplication);
-
-// Runs the event loop until `done` holds or `milliseconds` pass; says whether it held.
-bool runEventsUntil(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-// xclip in the foreground, owning the clipboard with `text` until it is stopped or loses it.
-class XclipOwner {
-public:
-    explicit XclipOwner(const QByteArray& text) {
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("xclip"),
-                        {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                         QStringLiteral("-quiet")});
-        if (!m_process.waitForStarted(5000)) {
-            return;
-        }
-        m_process.write(text);
-        m_process.closeWriteChannel();
-        // xclip says it waits for requests once it owns the selection.
-        m_ready = runEventsUntil(
-            [this] {
-                m_stderr += m_process.readAllStandardError();
-                return m_stderr.contains("Waiting for selection requests");
-            },
-            5000);
-    }
-    ~XclipOwner() { stop(); }
-
-    bool isReady() const { return m_ready; }
-    void stop() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            runEventsUntil([this] { return m_process.state() == QProcess::NotRunning; }, 5000);
-        }
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_stderr;
-    bool m_ready = false;
-};
+[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QGuiApplication>("PasteboardWatcherX11Test",
+                                                  QtTestPlatform::x11));
 
 class PasteboardWatcherX11Test : public ::testing::Test {
 protected:

@@ -11,56 +11,21 @@
 #include <linux/X11WindowSystem.h>
 #include <linux/XTestSyntheticInput.h>
 
+#include <QtApplicationEnvironment.h>
+#include <X11TestSupport.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <iostream>
 #include <memory>
 
 namespace {
 
-class WidgetsApplication : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            return;
-        }
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[32] = "PasteServiceX11Test";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-
-[[maybe_unused]] auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WidgetsApplication);
-
-// Runs the event loop until `done` holds or `milliseconds` pass; says whether it held.
-bool runEventsUntil(const std::function<bool()>& done, int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void runEventsFor(int milliseconds) {
-    runEventsUntil([] { return false; }, milliseconds);
-}
+[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QApplication>("PasteServiceX11Test", QtTestPlatform::x11));
 
 std::optional<QByteArray> clipboardText(const Clipboard& clipboard) {
     return clipboard.read().dataFor(QString::fromLatin1(Clipboard::kPlainTextUtf8Type));
@@ -84,7 +49,7 @@ protected:
                                    5000));
 
         // Another window is in front when the paste starts.
-        ASSERT_TRUE(bringToFront(m_other));
+        ASSERT_TRUE(bringToFront(m_windows, handleOf(m_other)));
 
         Clipboard::Content previous;
         previous.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type), "vorher");
@@ -94,21 +59,6 @@ protected:
 
     WindowSystem::WindowHandle handleOf(const QWidget& window) const {
         return {static_cast<quint64>(window.winId())};
-    }
-
-    bool bringToFront(const QWidget& window) {
-        const auto handle = handleOf(window);
-        // Without a window manager a freshly mapped window may refuse the focus for a moment.
-        return runEventsUntil(
-            [&] {
-                if (m_windows.frontmostWindow() == handle) {
-                    return true;
-                }
-                m_windows.activate(handle);
-                runEventsFor(20);
-                return m_windows.frontmostWindow() == handle;
-            },
-            5000);
     }
 
     QLineEdit m_target;

@@ -2,6 +2,8 @@
 // milliseconds, so only the cases that need the engine run it.
 #include <linux/TesseractTextRecognizer.h>
 
+#include <QtApplicationEnvironment.h>
+
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -13,25 +15,13 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <memory>
 #include <numeric>
 #include <vector>
 
 namespace {
 
-class GuiApplication : public ::testing::Environment {
-public:
-    void SetUp() override { m_app = std::make_unique<QGuiApplication>(m_argc, m_argv); }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[32] = "TesseractTextRecognizerTest";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new GuiApplication);
+[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QGuiApplication>("TesseractTextRecognizerTest"));
 
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 

@@ -1,5 +1,7 @@
 #include "X11WindowSystem.h"
 
+#include "XcbScreen.h"
+
 #include <QList>
 
 #include <xcb/xcb.h>
@@ -52,24 +54,14 @@ bool X11WindowSystem::ensureConnection() const {
         return true;
     }
     disconnect();
-    const char* name = m_displayName.isEmpty() ? nullptr : m_displayName.constData();
-    if (name == nullptr && qEnvironmentVariableIsEmpty("DISPLAY")) {
+    if (m_displayName.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY")) {
         return false;
     }
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(name, &screenNumber);
-    if (xcb_connection_has_error(connection) != 0) {
-        xcb_disconnect(connection);
+    const std::optional<XcbScreen> screen = XcbScreen::connect(m_displayName);
+    if (!screen) {
         return false;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-        xcb_screen_next(&screens);
-    }
-    if (screens.rem == 0) {
-        xcb_disconnect(connection);
-        return false;
-    }
+    xcb_connection_t* connection = screen->connection;
     static constexpr char kActiveWindow[] = "_NET_ACTIVE_WINDOW";
     static constexpr char kSupportingWmCheck[] = "_NET_SUPPORTING_WM_CHECK";
     const xcb_intern_atom_cookie_t cookie =
@@ -84,7 +76,7 @@ bool X11WindowSystem::ensureConnection() const {
         return false;
     }
     m_connection = connection;
-    m_root = screens.data->root;
+    m_root = screen->root;
     m_netActiveWindowAtom = atom->atom;
     m_netSupportingWmCheckAtom = checkAtom->atom;
     return true;

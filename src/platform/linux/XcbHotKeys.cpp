@@ -1,5 +1,7 @@
 #include "XcbHotKeys.h"
 
+#include "XcbScreen.h"
+
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -72,23 +74,13 @@ bool XcbHotKeys::connect() {
     if (m_connection) {
         return true;
     }
-    int screenNumber = 0;
-    xcb_connection_t* connection =
-        xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    const std::optional<XcbScreen> screen = XcbScreen::connect(m_displayName);
+    if (!screen) {
         return false;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-        xcb_screen_next(&screens);
-    }
-    if (screens.rem == 0) {
-        xcb_disconnect(connection);
-        return false;
-    }
+    xcb_connection_t* connection = screen->connection;
     m_connection = connection;
-    m_root = screens.data->root;
+    m_root = screen->root;
     m_keySymbols = xcb_key_symbols_alloc(connection);
     readModifierMapping();
 

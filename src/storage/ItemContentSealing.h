@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ClipItem.h"
+#include "ClipItemKind.h"
+#include "ContentCipher.h"
+#include "FileListJson.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Moves a clip's content between a ClipItem and the content columns of a record (ClipItemRecord,
+// BoardItemRecord), sealing on the way in and opening on the way out, so that a clip and a
+// board item hold the same content in the same form. Covered: kind, plain text, RTF, image,
+// thumbnail, OCR text, file list, source application, createdAt and byteSize (and contentHash
+// on opening). The title, the stored contentHash and each table's own columns stay with the
+// store that owns the record.
+class ItemContentSealing {
+public:
+    // Seals each present content field; absent ones and an empty file list stay NULL. Throws
+    // CipherError when sealing fails.
+    template <typename Record>
+    static void seal(const ContentCipher& cipher, const ClipItem& item, Record& record) {
+        record.kind = ClipItemKinds::rawValue(item.kind);
+        if (item.plainText) record.encPlainText = cipher.seal(item.plainText->toUtf8());
+        if (item.rtfData) record.encRtfData = cipher.seal(*item.rtfData);
+        if (item.imageData) record.encImageData = cipher.seal(*item.imageData);
+        if (item.thumbnailData) record.encThumbnail = cipher.seal(*item.thumbnailData);
+        if (item.ocrText) record.encOcrText = cipher.seal(item.ocrText->toUtf8());
+        if (!item.fileURLs.isEmpty())
+            record.encFileURLs = cipher.seal(FileListJson::encode(item.fileURLs));
+        record.sourceAppBundleID = item.sourceAppBundleID;
+        record.sourceAppName = item.sourceAppName;
+        record.createdAt = item.createdAt;
+        record.byteSize = item.byteSize;
+    }
+
+    // Opens each sealed content column into `item`; NULL ones leave their field as it is. An
+    // unknown kind reads as text. Throws when a column does not open or decode.
+    template <typename Record>
+    static void open(const ContentCipher& cipher, const Record& record, ClipItem& item) {
+        item.kind = ClipItemKinds::fromRawValue(record.kind).value_or(ClipItemKind::text);
+        if (record.encPlainText) item.plainText = openText(cipher, *record.encPlainText);
+        if (record.encRtfData) item.rtfData = cipher.open(*record.encRtfData);
+        if (record.encImageData) item.imageData = cipher.open(*record.encImageData);
+        if (record.encThumbnail) item.thumbnailData = cipher.open(*record.encThumbnail);
+        if (record.encOcrText) item.ocrText = openText(cipher, *record.encOcrText);
+        if (record.encFileURLs)
+            item.fileURLs = FileListJson::decode(cipher.open(*record.encFileURLs));
+        item.sourceAppBundleID = record.sourceAppBundleID;
+        item.sourceAppName = record.sourceAppName;
+        item.createdAt = record.createdAt;
+        item.contentHash = record.contentHash;
+        item.byteSize = record.byteSize;
+    }
+
+    // Opens a sealed text; UTF-8 that is not well-formed is repaired (each maximal ill-formed
+    // subpart becomes one U+FFFD), so decoding never fails.
+    static QString openText(const ContentCipher& cipher, const QByteArray& box);
+};
