@@ -149,6 +149,8 @@
     <message><source>Voice Paste – Anweisung (halten):</source><translation>Voice Paste – instruction (hold):</translation></message>
     <message><source>Diktat-Shortcut (halten):</source><translation>Dictation shortcut (hold):</translation></message>
     <message><source>Kein Shortcut</source><translation>No shortcut</translation></message>
+    <message><source>Tastenkürzel drücken …</source><translation>Press a shortcut …</translation></message>
+    <message><source>Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.</source><translation>Click and press the shortcut. Esc cancels, Backspace removes it.</translation></message>
     <message><source>Diktat – wörtlich einfügen:</source><translation>Dictation – insert verbatim:</translation></message>
     <message><source>Super ⇧ halten (empfohlen)</source><translation>Hold Super ⇧ (recommended)</translation></message>
     <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor.</translation></message>

@@ -1,6 +1,7 @@
 #include "SettingsWindowModel.h"
 
 #include "AppEnvironment.h"
+#include "ShortcutRecorderModel.h"
 
 #include <HotKeys.h>
 #include <SettingsStore.h>
@@ -12,6 +13,42 @@ SettingsWindowModel::SettingsWindowModel(AppEnvironment& environment, HotKeys* h
     : QObject(parent), m_environment(&environment), m_hotKeys(hotKeys) {
     connect(&environment, &AppEnvironment::appLanguageChanged, this,
             &SettingsWindowModel::languageChanged);
+    if (m_hotKeys == nullptr) {
+        return;
+    }
+    for (const QString& name : shortcutNames()) {
+        auto* recorder = new ShortcutRecorderModel(*m_hotKeys, name, this);
+        // One recorder at a time: starting one stops the others.
+        connect(recorder, &ShortcutRecorderModel::recordingChanged, this, [this, recorder] {
+            if (recorder->isRecording()) {
+                for (ShortcutRecorderModel* other : std::as_const(m_recorders)) {
+                    if (other != recorder) {
+                        other->cancelRecording();
+                    }
+                }
+            }
+            emit recordingChanged();
+        });
+        m_recorders.append(recorder);
+    }
+}
+
+ShortcutRecorderModel* SettingsWindowModel::recorder(const QString& name) const {
+    for (ShortcutRecorderModel* recorder : m_recorders) {
+        if (recorder->name() == name) {
+            return recorder;
+        }
+    }
+    return nullptr;
+}
+
+bool SettingsWindowModel::isRecording() const {
+    for (const ShortcutRecorderModel* recorder : m_recorders) {
+        if (recorder->isRecording()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QStringList SettingsWindowModel::shortcutNames() const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ShortcutRecorderModel.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,8 +11,8 @@
 class AppEnvironment;
 class HotKeys;
 
-// The state behind the settings window: the five global shortcuts with their labels and
-// display texts, and the switch "dictationUsesFnShift" (dictation by holding Super+Shift).
+// The state behind the settings window: the five global shortcuts with their labels, display
+// texts and recorders, and the switch "dictationUsesFnShift" (dictation by holding Super+Shift).
 //
 // Main thread only. The environment is held without owning it; `hotKeys` may be null (no
 // shortcut is then shown) and must otherwise outlive the model.
@@ -19,6 +22,7 @@ class SettingsWindowModel : public QObject {
     Q_PROPERTY(bool dictationUsesFnShift READ dictationUsesFnShift WRITE setDictationUsesFnShift
                    NOTIFY changed)
     Q_PROPERTY(int language READ language NOTIFY languageChanged)
+    Q_PROPERTY(bool recording READ isRecording NOTIFY recordingChanged)
 
 public:
     SettingsWindowModel(AppEnvironment& environment, HotKeys* hotKeys, QObject* parent = nullptr);
@@ -32,6 +36,11 @@ public:
     void setDictationUsesFnShift(bool on);
     int language() const;
 
+    // The recorder of a hot key's shortcut; null for an unknown name or without hot keys.
+    Q_INVOKABLE ShortcutRecorderModel* recorder(const QString& name) const;
+    // Whether one of the recorders is recording (the window then takes every key press).
+    bool isRecording() const;
+
     // `key` in the interface language; `language` only makes bindings follow a change of it.
     Q_INVOKABLE QString text(const QString& key, int language = 0) const;
     Q_INVOKABLE QString shortcutLabel(const QString& name, int language = 0) const;
@@ -42,8 +51,10 @@ public:
 signals:
     void changed();
     void languageChanged();
+    void recordingChanged();
 
 private:
     QPointer<AppEnvironment> m_environment;
     HotKeys* m_hotKeys;
+    QList<ShortcutRecorderModel*> m_recorders;
 };

@@ -17,6 +17,10 @@
 #include <TextHelpers.h>
 
 #include <QPointer>
+#include <QElapsedTimer>
+#include <cstdio>
+static QElapsedTimer g_m;
+#define MT(x) std::fprintf(stderr, "MTIMING %s %lld\n", x, (long long)g_m.nsecsElapsed()/1000)
 
 #include <algorithm>
 #include <exception>
@@ -289,7 +293,9 @@ void PanelModel::reloadItems(bool keepSelection) {
     context.activeContextGroupID = m_env.activeContextGroupID();
     context.unlockedBoardIDs = m_env.unlockedBoardIDs();
     context.now = now();
+    MT("boards");
     PanelListPipeline::Result result = m_pipeline.run(m_search, context);
+    MT("pipeline");
 
     m_recentCount = result.recentCount;
     m_hiddenBoardHitCount = result.hiddenBoardHitCount;
@@ -301,6 +307,7 @@ void PanelModel::reloadItems(bool keepSelection) {
         selection = result.items.first().id;
     }
     m_list->setRows(result.items, m_recentCount);
+    MT("setRows");
     emit listChanged();
     setSelectedID(selection);
     decorationsChanged();
@@ -308,6 +315,7 @@ void PanelModel::reloadItems(bool keepSelection) {
 }
 
 void PanelModel::resetForShow(QPointF mouseLocation) {
+    g_m.start();
     ++m_showGeneration;
     m_lastMouseLocation = mouseLocation;
     SettingsBackend& defaults = m_env.settings().defaults();
@@ -327,13 +335,16 @@ void PanelModel::resetForShow(QPointF mouseLocation) {
         }
     } catch (const std::exception&) {
     }
+    MT("lastSeen");
     m_search = PanelSearchState{};
     m_overlay.reset();
     m_stackIDs.clear();
     emit searchStateChanged();
     emit overlayChanged();
     emit stackIDsChanged();
+    MT("signals");
     reload(false);
+    MT("reload");
     setSearchFocused(true);
 }
 

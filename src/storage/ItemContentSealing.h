@@ -53,7 +53,7 @@ public:
         item.byteSize = record.byteSize;
     }
 
-    // Opens a sealed text; UTF-8 that is not well-formed is repaired (each maximal ill-formed
-    // subpart becomes one U+FFFD), so decoding never fails.
+    // Opens a sealed text: the same text as ContentCipher::openString, a leading U+FEFF
+    // included, faster for well-formed UTF-8. Throws CipherError when the box does not open.
     static QString openText(const ContentCipher& cipher, const QByteArray& box);
 };

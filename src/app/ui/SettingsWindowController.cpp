@@ -9,7 +9,15 @@
 
 SettingsWindowController::SettingsWindowController(AppEnvironment& environment,
                                                    HotKeys* hotKeys, QObject* parent)
-    : QObject(parent), m_model(new SettingsWindowModel(environment, hotKeys, this)) {}
+    : QObject(parent), m_model(new SettingsWindowModel(environment, hotKeys, this)) {
+    // While a recorder records, the window holds the keyboard: the desktop's (and this
+    // program's own) global shortcuts would otherwise take the combination before it arrives.
+    connect(m_model, &SettingsWindowModel::recordingChanged, this, [this] {
+        if (m_window) {
+            m_window->setKeyboardGrabEnabled(m_model->isRecording());
+        }
+    });
+}
 
 SettingsWindowController::~SettingsWindowController() {
     m_window.reset();

@@ -150,9 +150,14 @@ bool QmlPanelController::isPanelVisible() const {
     return m_isVisible;
 }
 
+#include <QElapsedTimer>
+static QElapsedTimer g_t;
+#define TT(x) std::fprintf(stderr, "TIMING %s %lld\n", x, (long long)g_t.nsecsElapsed()/1000)
 void QmlPanelController::showPanel() {
+    g_t.start();
     // Taken before the panel appears, which becomes the active window itself.
     m_pasteTarget = m_windowSystem.frontmostWindow();
+    TT("front");
 
     if (m_window) {
         const QSize size = m_window->size();
@@ -171,14 +176,25 @@ void QmlPanelController::showPanel() {
         }
         m_originAtShow = m_window->position();
         m_sizeAtShow = m_window->size();
+        TT("placed");
         m_window->show();
+        TT("shown");
         m_window->requestActivate();
+        TT("activated");
+        static bool once = [this]{ connect(m_window.get(), &QQuickWindow::frameSwapped, this, []{ TT("frame"); });
+          connect(m_window.get(), &QQuickWindow::beforeSynchronizing, this, []{ TT("beforeSync"); }, Qt::DirectConnection);
+          connect(m_window.get(), &QQuickWindow::sceneGraphInitialized, this, []{ TT("sgInit"); }, Qt::DirectConnection);
+          connect(m_window.get(), &QQuickWindow::afterAnimating, this, []{ TT("afterAnimating"); }, Qt::DirectConnection);
+          connect(m_window.get(), &QQuickWindow::afterRendering, this, []{ TT("afterRendering"); }, Qt::DirectConnection);
+          return true; }();
+        (void)once;
     }
     m_isVisible = true;
     if (m_env) {
         m_env->markPanelOpened();
         // The model resets itself on this (search, filters, selection of the first row).
         emit m_env->panelDidShow();
+        TT("didShow");
     }
     m_model->setSearchFocused(true);
     emit didShow();

@@ -45,13 +45,16 @@ Window {
             }
             Repeater {
                 model: root.model.shortcutNames
-                delegate: ShortcutRecorderPlaceholder {
+                delegate: ShortcutRecorder {
                     required property string modelData
                     required property int index
                     objectName: "recorder_" + modelData
                     Layout.row: index
                     Layout.column: 1
-                    text: root.model.shortcutText(modelData, root.model.language)
+                    recorder: root.model.recorder(modelData)
+                    emptyText: root.t("Kein Shortcut")
+                    promptText: root.t("Tastenkürzel drücken …")
+                    hintText: root.t("Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.")
                 }
             }
         }

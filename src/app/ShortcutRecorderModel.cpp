@@ -1,0 +1,135 @@
+#include "ShortcutRecorderModel.h"
+
+#include <HotKeys.h>
+
+#include <stdexcept>
+
+namespace {
+
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Shift:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isFunctionKey(int key) {
+    return key >= Qt::Key_F1 && key <= Qt::Key_F35;
+}
+
+}  // namespace
+
+ShortcutRecorderModel::ShortcutRecorderModel(HotKeys& hotKeys, const QString& name,
+                                             QObject* parent)
+    : QObject(parent), m_hotKeys(hotKeys), m_name(name) {
+    if (!HotKeys::names().contains(name)) {
+        throw std::invalid_argument("unknown hot-key name");
+    }
+}
+
+QString ShortcutRecorderModel::shortcutText() const {
+    return m_hotKeys.displayText(m_name);
+}
+
+QString ShortcutRecorderModel::errorText() const {
+    if (!m_refusal.isEmpty()) {
+        return m_refusal;
+    }
+    const std::optional<HotKeys::Error> problem = m_hotKeys.problem(m_name);
+    return problem ? problem->description() : QString();
+}
+
+void ShortcutRecorderModel::startRecording() {
+    // A new attempt: the last refusal no longer applies.
+    const QString errorBefore = errorText();
+    m_refusal.clear();
+    setRecording(true);
+    if (errorText() != errorBefore) {
+        emit errorTextChanged();
+    }
+}
+
+void ShortcutRecorderModel::cancelRecording() {
+    setRecording(false);
+}
+
+bool ShortcutRecorderModel::keyPressed(int key, int modifiers) {
+    if (!m_recording) {
+        return false;
+    }
+    const Qt::KeyboardModifiers held =
+        Qt::KeyboardModifiers(modifiers) & KeyCombination::kModifierMask;
+    if (key == 0 || key == Qt::Key_unknown || isModifierKey(key)) {
+        // Modifiers come first; the shortcut is made by the key pressed with them.
+        return true;
+    }
+    if (held == Qt::NoModifier && key == Qt::Key_Escape) {
+        setRecording(false);
+        return true;
+    }
+    if (held == Qt::NoModifier && (key == Qt::Key_Backspace || key == Qt::Key_Delete)) {
+        setRecording(false);
+        assign(std::nullopt);
+        return true;
+    }
+    // Shift+Tab arrives as its own key.
+    Qt::Key recordedKey = static_cast<Qt::Key>(key);
+    Qt::KeyboardModifiers recordedModifiers = held;
+    if (recordedKey == Qt::Key_Backtab) {
+        recordedKey = Qt::Key_Tab;
+        recordedModifiers |= Qt::ShiftModifier;
+    }
+    const bool hasCommandModifier =
+        (recordedModifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) !=
+        Qt::NoModifier;
+    const KeyCombination combination(recordedKey, recordedModifiers);
+    if (!(hasCommandModifier || isFunctionKey(recordedKey)) || !combination.isValid()) {
+        return true;
+    }
+    setRecording(false);
+    assign(combination);
+    return true;
+}
+
+void ShortcutRecorderModel::clear() {
+    setRecording(false);
+    assign(std::nullopt);
+}
+
+void ShortcutRecorderModel::setRecording(bool recording) {
+    if (m_recording == recording) {
+        return;
+    }
+    m_recording = recording;
+    emit recordingChanged();
+}
+
+void ShortcutRecorderModel::assign(const std::optional<KeyCombination>& combination) {
+    const QString shortcutBefore = shortcutText();
+    const QString errorBefore = errorText();
+    try {
+        m_hotKeys.setShortcut(m_name, combination);
+        m_refusal.clear();
+    } catch (const HotKeys::Error& error) {
+        m_refusal = error.description();
+    }
+    if (shortcutText() != shortcutBefore) {
+        emit shortcutChanged();
+    }
+    if (errorText() != errorBefore) {
+        emit errorTextChanged();
+    }
+}

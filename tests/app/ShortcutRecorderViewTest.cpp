@@ -1,0 +1,203 @@
+// The settings window's shortcut recorders offscreen: clicking a field and pressing keys
+// records, cancels and removes shortcuts, a refusal is shown below the field, and the view
+// loads and runs without a single QML warning.
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QStringList g_warnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    const QLatin1String category(context.category != nullptr ? context.category : "");
+    const bool fromQml = category == QLatin1String("qml") || category == QLatin1String("js") ||
+                         category.startsWith(QLatin1String("qt.qml")) ||
+                         category.startsWith(QLatin1String("qt.quick")) ||
+                         message.contains(QLatin1String(".qml"));
+    if (type >= QtWarningMsg && fromQml) {
+        g_warnings.append(message);
+    }
+}
+
+// Registered before the shared test support's environment, so its application is a GUI
+// application.
+class GuiApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        static int argc = 1;
+        static char name[] = "shortcut-recorder-view-test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(collectWarnings);
+    }
+    void TearDown() override {
+        qInstallMessageHandler(nullptr);
+        m_app.reset();
+    }
+
+private:
+    std::unique_ptr<QGuiApplication> m_app;
+};
+
+const ::testing::Environment* const kGuiApplication =
+    ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+
+}  // namespace
+
+#include "AppTestSupport.h"
+
+#include <AppQml.h>
+#include <SettingsWindowController.h>
+#include <SettingsWindowModel.h>
+
+#include <FakeHotKeys.h>
+
+#include <QDir>
+#include <QQuickItem>
+#include <QTest>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
+QT_END_NAMESPACE
+
+namespace {
+
+class ShortcutRecorderViewTest : public AppEnvironmentTest {
+protected:
+    void SetUp() override {
+        AppQml::useFixedStyle();
+        g_warnings.clear();
+        build();
+        hotKeys = std::make_unique<FakeHotKeys>(&settingsBackend);
+        hotKeys->onKeyUp(HotKeyNames::togglePanel, [] {});
+        hotKeys->onKeyUp(HotKeyNames::voicePaste, [] {});
+        controller = std::make_unique<SettingsWindowController>(*env, hotKeys.get());
+        controller->show();
+        window = controller->window();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    void TearDown() override {
+        controller.reset();
+        EXPECT_EQ(g_warnings, QStringList()) << "warnings while running";
+    }
+
+    static QQuickItem* find(QQuickItem* parent, const QString& name) {
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == name) {
+                return child;
+            }
+            if (QQuickItem* found = find(child, name)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    QQuickItem* recorder(const QString& hotKey) const {
+        QQuickItem* found = find(window->contentItem(), QStringLiteral("recorder_") + hotKey);
+        EXPECT_NE(found, nullptr) << hotKey.toStdString();
+        return found;
+    }
+    QString shown(const QString& hotKey) const {
+        return recorder(hotKey)->property("text").toString();
+    }
+    QQuickItem* errorLabel(const QString& hotKey) const {
+        return find(recorder(hotKey), QStringLiteral("error"));
+    }
+    void click(const QString& hotKey) {
+        QQuickItem* field = find(recorder(hotKey), QStringLiteral("field"));
+        ASSERT_NE(field, nullptr);
+        const QPointF centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(window, key, modifiers);
+    }
+
+    std::unique_ptr<FakeHotKeys> hotKeys;
+    std::unique_ptr<SettingsWindowController> controller;
+    QQuickWindow* window = nullptr;
+};
+
+const QString kPrompt = QStringLiteral("Tastenkürzel drücken …");
+
+}  // namespace
+
+TEST_F(ShortcutRecorderViewTest, ClickRecordsTheNextCombinationEscapeCancelsBackspaceRemoves) {
+    const QString palette = HotKeyNames::openPalette;
+    EXPECT_EQ(shown(HotKeyNames::togglePanel), QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(shown(palette), QStringLiteral("Kein Shortcut"));
+
+    click(palette);
+    EXPECT_EQ(shown(palette), kPrompt);
+    press(Qt::Key_P);  // no modifier: not a shortcut, recording goes on
+    EXPECT_EQ(shown(palette), kPrompt);
+    press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(shown(palette), QStringLiteral("Ctrl+Alt+P"));
+    EXPECT_EQ(hotKeys->displayText(palette), QStringLiteral("Ctrl+Alt+P"));
+    EXPECT_EQ(settingsBackend.stringValue(HotKeys::settingsKey(palette)),
+              QStringLiteral("Ctrl+Alt+P"));
+
+    click(palette);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(shown(palette), QStringLiteral("Ctrl+Alt+P"));
+    EXPECT_FALSE(controller->model().isRecording());
+    EXPECT_TRUE(window->isVisible()) << "Escape only ends the recording";
+
+    // Space on the focused field starts recording too.
+    press(Qt::Key_Space);
+    EXPECT_EQ(shown(palette), kPrompt);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(shown(palette), QStringLiteral("Kein Shortcut"));
+    EXPECT_FALSE(hotKeys->shortcut(palette));
+    EXPECT_FALSE(errorLabel(palette)->isVisible());
+
+    env->setAppLanguage(AppLanguage::english);
+    EXPECT_EQ(shown(palette), QStringLiteral("No shortcut"));
+    click(palette);
+    EXPECT_EQ(shown(palette), QStringLiteral("Press a shortcut …"));
+    press(Qt::Key_Escape);
+}
+
+TEST_F(ShortcutRecorderViewTest, RefusedCombinationIsShownAndTheOldShortcutStays) {
+    const QString voice = HotKeyNames::voicePaste;
+    const int heightBefore = window->height();
+    click(voice);
+    press(Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);  // the panel's shortcut
+    EXPECT_EQ(shown(voice), QStringLiteral("Alt+Shift+V"));
+    EXPECT_TRUE(hotKeys->isActive(voice));
+    QQuickItem* error = errorLabel(voice);
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->property("text").toString(),
+              QStringLiteral("Das Tastenkürzel „Ctrl+Alt+V“ ist bereits vergeben."));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() > heightBefore; }))
+        << "the window grows, so the explanation is not cut off";
+    QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR));
+    const QString path = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR "/settings-recorder-refused.png");
+    EXPECT_TRUE(window->grabWindow().save(path));
+    std::printf("artifact: %s\n", path.toUtf8().constData());
+
+    click(voice);
+    EXPECT_FALSE(error->isVisible()) << "a new attempt starts clean";
+    press(Qt::Key_J, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shown(voice), QStringLiteral("Alt+Shift+J"));
+}
+
+TEST_F(ShortcutRecorderViewTest, ClickingAnotherFieldEndsTheFirstRecording) {
+    click(HotKeyNames::togglePanel);
+    EXPECT_EQ(shown(HotKeyNames::togglePanel), kPrompt);
+    click(HotKeyNames::voiceDictation);
+    EXPECT_EQ(shown(HotKeyNames::togglePanel), QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(shown(HotKeyNames::voiceDictation), kPrompt);
+    press(Qt::Key_F8);
+    EXPECT_EQ(shown(HotKeyNames::voiceDictation), QStringLiteral("F8"));
+    EXPECT_EQ(shown(HotKeyNames::togglePanel), QStringLiteral("Ctrl+Alt+V"));
+}

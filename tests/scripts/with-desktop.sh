@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Runs a program on a private desktop for black-box tests of the whole program: an X server
+# with openbox and a tray host (with-tray.sh), and inside it a private D-Bus session with an
+# unlocked keyring and fresh HOME and XDG folders (with-keyring.sh). The keyring's session bus is
+# started inside the X server's and is the one the program sees. Everything is stopped and
+# removed when the program ends; its exit status is passed on.
+#
+# Usage: with-desktop.sh <program> [arguments...]
+set -euo pipefail
+
+if [[ $# -lt 1 ]]; then
+  echo "usage: $0 <program> [arguments...]" >&2
+  exit 2
+fi
+
+here=$(cd "$(dirname "$0")" && pwd)
+exec "$here/with-tray.sh" "$here/with-keyring.sh" "$@"
