@@ -159,5 +159,10 @@
     <message><source>Suche als Sammlung sichern</source><translation>Save search as collection</translation></message>
     <message><source>Vergesslich-Modus: neue Kopien werden automatisch gelöscht</source><translation>Forgetful mode: new copies are deleted automatically</translation></message>
     <message><source>Ziehen: Liste/Vorschau-Aufteilung anpassen</source><translation>Drag: adjust the list/preview split</translation></message>
+    <message><source>Pinnen</source><translation>Pin</translation></message>
+    <message><source>Titel geben (Strg+R)</source><translation>Give a title (Ctrl+R)</translation></message>
+    <message><source>In Board speichern (Strg+B)</source><translation>Save to board (Ctrl+B)</translation></message>
+    <message><source>Auto-Löschung entfernen</source><translation>Remove auto-delete</translation></message>
+    <message><source>Sensibler Inhalt – verschwindet in %1 s. Klicken zum Behalten.</source><translation>Sensitive content – disappears in %1 s. Click to keep.</translation></message>
 </context>
 </TS>

@@ -227,5 +227,9 @@ int main(int argc, char** argv) {
     steps.installDictationMonitor = [&] { hotKeyRouter.installDictationMonitor(); };
     steps.registerOpenPalette = [&] { hotKeyRouter.registerOpenPalette(); };
     LaunchSequence::run(environment, steps);
+    // The panel window is made (and warmed up) once the event loop runs, so the first hot key
+    // only shows it.
+    QMetaObject::invokeMethod(
+        &environment, [&environment] { environment.panelController(); }, Qt::QueuedConnection);
     return app->exec();
 }

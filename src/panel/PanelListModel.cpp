@@ -3,6 +3,7 @@
 #include <AppLanguage.h>
 #include <TextHelpers.h>
 
+#include <algorithm>
 #include <limits>
 
 PanelListModel::PanelListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -130,13 +131,72 @@ QVariant PanelListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+namespace {
+
+bool sameIDs(const QList<DisplayItem>& a, qsizetype aFrom, const QList<DisplayItem>& b,
+             qsizetype bFrom, qsizetype count) {
+    for (qsizetype i = 0; i < count; ++i) {
+        if (a[aFrom + i].id != b[bFrom + i].id) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void PanelListModel::setRows(const QList<DisplayItem>& rows, int recentCount) {
-    const bool countChanges = rows.size() != m_rows.size();
+    const qsizetype before = m_rows.size();
+    if (recentCount == m_recentCount && !m_rows.isEmpty() && !rows.isEmpty()) {
+        // The usual reload lists what was listed, perhaps below new clips at the top and with
+        // the oldest cut off at the end. Such a change is published row by row, so that a view
+        // keeps the delegates of the rows it already shows.
+        const qsizetype added = DisplayItems::indexOf(rows, m_rows.first().id);
+        const qsizetype kept = added < 0 ? 0 : std::min(before, rows.size() - added);
+        if (added >= 0 && (added == 0 || recentCount == 0) &&
+            sameIDs(rows, added, m_rows, 0, kept)) {
+            if (kept < before) {
+                beginRemoveRows({}, int(kept), int(before - 1));
+                m_rows.resize(kept);
+                endRemoveRows();
+            }
+            if (added > 0) {
+                beginInsertRows({}, 0, int(added - 1));
+                QList<DisplayItem> next = rows.mid(0, added);
+                next += m_rows;
+                m_rows = std::move(next);
+                endInsertRows();
+            }
+            for (qsizetype i = added; i < added + kept; ++i) {
+                if (!(m_rows[i] == rows[i])) {
+                    m_rows[i] = rows[i];
+                    emit dataChanged(index(int(i)), index(int(i)));
+                }
+            }
+            if (added > 0) {
+                // The shortcut numbers follow the position.
+                const int last =
+                    int(std::min<qsizetype>(added + kShortcutRows, m_rows.size())) - 1;
+                if (last >= added) {
+                    emit dataChanged(index(int(added)), index(last), {ShortcutIndexRole});
+                }
+            }
+            if (rows.size() > added + kept) {
+                beginInsertRows({}, int(added + kept), int(rows.size() - 1));
+                m_rows = rows;
+                endInsertRows();
+            }
+            if (m_rows.size() != before) {
+                emit countChanged();
+            }
+            return;
+        }
+    }
     beginResetModel();
     m_rows = rows;
     m_recentCount = recentCount;
     endResetModel();
-    if (countChanges) {
+    if (m_rows.size() != before) {
         emit countChanged();
     }
 }

@@ -10,8 +10,8 @@
 #include <optional>
 
 // The panel's rows for the list view: one entry per DisplayItem, in display order, with the
-// per-row inputs of the row view. The rows are replaced whole by the list pipeline (a model
-// reset); selection, stack marks and the "new" mark change by dataChanged of the rows
+// per-row inputs of the row view. The rows are replaced by the list pipeline (see setRows());
+// selection, stack marks and the "new" mark change by dataChanged of the rows
 // concerned only.
 //
 // Main thread only.
@@ -58,7 +58,9 @@ public:
     const QList<DisplayItem>& rows() const { return m_rows; }
     int recentCount() const { return m_recentCount; }
 
-    // Replaces every row (a reset).
+    // Replaces the rows. When the new rows are the listed ones, perhaps below new rows at the
+    // top and with rows cut off at the end, the change is announced as removals, insertions
+    // and changed rows; any other change is a reset.
     void setRows(const QList<DisplayItem>& rows, int recentCount);
     // Swaps two rows in place (a move, no reset).
     void swapRows(int first, int second);

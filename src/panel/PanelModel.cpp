@@ -17,10 +17,6 @@
 #include <TextHelpers.h>
 
 #include <QPointer>
-#include <QElapsedTimer>
-#include <cstdio>
-static QElapsedTimer g_m;
-#define MT(x) std::fprintf(stderr, "MTIMING %s %lld\n", x, (long long)g_m.nsecsElapsed()/1000)
 
 #include <algorithm>
 #include <exception>
@@ -39,7 +35,7 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
       m_toast(new PanelToast(scheduler, this)),
       m_keyboard(std::make_unique<PanelKeyboard>(*this, neighbours)) {
     connect(&m_env, &AppEnvironment::refreshTokenChanged, this, [this] { reload(true); });
-    connect(&m_env, &AppEnvironment::panelDidShow, this, [this] { resetForShow(); });
+    connect(&m_env, &AppEnvironment::panelDidShow, this, &PanelModel::panelDidShow);
     connect(&m_env, &AppEnvironment::unlockedBoardIDsChanged, this, [this] {
         // The panel controller empties the set when the panel hides.
         if (m_env.unlockedBoardIDs().isEmpty()) {
@@ -219,6 +215,8 @@ void PanelModel::setOverlay(std::optional<PanelOverlay> overlay) {
     const std::optional<QString> before = overlayKey(m_overlay);
     m_overlay = std::move(overlay);
     if (overlayKey(m_overlay) != before) {
+        // First: while it is set the panel stays open when another window takes the keyboard.
+        m_env.setPanelOverlayActive(m_overlay.has_value());
         emit overlayChanged();
     }
 }
@@ -293,9 +291,7 @@ void PanelModel::reloadItems(bool keepSelection) {
     context.activeContextGroupID = m_env.activeContextGroupID();
     context.unlockedBoardIDs = m_env.unlockedBoardIDs();
     context.now = now();
-    MT("boards");
     PanelListPipeline::Result result = m_pipeline.run(m_search, context);
-    MT("pipeline");
 
     m_recentCount = result.recentCount;
     m_hiddenBoardHitCount = result.hiddenBoardHitCount;
@@ -307,7 +303,6 @@ void PanelModel::reloadItems(bool keepSelection) {
         selection = result.items.first().id;
     }
     m_list->setRows(result.items, m_recentCount);
-    MT("setRows");
     emit listChanged();
     setSelectedID(selection);
     decorationsChanged();
@@ -315,7 +310,6 @@ void PanelModel::reloadItems(bool keepSelection) {
 }
 
 void PanelModel::resetForShow(QPointF mouseLocation) {
-    g_m.start();
     ++m_showGeneration;
     m_lastMouseLocation = mouseLocation;
     SettingsBackend& defaults = m_env.settings().defaults();
@@ -335,17 +329,53 @@ void PanelModel::resetForShow(QPointF mouseLocation) {
         }
     } catch (const std::exception&) {
     }
-    MT("lastSeen");
     m_search = PanelSearchState{};
-    m_overlay.reset();
+    setOverlay(std::nullopt);
     m_stackIDs.clear();
     emit searchStateChanged();
     emit overlayChanged();
     emit stackIDsChanged();
-    MT("signals");
     reload(false);
-    MT("reload");
     setSearchFocused(true);
+}
+
+void PanelModel::panelDidShow() {
+    resetForShow(m_neighbours.mouseLocation());
+    if (m_contentAppeared) {
+        m_contentAppeared = false;
+        emit contentAppearedChanged();
+    }
+    QPointer<PanelModel> self(this);
+    m_scheduler.schedule(std::chrono::milliseconds(0), [self] {
+        if (self) {
+            self->markContentAppeared();
+            self->focusSearchIfIdle();
+        }
+    });
+    m_scheduler.schedule(kRefocusAfterShow, [self] {
+        if (self) {
+            self->focusSearchIfUnfocused();
+        }
+    });
+}
+
+void PanelModel::markContentAppeared() {
+    if (!m_contentAppeared) {
+        m_contentAppeared = true;
+        emit contentAppearedChanged();
+    }
+}
+
+void PanelModel::focusSearchIfIdle() {
+    if (!m_overlay) {
+        setSearchFocused(true);
+    }
+}
+
+void PanelModel::focusSearchIfUnfocused() {
+    if (!m_overlay && !m_searchFocused) {
+        setSearchFocused(true);
+    }
 }
 
 // --- Selection and sections -----------------------------------------------------------------

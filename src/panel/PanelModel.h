@@ -40,9 +40,10 @@ class TaskRunner;
 // Views bind to the properties and call the invokables; every rule runs here.
 //
 // The state lives as long as the panel: hiding it discards nothing; resetForShow() resets
-// what each show resets (the environment's panelDidShow() runs it). Every new refresh token
+// what each show resets (panelDidShow(), run by the environment's panelDidShow()). Every new
+// refresh token
 // of the environment reloads with the selection kept; every change of the query rebuilds the
-// rows.
+// rows. The open card is mirrored into the environment's panelOverlayActive.
 //
 // Store reads are synchronous on the main thread; only decoding a full preview image runs in
 // the background (through the task runner), and its result comes back on the main thread.
@@ -122,6 +123,11 @@ class PanelModel : public QObject {
     Q_PROPERTY(bool hasOverlay READ hasOverlay NOTIFY overlayChanged)
     Q_PROPERTY(PanelToast* toast READ toast CONSTANT)
 
+    // --- Show cycle ---
+    // False from a show until the next turn of the event loop: the content fades and scales
+    // in when it turns true (it turns false without animation).
+    Q_PROPERTY(bool contentAppeared READ contentAppeared NOTIFY contentAppearedChanged)
+
 public:
     // Text longer than this many characters is cut for the preview.
     static constexpr int kPreviewCharacterLimit = 2000;
@@ -133,6 +139,9 @@ public:
     static constexpr double kHoverThreshold = 2;
     static constexpr QLatin1StringView kListFractionKey{"panelListFraction"};
     static constexpr QLatin1StringView kLastSeenClipIDKey{"lastSeenClipID"};
+    // After a show the search field is given the keyboard again this much later, unless a
+    // card is open or the field has it.
+    static constexpr std::chrono::milliseconds kRefocusAfterShow{150};
 
     using Clock = std::function<QDateTime()>;
 
@@ -217,6 +226,17 @@ public:
     // "lastSeenClipID"), search text, section, overlay, filters, scopes, stack marks; then a
     // reload selecting the first row, and the search field focused.
     Q_INVOKABLE void resetForShow(QPointF mouseLocation = {});
+    // Every show of the panel (the environment's panelDidShow()): resetForShow() at the
+    // pointer's position, the content hidden at once; at the next turn the content appears
+    // and the search field is focused when no card is open; kRefocusAfterShow later the
+    // field is focused again when no card is open and it lost the focus meanwhile.
+    void panelDidShow();
+    bool contentAppeared() const { return m_contentAppeared; }
+    void markContentAppeared();
+    // Without an open card: the search field gets the keyboard.
+    Q_INVOKABLE void focusSearchIfIdle();
+    // Without an open card and only while the search field does not have it.
+    Q_INVOKABLE void focusSearchIfUnfocused();
 
     // --- Selection and sections (keyboard) -----------------------------------------------
 
@@ -362,6 +382,7 @@ signals:
     void searchFocusedChanged();
     void listFractionChanged();
     void commandHeldChanged();
+    void contentAppearedChanged();
 
 private:
     friend class PanelKeyboard;
@@ -411,6 +432,7 @@ private:
     std::optional<double> m_dividerDragBase;
     bool m_commandHeld = false;
     bool m_searchFocused = false;
+    bool m_contentAppeared = true;
     // Advanced by every show and every hide; an unlock answered under another generation
     // is dropped.
     int m_showGeneration = 0;

@@ -24,6 +24,10 @@ void PanelNeighbours::undoDelete() {}
 
 void PanelNeighbours::toggleQuickLook(const ClipItem&, const std::optional<QImage>&, double) {}
 
+QPointF PanelNeighbours::mouseLocation() const {
+    return {};
+}
+
 bool PanelNeighbours::isVoicePanelVisible() const {
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -50,6 +51,8 @@ public:
     // Shows the quick look of a clip (full image resolved) or closes a visible one.
     virtual void toggleQuickLook(const ClipItem& clip, const std::optional<QImage>& image,
                                  double fontSize);
+    // The pointer's position on the screen now (global coordinates). Here: the origin.
+    virtual QPointF mouseLocation() const;
     // Whether the voice bar is on screen.
     virtual bool isVoicePanelVisible() const;
     // Fills a board template from the detected recipient and pastes it, when it can; returns

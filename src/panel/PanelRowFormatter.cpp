@@ -212,3 +212,48 @@ QVariant PanelRowFormatter::swatch(const QString& kindRawValue, const QString& t
     const std::optional<QColor> color = swatchColor(kindRawValue, text);
     return color ? QVariant(*color) : QVariant();
 }
+
+QList<PanelRowFormatter::HoverButton> PanelRowFormatter::hoverButtons(bool expires,
+                                                                     bool isBoardRow,
+                                                                     bool isPinned) {
+    QList<HoverButton> buttons;
+    if (expires) {
+        buttons.append({QStringLiteral("keep"), QString(),
+                        QStringLiteral("Auto-Löschung entfernen")});
+    }
+    if (!isBoardRow) {
+        // One tooltip for both states.
+        buttons.append({QStringLiteral("pin"),
+                        isPinned ? QStringLiteral("pin.slash") : QStringLiteral("pin"),
+                        QStringLiteral("Pinnen")});
+    }
+    buttons.append({QStringLiteral("rename"), QStringLiteral("character.cursor.ibeam"),
+                    QStringLiteral("Titel geben (Strg+R)")});
+    buttons.append({QStringLiteral("board"), QStringLiteral("square.grid.2x2"),
+                    QStringLiteral("In Board speichern (Strg+B)")});
+    return buttons;
+}
+
+QString PanelRowFormatter::countdownTooltip(qint64 seconds) {
+    return localized(QStringLiteral("Sensibler Inhalt – verschwindet in %1 s. Klicken zum Behalten."))
+        .arg(seconds);
+}
+
+QVariantList PanelRowFormatter::hoverActions(bool expires, bool isBoardRow,
+                                             bool isPinned) const {
+    QVariantList list;
+    for (const HoverButton& button : hoverButtons(expires, isBoardRow, isPinned)) {
+        list.append(QVariantMap{{QStringLiteral("action"), button.action},
+                                {QStringLiteral("symbol"), button.symbol},
+                                {QStringLiteral("tooltip"), localized(button.tooltipKey)}});
+    }
+    return list;
+}
+
+QString PanelRowFormatter::countdownTooltipAt(const QVariant& expiresAt,
+                                              const QDateTime& now) const {
+    if (expiresAt.isNull() || !expiresAt.isValid()) {
+        return QString();
+    }
+    return countdownTooltip(countdownSeconds(expiresAt.toDateTime(), now));
+}

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -25,6 +26,14 @@ public:
     static constexpr int kMinimumHighlightCharacters = 2;
 
     using Clock = std::function<QDateTime()>;
+
+    // One button of the capsule a row shows while the pointer is over it.
+    struct HoverButton {
+        QString action;      // "keep", "pin", "rename" or "board"
+        QString symbol;      // empty for "keep", which shows "timer" and "Behalten"
+        QString tooltipKey;  // German text, looked up in the interface language
+        bool operator==(const HoverButton&) const = default;
+    };
 
     // `clock` gives the current time; the system clock when empty.
     explicit PanelRowFormatter(Clock clock = {}, QObject* parent = nullptr);
@@ -48,6 +57,11 @@ public:
     static double expiryOpacity(const QDateTime& expiresAt, const QDateTime& now);
     // Seconds left, rounded half away from zero; 0 once passed.
     static qint64 countdownSeconds(const QDateTime& expiresAt, const QDateTime& now);
+    // The buttons of the hover capsule, in order: keep (only an expiring clip), pin (only a
+    // history row; "pin.slash" once pinned), rename, board.
+    static QList<HoverButton> hoverButtons(bool expires, bool isBoardRow, bool isPinned);
+    // The countdown's tooltip for `seconds` left, in the interface language.
+    static QString countdownTooltip(qint64 seconds);
     // The colour of a colour clip's text; none for other kinds or text that is no colour.
     static std::optional<QColor> swatchColor(const QString& kindRawValue, const QString& text);
 
@@ -66,6 +80,10 @@ public:
     // Both: 1 and 0 when `expiresAt` is null.
     Q_INVOKABLE double opacityAt(const QVariant& expiresAt, const QDateTime& now) const;
     Q_INVOKABLE int countdownAt(const QVariant& expiresAt, const QDateTime& now) const;
+    // hoverButtons() as maps {action, symbol, tooltip}, the tooltip looked up.
+    Q_INVOKABLE QVariantList hoverActions(bool expires, bool isBoardRow, bool isPinned) const;
+    // countdownTooltip() of the seconds left at `now`; "" when `expiresAt` is null.
+    Q_INVOKABLE QString countdownTooltipAt(const QVariant& expiresAt, const QDateTime& now) const;
     // A colour, or null.
     Q_INVOKABLE QVariant swatch(const QString& kindRawValue, const QString& text) const;
 

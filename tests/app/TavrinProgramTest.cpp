@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QImage>
 #include <QPixmap>
 #include <QProcess>
 #include <QRect>
@@ -108,6 +107,26 @@ QString windowIdOnLine(const QStringList& arguments, const QString& marker) {
 }
 
 const QString kProgramClass = QStringLiteral("(\"tavrin\" \"Tavrin\")");
+
+// The program's popups on screen: mapped override-redirect windows (not framed by the window
+// manager) directly under the root. A withdrawn window also returns to the root, unmapped.
+QStringList visiblePopupsOfTheProgram() {
+    QStringList popups;
+    const Finished children =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    for (const QString& line : children.out.split(QLatin1Char('\n'))) {
+        if (!line.contains(kProgramClass)) {
+            continue;
+        }
+        const QString id = line.trimmed().section(QLatin1Char(' '), 0, 0);
+        const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).out;
+        if (info.contains(QLatin1String("Map State: IsViewable")) &&
+            info.contains(QLatin1String("Override Redirect State: yes"))) {
+            popups << id;
+        }
+    }
+    return popups;
+}
 
 class TavrinProgramTest : public ::testing::Test {
 protected:
@@ -231,18 +250,18 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
 
     {
         SCOPED_TRACE("the tray menu opens from the icon");
+        ASSERT_EQ(visiblePopupsOfTheProgram(), QStringList()) << "no menu before the click";
         EXPECT_EQ(run(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QStringLiteral("--window"), trayIcon,
                        QStringLiteral("11"), QStringLiteral("11"), QStringLiteral("click"),
                        QStringLiteral("3")})
                       .exitCode,
                   0);
-        // The menu is a popup: a direct child of the root, not framed by the window manager.
         QString menu;
         ASSERT_TRUE(waitFor([&] {
-            menu = windowIdOnLine({QStringLiteral("-root"), QStringLiteral("-children")},
-                                  kProgramClass);
-            return !menu.isEmpty();
+            const QStringList popups = visiblePopupsOfTheProgram();
+            menu = popups.value(0);
+            return popups.size() == 1;
         })) << "the tray menu did not open";
         const Finished geometry = run(QStringLiteral("xdotool"),
                                       {QStringLiteral("getwindowgeometry"),

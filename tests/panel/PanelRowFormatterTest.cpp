@@ -102,3 +102,50 @@ TEST(PanelRowFormatterTest, TitleFallsBackToTheKindLabelAndMarkupIsEscaped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hover capsule: keep only for an expiring clip, pin only for history rows (pin.slash once
+// pinned, one tooltip for both), rename and board always.
+TEST(PanelRowFormatterTest, HoverButtonsByRow) {
+    using Button = PanelRowFormatter::HoverButton;
+    const Button keep{"keep", "", "Auto-Löschung entfernen"};
+    const Button pin{"pin", "pin", "Pinnen"};
+    const Button unpin{"pin", "pin.slash", "Pinnen"};
+    const Button rename{"rename", "character.cursor.ibeam", "Titel geben (Strg+R)"};
+    const Button board{"board", "square.grid.2x2", "In Board speichern (Strg+B)"};
+    struct Case {
+        const char* name;
+        bool expires;
+        bool isBoardRow;
+        bool isPinned;
+        QList<Button> buttons;
+    };
+    const Case cases[] = {
+        {"history row", false, false, false, {pin, rename, board}},
+        {"pinned history row", false, false, true, {unpin, rename, board}},
+        {"expiring history row", true, false, false, {keep, pin, rename, board}},
+        {"board row", false, true, false, {rename, board}},
+        {"pinned board row shows no pin", false, true, true, {rename, board}},
+        {"expiring board row", true, true, false, {keep, rename, board}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PanelRowFormatter::hoverButtons(c.expires, c.isBoardRow, c.isPinned), c.buttons)
+            << c.name;
+    }
+    PanelRowFormatter formatter([] { return kNow; });
+    const QVariantList actions = formatter.hoverActions(true, false, false);
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[1].toMap().value("tooltip").toString(), QStringLiteral("Pinnen"));
+}
+
+TEST(PanelRowFormatterTest, CountdownTooltipNamesTheRoundedSeconds) {
+    PanelRowFormatter formatter([] { return kNow; });
+    EXPECT_EQ(formatter.countdownTooltipAt(kNow.addMSecs(9500), kNow),
+              QStringLiteral("Sensibler Inhalt – verschwindet in 10 s. Klicken zum Behalten."));
+    EXPECT_EQ(formatter.countdownTooltipAt(kNow.addSecs(-3), kNow),
+              QStringLiteral("Sensibler Inhalt – verschwindet in 0 s. Klicken zum Behalten."));
+    EXPECT_EQ(formatter.countdownTooltipAt(QVariant(), kNow), QString());
+}
+
+}  // namespace

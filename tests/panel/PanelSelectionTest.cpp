@@ -6,6 +6,7 @@
 #include <neighbours/PanelController.h>
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 namespace {
 
@@ -275,6 +276,114 @@ TEST_F(PanelSelectionTest, ListModelPassesTheModelTester) {
     PanelListModel& list = *panel->listModel();
     EXPECT_EQ(list.data(list.index(0), PanelListModel::ShortcutIndexRole), 1);
     EXPECT_EQ(list.data(list.index(0), PanelListModel::IsBoardRowRole), true);
+}
+
+// A reload that lists what is listed (new clips on top, old ones cut at the end) must not reset
+// the model: a reset makes the view build every visible row again while the panel opens.
+TEST(PanelListModelRows, ReplacingRowsResetsOnlyWhatIsNotAListedContinuation) {
+    auto makeRows = [](const QString& ids, const QString& textSuffix = {}) {
+        QList<DisplayItem> result;
+        for (const QString& id : ids.split(' ', Qt::SkipEmptyParts)) {
+            DisplayItem row;
+            row.id = id;
+            row.clip.kind = ClipItemKind::text;
+            row.clip.plainText = id + textSuffix;
+            result.append(row);
+        }
+        return result;
+    };
+    struct Case {
+        const char* name;
+        QString before;
+        QString after;
+        int recentBefore;
+        int recentAfter;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"same rows", "a b c", "a b c", 0, 0, false},
+        {"new clip on top", "a b c", "n a b c", 0, 0, false},
+        {"two on top, oldest cut", "a b c", "m n a", 0, 0, false},
+        {"older rows appended", "a b", "a b c d", 0, 0, false},
+        {"fewer rows at the end", "a b c d", "a b", 0, 0, false},
+        {"reordered", "a b c", "b a c", 0, 0, true},
+        {"other rows", "a b c", "x y", 0, 0, true},
+        {"from empty", "", "a b", 0, 0, true},
+        {"to empty", "a b", "", 0, 0, true},
+        {"recent block changes", "r1 a b", "r1 a b", 1, 0, true},
+        {"row on top of a recent block", "r1 a b", "n r1 a b", 1, 1, true},
+        {"same board rows with recent block", "r1 a b", "r1 a b", 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        PanelListModel list;
+        list.setRows(makeRows(c.before), c.recentBefore);
+        QAbstractItemModelTester tester(&list,
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        const QList<DisplayItem> next = makeRows(c.after, QStringLiteral("*"));
+        list.setRows(next, c.recentAfter);
+        EXPECT_EQ(list.rows(), next) << c.name;
+        EXPECT_EQ(resets.count(), c.reset ? 1 : 0) << c.name;
+        EXPECT_EQ(list.recentCount(), c.recentAfter) << c.name;
+        for (int i = 0; i < list.rowCount(); ++i) {
+            EXPECT_EQ(list.data(list.index(i), PanelListModel::PlainTextRole).toString(),
+                      next[i].clip.plainText) << c.name;
+            EXPECT_EQ(list.data(list.index(i), PanelListModel::ShortcutIndexRole),
+                      i < 9 ? QVariant(i + 1) : QVariant()) << c.name;
+        }
+    }
+}
+
+// Every show: the content is hidden at once and appears at the next turn, the search field is
+// focused then and again 150 ms later (not while a card is open), and the pointer position of
+// the show is where hover selection starts from.
+TEST_F(PanelSelectionTest, ShowCycleFadesInAndRefocusesTheSearch) {
+    fiveRows();
+    neighbours.mouse = QPointF(300, 200);
+    EXPECT_TRUE(panel->contentAppeared());
+    emit env->panelDidShow();
+    EXPECT_FALSE(panel->contentAppeared());
+    scheduler.advance(std::chrono::milliseconds(0));
+    EXPECT_TRUE(panel->contentAppeared());
+    EXPECT_TRUE(panel->searchFocused());
+
+    // The field lost the keyboard after the show: it gets it back 150 ms after the show.
+    panel->setSearchFocused(false);
+    scheduler.advance(std::chrono::milliseconds(149));
+    EXPECT_FALSE(panel->searchFocused());
+    scheduler.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(panel->searchFocused());
+
+    // A row moving under the pointer resting where it was at the show is not selected.
+    panel->rowHover(id(3), QPointF(302, 198));
+    EXPECT_EQ(panel->selectedID(), id(0));
+    panel->rowHover(id(3), QPointF(302.5, 200));
+    EXPECT_EQ(panel->selectedID(), id(3));
+}
+
+TEST_F(PanelSelectionTest, AnOpenCardHoldsTheFocusAndIsMirroredIntoTheEnvironment) {
+    fiveRows();
+    emit env->panelDidShow();
+    panel->openBoardPicker(panel->items().first());
+    EXPECT_TRUE(env->panelOverlayActive());
+    panel->setSearchFocused(false);
+    scheduler.advance(std::chrono::milliseconds(200));
+    EXPECT_FALSE(panel->searchFocused()) << "the card keeps the keyboard";
+    EXPECT_TRUE(panel->contentAppeared());
+
+    // Replacing the card keeps the flag; closing it clears it and focuses the search.
+    panel->openRenameClip(panel->items().first());
+    EXPECT_TRUE(env->panelOverlayActive());
+    panel->closeOverlay();
+    EXPECT_FALSE(env->panelOverlayActive());
+    EXPECT_TRUE(panel->searchFocused());
+
+    // A new show closes an open card.
+    panel->openEditBeforePaste(panel->items().first());
+    EXPECT_TRUE(env->panelOverlayActive());
+    emit env->panelDidShow();
+    EXPECT_FALSE(panel->hasOverlay());
+    EXPECT_FALSE(env->panelOverlayActive());
 }
 
 TEST_F(PanelSelectionTest, ShortcutNumbersAndNewMarks) {

@@ -102,6 +102,7 @@ public:
         calls.append("quickLook:" + QString::number(clip.id.value_or(0)));
     }
     bool isVoicePanelVisible() const override { return voiceVisible; }
+    QPointF mouseLocation() const override { return mouse; }
     bool autoFillTemplate(const DisplayItem& row, const QString&, bool keepOpen) override {
         calls.append("autoFill:" + row.id);
         return autoFillSucceeds;
@@ -115,6 +116,7 @@ public:
     int suggestionsApplied = 0;
     bool voiceVisible = false;
     bool autoFillSucceeds = false;
+    QPointF mouse;
 };
 
 class QtGuiEnvironment : public ::testing::Environment {

@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -260,6 +261,123 @@ TEST_F(PanelUiViewsTest, RootViewLoadsInsideThePanelWindowAndFollowsTheModel) {
     controller.hidePanel();
     settle();
     expectNoWarnings("root view");
+}
+
+TEST_F(PanelUiViewsTest, HoverCapsuleShowsTheButtonsOfTheRow) {
+    struct Case {
+        const char* name;
+        QVariantMap values;
+        int buttons;
+    };
+    const Case cases[] = {
+        {"expiring history row", {{"isBoardRow", false}, {"expiresAt", now().addSecs(30)}}, 4},
+        {"history row", {{"isBoardRow", false}}, 3},
+        {"board row", {{"isBoardRow", true}, {"isPinned", true}}, 2},
+    };
+    for (const Case& c : cases) {
+        QVariantMap values = common();
+        values.insert({{"rowId", "h1"}, {"title", "Code"}, {"kind", "text"}, {"createdAt", now()}});
+        values.insert(c.values);
+        QQuickItem* row = load(QStringLiteral("ClipRow.qml"), values);
+        ASSERT_NE(row, nullptr) << c.name;
+        QTest::mouseMove(window.get(), row->mapToScene(QPointF(100, row->height() / 2)).toPoint());
+        settle();
+        EXPECT_TRUE(row->property("hovered").toBool()) << c.name;
+        auto* repeater = row->findChild<QObject*>(QStringLiteral("hoverActions"));
+        ASSERT_NE(repeater, nullptr) << c.name;
+        EXPECT_EQ(repeater->property("count").toInt(), c.buttons) << c.name;
+        expectNoWarnings(c.name);
+        delete loaded.takeLast();
+    }
+}
+
+TEST_F(PanelUiViewsTest, ItemListDragCarriesTheMarkedRowsAndAnotherSectionFadesIn) {
+    QList<ClipItem> clips;
+    for (int i = 0; i < 4; ++i) clips.append(storeText(QStringLiteral("Clip %1").arg(i)));
+    panel->resetForShow();
+    QQuickItem* list = load(QStringLiteral("ItemList.qml"),
+                            {{"panel", QVariant::fromValue(panel.get())},
+                             {"formatter", QVariant::fromValue(formatter.get())},
+                             {"icons", QVariant::fromValue(&icons)},
+                             {"texts", QVariant::fromValue(texts.get())}});
+    ASSERT_NE(list, nullptr);
+    list->setHeight(400);
+    settle();
+    auto* view = list->property("view").value<QQuickItem*>();
+    ASSERT_NE(view, nullptr);
+    auto entryAt = [&](int index) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry),
+                                  Q_ARG(int, index));
+        return entry;
+    };
+    const QString first = panel->items()[0].id;
+    const QString second = panel->items()[1].id;
+    panel->toggleMultiSelection(first);
+    panel->toggleMultiSelection(second);
+    QQuickItem* entry = entryAt(1);
+    ASSERT_NE(entry, nullptr);
+    const QPoint inRow = entry->mapToScene(QPointF(40, entry->height() / 2)).toPoint();
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::ControlModifier, inRow);
+    EXPECT_EQ(entry->property("dragPayload").toString(), first + "\n" + second);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::ControlModifier, inRow);
+    settle();
+    // A Ctrl-click unmarks the row; a press on a row that is not among two marked carries it alone.
+    EXPECT_EQ(panel->multiSelectedIDs(), QStringList{first});
+    QQuickItem* third = entryAt(2);
+    ASSERT_NE(third, nullptr);
+    const QPoint inThird = third->mapToScene(QPointF(40, third->height() / 2)).toPoint();
+    QTest::mousePress(window.get(), Qt::LeftButton, Qt::ControlModifier, inThird);
+    EXPECT_EQ(third->property("dragPayload").toString(), panel->items()[2].id);
+    QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::ControlModifier, inThird);
+    EXPECT_TRUE(neighbours.pasted.isEmpty());
+
+    const Board board = makeBoard(QStringLiteral("Arbeit"));
+    addItem(board, QStringLiteral("Signatur"));
+    panel->reload(true);
+    panel->selectBoard(*board.id);
+    EXPECT_LT(view->property("opacity").toDouble(), 1.0);
+    QTest::qWait(250);
+    EXPECT_DOUBLE_EQ(view->property("opacity").toDouble(), 1.0);
+    EXPECT_EQ(view->property("count").toInt(), 1);
+    expectNoWarnings("item list drag and section");
+}
+
+TEST_F(PanelUiViewsTest, ChromePiecesLoad) {
+    QQuickItem* drag = load(QStringLiteral("WindowDragArea.qml"), {});
+    ASSERT_NE(drag, nullptr);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(10, 10));
+    settle();
+    ASSERT_NE(load(QStringLiteral("PanelBackground.qml"), {}), nullptr);
+    expectNoWarnings("window chrome");
+}
+
+TEST_F(PanelUiViewsTest, PanelWarmsUpUnseenAndShowsWithTheRowsAlreadyBuilt) {
+    for (int i = 0; i < 20; ++i) storeText(QStringLiteral("Eintrag %1").arg(i));
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    ASSERT_NE(controller.window(), nullptr);
+    EXPECT_FALSE(controller.isWarm());
+    QTest::qWait(50);
+    for (int i = 0; i < 100 && !controller.isWarm(); ++i) QTest::qWait(10);
+    EXPECT_TRUE(controller.isWarm());
+    EXPECT_FALSE(controller.window()->isVisible());
+    EXPECT_FALSE(controller.isPanelVisible());
+    EXPECT_FALSE(controller.window()->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_FALSE(controller.window()->flags().testFlag(Qt::X11BypassWindowManagerHint));
+    auto* list = controller.rootItem()->property("itemList").value<QQuickItem*>();
+    auto* view = list->property("view").value<QQuickItem*>();
+    EXPECT_EQ(view->property("count").toInt(), 20) << "the rows were read at the warm-up";
+    // The show publishes the same rows without a reset.
+    QSignalSpy resets(controller.model().listModel(), &QAbstractItemModel::modelReset);
+    controller.showPanel();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_FALSE(controller.model().contentAppeared());
+    scheduler.advance(std::chrono::milliseconds(0));
+    EXPECT_TRUE(controller.model().contentAppeared());
+    settle();
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("warm-up");
 }
 
 }  // namespace

@@ -129,6 +129,13 @@ TEST(PanelWindowE2ETest, HotKeyTypeReturnPastesIntoTheTextWindow) {
         const auto front = windowSystem.frontmostWindow();
         return front && front->id == editorWindow && editor.hasFocus();
     })) << "the text window did not come to the front";
+    // The panel warms up at launch without being seen or taking the keyboard.
+    ASSERT_TRUE(waitFor([&] { return controller.isWarm(); })) << "the panel did not warm up";
+    EXPECT_FALSE(controller.window()->isVisible());
+    EXPECT_FALSE(controller.isPanelVisible());
+    QTest::qWait(100);
+    EXPECT_EQ(windowSystem.frontmostWindow()->id, editorWindow);
+    EXPECT_TRUE(editor.hasFocus());
 
     // The hot key, as a user would press it.
     int framesAfterShow = 0;

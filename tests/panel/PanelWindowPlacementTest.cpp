@@ -105,4 +105,38 @@ TEST(PanelWindowPlacementTest, QuickLookSizeAndPlacement) {
               QPoint(0, -200));
 }
 
+TEST(PanelWindowPlacementTest, WarmUpShowsOnePixelOnAScreenAndNothingOnAnother) {
+    using PanelPlacement::Screen;
+    const QSize panel(720, 480);
+    const Screen left{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1050)};
+    const Screen right{QRect(1920, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)};
+    const Screen below{QRect(0, 1080, 1920, 1080), QRect(0, 1080, 1920, 1080)};
+    const Screen diagonal{QRect(1920, 1080, 1920, 1080), QRect(1920, 1080, 1920, 1080)};
+    struct Case {
+        const char* name;
+        QList<Screen> screens;
+        std::optional<QPoint> origin;
+    };
+    const Case cases[] = {
+        {"one screen", {left}, QPoint(1919, 1079)},
+        {"a screen to the right is skipped", {left, right}, QPoint(3839, 1079)},
+        {"a screen below is skipped", {left, below}, QPoint(1919, 2159)},
+        {"every corner covered", {left, right, below, diagonal}, QPoint(3839, 2159)},
+        {"no screen", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QPoint> origin = PanelPlacement::warmUpOrigin(panel, c.screens);
+        EXPECT_EQ(origin, c.origin) << c.name;
+        if (!origin) continue;
+        // Exactly one pixel of the panel lies on the screens.
+        const QRect placed(*origin, panel);
+        int pixels = 0;
+        for (const Screen& screen : c.screens) {
+            const QRect shared = screen.frame.intersected(placed);
+            pixels += shared.width() * shared.height();
+        }
+        EXPECT_EQ(pixels, 1) << c.name;
+    }
+}
+
 }  // namespace

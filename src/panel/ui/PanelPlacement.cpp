@@ -139,4 +139,25 @@ QPoint centredWithin(const QRect& anchor, QSize size, const QRect& area) {
     return QPoint(x, y);
 }
 
+std::optional<QPoint> warmUpOrigin(QSize panelSize, const QList<Screen>& screens) {
+    for (const Screen& screen : screens) {
+        if (screen.frame.isEmpty()) {
+            continue;
+        }
+        const QPoint corner = screen.frame.bottomRight();
+        const QRect panel(corner, panelSize);
+        bool alone = true;
+        for (const Screen& other : screens) {
+            if (&other != &screen && other.frame.intersects(panel)) {
+                alone = false;
+                break;
+            }
+        }
+        if (alone) {
+            return corner;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace PanelPlacement

@@ -75,4 +75,10 @@ QSize quickLookSize(const QRect& area);
 // cannot fit, its left and bottom edges lie on the area's.
 QPoint centredWithin(const QRect& anchor, QSize size, const QRect& area);
 
+// Where the panel is drawn once before its first show, unseen: a single pixel of it on a
+// screen (an X server only draws a window that shows at least a pixel somewhere), the rest
+// outside every screen. That is the bottom-right pixel of the first screen whose corner has
+// no other screen to its right or below within `panelSize`; none when every corner has one.
+std::optional<QPoint> warmUpOrigin(QSize panelSize, const QList<Screen>& screens);
+
 }  // namespace PanelPlacement

@@ -1,10 +1,16 @@
 #include "PanelWindowNeighbours.h"
 
 PanelWindowNeighbours::PanelWindowNeighbours(PasteHandler paste, RowHandler pasteKeepingOpen,
-                                             QuickLookHandler toggleQuickLook)
+                                             QuickLookHandler toggleQuickLook,
+                                             MouseLocator mouseLocation)
     : m_paste(std::move(paste)),
       m_pasteKeepingOpen(std::move(pasteKeepingOpen)),
-      m_toggleQuickLook(std::move(toggleQuickLook)) {}
+      m_toggleQuickLook(std::move(toggleQuickLook)),
+      m_mouseLocation(std::move(mouseLocation)) {}
+
+QPointF PanelWindowNeighbours::mouseLocation() const {
+    return m_mouseLocation ? m_mouseLocation() : PanelNeighbours::mouseLocation();
+}
 
 void PanelWindowNeighbours::paste(const ClipItem& clip, bool asPlainText, PasteDone done) {
     if (m_paste) {

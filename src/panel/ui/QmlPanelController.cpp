@@ -26,6 +26,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -60,7 +61,8 @@ QmlPanelController::QmlPanelController(AppEnvironment& environment, WindowSystem
         [this](const DisplayItem& row) {
             pasteKeepingOpen(m_model->resolvedClip(row), false);
         },
-        [this](const ClipItem& clip) { toggleQuickLook(clip); });
+        [this](const ClipItem& clip) { toggleQuickLook(clip); },
+        [this] { return QPointF(mousePosition()); });
     m_model = std::make_unique<PanelModel>(environment, *m_neighbours, scheduler, taskRunner,
                                            m_desktop.clock);
     m_formatter = new PanelRowFormatter(m_desktop.clock, this);
@@ -73,10 +75,13 @@ QmlPanelController::QmlPanelController(AppEnvironment& environment, WindowSystem
 
     buildWindow(PanelPlacement::initialSize(
         storedText(environment.settings().defaults(), PanelPlacement::kSavedSizeKey)));
+    // Off the launch path: at the next turn of the event loop.
+    QMetaObject::invokeMethod(this, &QmlPanelController::warmUp, Qt::QueuedConnection);
 }
 
 QmlPanelController::~QmlPanelController() {
     *m_alive = false;
+    finishWarmUp();
     closeQuickLook();
     if (m_window) {
         m_window->removeEventFilter(this);
@@ -142,6 +147,47 @@ void QmlPanelController::buildWindow(QSize size) {
     m_window = std::move(window);
 }
 
+void QmlPanelController::warmUp() {
+    if (m_warmUpDone || m_warmingUp) {
+        return;
+    }
+    if (!m_window) {
+        m_warmUpDone = true;
+        return;
+    }
+    // The rows of the first show are (mostly) these: their views are made now and kept.
+    m_model->reload(false);
+    const std::optional<QPoint> origin = PanelPlacement::warmUpOrigin(m_window->size(), screens());
+    if (!origin) {
+        m_warmUpDone = true;
+        return;
+    }
+    m_warmingUp = true;
+    m_flagsBeforeWarmUp = m_window->flags();
+    // Unmanaged, so that no window manager moves it onto the screen or gives it the keyboard.
+    // The one pixel on the screen is the panel's rounded, transparent corner.
+    m_window->setFlags(m_flagsBeforeWarmUp | Qt::X11BypassWindowManagerHint |
+                       Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    m_window->setPosition(*origin);
+    m_warmUpFrame = connect(m_window.get(), &QQuickWindow::frameSwapped, this,
+                            &QmlPanelController::finishWarmUp, Qt::QueuedConnection);
+    QTimer::singleShot(kWarmUpTimeoutMilliseconds, this, &QmlPanelController::finishWarmUp);
+    m_window->show();
+}
+
+void QmlPanelController::finishWarmUp() {
+    if (!m_warmingUp) {
+        return;
+    }
+    m_warmingUp = false;
+    m_warmUpDone = true;
+    disconnect(m_warmUpFrame);
+    if (m_window) {
+        m_window->hide();
+        m_window->setFlags(m_flagsBeforeWarmUp);
+    }
+}
+
 FloatingPanel* QmlPanelController::window() const {
     return m_window.get();
 }
@@ -150,14 +196,11 @@ bool QmlPanelController::isPanelVisible() const {
     return m_isVisible;
 }
 
-#include <QElapsedTimer>
-static QElapsedTimer g_t;
-#define TT(x) std::fprintf(stderr, "TIMING %s %lld\n", x, (long long)g_t.nsecsElapsed()/1000)
 void QmlPanelController::showPanel() {
-    g_t.start();
+    finishWarmUp();
+    m_warmUpDone = true;
     // Taken before the panel appears, which becomes the active window itself.
     m_pasteTarget = m_windowSystem.frontmostWindow();
-    TT("front");
 
     if (m_window) {
         const QSize size = m_window->size();
@@ -176,25 +219,14 @@ void QmlPanelController::showPanel() {
         }
         m_originAtShow = m_window->position();
         m_sizeAtShow = m_window->size();
-        TT("placed");
         m_window->show();
-        TT("shown");
         m_window->requestActivate();
-        TT("activated");
-        static bool once = [this]{ connect(m_window.get(), &QQuickWindow::frameSwapped, this, []{ TT("frame"); });
-          connect(m_window.get(), &QQuickWindow::beforeSynchronizing, this, []{ TT("beforeSync"); }, Qt::DirectConnection);
-          connect(m_window.get(), &QQuickWindow::sceneGraphInitialized, this, []{ TT("sgInit"); }, Qt::DirectConnection);
-          connect(m_window.get(), &QQuickWindow::afterAnimating, this, []{ TT("afterAnimating"); }, Qt::DirectConnection);
-          connect(m_window.get(), &QQuickWindow::afterRendering, this, []{ TT("afterRendering"); }, Qt::DirectConnection);
-          return true; }();
-        (void)once;
     }
     m_isVisible = true;
     if (m_env) {
         m_env->markPanelOpened();
         // The model resets itself on this (search, filters, selection of the first row).
         emit m_env->panelDidShow();
-        TT("didShow");
     }
     m_model->setSearchFocused(true);
     emit didShow();

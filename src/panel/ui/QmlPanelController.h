@@ -37,7 +37,11 @@ class TaskRunner;
 // front when the panel was shown, pastes into it, places the panel where the user left it
 // (or centred on the screen under the mouse), and saves the frame when the panel hides.
 //
-// The window is made once, in the constructor, and only shown and hidden afterwards. When its
+// The window is made once, in the constructor, and only shown and hidden afterwards. Right
+// after the constructor, at the next turn of the event loop, the panel warms up: the rows are
+// read and the window is drawn once where nobody sees it, so that the first show costs what
+// every later one does (the graphics context, shaders, glyphs and the rows' views are made
+// then, not while the user waits for the panel). When its
 // QML does not load, the reason is written as "Tavrin: ..." lines and the controller works
 // without a window (showing and hiding still record their state; pastes still work).
 //
@@ -55,6 +59,8 @@ public:
         QUrl(QStringLiteral("qrc:/tavrin/panel/qml/QuickLookCard.qml"));
     // After a keep-open paste the panel takes the keyboard back this much later.
     static constexpr int kKeepOpenRefocusMilliseconds = 450;
+    // A warm-up whose frame has not come by then ends anyway.
+    static constexpr int kWarmUpTimeoutMilliseconds = 3000;
 
     // Where the screens are and where the mouse is; Qt's when not set.
     struct Desktop {
@@ -73,6 +79,15 @@ public:
 
     QmlPanelController(const QmlPanelController&) = delete;
     QmlPanelController& operator=(const QmlPanelController&) = delete;
+
+    // Reads the rows and draws the hidden window once: mapped without the window manager,
+    // taking neither keyboard nor pointer, with one pixel on a screen (PanelPlacement::warmUpOrigin), and
+    // unmapped after its first frame. Queued by the constructor; does nothing once the panel
+    // was shown or warmed up. A show during the warm-up ends it first.
+    void warmUp();
+    // The warm-up is over (or was not needed).
+    bool isWarm() const { return m_warmUpDone; }
+    bool isWarmingUp() const { return m_warmingUp; }
 
     bool isPanelVisible() const override;
     void showPanel() override;
@@ -121,6 +136,7 @@ protected:
 
 private:
     void buildWindow(QSize size);
+    void finishWarmUp();
     QList<PanelPlacement::Screen> screens() const;
     int primaryScreen() const;
     QPoint mousePosition() const;
@@ -141,6 +157,10 @@ private:
     std::unique_ptr<QuickLookPanel> m_quickLook;
 
     bool m_isVisible = false;
+    bool m_warmUpDone = false;
+    bool m_warmingUp = false;
+    Qt::WindowFlags m_flagsBeforeWarmUp;
+    QMetaObject::Connection m_warmUpFrame;
     std::optional<WindowSystem::WindowHandle> m_pasteTarget;
     QPoint m_originAtShow;
     QSize m_sizeAtShow;

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 
 // One entry of the item list: leading icon, title with the search match, meta line, countdown
 // of an expiring clip, trailing badges, and the action capsule while the pointer is over it.
@@ -216,6 +217,11 @@ Item {
                     }
                 }
                 TapHandler { onTapped: row.keepRequested() }
+                HoverHandler { id: countdownHover }
+                ToolTip.visible: countdownHover.hovered && !row.hovered
+                ToolTip.delay: 600
+                ToolTip.text: (row.texts.revision,
+                               row.formatter.countdownTooltipAt(row.expiresAt, row.now))
             }
             Rectangle {
                 visible: row.stackIndex !== null && row.stackIndex !== undefined
@@ -259,12 +265,17 @@ Item {
                 }
             }
             SymbolIcon {
-                visible: row.isPinned
+                id: pinMark
+                visible: opacity > 0
+                opacity: row.isPinned ? 1 : 0
+                scale: row.isPinned ? 1 : 0.00001
                 anchors.verticalCenter: parent.verticalCenter
                 icons: row.icons
                 symbol: "pin.fill"
                 tint: row.isSelected ? Theme.primaryText : Theme.orange
                 side: 9
+                Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
+                Behavior on scale { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
             }
             Rectangle {
                 visible: row.shortcutIndex !== null && row.shortcutIndex !== undefined
@@ -296,6 +307,7 @@ Item {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         sourceComponent: Rectangle {
+            NumberAnimation on opacity { from: 0; to: 1; duration: 100; easing.type: Easing.OutQuad }
             width: actions.implicitWidth + 14
             height: actions.implicitHeight + 8
             radius: height / 2
@@ -306,46 +318,53 @@ Item {
                 id: actions
                 anchors.centerIn: parent
                 spacing: 6
-                Row {
-                    visible: row.expires
-                    spacing: 3
-                    SymbolIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        icons: row.icons
-                        symbol: "timer"
-                        tint: Theme.orange
-                        side: 10
-                    }
-                    Text {
-                        text: (row.texts.revision, row.texts.t("Behalten"))
-                        font.pixelSize: 10
-                        font.weight: Font.DemiBold
-                        color: Theme.orange
-                    }
-                    TapHandler { onTapped: row.keepRequested() }
-                }
                 Repeater {
-                    model: [
-                        { symbol: row.isPinned ? "pin.slash" : "pin", shown: !row.isBoardRow,
-                          action: "pin" },
-                        { symbol: "character.cursor.ibeam", shown: true, action: "rename" },
-                        { symbol: "square.grid.2x2", shown: true, action: "board" }
-                    ]
+                    objectName: "hoverActions"
+                    model: (row.texts.revision,
+                            row.formatter.hoverActions(row.expires, row.isBoardRow, row.isPinned))
                     delegate: Item {
+                        id: button
                         required property var modelData
-                        visible: modelData.shown
-                        width: 16
-                        height: 16
+                        readonly property bool isKeep: modelData.action === "keep"
+                        anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                        width: isKeep ? keepLabel.implicitWidth : 16
+                        height: isKeep ? Math.max(16, keepLabel.implicitHeight) : 16
+                        Row {
+                            id: keepLabel
+                            visible: button.isKeep
+                            anchors.centerIn: parent
+                            spacing: 3
+                            SymbolIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                icons: row.icons
+                                symbol: "timer"
+                                tint: Theme.orange
+                                side: 10
+                            }
+                            Text {
+                                text: (row.texts.revision, row.texts.t("Behalten"))
+                                font.pixelSize: 10
+                                font.weight: Font.DemiBold
+                                color: Theme.orange
+                            }
+                        }
                         SymbolIcon {
+                            visible: !button.isKeep
                             anchors.centerIn: parent
                             icons: row.icons
-                            symbol: parent.modelData.symbol
+                            symbol: button.isKeep ? "" : button.modelData.symbol
                             side: 11
                         }
+                        HoverHandler { id: buttonHover }
+                        ToolTip.visible: buttonHover.hovered
+                        ToolTip.delay: 600
+                        ToolTip.text: button.modelData.tooltip
                         TapHandler {
                             onTapped: {
-                                if (parent.modelData.action === "pin") row.pinRequested()
-                                else if (parent.modelData.action === "rename") row.renameRequested()
+                                const action = button.modelData.action
+                                if (action === "keep") row.keepRequested()
+                                else if (action === "pin") row.pinRequested()
+                                else if (action === "rename") row.renameRequested()
                                 else row.boardRequested()
                             }
                         }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 
 // The list of rows: one ClipRow per entry of the panel's list model, with the two section
 // headers of a board's recently-used block. Pointer movement selects, a click pastes (Ctrl
-// and Shift mark rows), and the selected row is kept in view.
+// and Shift mark rows), a drag carries the row ids (all marked ones when the row is among
+// them) as plain text, and the selected row is kept in view. Another section fades in.
 Item {
     id: list
 
@@ -14,6 +15,19 @@ Item {
     property real fontSize: 14
 
     readonly property alias view: listView
+    readonly property string sectionKey: list.panel.sectionKey
+
+    onSectionKeyChanged: sectionFade.restart()
+
+    NumberAnimation {
+        id: sectionFade
+        target: listView
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: 150
+        easing.type: Easing.OutQuad
+    }
 
     function scrollToSelection() {
         const index = list.panel.items.indexOfRow(list.panel.selectedID)
@@ -62,6 +76,8 @@ Item {
             required property var expiresAt
             required property bool hasThumbnail
             required property string sectionHeader
+            // What a drag of this row carries, taken when the button goes down.
+            property string dragPayload: ""
 
             width: ListView.view.width
 
@@ -85,11 +101,30 @@ Item {
                 width: parent.width
                 height: clipRow.height
 
-                // Under the row, so that the row's own buttons take their clicks first.
+                // Carries the drag; never drawn.
+                Item {
+                    id: dragProxy
+                    Drag.active: rowArea.drag.active
+                    Drag.dragType: Drag.Automatic
+                    Drag.supportedActions: Qt.CopyAction
+                    Drag.proposedAction: Qt.CopyAction
+                    Drag.mimeData: ({ "text/plain": entry.dragPayload })
+                    Drag.onDragFinished: {
+                        dragProxy.x = 0
+                        dragProxy.y = 0
+                    }
+                }
+
+                // Under the row, so that the row's own buttons take their clicks first. It
+                // keeps the pointer while a row is dragged (the list scrolls by wheel and bar).
                 MouseArea {
+                    id: rowArea
                     anchors.fill: parent
                     hoverEnabled: true
                     acceptedButtons: Qt.LeftButton
+                    preventStealing: true
+                    drag.target: dragProxy
+                    onPressed: entry.dragPayload = list.panel.rowDragPayload(entry.rowId)
                     onEntered: {
                         const p = mapToGlobal(mouseX, mouseY)
                         list.panel.rowHover(entry.rowId, p)

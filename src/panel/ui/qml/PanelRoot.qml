@@ -19,15 +19,23 @@ Item {
 
     anchors.fill: parent
 
+    // The show cycle of the model: hidden at once on a show, faded and scaled in when the
+    // content appears at the next turn.
+    Connections {
+        target: root.panel
+        function onContentAppearedChanged() {
+            appear.stop()
+            if (root.panel.contentAppeared) {
+                appear.start()
+            } else {
+                content.opacity = 0
+                content.scale = 0.97
+            }
+        }
+    }
     Connections {
         target: root.controller
-        function onDidShow() {
-            appear.stop()
-            content.opacity = 0
-            content.scale = 0.97
-            appear.start()
-            header.focusSearch()
-        }
+        function onDidShow() { header.focusSearch() }
     }
 
     ParallelAnimation {
@@ -40,16 +48,9 @@ Item {
         id: content
         anchors.fill: parent
 
-        Rectangle {
+        PanelBackground {
             id: backdrop
             anchors.fill: parent
-            radius: Theme.cornerRadius
-            color: Theme.backdrop
-            Rectangle {
-                anchors.fill: parent
-                radius: Theme.cornerRadius
-                color: Theme.tint
-            }
         }
 
         Column {
@@ -167,7 +168,7 @@ Item {
             radius: Theme.cornerRadius
             color: "transparent"
             border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.09)
+            border.color: Theme.hairline
         }
     }
 }

@@ -23,7 +23,7 @@ Item {
         radius: height / 2
         color: Theme.material
         border.width: 1
-        border.color: Qt.rgba(0, 0, 0, 0.09)
+        border.color: Theme.hairline
 
         Behavior on y { NumberAnimation { duration: layer.shown ? 200 : 300; easing.type: Easing.OutQuad } }
         Behavior on opacity { NumberAnimation { duration: layer.shown ? 200 : 300; easing.type: Easing.OutQuad } }

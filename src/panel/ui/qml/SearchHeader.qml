@@ -13,6 +13,7 @@ Item {
     property string captureModeRaw: "ein"
     property real fontSize: 14
     readonly property alias searchField: field
+    readonly property alias dragArea: dragArea
 
     implicitHeight: Math.max(field.implicitHeight, 28) + 26
 
@@ -27,15 +28,10 @@ Item {
         }
     }
 
-    // Behind everything: a press on an empty part starts moving the window.
-    MouseArea {
+    // Behind everything, margins included: a press on an empty part moves the window.
+    WindowDragArea {
+        id: dragArea
         anchors.fill: parent
-        acceptedButtons: Qt.LeftButton
-        onPressed: {
-            if (header.Window.window !== null) {
-                header.Window.window.startSystemMove()
-            }
-        }
     }
 
     Row {

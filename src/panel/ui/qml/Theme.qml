@@ -9,6 +9,8 @@ QtObject {
     readonly property color tertiaryText: Qt.rgba(0.11, 0.11, 0.12, 0.36)
     readonly property color quaternaryFill: Qt.rgba(0.11, 0.11, 0.12, 0.12)
     readonly property color separator: Qt.rgba(0, 0, 0, 0.18)
+    // The separator at half its strength: the panel's and the toast's border.
+    readonly property color hairline: Qt.rgba(0, 0, 0, 0.09)
     readonly property color orange: "#E8820C"
     readonly property color green: "#2E9E4F"
     // The window's own backdrop (there is no system material to blur through) and its tint.
