@@ -228,7 +228,8 @@ public:
     // is stored and not pinned. Callers call it only after a paste that sent its key.
     void deleteAfterPasteIfEnabled(const ClipItem& clip);
     // Reads the text of a stored image clip without recognised text, off the main thread, and
-    // stores it (an empty text too); refreshes when text was found.
+    // stores it (an empty text too); refreshes when text was found. The search index that the
+    // write dropped is built again on the same background thread.
     void recognizeTextIfNeeded(const ClipItem& clip);
 
     // The paste service's reaction to a paste without input trust: shows the setup window, once
@@ -276,6 +277,9 @@ private:
     void increaseCaptureBump();
     void startMaintenanceTimers();
     void stopWatcherAndTimers();
+    // After a clean-up dropped the clip search index: builds it again on a background thread,
+    // so that the next search typed in the panel does not build it on the main thread.
+    void rebuildSearchIndexInBackground();
     static void runStartupMaintenance(const std::shared_ptr<Core>& core,
                                       TextRecognizer& recognizer, TaskRunner& taskRunner,
                                       QPointer<AppEnvironment> environment);

@@ -161,6 +161,11 @@ void AppEnvironment::recognizeTextIfNeeded(const ClipItem& clip) {
         const QString text = recognizeText(imageData, *recognizer);
         try {
             core->store->setOCRText(id, text);
+            // Storing the text dropped the search index; built again here rather than by the
+            // next search typed on the main thread.
+            if (self) {
+                core->store->ensureSearchIndex();
+            }
         } catch (const std::exception&) {
         }
         if (!text.isEmpty()) {

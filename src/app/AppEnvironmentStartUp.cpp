@@ -124,6 +124,7 @@ void AppEnvironment::purgeExpiredTick() {
     try {
         if (m_core->store->deleteExpired(now()) > 0) {
             bumpRefreshToken();
+            rebuildSearchIndexInBackground();
         }
     } catch (const std::exception&) {
     }
@@ -134,9 +135,25 @@ void AppEnvironment::pruneTick() {
         if (m_core->store->prune(clampToInt(m_settings->maxItems()),
                                  clampToInt(m_settings->retentionDays()), now()) > 0) {
             bumpRefreshToken();
+            rebuildSearchIndexInBackground();
         }
     } catch (const std::exception&) {
     }
+}
+
+void AppEnvironment::rebuildSearchIndexInBackground() {
+    std::shared_ptr<Core> core = m_core;
+    QPointer<AppEnvironment> self(this);
+    m_parts.taskRunner->runInBackground([core, self] {
+        if (!self) {
+            return;
+        }
+        try {
+            core->store->ensureSearchIndex();
+        } catch (const std::exception&) {
+            // The next search builds it.
+        }
+    });
 }
 
 void AppEnvironment::accessibilityPollTick() {
@@ -152,8 +169,11 @@ void AppEnvironment::pasteStackDidChange() {
     }
 }
 
-// Runs on a background thread. Every step's failure is swallowed and the next step runs,
-// except that without the list of images to read there is nothing more to do.
+// Runs on a background thread. Every step's failure is swallowed and the next step runs;
+// without the list of images to read, the text recognition is left out. The recognition stops
+// between two images once the environment is gone (the program is ending and waits for this
+// pass). The pass ends by building the clip search index, which the recognition dropped, so
+// that the first search typed in the panel does not build it on the main thread.
 void AppEnvironment::runStartupMaintenance(const std::shared_ptr<Core>& core,
                                            TextRecognizer& recognizer, TaskRunner& taskRunner,
                                            QPointer<AppEnvironment> environment) {
@@ -174,10 +194,13 @@ void AppEnvironment::runStartupMaintenance(const std::shared_ptr<Core>& core,
     try {
         candidates = core->store->ocrCandidateIDs();
     } catch (const std::exception&) {
-        return;
+        candidates.clear();
     }
     // One image at a time, so the pass never holds all images in memory.
     for (const qint64 id : std::as_const(candidates)) {
+        if (!environment) {
+            return;  // only the end of the program waits for the rest
+        }
         QByteArray imageData;
         try {
             const std::optional<QByteArray> sealed = core->storage.database->dbQueue().read(
@@ -194,6 +217,15 @@ void AppEnvironment::runStartupMaintenance(const std::shared_ptr<Core>& core,
             core->store->setOCRText(id, text);
         } catch (const std::exception&) {
         }
+    }
+
+    if (!environment) {
+        return;
+    }
+    try {
+        core->store->ensureSearchIndex();
+    } catch (const std::exception&) {
+        // The next search builds it.
     }
 
     if (!candidates.isEmpty()) {

@@ -6,26 +6,6 @@
 
 namespace {
 
-bool isModifierKey(int key) {
-    switch (key) {
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Shift:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isFunctionKey(int key) {
     return key >= Qt::Key_F1 && key <= Qt::Key_F35;
 }
@@ -72,7 +52,8 @@ bool ShortcutRecorderModel::keyPressed(int key, int modifiers) {
     }
     const Qt::KeyboardModifiers held =
         Qt::KeyboardModifiers(modifiers) & KeyCombination::kModifierMask;
-    if (key == 0 || key == Qt::Key_unknown || isModifierKey(key)) {
+    if (key == 0 || key == Qt::Key_unknown ||
+        KeyCombination::isModifierKey(static_cast<Qt::Key>(key))) {
         // Modifiers come first; the shortcut is made by the key pressed with them.
         return true;
     }

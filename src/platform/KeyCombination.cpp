@@ -33,7 +33,9 @@ std::optional<Qt::KeyboardModifier> modifierNamed(QStringView name) {
     return std::nullopt;
 }
 
-bool isModifierKey(Qt::Key key) {
+}  // namespace
+
+bool KeyCombination::isModifierKey(Qt::Key key) {
     switch (key) {
     case Qt::Key_Control:
     case Qt::Key_Alt:
@@ -52,8 +54,6 @@ bool isModifierKey(Qt::Key key) {
         return false;
     }
 }
-
-}  // namespace
 
 bool KeyCombination::isValid() const {
     return key != Qt::Key_unknown && key != 0 && !isModifierKey(key);

@@ -23,6 +23,9 @@ struct KeyCombination {
 
     // A real key that is not itself a modifier key.
     bool isValid() const;
+    // Keys that only change others: Ctrl, Alt, AltGr, Shift, Meta, Super, Hyper and the locks.
+    // None of them makes a combination on its own.
+    static bool isModifierKey(Qt::Key key);
 
     // "Ctrl+Alt+V": modifiers in the order Ctrl, Alt, Shift, Super, then the key. The same
     // text is shown to the user and stored in the settings; it does not depend on the

@@ -1,53 +1,20 @@
 // The program's windows offscreen: each QML view loads without a single warning and shows its
 // model's state; without a system tray the menu lives in a small window.
 
-#include <QApplication>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
-#include <gtest/gtest.h>
+#include <QmlWarnings.h>
+#include <QtApplicationEnvironment.h>
+#include <QuickTestSupport.h>
 
-#include <memory>
+#include <QApplication>
+#include <gtest/gtest.h>
 
 namespace {
 
-QStringList g_warnings;
-
-// Collects the warnings of the QML engine and of the views' scripts; the offscreen platform's
-// own remarks ("does not support raise()") are not the views' business.
-void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const QLatin1String category(context.category != nullptr ? context.category : "");
-    const bool fromQml = category == QLatin1String("qml") || category == QLatin1String("js") ||
-                         category.startsWith(QLatin1String("qt.qml")) ||
-                         category.startsWith(QLatin1String("qt.quick")) ||
-                         message.contains(QLatin1String(".qml"));
-    if (type >= QtWarningMsg && fromQml) {
-        g_warnings.append(message);
-    }
-}
-
 // Registered before the shared test support's environment, so its application is a widget
 // application (the tray menu needs one).
-class WidgetApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        static int argc = 1;
-        static char name[] = "app-windows-test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-        qInstallMessageHandler(collectWarnings);
-    }
-    void TearDown() override {
-        qInstallMessageHandler(nullptr);
-        m_app.reset();
-    }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-const ::testing::Environment* const kWidgetApplication =
-    ::testing::AddGlobalTestEnvironment(new WidgetApplicationEnvironment);
+const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QApplication>("app-windows-test", QtTestPlatform::fromEnvironment,
+                                               useSoftwareQuickRenderer));
 
 }  // namespace
 
@@ -79,9 +46,14 @@ class AppWindowsTest : public AppEnvironmentTest {
 protected:
     void SetUp() override {
         AppQml::useFixedStyle();
-        g_warnings.clear();
+        // What setting the style said is not the views' business.
+        warnings.take();
     }
-    void TearDown() override { EXPECT_EQ(g_warnings, QStringList()) << "warnings while running"; }
+    void TearDown() override {
+        EXPECT_EQ(warnings.take(), QStringList()) << "warnings while running";
+    }
+
+    QmlWarnings warnings{QmlWarnings::Scope::qmlOnly};
 
     // The visual item named `name`, searched through the item tree.
     static QQuickItem* item(QQuickWindow& window, const char* name) {

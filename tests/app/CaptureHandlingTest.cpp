@@ -213,6 +213,23 @@ TEST_F(AppEnvironmentTest, capturedImageGetsItsTextOffTheMainThread) {
     EXPECT_TRUE(e.store().ocrCandidateIDs().isEmpty());
 }
 
+TEST_F(AppEnvironmentTest, recognisedTextLeavesTheSearchIndexBuiltOffTheMainThread) {
+    AppEnvironment& e = build();
+    textRecognizer.setText(QStringLiteral("Rechnung 42"));
+    storeText(QStringLiteral("ein Text"));
+    e.store().ensureSearchIndex();
+    CapturedContent image;
+    image.pngImageData = pngImage();
+    e.handleCapture(image);
+    ASSERT_EQ(e.store().searchIndexSizeForTesting(), 2);
+
+    taskRunner.runBackground();
+    // Storing the text dropped the index; the background task built it again, so the next
+    // search typed in the panel does not.
+    EXPECT_EQ(e.store().searchIndexSizeForTesting(), 2);
+    EXPECT_EQ(e.store().searchClips(QStringLiteral("rechnung"), 10).size(), 1);
+}
+
 TEST_F(AppEnvironmentTest, imageWithoutTextIsStoredEmptyWithoutRefresh) {
     AppEnvironment& e = build();
     CapturedContent image;

@@ -11,10 +11,13 @@
 #include <FakeWindowSystem.h>
 #include <ManualScheduler.h>
 
+#include <QmlWarnings.h>
+#include <QtApplicationEnvironment.h>
+#include <QuickTestSupport.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStringList>
@@ -24,40 +27,10 @@
 
 namespace {
 
-// Every warning Qt or QML prints while the test runs.
-QStringList g_warnings;
-QtMessageHandler g_previousHandler = nullptr;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        g_warnings.append(message);
-    }
-    if (g_previousHandler != nullptr) {
-        g_previousHandler(type, context, message);
-    }
-}
-
-class QuickApplication : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_previousHandler = qInstallMessageHandler(recordWarnings);
-        QQuickStyle::setStyle(QStringLiteral("Basic"));
-        m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
-    }
-    void TearDown() override {
-        m_app.reset();
-        qInstallMessageHandler(g_previousHandler);
-    }
-
-private:
-    int m_argc = 1;
-    char m_name[32] = "QmlPasteStackHUDWindowTest";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-[[maybe_unused]] auto* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QuickApplication);
+[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QGuiApplication>("QmlPasteStackHUDWindowTest",
+                                                  QtTestPlatform::fromEnvironment,
+                                                  useBasicControlsStyle));
 
 QList<ClipItem> numberedClips(int count) {
     QList<ClipItem> result;
@@ -72,8 +45,9 @@ QList<ClipItem> numberedClips(int count) {
 
 class QmlPasteStackHUDWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_warnings.clear(); }
-    void TearDown() override { EXPECT_EQ(g_warnings, QStringList()) << "Qt printed warnings"; }
+    void TearDown() override {
+        EXPECT_EQ(m_warnings.take(), QStringList()) << "Qt printed warnings";
+    }
 
     // The item named `name`; a stand-in object (and a failure) when there is none.
     QObject* child(QQuickWindow* window, const char* name) {
@@ -94,6 +68,8 @@ protected:
     ManualScheduler m_scheduler;
     PasteService m_service{m_clipboard, m_windows, m_input, m_scheduler};
     PasteStackController m_stack{m_service, m_keys, m_scheduler, [] { return true; }};
+    // Every warning Qt or QML prints while the test runs, once the fixture stands.
+    QmlWarnings m_warnings{QmlWarnings::Scope::everything, QmlWarnings::Echo::passOn};
 };
 
 TEST_F(QmlPasteStackHUDWindowTest, LoadsAndShowsTheStackWithoutTakingTheFocus) {

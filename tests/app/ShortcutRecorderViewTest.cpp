@@ -2,51 +2,21 @@
 // records, cancels and removes shortcuts, a refusal is shown below the field, and the view
 // loads and runs without a single QML warning.
 
-#include <QGuiApplication>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
-#include <gtest/gtest.h>
+#include <QmlWarnings.h>
+#include <QtApplicationEnvironment.h>
+#include <QuickTestSupport.h>
 
-#include <memory>
+#include <QGuiApplication>
+#include <gtest/gtest.h>
 
 namespace {
 
-QStringList g_warnings;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const QLatin1String category(context.category != nullptr ? context.category : "");
-    const bool fromQml = category == QLatin1String("qml") || category == QLatin1String("js") ||
-                         category.startsWith(QLatin1String("qt.qml")) ||
-                         category.startsWith(QLatin1String("qt.quick")) ||
-                         message.contains(QLatin1String(".qml"));
-    if (type >= QtWarningMsg && fromQml) {
-        g_warnings.append(message);
-    }
-}
-
 // Registered before the shared test support's environment, so its application is a GUI
 // application.
-class GuiApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        static int argc = 1;
-        static char name[] = "shortcut-recorder-view-test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
-        qInstallMessageHandler(collectWarnings);
-    }
-    void TearDown() override {
-        qInstallMessageHandler(nullptr);
-        m_app.reset();
-    }
-
-private:
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-const ::testing::Environment* const kGuiApplication =
-    ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+const ::testing::Environment* const kGuiApplication = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QGuiApplication>("shortcut-recorder-view-test",
+                                                  QtTestPlatform::fromEnvironment,
+                                                  useSoftwareQuickRenderer));
 
 }  // namespace
 
@@ -72,7 +42,8 @@ class ShortcutRecorderViewTest : public AppEnvironmentTest {
 protected:
     void SetUp() override {
         AppQml::useFixedStyle();
-        g_warnings.clear();
+        // What setting the style said is not the view's business.
+        warnings.take();
         build();
         hotKeys = std::make_unique<FakeHotKeys>(&settingsBackend);
         hotKeys->onKeyUp(HotKeyNames::togglePanel, [] {});
@@ -85,7 +56,7 @@ protected:
     }
     void TearDown() override {
         controller.reset();
-        EXPECT_EQ(g_warnings, QStringList()) << "warnings while running";
+        EXPECT_EQ(warnings.take(), QStringList()) << "warnings while running";
     }
 
     static QQuickItem* find(QQuickItem* parent, const QString& name) {
@@ -120,6 +91,7 @@ protected:
         QTest::keyClick(window, key, modifiers);
     }
 
+    QmlWarnings warnings{QmlWarnings::Scope::qmlOnly};
     std::unique_ptr<FakeHotKeys> hotKeys;
     std::unique_ptr<SettingsWindowController> controller;
     QQuickWindow* window = nullptr;

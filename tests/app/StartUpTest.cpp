@@ -167,6 +167,46 @@ TEST_F(AppEnvironmentTest, maintenanceTimersFireOnTheSchedulersClock) {
     EXPECT_EQ(e.refreshToken(), before + 1);
 }
 
+TEST_F(AppEnvironmentTest, cleanUpTicksBuildTheDroppedSearchIndexInTheBackground) {
+    AppEnvironment& e = build();
+    e.start();
+    taskRunner.runAll();
+    storeText(QStringLiteral("bleibt"));
+    ClipItem code;
+    code.plainText = QStringLiteral("123456");
+    code.createdAt = now();
+    code.expiresAt = now().addSecs(5);
+    e.store().insert(code);
+    for (int i = 0; i < 3; ++i) {
+        storeText(QStringLiteral("alt %1").arg(i), now().addSecs(-10 + i));
+    }
+    e.store().ensureSearchIndex();
+
+    struct Case {
+        const char* tick;
+        std::function<void()> prepare;
+        std::function<void()> fire;
+        qsizetype indexSize;
+    };
+    const std::vector<Case> cases = {
+        {"purge", [] {}, [&] { e.purgeExpiredTick(); }, 4},
+        {"prune", [&] { e.settings().setMaxItems(1); }, [&] { e.pruneTick(); }, 1},
+    };
+    scheduler.advance(6s);  // the code has expired; its tick has not run yet
+    taskRunner.runAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tick);
+        e.store().ensureSearchIndex();
+        c.prepare();
+        c.fire();
+        // The clean-up dropped the index; it is built again off the main thread.
+        EXPECT_FALSE(e.store().searchIndexSizeForTesting().has_value());
+        ASSERT_EQ(taskRunner.backgroundCount(), 1);
+        taskRunner.runBackground();
+        EXPECT_EQ(e.store().searchIndexSizeForTesting(), c.indexSize);
+    }
+}
+
 TEST_F(AppEnvironmentTest, timersDoNothingOnceTheEnvironmentIsGone) {
     AppEnvironment& e = build();
     e.start();
@@ -250,17 +290,41 @@ TEST_F(AppEnvironmentTest, backgroundPassSkipsFailingStepsAndUnreadableImages) {
     EXPECT_NE(good.id, damaged.id);
 }
 
-TEST_F(AppEnvironmentTest, backgroundRefreshAfterTheEnvironmentWentIsDropped) {
+TEST_F(AppEnvironmentTest, backgroundPassAfterTheEnvironmentWentReadsNoMoreImages) {
     AppEnvironment& e = build();
+    for (int i = 0; i < 3; ++i) {
+        ClipItem image;
+        image.kind = ClipItemKind::image;
+        image.imageData = pngImage(40 + i, 30);
+        image.createdAt = now().addSecs(i);
+        e.store().insert(image);
+    }
+    e.start();
+    env.reset();
+    // The program is ending and waits for the pass: no image is read any more (they stay
+    // candidates for the next start), and nothing else happens.
+    taskRunner.runAll();
+    EXPECT_EQ(textRecognizer.callCount(), 0);
+}
+
+TEST_F(AppEnvironmentTest, backgroundPassLeavesTheSearchIndexBuilt) {
+    AppEnvironment& e = build();
+    textRecognizer.setText(QStringLiteral("Quittung"));
+    storeText(QStringLiteral("erster Text"));
+    storeText(QStringLiteral("zweiter Text"), now().addSecs(1));
     ClipItem image;
     image.kind = ClipItemKind::image;
     image.imageData = pngImage();
-    image.createdAt = now();
+    image.createdAt = now().addSecs(2);
     e.store().insert(image);
+    ASSERT_FALSE(e.store().searchIndexSizeForTesting().has_value());
+
     e.start();
-    env.reset();
-    taskRunner.runAll();  // the repositories live on for the pass; nothing else happens
-    EXPECT_EQ(textRecognizer.callCount(), 1);
+    EXPECT_FALSE(e.store().searchIndexSizeForTesting().has_value());  // not on this thread
+    taskRunner.runBackground();
+    // Built after the recognised text was stored, so the first search only scans it.
+    EXPECT_EQ(e.store().searchIndexSizeForTesting(), 3);
+    EXPECT_EQ(e.store().searchClips(QStringLiteral("quittung"), 10).size(), 1);
 }
 
 // --- Published state and its change handling ----------------------------------------------

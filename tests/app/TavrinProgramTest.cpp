@@ -6,6 +6,8 @@
 //
 // Everything is driven from outside, as a user's tools would: xclip, xdotool and xwininfo.
 
+#include <QtApplicationEnvironment.h>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -18,7 +20,6 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
@@ -29,22 +30,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // A GUI application on the test's X server, only to take screenshots.
-class GuiApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "tavrin-program-test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-const ::testing::Environment* const kGuiApplication =
-    ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+const ::testing::Environment* const kGuiApplication = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QGuiApplication>("tavrin-program-test"));
 
 struct Finished {
     int exitCode = -1;

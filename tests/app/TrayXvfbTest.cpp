@@ -1,31 +1,17 @@
 // The tray icon on a real X server with a tray host (trayer): the icon is embedded, and its
 // menu opens; a screenshot of the open menu is kept as a test artifact.
 
+#include <QtApplicationEnvironment.h>
+
 #include <QApplication>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
 // Registered before the shared test support's environment, so its application is a widget
 // application on the X server.
-class WidgetApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "tray-xvfb-test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-
-const ::testing::Environment* const kWidgetApplication =
-    ::testing::AddGlobalTestEnvironment(new WidgetApplicationEnvironment);
+const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QApplication>("tray-xvfb-test"));
 
 }  // namespace
 

@@ -6,13 +6,15 @@
 #include <QuickLookPanel.h>
 #include <VoicePanel.h>
 
+#include <QtApplicationEnvironment.h>
+#include <QuickTestSupport.h>
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,23 +23,10 @@
 namespace {
 
 // One application for the whole run, gone before the program's static data.
-class GuiApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        static int argc = 1;
-        static char name[] = "window-panel-test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
-const ::testing::Environment* const kGuiApplication =
-    ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+const ::testing::Environment* const kGuiApplication = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QGuiApplication>("window-panel-test",
+                                                  QtTestPlatform::fromEnvironment,
+                                                  useSoftwareQuickRenderer));
 
 class WindowPanelTest : public ::testing::Test {
 protected:

@@ -1,25 +1,16 @@
 #include <ClipItemFactory.h>
 #include <Thumbnail.h>
 
+#include <ImageFixtures.h>
+
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 
 namespace {
 
 const QDateTime kCreatedAt = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10), Qt::UTC);
 const QByteArray kRtf = QByteArrayLiteral("{\\rtf1\\ansi Hallo}");
-
-QByteArray pngOf(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 CapturedContent textContent(const QString& text, std::optional<QByteArray> rtf = std::nullopt) {
     CapturedContent content;
@@ -45,7 +36,7 @@ TEST(MakeClipItem, FilesWinOverEverythingElse) {
                         QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt"))};
     content.plainText = QStringLiteral("Bericht März.pdf");
     content.rtfData = kRtf;
-    content.pngImageData = pngOf(10, 10);
+    content.pngImageData = pngImage(10, 10);
     content.sourceAppBundleID = QStringLiteral("org.gnome.Nautilus");
     content.sourceAppName = QStringLiteral("Dateien");
 
@@ -68,7 +59,7 @@ TEST(MakeClipItem, FilesWinOverEverythingElse) {
 
 TEST(MakeClipItem, ImageKeepsItsTextDropsRichTextAndGetsAThumbnail) {
     CapturedContent content;
-    content.pngImageData = pngOf(800, 400);
+    content.pngImageData = pngImage(800, 400);
     content.plainText = QStringLiteral("#fff");  // would be a colour on its own
     content.rtfData = kRtf;
 
@@ -88,7 +79,7 @@ TEST(MakeClipItem, ImageKeepsItsTextDropsRichTextAndGetsAThumbnail) {
 
 TEST(MakeClipItem, ImageWithoutTextHasNoText) {
     CapturedContent content;
-    content.pngImageData = pngOf(4, 4);
+    content.pngImageData = pngImage(4, 4);
     const auto item = makeClipItem(content, kCreatedAt);
     ASSERT_TRUE(item);
     EXPECT_EQ(item->kind, ClipItemKind::image);

@@ -269,27 +269,13 @@ class VoiceKeyTest : public PanelKeyboardTest {
 protected:
     void SetUp() override {
         PanelKeyboardTest::SetUp();
-        panel.reset();
-        env.reset();
-        AppEnvironmentParts p;
-        p.settingsBackend = &settingsBackend;
-        p.clipboard = &clipboard;
-        p.windowSystem = &windowSystem;
-        p.syntheticInput = &syntheticInput;
-        p.keyWatcher = &keyWatcher;
-        p.textRecognizer = &textRecognizer;
-        p.scheduler = &scheduler;
-        p.taskRunner = &taskRunner;
-        p.storage = AppStorage::inMemory();
-        p.clock = [this] { return now(); };
+        AppEnvironmentParts p = fakeParts();
         p.makeVoiceController = [this](AppEnvironment&) {
             auto controller = std::make_unique<RecordingVoice>();
             voice = controller.get();
             return controller;
         };
-        env = std::make_unique<AppEnvironment>(std::move(p));
-        panel = std::make_unique<PanelModel>(*env, neighbours, scheduler, taskRunner,
-                                             [this] { return now(); });
+        buildPanel(std::move(p));
         build();
         env->voiceController();
     }
@@ -315,7 +301,7 @@ TEST_F(VoiceKeyTest, ReleasingSpaceFinishesTheRecordingOnce) {
 }
 
 TEST_F(VoiceKeyTest, ImageRowStartsNoSession) {
-    const ClipItem image = storeImage(pngBytes(4, 4));
+    const ClipItem image = storeImage(pngImage(4, 4));
     panel->reload(false);
     ASSERT_EQ(panel->selectedID(), h(image));
     panel->handleKeyPress(Qt::Key_Space, kCtl);

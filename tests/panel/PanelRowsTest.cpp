@@ -109,7 +109,7 @@ TEST_F(PanelRowsTest, PasteMarksABoardRowUsedAndResolvesTheFullImage) {
     const Board board = makeBoard(QStringLiteral("B"));
     ClipItem clip;
     clip.kind = ClipItemKind::image;
-    clip.imageData = pngBytes(3, 3);
+    clip.imageData = pngImage(3, 3);
     clip.createdAt = now();
     const BoardItem item = boardStore().insertItemAtTop(clip, *board.id);
     panel->reload(false);

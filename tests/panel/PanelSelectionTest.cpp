@@ -201,22 +201,22 @@ TEST_F(PanelSelectionTest, PreviewFollowsTheLastOfQuickSelectionChanges) {
 }
 
 TEST_F(PanelSelectionTest, PreviewImageIsDecodedInTheBackgroundAndCached) {
-    const ClipItem image = storeImage(pngBytes(40, 30));
+    const ClipItem image = storeImage(pngImage(40, 30));
     panel->reload(false);
     EXPECT_FALSE(panel->previewImageReady());
-    ASSERT_EQ(taskRunner.background.size(), 1u);
+    ASSERT_EQ(taskRunner.backgroundCount(), 1);
     taskRunner.runAll();
     EXPECT_TRUE(panel->previewImageReady());
     EXPECT_EQ(panel->previewImage(h(image))->size(), QSize(40, 30));
     panel->loadPreviewImage();
-    EXPECT_TRUE(taskRunner.background.empty()) << "a cached image is not read again";
+    EXPECT_EQ(taskRunner.backgroundCount(), 0) << "a cached image is not read again";
 }
 
 TEST_F(PanelSelectionTest, BoardImageIsReadFromTheBoardStore) {
     const Board board = makeBoard(QStringLiteral("Pics"));
     ClipItem clip;
     clip.kind = ClipItemKind::image;
-    clip.imageData = pngBytes(7, 5);
+    clip.imageData = pngImage(7, 5);
     clip.createdAt = now();
     const BoardItem item = boardStore().insertItemAtTop(clip, *board.id);
     panel->reload(false);
@@ -238,8 +238,8 @@ TEST(PreviewImageDecoder, RefusesHugeAndBrokenPictures) {
     EXPECT_FALSE(PreviewImageDecoder::decode(QByteArray()));
     EXPECT_FALSE(PreviewImageDecoder::decode(QByteArray("\x89PNG\r\n\x1a\n garbage")));
     // A 20000 x 20000 header: refused before the pixels are allocated.
-    EXPECT_FALSE(PreviewImageDecoder::decode(pngBytes(20000, 1)));
-    EXPECT_TRUE(PreviewImageDecoder::decode(pngBytes(16, 16)));
+    EXPECT_FALSE(PreviewImageDecoder::decode(pngImage(20000, 1)));
+    EXPECT_TRUE(PreviewImageDecoder::decode(pngImage(16, 16)));
 }
 
 TEST(PreviewImageCache, EmptiedAtTheEighteenthImageAndByCost) {

@@ -1,22 +1,14 @@
 #pragma once
 
-// A test graph for the panel model: the composition root over fakes and an in-memory database,
-// a manual scheduler whose clock drives every clock, a task runner that runs nothing until the
-// test says so, owner authentication that waits for the test's answer, and neighbours that
-// record what the panel asked of them.
+// A test graph for the panel model: the composition root over fakes and an in-memory database
+// (tests/support/FakeEnvironmentTest.h), owner authentication that waits for the test's answer,
+// and neighbours that record what the panel asked of them.
 
-#include <AppEnvironment.h>
-#include <AppStorage.h>
-#include <TaskRunner.h>
+#include <FakeEnvironmentTest.h>
+#include <ImageFixtures.h>
+#include <QtApplicationEnvironment.h>
+
 #include <neighbours/OwnerAuth.h>
-
-#include <FakeClipboard.h>
-#include <FakeKeyWatcher.h>
-#include <FakeSettingsBackend.h>
-#include <FakeSyntheticInput.h>
-#include <FakeTextRecognizer.h>
-#include <FakeWindowSystem.h>
-#include <ManualScheduler.h>
 
 #include <BoardStore.h>
 #include <ClipStore.h>
@@ -27,7 +19,6 @@
 #include <PanelNeighbours.h>
 #include <PanelToast.h>
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -35,29 +26,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-
-class PanelTaskRunner : public TaskRunner {
-public:
-    void runInBackground(std::function<void()> task) override {
-        background.push_back(std::move(task));
-    }
-    void runOnMain(std::function<void()> task) override { main.push_back(std::move(task)); }
-    void runAll() {
-        drain(background);
-        drain(main);
-    }
-    std::deque<std::function<void()>> background;
-    std::deque<std::function<void()>> main;
-
-private:
-    static void drain(std::deque<std::function<void()>>& queue) {
-        while (!queue.empty()) {
-            auto task = std::move(queue.front());
-            queue.pop_front();
-            task();
-        }
-    }
-};
 
 // Keeps the reply until the test answers.
 class WaitingOwnerAuth : public OwnerAuth {
@@ -119,71 +87,26 @@ public:
     QPointF mouse;
 };
 
-class QtGuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QCoreApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char name[] = "tavrin-panel-test";
-            static char* argv[] = {name, nullptr};
-            m_app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> m_app;
-};
-
+// The panel's views and image decoding need a GUI application; a test program with its own
+// main() makes one first.
 inline const ::testing::Environment* const kQtGuiEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtGuiEnvironment);
+    ::testing::AddGlobalTestEnvironment(
+        new QtApplicationEnvironment<QGuiApplication>("tavrin-panel-test"));
 
-// Monday 2 March 2026, 09:00 UTC (10:00 in Zurich).
-inline const QDateTime kPanelStartTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
-
-inline QByteArray pngBytes(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-class PanelTest : public ::testing::Test {
+// The panel model over the test graph of the composition root (tests/support), with owner
+// authentication that waits for the test and neighbours that record.
+class PanelTest : public FakeEnvironmentTest {
 protected:
-    FakeSettingsBackend settingsBackend;
-    FakeClipboard clipboard;
-    FakeWindowSystem windowSystem;
-    FakeSyntheticInput syntheticInput;
-    FakeKeyWatcher keyWatcher;
-    FakeTextRecognizer textRecognizer;
-    ManualScheduler scheduler;
-    PanelTaskRunner taskRunner;
     WaitingOwnerAuth ownerAuth;
     RecordingNeighbours neighbours;
-    std::unique_ptr<AppEnvironment> env;
     std::unique_ptr<PanelModel> panel;
 
     void SetUp() override {
         SettingsBackend::setStandard(&settingsBackend);
-        AppEnvironmentParts p;
-        p.settingsBackend = &settingsBackend;
-        p.clipboard = &clipboard;
-        p.windowSystem = &windowSystem;
-        p.syntheticInput = &syntheticInput;
-        p.keyWatcher = &keyWatcher;
-        p.textRecognizer = &textRecognizer;
-        p.scheduler = &scheduler;
-        p.taskRunner = &taskRunner;
+        AppEnvironmentParts p = fakeParts();
         p.ownerAuth = &ownerAuth;
-        p.storage = AppStorage::inMemory();
-        p.clock = [this] { return now(); };
         p.writeDiagnostic = [](const QString&) {};
-        env = std::make_unique<AppEnvironment>(std::move(p));
-        panel = std::make_unique<PanelModel>(*env, neighbours, scheduler, taskRunner,
-                                             [this] { return now(); });
+        buildPanel(std::move(p));
     }
 
     void TearDown() override {
@@ -192,18 +115,21 @@ protected:
         SettingsBackend::setStandard(nullptr);
     }
 
-    QDateTime now() const { return kPanelStartTime.addMSecs(scheduler.now().count()); }
+    // The environment over `p` and the panel over it, in place of those there were.
+    void buildPanel(AppEnvironmentParts p) {
+        panel.reset();
+        env.reset();
+        env = std::make_unique<AppEnvironment>(std::move(p));
+        panel = std::make_unique<PanelModel>(*env, neighbours, scheduler, taskRunner,
+                                             [this] { return now(); });
+    }
 
     ClipStore& clips() { return env->store(); }
     BoardStore& boardStore() { return env->boardStore(); }
 
     ClipItem storeText(const QString& text, std::optional<QString> app = std::nullopt,
                        std::optional<QDateTime> createdAt = std::nullopt, bool pinned = false) {
-        ClipItem item;
-        item.kind = ClipItemKind::text;
-        item.plainText = text;
-        item.byteSize = text.toUtf8().size();
-        item.createdAt = createdAt.value_or(now());
+        ClipItem item = textClip(text, createdAt.value_or(now()));
         item.sourceAppName = app;
         item.isPinned = pinned;
         return clips().insert(item);
@@ -232,17 +158,7 @@ protected:
 
     BoardItem addItem(const Board& board, const QString& text,
                       std::optional<QString> title = std::nullopt) {
-        ClipItem clip;
-        clip.kind = ClipItemKind::text;
-        clip.plainText = text;
-        clip.byteSize = text.toUtf8().size();
-        clip.createdAt = now();
-        return boardStore().insertItemAtTop(clip, *board.id, title);
-    }
-
-    void executeSql(const QString& sql) {
-        env->database().dbQueue().writeWithoutTransaction(
-            [&](DatabaseConnection& db) { db.execute(sql); });
+        return boardStore().insertItemAtTop(textClip(text, now()), *board.id, title);
     }
 
     QStringList rowIDs() const {

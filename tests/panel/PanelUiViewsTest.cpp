@@ -1,7 +1,9 @@
 // Each of the panel's QML views loads and binds against the real view models without a single
 // warning, and the root view inside its window shows what the model holds.
 #include "PanelTestSupport.h"
-#include "PanelUiTestSupport.h"
+
+#include <QmlWarnings.h>
+#include <QuickTestSupport.h>
 
 #include <PanelIconProvider.h>
 #include <PanelIcons.h>
@@ -15,7 +17,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,12 +26,7 @@ namespace {
 class PanelUiViewsTest : public PanelTest {
 protected:
     void SetUp() override {
-        // Once, before the first view imports Qt Quick Controls.
-        static const bool styled = [] {
-            QQuickStyle::setStyle(QStringLiteral("Basic"));
-            return true;
-        }();
-        (void)styled;
+        useBasicControlsStyle();
         PanelTest::SetUp();
         engine = std::make_unique<QQmlEngine>();
         engine->addImageProvider(PanelIcons::kProviderName, new PanelIconProvider);
@@ -83,6 +79,18 @@ protected:
     void expectNoWarnings(const char* what) {
         const QStringList lines = warnings.take();
         EXPECT_TRUE(lines.isEmpty()) << what << ":\n" << lines.join('\n').toStdString();
+    }
+
+    // ItemList.qml over the panel's rows, 400 high.
+    QQuickItem* loadItemList() {
+        QVariantMap properties = common();
+        properties.insert(QStringLiteral("panel"), QVariant::fromValue(panel.get()));
+        QQuickItem* list = load(QStringLiteral("ItemList.qml"), properties);
+        if (list != nullptr) {
+            list->setHeight(400);
+            settle();
+        }
+        return list;
     }
 
     QVariantMap common() {
@@ -168,14 +176,8 @@ TEST_F(PanelUiViewsTest, SearchHeaderShowsTheFilterChipsAndEditsTheQuery) {
 TEST_F(PanelUiViewsTest, ItemListBuildsRowsAndSectionHeaders) {
     for (int i = 0; i < 12; ++i) storeText(QStringLiteral("Clip %1").arg(i));
     panel->resetForShow();
-    QQuickItem* list = load(QStringLiteral("ItemList.qml"),
-                            {{"panel", QVariant::fromValue(panel.get())},
-                             {"formatter", QVariant::fromValue(formatter.get())},
-                             {"icons", QVariant::fromValue(&icons)},
-                             {"texts", QVariant::fromValue(texts.get())}});
+    QQuickItem* list = loadItemList();
     ASSERT_NE(list, nullptr);
-    list->setHeight(400);
-    settle();
     auto* view = list->property("view").value<QQuickItem*>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->property("count").toInt(), 12);
@@ -295,14 +297,8 @@ TEST_F(PanelUiViewsTest, ItemListDragCarriesTheMarkedRowsAndAnotherSectionFadesI
     QList<ClipItem> clips;
     for (int i = 0; i < 4; ++i) clips.append(storeText(QStringLiteral("Clip %1").arg(i)));
     panel->resetForShow();
-    QQuickItem* list = load(QStringLiteral("ItemList.qml"),
-                            {{"panel", QVariant::fromValue(panel.get())},
-                             {"formatter", QVariant::fromValue(formatter.get())},
-                             {"icons", QVariant::fromValue(&icons)},
-                             {"texts", QVariant::fromValue(texts.get())}});
+    QQuickItem* list = loadItemList();
     ASSERT_NE(list, nullptr);
-    list->setHeight(400);
-    settle();
     auto* view = list->property("view").value<QQuickItem*>();
     ASSERT_NE(view, nullptr);
     auto entryAt = [&](int index) {

@@ -1,7 +1,9 @@
 // The panel window controller: the paste target taken at show, the paste into it through the
 // paste service (panel hidden first), the saved frame, the resign and Escape rules.
 #include "PanelTestSupport.h"
-#include "PanelUiTestSupport.h"
+
+#include <QmlWarnings.h>
+#include <QuickTestSupport.h>
 
 #include <QmlPanelController.h>
 
@@ -9,7 +11,6 @@
 
 #include <PasteService.h>
 
-#include <QQuickStyle>
 #include <QTest>
 
 namespace {
@@ -19,12 +20,7 @@ using Handle = WindowSystem::WindowHandle;
 class PanelWindowControllerTest : public PanelTest {
 protected:
     void SetUp() override {
-        // Once, before the first view imports Qt Quick Controls.
-        static const bool styled = [] {
-            QQuickStyle::setStyle(QStringLiteral("Basic"));
-            return true;
-        }();
-        (void)styled;
+        useBasicControlsStyle();
         PanelTest::SetUp();
         windowSystem.setFrontmostWindow(kEditor);
         QmlPanelController::Desktop desktop;

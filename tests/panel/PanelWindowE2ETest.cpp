@@ -2,7 +2,7 @@
 // opens the panel over it, typing filters the list, Return pastes the selected clip into the
 // text window and the panel hides. Also writes how long the panel took from the hot key (and
 // from the show call) to its first frame with the first rows.
-#include "PanelUiTestSupport.h"
+#include <QmlWarnings.h>
 
 #include <AppEnvironment.h>
 #include <AppStorage.h>

@@ -1,7 +1,8 @@
 // The panel with 20 clips on a real X server, kept as a picture for people to look at
 // (test-artifacts/panel.png in the build folder; the path is printed).
 #include "PanelTestSupport.h"
-#include "PanelUiTestSupport.h"
+
+#include <QmlWarnings.h>
 
 #include <QmlPanelController.h>
 

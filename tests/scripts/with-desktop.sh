@@ -8,10 +8,8 @@
 # Usage: with-desktop.sh <program> [arguments...]
 set -euo pipefail
 
-if [[ $# -lt 1 ]]; then
-  echo "usage: $0 <program> [arguments...]" >&2
-  exit 2
-fi
-
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib-desktop.sh"
+desktop_require_program "<program>" "$@"
+
 exec "$here/with-tray.sh" "$here/with-keyring.sh" "$@"

@@ -7,33 +7,25 @@
 # Usage: with-keyring.sh <test-binary> [arguments...]
 set -euo pipefail
 
-if [[ $# -lt 1 ]]; then
-  echo "usage: $0 <test-binary> [arguments...]" >&2
-  exit 2
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib-desktop.sh"
+desktop_require_program "<test-binary>" "$@"
 
 if [[ "${TAVRIN_KEYRING_SESSION:-}" != "1" ]]; then
-  tmp=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-keyring.XXXXXX")
-  trap 'rm -rf -- "$tmp"' EXIT
+  desktop_temp=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-keyring.XXXXXX")
+  tmp=$desktop_temp
   mkdir -m 700 "$tmp/home" "$tmp/runtime"
-  status=0
-  env HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" \
+  desktop_run env HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" \
       XDG_DATA_HOME="$tmp/home/.local/share" XDG_CONFIG_HOME="$tmp/home/.config" \
       XDG_CACHE_HOME="$tmp/home/.cache" TAVRIN_KEYRING_SESSION=1 \
-      dbus-run-session -- "$0" "$@" || status=$?
-  exit "$status"
+      dbus-run-session -- "$0" "$@"
 fi
 
 # Inside the private session. The daemon runs in the foreground as our child so that it can be
 # stopped and reaped by its own id; it reads the new login keyring's password from stdin.
 printf 'tavrin-test' | gnome-keyring-daemon --foreground --unlock --components=secrets \
   >/dev/null 2>&1 &
-daemon=$!
-stop_daemon() {
-  kill "$daemon" 2>/dev/null || true
-  wait "$daemon" 2>/dev/null || true
-}
-trap stop_daemon EXIT
+desktop_service=$!
 
 # Wait (at most 10 s) until the Secret Service answers on the bus.
 service_ready() {
@@ -43,7 +35,7 @@ service_ready() {
 }
 for _ in $(seq 100); do
   service_ready && break
-  if ! kill -0 "$daemon" 2>/dev/null; then
+  if ! kill -0 "$desktop_service" 2>/dev/null; then
     break
   fi
   sleep 0.1
@@ -53,6 +45,4 @@ if ! service_ready; then
   exit 1
 fi
 
-status=0
-"$@" || status=$?
-exit "$status"
+desktop_run "$@"

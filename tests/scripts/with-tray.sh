@@ -11,36 +11,21 @@ if [[ "${1:-}" != "--inside-desktop" ]]; then
   exec "$here/with-xvfb-openbox.sh" "$0" --inside-desktop "$@"
 fi
 shift
+source "$here/lib-desktop.sh"
 
-log=$(mktemp "${TMPDIR:-/tmp}/tavrin-trayer.XXXXXX")
-tray=""
-cleanup() {
-  if [[ -n "$tray" ]]; then
-    kill "$tray" 2>/dev/null || true
-    wait "$tray" 2>/dev/null || true
-  fi
-  rm -f -- "$log"
-}
-trap cleanup EXIT
+desktop_temp=$(mktemp "${TMPDIR:-/tmp}/tavrin-trayer.XXXXXX")
+log=$desktop_temp
 
 trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
   --transparent false --tint 0xdddddd >"$log" 2>&1 &
-tray=$!
+desktop_service=$!
 
 # trayer has mapped its window once it appears in the window tree; the test itself then waits
 # for the tray selection (QSystemTrayIcon::isSystemTrayAvailable()).
-for _ in $(seq 200); do
-  if xwininfo -root -tree 2>/dev/null | grep -q '"trayer": ("trayer"'; then
-    break
-  fi
-  if ! kill -0 "$tray" 2>/dev/null; then
-    echo "with-tray.sh: trayer did not start:" >&2
-    cat "$log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
+# shellcheck disable=SC2317  # run by desktop_wait
+tray_mapped() {
+  xwininfo -root -tree 2>/dev/null | grep -q '"trayer": ("trayer"'
+}
+desktop_wait trayer "$log" tray_mapped
 
-status=0
-"$@" || status=$?
-exit "$status"
+desktop_run "$@"

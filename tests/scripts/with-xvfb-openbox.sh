@@ -11,35 +11,20 @@ if [[ "${1:-}" != "--inside-xvfb" ]]; then
   exec "$here/with-xvfb.sh" "$0" --inside-xvfb "$@"
 fi
 shift
+source "$here/lib-desktop.sh"
 
-config=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-openbox.XXXXXX")
-wm=""
-cleanup() {
-  if [[ -n "$wm" ]]; then
-    kill "$wm" 2>/dev/null || true
-    wait "$wm" 2>/dev/null || true
-  fi
-  rm -rf -- "$config"
-}
-trap cleanup EXIT
+desktop_temp=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-openbox.XXXXXX")
+config=$desktop_temp
 
 XDG_CONFIG_HOME="$config" openbox --sm-disable \
   >"$config/openbox.log" 2>&1 &
-wm=$!
+desktop_service=$!
 
 # openbox is ready once it has published its check window on the root.
-for _ in $(seq 200); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    break
-  fi
-  if ! kill -0 "$wm" 2>/dev/null; then
-    echo "with-xvfb-openbox.sh: openbox did not start:" >&2
-    cat "$config/openbox.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
+# shellcheck disable=SC2317  # run by desktop_wait
+wm_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+desktop_wait openbox "$config/openbox.log" wm_ready
 
-status=0
-"$@" || status=$?
-exit "$status"
+desktop_run "$@"

@@ -7,38 +7,23 @@
 # Usage: with-xvfb.sh <test-binary> [arguments...]
 set -euo pipefail
 
-if [[ $# -lt 1 ]]; then
-  echo "usage: $0 <test-binary> [arguments...]" >&2
-  exit 2
-fi
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib-desktop.sh"
+desktop_require_program "<test-binary>" "$@"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-xvfb.XXXXXX")
-xvfb=""
-cleanup() {
-  if [[ -n "$xvfb" ]]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
-  rm -rf -- "$tmp"
-}
-trap cleanup EXIT
+desktop_temp=$(mktemp -d "${TMPDIR:-/tmp}/tavrin-xvfb.XXXXXX")
+tmp=$desktop_temp
 
 # -displayfd: the server picks the first free display and writes its number once it accepts
 # connections.
 Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x800x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
+desktop_service=$!
 
-for _ in $(seq 200); do
-  if [[ -s "$tmp/display" ]] && grep -q $'\n' "$tmp/display"; then
-    break
-  fi
-  if ! kill -0 "$xvfb" 2>/dev/null; then
-    echo "with-xvfb.sh: Xvfb did not start:" >&2
-    cat "$tmp/xvfb.log" >&2
-    exit 1
-  fi
-  sleep 0.05
-done
+# shellcheck disable=SC2317  # run by desktop_wait
+display_written() {
+  [[ -s "$tmp/display" ]] && grep -q $'\n' "$tmp/display"
+}
+desktop_wait Xvfb "$tmp/xvfb.log" display_written
 display=$(tr -d '[:space:]' <"$tmp/display")
 if [[ -z "$display" ]]; then
   echo "with-xvfb.sh: Xvfb reported no display within 10 s" >&2
@@ -46,10 +31,8 @@ if [[ -z "$display" ]]; then
 fi
 export DISPLAY=":$display"
 
-status=0
 if command -v dbus-run-session >/dev/null 2>&1; then
-  dbus-run-session -- "$@" || status=$?
+  desktop_run dbus-run-session -- "$@"
 else
-  "$@" || status=$?
+  desktop_run "$@"
 fi
-exit "$status"

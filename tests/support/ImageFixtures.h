@@ -1,6 +1,6 @@
 #pragma once
 
-// Image bytes for tests of decoding: well-formed images, images whose headers declare sizes no
+// Image bytes for tests: small well-formed images, images whose headers declare sizes no
 // decoder should allocate for, and JPEGs with an EXIF orientation.
 
 #include <QBuffer>
@@ -15,6 +15,13 @@ inline QByteArray encodeImage(const QImage& image, const char* format, int quali
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format, quality);
     return bytes;
+}
+
+// PNG bytes of a small image of one colour.
+inline QByteArray pngImage(int width = 40, int height = 30) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return encodeImage(image, "PNG");
 }
 
 // The CRC-32 a PNG chunk carries over its type and data.
