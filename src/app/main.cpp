@@ -104,6 +104,13 @@ int main(int argc, char** argv) {
     if (statusOnly) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     } else {
+        // Without any display Qt would abort with its own message; say what is missing instead.
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            return stopWith(QStringLiteral(
+                "Tavrin: Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt). Tavrin braucht eine "
+                "X11-Sitzung; \"tavrin --status\" geht auch ohne."));
+        }
         // Widgets for the tray icon and its menu.
         app = std::make_unique<QApplication>(argc, argv);
         // Closing the setup or settings window leaves the tray application running.
