@@ -332,6 +332,10 @@ void PanelModel::resetForShow(QPointF mouseLocation) {
     m_search = PanelSearchState{};
     setOverlay(std::nullopt);
     m_stackIDs.clear();
+    // Marks and the held Ctrl belong to the show they were made in: a Ctrl let go while the
+    // panel was hidden (after Ctrl+3 pasted) is never seen by the panel.
+    setMultiSelection({}, std::nullopt);
+    setCommandHeld(false);
     emit searchStateChanged();
     emit overlayChanged();
     emit stackIDsChanged();

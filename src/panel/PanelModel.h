@@ -223,8 +223,9 @@ public:
     // first row), and updates the preview at once.
     Q_INVOKABLE void reloadItems(bool keepSelection);
     // What each show resets: mouse position, drag state, the "new" mark (from
-    // "lastSeenClipID"), search text, section, overlay, filters, scopes, stack marks; then a
-    // reload selecting the first row, and the search field focused.
+    // "lastSeenClipID"), search text, section, overlay, filters, scopes, stack marks, the
+    // multi-selection and its anchor, the held Ctrl; then a reload selecting the first row
+    // alone, and the search field focused.
     Q_INVOKABLE void resetForShow(QPointF mouseLocation = {});
     // Every show of the panel (the environment's panelDidShow()): resetForShow() at the
     // pointer's position, the content hidden at once; at the next turn the content appears

@@ -386,6 +386,56 @@ TEST_F(PanelSelectionTest, AnOpenCardHoldsTheFocusAndIsMirroredIntoTheEnvironmen
     EXPECT_FALSE(env->panelOverlayActive());
 }
 
+// Hiding the panel keeps its state, but every show starts over: the first row selected alone,
+// nothing marked, no held Ctrl, no card, an empty search.
+TEST_F(PanelSelectionTest, EveryShowStartsWithTheFirstRowAloneSelected) {
+    struct Case {
+        const char* name;
+        std::function<void()> leave;  // what the user left behind before the panel hid
+    };
+    const Case cases[] = {
+        {"shift range", [&] {
+             panel->setSelectedID(id(1));
+             panel->handleKeyPress(Qt::Key_Down, Qt::ShiftModifier);
+             panel->handleKeyPress(Qt::Key_Down, Qt::ShiftModifier);
+         }},
+        {"ctrl clicks", [&] {
+             panel->rowClick(id(2), Qt::ControlModifier);
+             panel->rowClick(id(4), Qt::ControlModifier);
+         }},
+        {"shift click", [&] { panel->rowClick(id(3), Qt::ShiftModifier); }},
+        {"ctrl held", [&] { panel->setCommandHeld(true); }},
+        {"join card", [&] {
+             panel->extendSelection(1);
+             panel->handleKeyPress(Qt::Key_Return, Qt::NoModifier);
+         }},
+        {"query", [&] { panel->setQuery(QStringLiteral("row 3")); }},
+    };
+    fiveRows();
+    for (const Case& c : cases) {
+        emit env->panelDidShow();
+        c.leave();
+        emit env->panelDidShow();
+        EXPECT_EQ(panel->selectedID(), id(0)) << c.name;
+        EXPECT_TRUE(panel->multiSelectedIDs().isEmpty()) << c.name;
+        EXPECT_FALSE(panel->selectionAnchorID()) << c.name;
+        EXPECT_FALSE(panel->commandHeld()) << c.name;
+        EXPECT_FALSE(panel->hasOverlay()) << c.name;
+        EXPECT_EQ(panel->query(), QString()) << c.name;
+        PanelListModel& list = *panel->listModel();
+        for (int i = 0; i < list.rowCount(); ++i) {
+            EXPECT_EQ(list.data(list.index(i), PanelListModel::IsSelectedRole), i == 0)
+                << c.name << " row " << i;
+        }
+        // Return pastes the one selected row instead of opening the join card.
+        neighbours.pasted.clear();
+        EXPECT_TRUE(panel->handleKeyPress(Qt::Key_Return, Qt::NoModifier)) << c.name;
+        EXPECT_FALSE(panel->hasOverlay()) << c.name;
+        ASSERT_EQ(neighbours.pasted.size(), 1) << c.name;
+        EXPECT_EQ(neighbours.pasted[0].id, rows[0].id) << c.name;
+    }
+}
+
 TEST_F(PanelSelectionTest, ShortcutNumbersAndNewMarks) {
     for (int i = 0; i < 10; ++i) storeText(QStringLiteral("c%1").arg(i), std::nullopt, now().addSecs(i));
     settingsBackend.setValue(QString(PanelModel::kLastSeenClipIDKey), qint64(8));

@@ -11,7 +11,11 @@
 
 #include <PasteService.h>
 
+#include <QQuickItem>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -39,6 +43,35 @@ protected:
     }
 
     SettingsBackend& settings() { return env->settings().defaults(); }
+
+    void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+
+    // The drawn rows of the list (ClipRow views), top to bottom.
+    QList<QQuickItem*> drawnRows() {
+        settle();
+        QList<QQuickItem*> found;
+        auto* list = controller->rootItem()->property("itemList").value<QQuickItem*>();
+        auto* view = list ? list->property("view").value<QQuickItem*>() : nullptr;
+        if (view == nullptr) return found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->property("emphasizeShortcut").isValid()) {
+                if (item->isVisible()) found.append(item);
+                return;
+            }
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(view);
+        std::sort(found.begin(), found.end(), [view](QQuickItem* a, QQuickItem* b) {
+            return a->mapToItem(view, QPointF()).y() < b->mapToItem(view, QPointF()).y();
+        });
+        return found;
+    }
+
     bool isStored(const ClipItem& clip) {
         for (const ClipItem& stored : clips().recent(1000)) {
             if (stored.id == clip.id) return true;
@@ -167,6 +200,53 @@ TEST_F(PanelWindowControllerTest, EscapeClosesTheOverlayFirstThenThePanel) {
     EXPECT_TRUE(controller->isPanelVisible());
     controller->window()->cancelOperation();
     EXPECT_FALSE(controller->isPanelVisible());
+}
+
+// Marks, the held Ctrl and the selection of one show do not come back with the next: Escape
+// after Shift-marking, or a Ctrl+3 paste whose Ctrl is let go in another window.
+TEST_F(PanelWindowControllerTest, ReopenedPanelShowsTheFirstRowAloneSelectedAndNoCtrlBadges) {
+    QList<ClipItem> stored;
+    for (int i = 0; i < 4; ++i) {
+        stored.prepend(
+            storeText(QStringLiteral("clip %1").arg(i), std::nullopt, now().addSecs(i - 10)));
+    }
+    PanelModel& model = controller->model();
+    controller->showPanel();
+    model.handleKeyPress(Qt::Key_Down, Qt::ShiftModifier);
+    model.handleKeyPress(Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(model.multiSelectedIDs().size(), 3);
+    controller->window()->cancelOperation();
+    ASSERT_FALSE(controller->isPanelVisible());
+
+    controller->showPanel();
+    EXPECT_EQ(model.selectedID(), h(stored[0]));
+    EXPECT_TRUE(model.multiSelectedIDs().isEmpty());
+    QList<bool> selected;
+    for (QQuickItem* row : drawnRows()) selected.append(row->property("isSelected").toBool());
+    EXPECT_EQ(selected, QList<bool>({true, false, false, false}));
+    EXPECT_TRUE(model.handleKeyPress(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_FALSE(model.hasOverlay()) << "Return pastes instead of opening the join card";
+    EXPECT_FALSE(controller->isPanelVisible());
+    scheduler.runAll();
+    EXPECT_EQ(clipboard.read().data.value(QStringLiteral("text/plain;charset=utf-8")),
+              QByteArray("clip 3"));
+
+    controller->showPanel();
+    settle();
+    QTest::keyPress(controller->window(), Qt::Key_Control);
+    ASSERT_TRUE(model.commandHeld());
+    ASSERT_TRUE(drawnRows().value(0)->property("emphasizeShortcut").toBool());
+    // Ctrl+3 pastes the third row and hides the panel; Ctrl comes up in the other window.
+    EXPECT_TRUE(model.handleKeyPress(Qt::Key_3, Qt::ControlModifier));
+    ASSERT_FALSE(controller->isPanelVisible());
+    scheduler.runAll();
+
+    controller->showPanel();
+    EXPECT_FALSE(model.commandHeld());
+    for (QQuickItem* row : drawnRows()) {
+        EXPECT_FALSE(row->property("emphasizeShortcut").toBool())
+            << row->property("rowId").toString().toStdString();
+    }
 }
 
 }  // namespace
