@@ -1,5 +1,7 @@
 #include "PanelListModel.h"
 
+#include "PanelRowFormatter.h"
+
 #include <AppLanguage.h>
 #include <TextHelpers.h>
 
@@ -36,6 +38,7 @@ QHash<int, QByteArray> PanelListModel::roleNames() const {
         {LastUsedAtRole, "lastUsedAt"},
         {HasThumbnailRole, "hasThumbnail"},
         {SectionHeaderRole, "sectionHeader"},
+        {AgeRole, "age"},
     };
 }
 
@@ -126,6 +129,9 @@ QVariant PanelListModel::data(const QModelIndex& index, int role) const {
             return localized(QStringLiteral("Alle"));
         }
         return QString();
+    case AgeRole:
+        return PanelRowFormatter::relativeAge(
+            clip.createdAt, m_ageNow, AppLanguages::localeIdentifier(AppLanguages::current()));
     default:
         return {};
     }
@@ -240,6 +246,31 @@ void PanelListModel::setDecorations(const std::optional<QString>& selectedID,
             emit dataChanged(index(i), index(i), roles);
         }
     }
+}
+
+void PanelListModel::setAgeNow(const QDateTime& now) {
+    m_ageNow = now;
+    if (!m_rows.isEmpty()) {
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1), {AgeRole});
+    }
+}
+
+void PanelListModel::tickAges(const QDateTime& now) {
+    m_ageNow = now;
+    const int count = int(m_rows.size());
+    int first = 0;
+    int last = count - 1;
+    if (m_visibleRows) {
+        first = std::max(m_visibleRows->first, 0);
+        last = std::min(m_visibleRows->second, count - 1);
+    }
+    if (first <= last) {
+        emit dataChanged(index(first), index(last), {AgeRole});
+    }
+}
+
+void PanelListModel::setVisibleRows(int first, int last) {
+    m_visibleRows = std::pair{first, last};
 }
 
 int PanelListModel::indexOfRow(const QString& rowID) const {

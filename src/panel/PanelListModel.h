@@ -3,16 +3,22 @@
 #include "DisplayItem.h"
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 // The panel's rows for the list view: one entry per DisplayItem, in display order, with the
 // per-row inputs of the row view. The rows are replaced by the list pipeline (see setRows());
 // selection, stack marks and the "new" mark change by dataChanged of the rows
 // concerned only.
+//
+// A row's age is formatted when the view asks for it, against the age clock the panel sets
+// (setAgeNow(), tickAges()), never against the moment a row view was made: views are kept
+// and reused across shows and rows.
 //
 // Main thread only.
 class PanelListModel : public QAbstractListModel {
@@ -43,6 +49,7 @@ public:
         LastUsedAtRole,     // QDateTime, or null
         HasThumbnailRole,
         SectionHeaderRole,  // "Zuletzt verwendet" / "Alle" (localized) above a row, else ""
+        AgeRole,            // age of the clip at the age clock, "vor 5 Min." (localized)
     };
     Q_ENUM(Role)
 
@@ -69,6 +76,17 @@ public:
                         const QStringList& multiSelectedIDs, const QStringList& stackIDs,
                         qint64 newSinceID);
 
+    // The age clock moves to `now` and the age of every row is announced, so that row views
+    // made earlier (kept for reuse) show it too.
+    void setAgeNow(const QDateTime& now);
+    // The age clock moves to `now` and the age of the rows in view is announced (one
+    // dataChanged of AgeRole alone); all rows while the view has not said which it shows.
+    void tickAges(const QDateTime& now);
+    const QDateTime& ageNow() const { return m_ageNow; }
+    // The rows the view shows, first and last index; -1 for an empty view. Kept as given and
+    // cut to the rows there are when used.
+    Q_INVOKABLE void setVisibleRows(int first, int last);
+
     Q_INVOKABLE int indexOfRow(const QString& rowID) const;
     Q_INVOKABLE QString rowIDAt(int index) const;
 
@@ -92,4 +110,7 @@ private:
     QSet<QString> m_multiSelected;
     QStringList m_stackIDs;
     qint64 m_newSinceID = std::numeric_limits<qint64>::max();
+    QDateTime m_ageNow;
+    // Rows in view; none told yet: all rows.
+    std::optional<std::pair<int, int>> m_visibleRows;
 };

@@ -7,6 +7,7 @@
 #include "PreviewImageDecoder.h"
 
 #include <AppEnvironment.h>
+#include <RepeatingTimer.h>
 #include <TaskRunner.h>
 
 #include <BoardStore.h>
@@ -302,6 +303,8 @@ void PanelModel::reloadItems(bool keepSelection) {
     } else if (!result.items.isEmpty()) {
         selection = result.items.first().id;
     }
+    // Before the rows change, so that rows kept and rows added show ages of the same moment.
+    m_list->setAgeNow(context.now);
     m_list->setRows(result.items, m_recentCount);
     emit listChanged();
     setSelectedID(selection);
@@ -361,6 +364,13 @@ void PanelModel::panelDidShow() {
             self->focusSearchIfUnfocused();
         }
     });
+    // The timer is the model's own and dies with it.
+    m_ageTimer = std::make_unique<RepeatingTimer>(m_scheduler, kAgeTickInterval,
+                                                  [this] { m_list->tickAges(now()); });
+}
+
+void PanelModel::panelDidHide() {
+    m_ageTimer.reset();
 }
 
 void PanelModel::markContentAppeared() {

@@ -32,6 +32,7 @@
 class AppEnvironment;
 class PanelKeyboard;
 class PanelNeighbours;
+class RepeatingTimer;
 class TaskRunner;
 
 // The state and rules of the floating panel's root view, without any window: the search text,
@@ -47,7 +48,8 @@ class TaskRunner;
 //
 // Store reads are synchronous on the main thread; only decoding a full preview image runs in
 // the background (through the task runner), and its result comes back on the main thread.
-// Delays (preview debounce, toast) go through the scheduler.
+// Delays (preview debounce, toast, the ticking of the rows' ages while the panel is shown) go
+// through the scheduler.
 //
 // Main thread only. The environment, neighbours, scheduler and task runner are not owned and
 // must outlive the model.
@@ -142,6 +144,9 @@ public:
     // After a show the search field is given the keyboard again this much later, unless a
     // card is open or the field has it.
     static constexpr std::chrono::milliseconds kRefocusAfterShow{150};
+    // While the panel is shown the ages of the rows in view move on this often (the shortest
+    // age unit shown is a second).
+    static constexpr std::chrono::milliseconds kAgeTickInterval{1000};
 
     using Clock = std::function<QDateTime()>;
 
@@ -225,13 +230,16 @@ public:
     // What each show resets: mouse position, drag state, the "new" mark (from
     // "lastSeenClipID"), search text, section, overlay, filters, scopes, stack marks, the
     // multi-selection and its anchor, the held Ctrl; then a reload selecting the first row
-    // alone, and the search field focused.
+    // alone (which takes the rows' ages against the clock now), and the search field focused.
     Q_INVOKABLE void resetForShow(QPointF mouseLocation = {});
     // Every show of the panel (the environment's panelDidShow()): resetForShow() at the
     // pointer's position, the content hidden at once; at the next turn the content appears
     // and the search field is focused when no card is open; kRefocusAfterShow later the
-    // field is focused again when no card is open and it lost the focus meanwhile.
+    // field is focused again when no card is open and it lost the focus meanwhile. From now
+    // until panelDidHide() the ages of the rows in view tick every kAgeTickInterval.
     void panelDidShow();
+    // The panel was hidden (its window controller calls this): the ages stop ticking.
+    void panelDidHide();
     bool contentAppeared() const { return m_contentAppeared; }
     void markContentAppeared();
     // Without an open card: the search field gets the keyboard.
@@ -425,6 +433,8 @@ private:
     std::optional<DisplayItem> m_previewItem;
     std::optional<qint64> m_previewFullCount;
     std::optional<Scheduler::TaskId> m_previewDebounce;
+    // Present while the panel is shown.
+    std::unique_ptr<RepeatingTimer> m_ageTimer;
     PreviewImageCache m_previewImages;
     QSet<QString> m_decodingRowIDs;
 

@@ -137,13 +137,12 @@ QString PanelRowFormatter::relativeAge(const QDateTime& createdAt, const QDateTi
 }
 
 QString PanelRowFormatter::metaText(const std::optional<QString>& sourceAppName,
-                                    const QDateTime& createdAt, const QDateTime& now,
-                                    const QString& localeIdentifier) {
+                                    const QString& age) {
     QStringList parts;
     if (sourceAppName && !sourceAppName->isEmpty()) {
         parts.append(*sourceAppName);
     }
-    parts.append(relativeAge(createdAt, now, localeIdentifier));
+    parts.append(age);
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -190,12 +189,10 @@ QString PanelRowFormatter::titleMarkup(const QString& title, const QString& quer
            QStringLiteral("</b></font>") + title.mid(range->second).toHtmlEscaped();
 }
 
-QString PanelRowFormatter::metaLine(const QVariant& sourceAppName, const QDateTime& createdAt,
-                                    const QDateTime& now) const {
+QString PanelRowFormatter::metaLine(const QVariant& sourceAppName, const QString& age) const {
     const std::optional<QString> app =
         sourceAppName.isNull() ? std::nullopt : std::optional(sourceAppName.toString());
-    return metaText(app, createdAt, now,
-                    AppLanguages::localeIdentifier(AppLanguages::current()));
+    return metaText(app, age);
 }
 
 double PanelRowFormatter::opacityAt(const QVariant& expiresAt, const QDateTime& now) const {

@@ -45,13 +45,13 @@ public:
     // query has fewer than two characters or does not occur.
     static std::optional<std::pair<qsizetype, qsizetype>> highlightRange(const QString& title,
                                                                          const QString& query);
-    // The age of `createdAt` at `now` in the language's short relative form ("vor 5 Min.").
+    // The age of `createdAt` at `now` in the language's short relative form ("vor 5 Min."), in
+    // the largest whole unit; "" when either moment is invalid.
     static QString relativeAge(const QDateTime& createdAt, const QDateTime& now,
                                const QString& localeIdentifier);
-    // The source application's name (when present and not empty) and the age, joined by " · ".
-    static QString metaText(const std::optional<QString>& sourceAppName,
-                            const QDateTime& createdAt, const QDateTime& now,
-                            const QString& localeIdentifier);
+    // The source application's name (when present and not empty) and the age text, joined by
+    // " · ".
+    static QString metaText(const std::optional<QString>& sourceAppName, const QString& age);
     // 1 with ten or more seconds left, falling in a straight line to 0.4 at expiry and staying
     // there after it.
     static double expiryOpacity(const QDateTime& expiresAt, const QDateTime& now);
@@ -74,9 +74,9 @@ public:
     // The title as styled text, HTML-escaped, with the highlighted range in `accent` and bold.
     Q_INVOKABLE QString titleMarkup(const QString& title, const QString& query,
                                     const QColor& accent) const;
-    // In the interface language. `sourceAppName` may be null.
-    Q_INVOKABLE QString metaLine(const QVariant& sourceAppName, const QDateTime& createdAt,
-                                 const QDateTime& now) const;
+    // metaText(); `sourceAppName` may be null. `age` is the row's age text, which the list
+    // model keeps current (PanelListModel::AgeRole).
+    Q_INVOKABLE QString metaLine(const QVariant& sourceAppName, const QString& age) const;
     // Both: 1 and 0 when `expiresAt` is null.
     Q_INVOKABLE double opacityAt(const QVariant& expiresAt, const QDateTime& now) const;
     Q_INVOKABLE int countdownAt(const QVariant& expiresAt, const QDateTime& now) const;

@@ -70,10 +70,13 @@ TEST(PanelRowFormatterTest, MetaLineJoinsSourceAndAgeAndLeavesOutAMissingSource)
     const QString age = PanelRowFormatter::relativeAge(fiveMinutesAgo, kNow, "de");
     EXPECT_TRUE(age.contains(QLatin1Char('5'))) << age.toStdString();
     EXPECT_TRUE(age.startsWith(QStringLiteral("vor"))) << age.toStdString();
-    EXPECT_EQ(PanelRowFormatter::metaText(QStringLiteral("Firefox"), fiveMinutesAgo, kNow, "de"),
+    EXPECT_EQ(PanelRowFormatter::metaText(QStringLiteral("Firefox"), age),
               QStringLiteral("Firefox · ") + age);
-    EXPECT_EQ(PanelRowFormatter::metaText(std::nullopt, fiveMinutesAgo, kNow, "de"), age);
-    EXPECT_EQ(PanelRowFormatter::metaText(QString(), fiveMinutesAgo, kNow, "de"), age);
+    EXPECT_EQ(PanelRowFormatter::metaText(std::nullopt, age), age);
+    EXPECT_EQ(PanelRowFormatter::metaText(QString(), age), age);
+    PanelRowFormatter formatter;
+    EXPECT_EQ(formatter.metaLine(QVariant(), age), age);
+    EXPECT_EQ(formatter.metaLine(QStringLiteral("Mail"), age), QStringLiteral("Mail · ") + age);
 }
 
 TEST(PanelRowFormatterTest, AgeTakesTheLargestWholeUnit) {

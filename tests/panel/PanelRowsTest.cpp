@@ -4,6 +4,8 @@
 
 #include <TemplateInterception.h>
 
+#include <QSignalSpy>
+
 namespace {
 
 class PanelRowsTest : public PanelTest {
@@ -329,6 +331,76 @@ TEST_F(PanelRowsTest, ForgetModeTextAndDivider) {
     panel->endListDividerDrag();
     panel->dragListDivider(10, 500, 1000);
     EXPECT_DOUBLE_EQ(panel->listFraction(), 0.51);
+}
+
+// The age of each row, against the clock at the show, and again when the panel opens two
+// minutes later.
+TEST_F(PanelRowsTest, AgesAreTakenAgainstTheClockAtEveryShow) {
+    struct Case {
+        const char* name;
+        qint64 secondsAgo;
+        QString atShow;
+        QString twoMinutesLater;
+    };
+    const Case cases[] = {
+        {"just copied", 0, "vor 0 Sek.", "vor 2 Min."},
+        {"59 s", 59, "vor 59 Sek.", "vor 2 Min."},
+        {"60 s", 60, "vor 1 Min.", "vor 3 Min."},
+        {"59 min", 59 * 60, "vor 59 Min.", "vor 1 Std."},
+        {"1 h", 3600, "vor 1 Std.", "vor 1 Std."},
+        {"yesterday", 86400, "vor 1 Tag", "vor 1 Tag"},
+    };
+    scheduler.advance(std::chrono::hours(25));
+    for (const Case& c : cases) {
+        rows.append(
+            storeText(QString::fromUtf8(c.name), std::nullopt, now().addSecs(-c.secondsAgo)));
+    }
+    PanelListModel& list = *panel->listModel();
+    auto ageOf = [&](int i) {
+        const int at = list.indexOfRow(id(i));
+        return list.data(list.index(at), PanelListModel::AgeRole).toString();
+    };
+    emit env->panelDidShow();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(ageOf(i), cases[i].atShow) << cases[i].name;
+    }
+    panel->panelDidHide();
+    scheduler.advance(std::chrono::minutes(2));
+    emit env->panelDidShow();
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_EQ(ageOf(i), cases[i].twoMinutesLater) << cases[i].name;
+    }
+}
+
+// While the panel is shown the ages move on every second: the age of the rows in view is
+// announced, nothing else, and the rows are not rebuilt. A hidden panel does no work.
+TEST_F(PanelRowsTest, AgesOfTheRowsInViewTickWhileThePanelIsShown) {
+    for (int i = 0; i < 30; ++i) {
+        rows.append(storeText(QStringLiteral("row %1").arg(i), std::nullopt, now().addSecs(-i)));
+    }
+    PanelListModel& list = *panel->listModel();
+    emit env->panelDidShow();
+    list.setVisibleRows(2, 11);
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    scheduler.advance(std::chrono::seconds(1));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 2);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 11);
+    EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>({PanelListModel::AgeRole}));
+    EXPECT_EQ(list.data(list.index(2), PanelListModel::AgeRole), "vor 3 Sek.");
+
+    scheduler.advance(std::chrono::seconds(59));
+    EXPECT_EQ(changed.count(), 60);
+    EXPECT_EQ(list.data(list.index(0), PanelListModel::AgeRole), "vor 1 Min.");
+    EXPECT_EQ(resets.count() + inserted.count(), 0);
+
+    panel->panelDidHide();
+    changed.clear();
+    scheduler.advance(std::chrono::minutes(10));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "no timer left while hidden";
 }
 
 }  // namespace

@@ -110,25 +110,24 @@ protected:
 
 TEST_F(PanelUiViewsTest, ClipRowBindsEveryKindOfRow) {
     struct Case { const char* name; QVariantMap values; };
-    const QDateTime created = now().addSecs(-300);
     const Case cases[] = {
         {"plainText", {{"rowId", "h1"}, {"title", "Rechnung 2026"}, {"kind", "text"},
                        {"kindLabel", "Text"}, {"shortcutIndex", 1}, {"isNew", true},
-                       {"sourceAppName", "Firefox"}, {"createdAt", created},
+                       {"sourceAppName", "Firefox"}, {"age", "vor 5 Min."},
                        {"highlightQuery", "rech"}}},
         {"expiringSelectedPinned", {{"rowId", "h2"}, {"title", "123456"}, {"kind", "text"},
                                     {"isSelected", true}, {"isPinned", true},
-                                    {"stackIndex", 2}, {"createdAt", created},
+                                    {"stackIndex", 2}, {"age", "vor 5 Min."},
                                     {"expiresAt", now().addSecs(5)},
                                     {"emphasizeShortcut", true}, {"shortcutIndex", 9}}},
         {"colourWithoutTitle", {{"rowId", "h3"}, {"title", ""}, {"kind", "color"},
                                 {"kindLabel", "Farbe"}, {"plainText", "#3366FF"},
-                                {"createdAt", created}}},
+                                {"age", "vor 5 Min."}}},
         {"boardRowWithBadge", {{"rowId", "b4"}, {"title", "Signatur"}, {"kind", "text"},
                                {"isBoardRow", true}, {"badgeName", "Arbeit"},
-                               {"badgeColor", "#EF5350"}, {"createdAt", created}}},
+                               {"badgeColor", "#EF5350"}, {"age", "vor 5 Min."}}},
         {"imageWithoutThumbnail", {{"rowId", "h5"}, {"title", "Bild"}, {"kind", "image"},
-                                   {"hasThumbnail", true}, {"createdAt", created}}},
+                                   {"hasThumbnail", true}, {"age", "vor 5 Min."}}},
     };
     for (const Case& c : cases) {
         QVariantMap values = common();
@@ -143,7 +142,7 @@ TEST_F(PanelUiViewsTest, ClipRowBindsEveryKindOfRow) {
 TEST_F(PanelUiViewsTest, ExpiringRowFadesWithTheClock) {
     QVariantMap values = common();
     values.insert({{"rowId", "h1"}, {"title", "Code"}, {"kind", "text"},
-                   {"createdAt", now()}, {"expiresAt", now().addSecs(5)}});
+                   {"age", "vor 0 Sek."}, {"expiresAt", now().addSecs(5)}});
     QQuickItem* row = load(QStringLiteral("ClipRow.qml"), values);
     ASSERT_NE(row, nullptr);
     EXPECT_NEAR(row->opacity(), 0.7, 1e-6);
@@ -278,7 +277,7 @@ TEST_F(PanelUiViewsTest, HoverCapsuleShowsTheButtonsOfTheRow) {
     };
     for (const Case& c : cases) {
         QVariantMap values = common();
-        values.insert({{"rowId", "h1"}, {"title", "Code"}, {"kind", "text"}, {"createdAt", now()}});
+        values.insert({{"rowId", "h1"}, {"title", "Code"}, {"kind", "text"}});
         values.insert(c.values);
         QQuickItem* row = load(QStringLiteral("ClipRow.qml"), values);
         ASSERT_NE(row, nullptr) << c.name;
@@ -374,6 +373,38 @@ TEST_F(PanelUiViewsTest, PanelWarmsUpUnseenAndShowsWithTheRowsAlreadyBuilt) {
     controller.hidePanel();
     settle();
     expectNoWarnings("warm-up");
+}
+
+// The list tells the model which rows it shows, so that a tick of the ages reaches those rows
+// only, also after scrolling.
+TEST_F(PanelUiViewsTest, ItemListTellsTheModelWhichRowsAreInView) {
+    for (int i = 0; i < 30; ++i) {
+        storeText(QStringLiteral("Clip %1").arg(i), std::nullopt, now().addSecs(-i));
+    }
+    panel->resetForShow();
+    ASSERT_NE(loadItemList(), nullptr);
+    PanelListModel& rows = *panel->listModel();
+    QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+    auto tickedRange = [&] {
+        changed.clear();
+        rows.tickAges(now());
+        EXPECT_EQ(changed.count(), 1);
+        return changed.isEmpty() ? std::pair{-1, -1}
+                                 : std::pair{changed[0][0].toModelIndex().row(),
+                                             changed[0][1].toModelIndex().row()};
+    };
+    const auto top = tickedRange();
+    EXPECT_EQ(top.first, 0);
+    EXPECT_GT(top.second, 3);
+    EXPECT_LT(top.second, 20);
+    panel->setSelectedIDValue(panel->items().last().id);
+    settle();
+    const auto bottom = tickedRange();
+    EXPECT_GT(bottom.first, top.first);
+    EXPECT_EQ(bottom.second, 29);
+    // As many rows as at the top, give or take one cut at either edge.
+    EXPECT_LE(std::abs((bottom.second - bottom.first) - (top.second - top.first)), 1);
+    expectNoWarnings("rows in view");
 }
 
 }  // namespace

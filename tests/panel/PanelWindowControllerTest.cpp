@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,7 @@ protected:
         };
         desktop.primaryScreen = [] { return 0; };
         desktop.mousePosition = [] { return QPoint(800, 500); };
+        desktop.clock = [this] { return now(); };
         controller = std::make_unique<QmlPanelController>(*env, windowSystem, scheduler,
                                                           taskRunner, desktop);
         ASSERT_NE(controller->window(), nullptr);
@@ -72,6 +75,29 @@ protected:
         return found;
     }
 
+    // The meta line a drawn row shows: the text under the title that gives the age.
+    static QString metaLine(QQuickItem* row) {
+        QString text;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            const QString t = item->property("text").toString();
+            if (t.startsWith(QStringLiteral("vor ")) || t.startsWith(QStringLiteral("in "))) {
+                text = t;
+            }
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(row);
+        return text;
+    }
+
+    // "title: meta line" of every drawn row, top to bottom.
+    std::vector<std::string> drawnAges() {
+        std::vector<std::string> ages;
+        for (QQuickItem* row : drawnRows()) {
+            const QString title = row->property("title").toString();
+            ages.push_back((title + QStringLiteral(": ") + metaLine(row)).toStdString());
+        }
+        return ages;
+    }
     bool isStored(const ClipItem& clip) {
         for (const ClipItem& stored : clips().recent(1000)) {
             if (stored.id == clip.id) return true;
@@ -247,6 +273,47 @@ TEST_F(PanelWindowControllerTest, ReopenedPanelShowsTheFirstRowAloneSelectedAndN
         EXPECT_FALSE(row->property("emphasizeShortcut").toBool())
             << row->property("rowId").toString().toStdString();
     }
+}
+
+// The age a row shows is taken against the clock at every show and moves on while the panel
+// is open; rows drawn during the warm-up or in an earlier show do not keep their old age.
+TEST_F(PanelWindowControllerTest, RowsShowTheirAgeAtEveryShowAndWhileOpen) {
+    storeText("älteste");
+    controller->warmUp();
+    for (int i = 0; i < 100 && !controller->isWarm(); ++i) settle();
+    ASSERT_TRUE(controller->isWarm());
+
+    scheduler.advance(std::chrono::minutes(2));
+    storeText("erste");
+    scheduler.advance(std::chrono::seconds(2));
+    storeText("zweite");
+    scheduler.advance(std::chrono::seconds(1));
+    controller->showPanel();
+    using Ages = std::vector<std::string>;
+    EXPECT_EQ(drawnAges(),
+              (Ages{"zweite: vor 1 Sek.", "erste: vor 3 Sek.", "älteste: vor 2 Min."}));
+
+    // Open for a minute: the ages move on by themselves.
+    for (int i = 0; i < 60; ++i) {
+        scheduler.advance(std::chrono::seconds(1));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(drawnAges(),
+              (Ages{"zweite: vor 1 Min.", "erste: vor 1 Min.", "älteste: vor 3 Min."}));
+
+    // Reopened two minutes later.
+    controller->hidePanel();
+    scheduler.advance(std::chrono::minutes(2));
+    controller->showPanel();
+    EXPECT_EQ(drawnAges(),
+              (Ages{"zweite: vor 3 Min.", "erste: vor 3 Min.", "älteste: vor 5 Min."}));
+
+    // A search and its end rebuild the rows out of the views kept for reuse.
+    controller->model().setQuery(QStringLiteral("erst"));
+    controller->model().setQuery(QString());
+    EXPECT_EQ(drawnAges(),
+              (Ages{"zweite: vor 3 Min.", "erste: vor 3 Min.", "älteste: vor 5 Min."}));
+    EXPECT_TRUE(warnings.take().isEmpty());
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ void QmlPanelController::hidePanel() {
         m_env->setUnlockedBoardIDs({});
     }
     m_isVisible = false;
+    m_model->panelDidHide();
     closeQuickLook();
     if (m_window) {
         m_window->hide();

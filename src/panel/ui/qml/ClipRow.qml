@@ -26,7 +26,8 @@ Item {
     property var badgeColor: null
     property var sourceAppName: null
     property var sourceAppBundleID: null
-    property var createdAt: null
+    // The age text ("vor 5 Min."), kept current by the list model.
+    property string age: ""
     property var expiresAt: null
     property bool hasThumbnail: false
     property string highlightQuery: ""
@@ -59,6 +60,8 @@ Item {
         interval: 1000
         repeat: true
         running: row.expires
+        // A row view made or reused earlier starts from the current time, not its own.
+        triggeredOnStart: true
         onTriggered: row.now = row.formatter.now()
     }
 
@@ -173,7 +176,7 @@ Item {
                 }
                 Text {
                     width: parent.width - row.fontSize
-                    text: row.formatter.metaLine(row.sourceAppName, row.createdAt, row.now)
+                    text: row.formatter.metaLine(row.sourceAppName, row.age)
                     textFormat: Text.PlainText
                     font.pixelSize: row.fontSize - 3
                     color: row.isSelected ? Qt.rgba(0.11, 0.11, 0.12, 0.7) : Theme.secondaryText

@@ -53,6 +53,18 @@ Item {
         cacheBuffer: 400
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+        // Only the rows in view have their ages kept current by the model.
+        function reportVisibleRows() {
+            let first = indexAt(0, contentY)
+            if (first < 0) first = indexAt(0, contentY + spacing + 1)
+            let last = indexAt(0, contentY + height - 1)
+            if (last < 0) last = indexAt(0, contentY + height - spacing - 2)
+            list.panel.items.setVisibleRows(first, last < 0 ? count - 1 : last)
+        }
+        onContentYChanged: reportVisibleRows()
+        onHeightChanged: reportVisibleRows()
+        onCountChanged: reportVisibleRows()
+
         delegate: Column {
             id: entry
 
@@ -72,7 +84,7 @@ Item {
             required property var badgeColor
             required property var sourceAppName
             required property var sourceAppBundleID
-            required property var createdAt
+            required property string age
             required property var expiresAt
             required property bool hasThumbnail
             required property string sectionHeader
@@ -153,7 +165,7 @@ Item {
                     badgeColor: entry.badgeColor
                     sourceAppName: entry.sourceAppName
                     sourceAppBundleID: entry.sourceAppBundleID
-                    createdAt: entry.createdAt
+                    age: entry.age
                     expiresAt: entry.expiresAt
                     hasThumbnail: entry.hasThumbnail
                     highlightQuery: list.panel.highlightQuery
