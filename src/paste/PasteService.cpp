@@ -1,5 +1,7 @@
 #include "PasteService.h"
 
+#include "PasteKeystrokes.h"
+
 #include <TemplateFields.h>
 
 #include <QUrl>
@@ -143,19 +145,29 @@ void PasteService::paste(const ClipItem& item, bool asPlainText, std::optional<T
         }
     }
 
-    // While an earlier paste is unfinished and the clipboard still holds its write, the
-    // clipboard shows that paste's clip, not the user's content: keep the earlier snapshot.
-    const bool earlierClaim = (m_waitTask || m_restoreTask) &&
-                              m_clipboard.changeCount() == m_writtenChangeCount;
-    std::optional<PasteboardSnapshot> earlierSnapshot = std::exchange(m_snapshot, std::nullopt);
+    // While an earlier paste is unfinished and a selection still holds its write, that
+    // selection shows the earlier paste's clip, not the user's content: keep the earlier
+    // saved content.
+    Clipboard* const primary = m_clipboard.primarySelection();
+    const bool unfinished = m_waitTask || m_restoreTask;
+    const bool earlierClaim = unfinished && m_clipboard.changeCount() == m_writtenChangeCount;
+    const bool earlierPrimaryClaim = unfinished && m_saved.restoresPrimary && primary &&
+                                     primary->changeCount() == m_primaryWrittenChangeCount;
+    Saved earlier = std::exchange(m_saved, Saved());
     const Completion superseded = cancelEarlierPaste();
     if (superseded) {
         superseded(PasteOutcome::writtenOnly);
     }
 
-    std::optional<PasteboardSnapshot> snapshot;
-    if (m_shouldRestorePasteboard()) {
-        snapshot = earlierClaim ? std::move(earlierSnapshot) : snapshotPasteboard(m_clipboard);
+    Saved saved;
+    const bool restores = m_shouldRestorePasteboard();
+    if (restores) {
+        saved.clipboard =
+            earlierClaim ? std::move(earlier.clipboard) : snapshotPasteboard(m_clipboard);
+        if (earlierPrimaryClaim) {
+            saved.restoresPrimary = true;
+            saved.primary = std::move(earlier.primary);
+        }
     }
 
     const bool written = write(copy, asPlainText);
@@ -174,19 +186,46 @@ void PasteService::paste(const ClipItem& item, bool asPlainText, std::optional<T
         return;
     }
 
+    const std::optional<Target> keyTarget = target ? target : m_windowSystem.frontmostWindow();
+    std::optional<QString> windowClass;
+    if (keyTarget) {
+        if (const auto application = m_windowSystem.applicationOf(*keyTarget)) {
+            windowClass = application->identifier;
+        }
+    }
+    const Keystroke keystroke = PasteKeystrokes::forWindowClass(windowClass);
+    if (PasteKeystrokes::pastesPrimarySelection(keystroke)) {
+        // Without the clip on PRIMARY the key would paste whatever was selected last.
+        if (!primary) {
+            done(PasteOutcome::writtenOnly);
+            return;
+        }
+        if (restores && !saved.restoresPrimary) {
+            saved.restoresPrimary = true;
+            saved.primary = snapshotPasteboard(*primary);
+        }
+        const bool onPrimary = writeTo(*primary, copy, asPlainText);
+        m_primaryWrittenChangeCount = primary->changeCount();
+        if (!onPrimary) {
+            done(PasteOutcome::writtenOnly);
+            return;
+        }
+    }
+
     if (target) {
-        m_snapshot = std::move(snapshot);
+        m_saved = std::move(saved);
         m_waitingDone = std::move(onDone);
+        m_waitingKeystroke = keystroke;
         m_windowSystem.activate(*target);
         waitForFrontmostThenPaste(*target, kActivationRetries);
         return;
     }
 
-    if (!m_input.postCommandV()) {
+    if (!m_input.postPasteKeystroke(keystroke)) {
         done(PasteOutcome::writtenOnly);
         return;
     }
-    restoreAfterDelay(std::move(snapshot));
+    restoreAfterDelay(std::move(saved));
     done(PasteOutcome::pasted);
 }
 
@@ -199,7 +238,7 @@ void PasteService::waitForFrontmostThenPaste(Target target, int retriesLeft) {
         return;
     }
     if (retriesLeft < 1) {
-        // Never in front: a Ctrl+V now would paste into some other window.
+        // Never in front: a key now would paste into some other window.
         finishWaitingPaste(PasteOutcome::writtenOnly);
         return;
     }
@@ -211,7 +250,8 @@ void PasteService::waitForFrontmostThenPaste(Target target, int retriesLeft) {
 
 void PasteService::sendToTarget(Target target) {
     // The user may have switched windows during the short wait before the key.
-    if (m_windowSystem.frontmostWindow() != target || !m_input.postCommandV()) {
+    if (m_windowSystem.frontmostWindow() != target ||
+        !m_input.postPasteKeystroke(m_waitingKeystroke)) {
         finishWaitingPaste(PasteOutcome::writtenOnly);
         return;
     }
@@ -219,26 +259,36 @@ void PasteService::sendToTarget(Target target) {
 }
 
 void PasteService::finishWaitingPaste(PasteOutcome outcome) {
-    std::optional<PasteboardSnapshot> snapshot = std::exchange(m_snapshot, std::nullopt);
+    Saved saved = std::exchange(m_saved, Saved());
     if (outcome == PasteOutcome::pasted) {
-        restoreAfterDelay(std::move(snapshot));
+        restoreAfterDelay(std::move(saved));
     }
     if (const Completion done = std::exchange(m_waitingDone, Completion())) {
         done(outcome);
     }
 }
 
-void PasteService::restoreAfterDelay(std::optional<PasteboardSnapshot> snapshot) {
-    if (!snapshot) {
+void PasteService::restoreAfterDelay(Saved saved) {
+    if (!saved.clipboard && !saved.restoresPrimary) {
         return;
     }
-    m_snapshot = std::move(snapshot);
+    m_saved = std::move(saved);
     m_restoreTask = m_scheduler.schedule(kRestoreDelay, [this] {
         m_restoreTask.reset();
-        const std::optional<PasteboardSnapshot> saved = std::exchange(m_snapshot, std::nullopt);
-        // Someone copied after the paste: their content is newer than the saved one.
-        if (saved && m_clipboard.changeCount() == m_writtenChangeCount) {
-            restorePasteboard(m_clipboard, *saved);
+        const Saved saved = std::exchange(m_saved, Saved());
+        // Someone copied (or selected) after the paste: their content is newer than the saved
+        // one.
+        if (saved.clipboard && m_clipboard.changeCount() == m_writtenChangeCount) {
+            restorePasteboard(m_clipboard, *saved.clipboard);
+        }
+        Clipboard* const primary = m_clipboard.primarySelection();
+        if (saved.restoresPrimary && primary &&
+            primary->changeCount() == m_primaryWrittenChangeCount) {
+            if (saved.primary) {
+                restorePasteboard(*primary, *saved.primary);
+            } else {
+                primary->write({});  // nothing was selected: the clip does not stay selected
+            }
         }
     });
 }
@@ -246,6 +296,18 @@ void PasteService::restoreAfterDelay(std::optional<PasteboardSnapshot> snapshot)
 bool PasteService::write(const ClipItem& item, bool asPlainText) {
     // Not recorded as the paste's own write: a write of its own (the paste stack) while a
     // restore is pending keeps that restore from putting older content over it.
-    m_clipboard.write(clipboardContent(item, asPlainText));
-    return m_clipboard.read().dataFor(internalMarkerType()) == kMarkerValue;
+    return writeTo(m_clipboard, item, asPlainText);
+}
+
+bool PasteService::writeWithPrimary(const ClipItem& item, bool asPlainText) {
+    const bool written = write(item, asPlainText);
+    if (Clipboard* const primary = m_clipboard.primarySelection()) {
+        writeTo(*primary, item, asPlainText);
+    }
+    return written;
+}
+
+bool PasteService::writeTo(Clipboard& selection, const ClipItem& item, bool asPlainText) {
+    selection.write(clipboardContent(item, asPlainText));
+    return selection.read().dataFor(internalMarkerType()) == kMarkerValue;
 }

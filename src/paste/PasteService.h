@@ -18,8 +18,14 @@
 #include <optional>
 
 // Puts a clip on the clipboard and pastes it into the window the user came from: brings that
-// window back to the front, sends Ctrl+V once it is there, and, when asked to, puts the
-// clipboard's previous content back one second later.
+// window back to the front, sends the paste keystroke of that window's class (PasteKeystrokes:
+// Ctrl+V, a terminal's Ctrl+Shift+V or Shift+Insert) once it is there, and, when asked to, puts
+// the clipboard's previous content back one second later.
+//
+// A window that pastes with Shift+Insert pastes the PRIMARY selection: the clip then goes on
+// PRIMARY too, and PRIMARY's previous content comes back with the clipboard's (PRIMARY is
+// emptied when nothing was selected before). Where the desktop has no PRIMARY, such a window
+// gets no key and the paste ends as writtenOnly.
 //
 // Every clipboard write carries the program's internal marker, so the clipboard watcher never
 // records these writes (nor the restore) as new copies.
@@ -28,7 +34,7 @@
 // while its restore is pending, cancels that step. The earlier paste then ends as writtenOnly
 // (if it had not sent its key yet), and the user's original clipboard, saved by the first of
 // the overlapping pastes, is the one put back after the last of them. A restore never
-// overwrites a clipboard that someone else changed after the paste.
+// overwrites a clipboard (or PRIMARY) that someone else changed after the paste.
 //
 // Main thread only. The clipboard, window system, input and scheduler are not owned and must
 // outlive the service. Destroying the service cancels its waiting steps; a paste still waiting
@@ -39,12 +45,14 @@ public:
     using Completion = std::function<void(PasteOutcome)>;
     using Clock = std::function<QDateTime()>;
 
+    using Keystroke = SyntheticInput::PasteKeystroke;
+
     // Waiting for the target: one look every kActivationStep, at most kActivationRetries more
-    // looks after the first; Ctrl+V follows kKeyDelay after the target is seen in front.
+    // looks after the first; the key follows kKeyDelay after the target is seen in front.
     static constexpr std::chrono::milliseconds kActivationStep{30};
     static constexpr int kActivationRetries = 15;
     static constexpr std::chrono::milliseconds kKeyDelay{50};
-    // The previous clipboard content comes back this long after Ctrl+V.
+    // The previous clipboard content comes back this long after the key.
     static constexpr std::chrono::milliseconds kRestoreDelay{1000};
 
     // `clock` gives the date and time of {datum} and {zeit}; the current local time when empty.
@@ -67,9 +75,10 @@ public:
     //
     // A text holding "{" has its simple placeholders expanded first ({zwischenablage} is the
     // clipboard text from before the paste); when that changes the text, its RTF form is
-    // dropped. The clip is written (plain text only when `asPlainText`), then Ctrl+V is sent,
-    // with a target only once the target is the front window; no key goes to any other
-    // window. `onDone` learns the outcome exactly once, possibly before paste() returns.
+    // dropped. The clip is written (plain text only when `asPlainText`), then the paste
+    // keystroke of the target's class (without a target: of the front window's) is sent, with a
+    // target only once the target is the front window; no key goes to any other window.
+    // `onDone` learns the outcome exactly once, possibly before paste() returns.
     void paste(const ClipItem& item, bool asPlainText, std::optional<Target> target,
                Completion onDone = {});
 
@@ -81,15 +90,31 @@ public:
     // restore of an earlier paste does not put older content over this write.
     bool write(const ClipItem& item, bool asPlainText);
 
+    // As write(), and puts the same content on the PRIMARY selection too where the desktop has
+    // one, so that the Shift+Insert of xterm-like terminals pastes it as well. Returns what
+    // write() returns.
+    bool writeWithPrimary(const ClipItem& item, bool asPlainText);
+
     // Whether a restore of the previous clipboard content is waiting to run.
     bool hasPendingRestore() const { return m_restoreTask.has_value(); }
 
 private:
+    // What a restore puts back.
+    struct Saved {
+        // The clipboard's content; none: the clipboard is not put back.
+        std::optional<PasteboardSnapshot> clipboard;
+        // Whether PRIMARY is put back, and its content (none: it was empty and is emptied).
+        bool restoresPrimary = false;
+        std::optional<PasteboardSnapshot> primary;
+    };
+
     void waitForFrontmostThenPaste(Target target, int retriesLeft);
     void sendToTarget(Target target);
     // Ends the paste that is waiting for its window.
     void finishWaitingPaste(PasteOutcome outcome);
-    void restoreAfterDelay(std::optional<PasteboardSnapshot> snapshot);
+    void restoreAfterDelay(Saved saved);
+    // Writes `item` as write() does to `selection`; returns whether it holds the marked write.
+    static bool writeTo(Clipboard& selection, const ClipItem& item, bool asPlainText);
     // Cancels the waiting step and the pending restore of an earlier paste; returns that
     // paste's completion when it had not ended yet.
     Completion cancelEarlierPaste();
@@ -106,11 +131,13 @@ private:
     // The step of the paste that waits for its window (a look or the key), if any.
     std::optional<Scheduler::TaskId> m_waitTask;
     Completion m_waitingDone;
+    Keystroke m_waitingKeystroke = Keystroke::controlV;
     std::optional<Scheduler::TaskId> m_restoreTask;
-    // The clipboard content from before the first of the overlapping pastes: what the waiting
-    // paste or the pending restore will put back.
-    std::optional<PasteboardSnapshot> m_snapshot;
+    // The content from before the first of the overlapping pastes: what the waiting paste or
+    // the pending restore will put back.
+    Saved m_saved;
     // The clipboard's change count right after the last write; a different count at restore
-    // time means someone else has copied since.
+    // time means someone else has copied since. The same for PRIMARY.
     qint64 m_writtenChangeCount = -1;
+    qint64 m_primaryWrittenChangeCount = -1;
 };

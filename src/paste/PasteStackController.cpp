@@ -1,5 +1,6 @@
 #include "PasteStackController.h"
 
+#include "PasteKeystrokes.h"
 #include "PasteService.h"
 
 #include <algorithm>
@@ -127,23 +128,17 @@ void PasteStackController::installEventTap() {
 }
 
 bool PasteStackController::handleKeyEvent(const KeyWatcher::KeyPress& press) {
-    if (!press.modifiers.testFlag(Qt::ControlModifier)) {
-        return false;
-    }
-    if (press.modifiers & (Qt::AltModifier | Qt::MetaModifier)) {
-        return false;
-    }
-    if (press.key != Qt::Key_V) {
+    if (!PasteKeystrokes::isPasteKeyPress(press.key, press.modifiers)) {
         return false;
     }
     // The key reaches the front application unchanged and pastes the clip now on the
-    // clipboard; the next clip follows after the delay.
+    // clipboard (or PRIMARY); the next clip follows after the delay.
     advance(true);
     return true;
 }
 
 void PasteStackController::writeNow(const ClipItem& clip) {
-    m_pasteService.write(clip, false);
+    m_pasteService.writeWithPrimary(clip, false);
 }
 
 void PasteStackController::writeLater(const ClipItem& clip) {

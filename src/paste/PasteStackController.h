@@ -14,14 +14,16 @@ class PasteService;
 
 // Pastes several clips one after another with the ordinary Ctrl+V in any application.
 //
-// start() puts the first clip on the clipboard and watches the keyboard; each Ctrl+V the user
-// types (Shift allowed, Alt or Super not) moves to the next clip, which replaces the clipboard
-// kWriteDelayAfterPaste later, once the front application has read the clipboard for the
-// paste. The program never sends a key for the stack. After the last clip the stack ends by
-// itself. The heads-up display's buttons go back, skip or cancel.
+// start() puts the first clip on the clipboard and watches the keyboard; each paste keystroke
+// the user types (PasteKeystrokes: Ctrl+V, a terminal's Ctrl+Shift+V or Shift+Insert; never
+// with Alt or Super) moves to the next clip, which replaces the clipboard kWriteDelayAfterPaste
+// later, once the front application has read the clipboard for the paste. Each clip also goes
+// on the PRIMARY selection, which xterm-like terminals paste with Shift+Insert. The program
+// never sends a key for the stack. After the last clip the stack ends by itself. The heads-up
+// display's buttons go back, skip or cancel.
 //
 // Where the desktop lets no program watch keys, the stack still runs and the buttons still
-// work; Ctrl+V then does not advance it (isWatchingKeys() tells).
+// work; a paste keystroke then does not advance it (isWatchingKeys() tells).
 //
 // A delayed write belongs to the stack run and the position it was made for: it is dropped
 // when, by the time it is due, the stack was cancelled or restarted or has moved to another
@@ -34,7 +36,7 @@ class PasteStackController : public QObject {
     Q_OBJECT
 
 public:
-    // How long after a counted Ctrl+V the next clip is written.
+    // How long after a counted paste keystroke the next clip is written.
     static constexpr std::chrono::milliseconds kWriteDelayAfterPaste{80};
 
     // `isTrusted` tells whether the program may work the desktop's input at all; without that
@@ -53,15 +55,15 @@ public:
     // The clips of the running stack in paste order; empty when no stack runs.
     const QList<ClipItem>& queue() const { return m_queue; }
     // Index in queue() of the clip now on the clipboard (or about to be written right after a
-    // Ctrl+V); 0 when no stack runs.
+    // paste keystroke); 0 when no stack runs.
     qint64 position() const { return m_position; }
     // A stack runs: queue() not empty and position() inside it.
     bool isActive() const;
     // Clips not yet pasted, counting the current one; never below 0.
     qint64 remaining() const;
-    // The clip the next Ctrl+V pastes; none when no stack runs.
+    // The clip the next paste keystroke pastes; none when no stack runs.
     std::optional<ClipItem> current() const;
-    // Ctrl+V is being watched for this stack.
+    // Paste keystrokes are being watched for this stack.
     bool isWatchingKeys() const { return m_isWatchingKeys; }
 
     // Starts a stack with `clips`, replacing a running one. An empty list, or missing trust,
@@ -77,15 +79,17 @@ public:
     // The back button: the clip before the current one, written at once. At the first clip (or
     // with no stack) the stack is cancelled.
     void back();
-    // Ends the stack and drops the rest. The clipboard keeps the clip last written.
+    // Ends the stack and drops the rest. The clipboard (and PRIMARY) keep the clip last
+    // written.
     void cancel();
     // Ends the key watch only; the queue and the position stay.
     void stop();
-    // Starts watching the keyboard for Ctrl+V. When that is not possible the stack stays usable
-    // by its buttons; the first such failure is reported on stderr.
+    // Starts watching the keyboard for paste keystrokes. When that is not possible the stack
+    // stays usable by its buttons; the first such failure is reported on stderr.
     void installEventTap();
-    // Counts `press` as a paste when it is Ctrl+V (Shift and other keys ignored, never with
-    // Alt or Super) and then advances after the paste. Returns whether it counted.
+    // Counts `press` as a paste when PasteKeystrokes::isPasteKeyPress() says it pastes (Ctrl+V
+    // with or without Shift, Shift+Insert) and then advances after the paste. Returns whether
+    // it counted.
     bool handleKeyEvent(const KeyWatcher::KeyPress& press);
 
 signals:

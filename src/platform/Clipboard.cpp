@@ -2,6 +2,10 @@
 
 Clipboard::~Clipboard() = default;
 
+Clipboard* Clipboard::primarySelection() {
+    return nullptr;
+}
+
 std::optional<QByteArray> Clipboard::Content::dataFor(const QString& type) const {
     const auto found = data.constFind(type);
     if (found == data.constEnd()) {

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-// The desktop's clipboard (on X11 the CLIPBOARD selection, not PRIMARY).
+// The desktop's clipboard (on X11 the CLIPBOARD selection; PRIMARY is its primarySelection()).
 //
 // Content is always copied out as a whole: the program that owns the clipboard may exit right
 // after a copy, and the clipboard is then empty. Formats are MIME type names; the names below
@@ -60,4 +60,10 @@ public:
     // `content` clears the clipboard. This program keeps serving the content until another
     // program takes the clipboard.
     virtual void write(const Content& content) = 0;
+
+    // The desktop's other selection as a clipboard of its own, with its own change count: on
+    // X11 PRIMARY, the text the user last selected, which a middle click and the Shift+Insert
+    // of xterm-like terminals paste. None where the desktop has no such selection (the
+    // default). Owned by this clipboard; its own primarySelection() is none.
+    virtual Clipboard* primarySelection();
 };

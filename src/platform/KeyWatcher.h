@@ -14,8 +14,8 @@ public:
     // desktop reports them at all.
     struct KeyPress {
         // The key by its position's meaning in the first keyboard layout, unshifted: the V key
-        // gives Qt::Key_V whatever modifiers are held. Keys without a letter or digit give
-        // Qt::Key_unknown.
+        // gives Qt::Key_V whatever modifiers are held. Letters, digits and Insert are named;
+        // other keys give Qt::Key_unknown.
         Qt::Key key = Qt::Key_unknown;
         // The modifier keys held at the press: Control, Alt, Meta (the Super key) and Shift.
         Qt::KeyboardModifiers modifiers;

@@ -34,6 +34,10 @@ public:
     // display to ask.
     virtual std::optional<Application> frontmostApplication() const = 0;
 
+    // The application `window` belongs to, whether in front or not; none when the window is
+    // gone or there is no display to ask.
+    virtual std::optional<Application> applicationOf(const WindowHandle& window) const = 0;
+
     // The top-level window that has the user's attention now: the active window when a window
     // manager names one, otherwise the top-level window holding the keyboard focus. None when
     // there is no such window or no display to ask.

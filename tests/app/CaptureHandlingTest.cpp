@@ -295,7 +295,7 @@ TEST_F(PastePlainLastTest, pastesThePinnedTextBeforeNewerText) {
     env->pastePlainLast();
     settle();
     EXPECT_EQ(clipboardText(), QStringLiteral("angeheftet"));
-    EXPECT_EQ(syntheticInput.commandVCount(), 1);
+    EXPECT_EQ(syntheticInput.pasteKeystrokeCount(), 1);
     EXPECT_TRUE(env->settings().didTryPaste());
 }
 
@@ -309,7 +309,7 @@ TEST_F(PastePlainLastTest, fileClipPastesItsPaths) {
     env->store().insert(file);
     env->pastePlainLast();
     settle();
-    EXPECT_EQ(syntheticInput.commandVCount(), 1);
+    EXPECT_EQ(syntheticInput.pasteKeystrokeCount(), 1);
     const QByteArray uris =
         clipboard.current().dataFor(QString::fromLatin1(Clipboard::kUriListType)).value_or("");
     EXPECT_TRUE(uris.contains("file:///home/a/x.txt")) << uris.toStdString();
@@ -326,7 +326,7 @@ TEST_F(PastePlainLastTest, doesNothingWithoutAnyText) {
     env->pastePlainLast();
     settle();
     EXPECT_EQ(clipboard.writeCount(), writes);
-    EXPECT_EQ(syntheticInput.commandVCount(), 0);
+    EXPECT_EQ(syntheticInput.pasteKeystrokeCount(), 0);
     EXPECT_FALSE(env->settings().didTryPaste());
 }
 
@@ -348,7 +348,7 @@ TEST_F(PastePlainLastTest, deletesThePastedClipHalfASecondAfterThePaste) {
     const qint64 tokenBefore = env->refreshToken();
     env->pastePlainLast();
     scheduler.advance(std::chrono::milliseconds(100));  // activation and key sent
-    ASSERT_EQ(syntheticInput.commandVCount(), 1);
+    ASSERT_EQ(syntheticInput.pasteKeystrokeCount(), 1);
     EXPECT_EQ(rowCount(), 1);
     settle();
     EXPECT_EQ(rowCount(), 0);

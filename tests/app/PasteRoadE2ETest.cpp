@@ -1,7 +1,8 @@
 // The program's main road on a real desktop (run through tests/scripts/with-xvfb-openbox.sh):
 // the environment built from the X11 parts captures a text another process copies, and the
 // panel's paste path pastes that stored clip into the window the user came from, with the
-// clipboard from before the paste put back afterwards.
+// clipboard from before the paste put back afterwards; and the same road into a real terminal
+// (xterm), which pastes with its own keystroke from the PRIMARY selection.
 //
 // Prints the time from the copy to the stored row, from paste() to the text in the target
 // window, and from the key to the restore (not asserted; figures for the closing note).
@@ -27,7 +28,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -104,6 +108,23 @@ protected:
         const Clipboard::Content content = m_clipboard.read();
         const auto utf8 = content.dataFor(QString::fromLatin1(Clipboard::kPlainTextUtf8Type));
         return utf8 ? utf8 : content.dataFor(QString::fromLatin1(Clipboard::kPlainTextType));
+    }
+
+    // What `selection` ("clipboard" or "primary") offers as text, read by another program
+    // (xclip) while the event loop runs, so this process can answer when it owns the selection.
+    static std::optional<QByteArray> selectionText(const QString& selection) {
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                              selection});
+        if (!runEventsUntil([&] { return xclip.state() == QProcess::NotRunning; }, 5000)) {
+            xclip.kill();
+            xclip.waitForFinished(2000);
+            return std::nullopt;
+        }
+        if (xclip.exitStatus() != QProcess::NormalExit || xclip.exitCode() != 0) {
+            return std::nullopt;
+        }
+        return xclip.readAllStandardOutput();
     }
 
     FakeSettingsBackend m_settings;
@@ -188,6 +209,91 @@ TEST_F(PasteRoadE2ETest, CopiedTextIsStoredAndPastedBackIntoTheWindowTheUserCame
     runEventsFor(int(2 * AppEnvironment::kPollInterval.count()) + 100);
     EXPECT_EQ(m_env->store().clipCount(), 2);
     EXPECT_EQ(target.text(), pastedText);
+}
+
+TEST_F(PasteRoadE2ETest, ClipPastedIntoXtermArrivesAndBothSelectionsComeBack) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString received = folder.filePath(QStringLiteral("received.txt"));
+
+    // The user's clipboard and a text selected somewhere (PRIMARY), both owned by another
+    // program.
+    const QString previousClipboard = QStringLiteral("vorher kopiert");
+    const QByteArray previousSelection = "vorher markiert";
+    std::unique_ptr<XclipOwner> copy;
+    ASSERT_TRUE(copyAndWaitForStoredClip(previousClipboard, copy));
+    XclipOwner selection(previousSelection, QStringLiteral("primary"));
+    ASSERT_TRUE(selection.isReady()) << "xclip did not take PRIMARY";
+
+    // A terminal whose program writes every line it reads to a file.
+    QProcess xterm;
+    xterm.setProcessChannelMode(QProcess::ForwardedChannels);
+    xterm.start(QStringLiteral("xterm"),
+                {QStringLiteral("-geometry"), QStringLiteral("60x10+10+10"), QStringLiteral("-fa"),
+                 QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-e"),
+                 QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("cat > '%1'").arg(received)});
+    ASSERT_TRUE(xterm.waitForStarted(5000)) << "xterm is not installed (scripts/install-deps)";
+    std::optional<WindowSystem::WindowHandle> terminal;
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            const auto front = m_windows.frontmostApplication();
+            if (!front || front->identifier != QStringLiteral("XTerm") ||
+                !QFile::exists(received)) {
+                return false;
+            }
+            terminal = m_windows.frontmostWindow();
+            return terminal.has_value();
+        },
+        10000))
+        << "the xterm window did not come to the front";
+
+    // The user opens the panel (another window in front) and pastes a clip into the terminal.
+    QLineEdit panel;
+    panel.setWindowTitle(QStringLiteral("Verlauf"));
+    panel.resize(320, 40);
+    panel.move(400, 300);
+    panel.show();
+    ASSERT_TRUE(bringToFront(m_windows, handleOf(panel)));
+
+    const QString clip = QStringLiteral("echo Grüße aus Tavrin");
+    ClipItem item;
+    item.plainText = clip;
+    std::optional<PasteOutcome> outcome;
+    m_env->pasteService().paste(item, false, terminal, [&](PasteOutcome o) { outcome = o; });
+    ASSERT_TRUE(runEventsUntil([&] { return outcome.has_value(); }, 5000));
+    EXPECT_EQ(outcome, PasteOutcome::pasted);
+    EXPECT_TRUE(panel.text().isEmpty()) << "the paste went to the panel";
+
+    // The user ends the line in the terminal; the program there receives the clip.
+    runEventsFor(200);
+    ASSERT_EQ(m_windows.frontmostWindow(), terminal);
+    QProcess returnKey;
+    returnKey.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(runEventsUntil([&] { return returnKey.state() == QProcess::NotRunning; }, 5000));
+    QByteArray arrived;
+    const bool lineArrived = runEventsUntil(
+        [&] {
+            QFile file(received);
+            if (file.open(QIODevice::ReadOnly)) {
+                arrived = file.readAll();
+            }
+            return arrived.endsWith('\n');
+        },
+        5000);
+    EXPECT_TRUE(lineArrived) << "the terminal received: " << arrived.toStdString();
+    EXPECT_EQ(arrived, clip.toUtf8() + '\n');
+
+    // A second later both selections hold what they held before the paste.
+    EXPECT_TRUE(runEventsUntil([&] { return !m_env->pasteService().hasPendingRestore(); }, 5000));
+    EXPECT_EQ(selectionText(QStringLiteral("clipboard")), previousClipboard.toUtf8());
+    EXPECT_EQ(selectionText(QStringLiteral("primary")), previousSelection);
+
+    xterm.terminate();
+    if (!xterm.waitForFinished(3000)) {
+        xterm.kill();
+        xterm.waitForFinished(2000);
+    }
 }
 
 }  // namespace

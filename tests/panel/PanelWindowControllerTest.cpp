@@ -134,7 +134,7 @@ TEST_F(PanelWindowControllerTest, ReturnPastesTheSelectedClipIntoTheRememberedWi
     EXPECT_FALSE(controller->window()->isVisible());
     scheduler.runAll();
     EXPECT_EQ(windowSystem.frontmostWindow(), kEditor);
-    EXPECT_EQ(syntheticInput.commandVCount(), 1);
+    EXPECT_EQ(syntheticInput.pasteKeystrokeCount(), 1);
     EXPECT_EQ(clipboard.read().data.value(QStringLiteral("text/plain;charset=utf-8")),
               QByteArray("zweiter"));
     EXPECT_TRUE(env->settings().didTryPaste());
@@ -150,7 +150,7 @@ TEST_F(PanelWindowControllerTest, APasteThatSentNoKeyNeitherDeletesNorCountsAsTr
     windowSystem.setFrontmostWindow(Handle{7});
     controller->model().pasteRow(h(clip), false);
     scheduler.runAll();
-    EXPECT_EQ(syntheticInput.commandVCount(), 0);
+    EXPECT_EQ(syntheticInput.pasteKeystrokeCount(), 0);
     EXPECT_FALSE(env->settings().didTryPaste());
     EXPECT_TRUE(isStored(clip));
 }

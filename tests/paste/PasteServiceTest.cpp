@@ -1,5 +1,6 @@
-// The paste service over in-memory fakes: what reaches the clipboard, whether and when Ctrl+V
-// is sent, and what is put back afterwards. The scheduler's clock moves only when told.
+// The paste service over in-memory fakes: what reaches the clipboard (and PRIMARY), whether,
+// when and which paste keystroke is sent, and what is put back afterwards. The scheduler's
+// clock moves only when told.
 #include "PasteService.h"
 
 #include <FakeClipboard.h>
@@ -25,6 +26,12 @@ const QString kHtml = QString::fromLatin1(Clipboard::kHtmlType);
 
 const WindowSystem::WindowHandle kTarget{0x2a00007};
 const WindowSystem::WindowHandle kOtherWindow{0x1c00003};
+
+using Keystroke = SyntheticInput::PasteKeystroke;
+
+WindowSystem::Application application(const QString& windowClass) {
+    return {windowClass, windowClass};
+}
 
 ClipItem textClip(const QString& text, ClipItemKind kind = ClipItemKind::text) {
     ClipItem item;
@@ -70,10 +77,13 @@ protected:
         m_service->setOnPasteWithoutPermission([this] { ++m_permissionRequests; });
         m_service->setShouldRestorePasteboard([this] { return m_restore; });
         m_service->setCustomPlaceholders([this] { return m_placeholders; });
-        // The window Ctrl+V lands in, and the text the target would paste.
-        m_input.setOnCommandV([this] {
+        // The window the key lands in, and the text the target would paste: from PRIMARY for
+        // Shift+Insert, from the clipboard otherwise.
+        m_input.setOnPasteKeystroke([this] {
             m_keyLandedIn.push_back(m_windows.frontmostWindow());
-            m_pastedText.push_back(textOn(m_clipboard).value_or("<none>"));
+            const bool fromPrimary = m_input.keystrokes().back() == Keystroke::shiftInsert;
+            m_pastedText.push_back(
+                textOn(fromPrimary ? m_clipboard.primary() : m_clipboard).value_or("<none>"));
         });
     }
 
@@ -160,7 +170,7 @@ TEST_F(PasteServiceTest, NotTrustedNeverActivatesTheTarget) {
     paste(textClip(QStringLiteral("x")), kTarget);
     m_scheduler.runAll();
     EXPECT_TRUE(m_windows.activations().isEmpty());
-    EXPECT_EQ(m_input.commandVCount(), 0);
+    EXPECT_EQ(m_input.pasteKeystrokeCount(), 0);
 }
 
 // The target is looked at once at the start and then up to 15 more times, 30 ms apart.
@@ -201,7 +211,7 @@ TEST_F(PasteServiceTest, TargetNeverInFrontLeavesTheClipAndRestoresNothing) {
     m_scheduler.advance(10s);
 
     EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::writtenOnly});
-    EXPECT_EQ(m_input.commandVCount(), 0);
+    EXPECT_EQ(m_input.pasteKeystrokeCount(), 0);
     EXPECT_EQ(textOn(m_clipboard), QByteArray("Vorlage"));
     EXPECT_FALSE(m_service->hasPendingRestore());
 }
@@ -212,7 +222,7 @@ TEST_F(PasteServiceTest, UserSwitchingAwayJustBeforeTheKeyGetsNoKey) {
     m_scheduler.advance(3s);
 
     EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::writtenOnly});
-    EXPECT_EQ(m_input.commandVCount(), 0);
+    EXPECT_EQ(m_input.pasteKeystrokeCount(), 0);
     EXPECT_EQ(textOn(m_clipboard), QByteArray("x"));
 }
 
@@ -425,7 +435,7 @@ TEST(PasteServiceFailureTest, ClipboardRefusingTheWriteIsAFailureAndSendsNothing
     scheduler.runAll();
 
     EXPECT_EQ(outcomes, std::vector{PasteOutcome::failed});
-    EXPECT_EQ(input.commandVCount(), 0);
+    EXPECT_EQ(input.pasteKeystrokeCount(), 0);
     EXPECT_TRUE(windows.activations().isEmpty());
     EXPECT_EQ(clipboard.current().dataFor(kUtf8), QByteArray("vorher"));
 }
@@ -438,9 +448,146 @@ TEST_F(PasteServiceTest, ServiceGoneWhileWaitingSendsAndRestoresNothing) {
 
     EXPECT_EQ(m_scheduler.pendingCount(), 0);
     m_scheduler.advance(5s);
-    EXPECT_EQ(m_input.commandVCount(), 0);
+    EXPECT_EQ(m_input.pasteKeystrokeCount(), 0);
     EXPECT_TRUE(m_outcomes.empty());
     EXPECT_EQ(textOn(m_clipboard), QByteArray("x"));
+}
+
+// Regression: a paste into a terminal sent Ctrl+V, which terminals pass to the program in them,
+// and the clip was gone from the clipboard a second later.
+TEST_F(PasteServiceTest, KeystrokeAndSelectionFollowTheTargetsWindowClass) {
+    struct Case {
+        const char* name;
+        std::optional<QString> windowClass;
+        bool withTarget;
+        Keystroke keystroke;
+        bool onPrimary;  // the clip goes on PRIMARY for the paste
+    };
+    const Case cases[] = {
+        {"editor", QStringLiteral("Gedit"), true, Keystroke::controlV, false},
+        {"window without a class", std::nullopt, true, Keystroke::controlV, false},
+        {"GNOME Terminal", QStringLiteral("Gnome-terminal"), true, Keystroke::controlShiftV, false},
+        {"kitty, no target: the front window", QStringLiteral("kitty"), false,
+         Keystroke::controlShiftV, false},
+        {"xterm", QStringLiteral("XTerm"), true, Keystroke::shiftInsert, true},
+        {"rxvt-unicode in capitals", QStringLiteral("URXVT"), true, Keystroke::shiftInsert, true},
+        {"xterm, no target: the front window", QStringLiteral("xterm"), false,
+         Keystroke::shiftInsert, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clipboard.copyFromOtherProgram(userContent());
+        m_clipboard.primary().copyFromOtherProgram(userContent("markiert"));
+        const int primaryWritesBefore = m_clipboard.primary().writeCount();
+        m_windows.setFrontmostWindow(c.withTarget ? kOtherWindow : kTarget);
+        m_windows.setApplicationOf(kTarget, c.windowClass ? std::optional(application(
+                                                                *c.windowClass))
+                                                          : std::nullopt);
+        m_windows.setApplicationOf(kOtherWindow, application(QStringLiteral("Tavrin")));
+        m_outcomes.clear();
+        m_keyLandedIn.clear();
+        m_pastedText.clear();
+        m_input = FakeSyntheticInput();
+        makeService();
+
+        paste(textClip(QStringLiteral("Grüße")),
+              c.withTarget ? std::optional(kTarget) : std::nullopt);
+        m_scheduler.advance(3s);
+
+        EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});
+        EXPECT_EQ(m_input.keystrokes(), QList<Keystroke>{c.keystroke});
+        EXPECT_EQ(m_keyLandedIn, (std::vector<std::optional<WindowSystem::WindowHandle>>{kTarget}));
+        EXPECT_EQ(m_pastedText, std::vector<QByteArray>{"Grüße"});
+        // Afterwards both selections hold what they held before.
+        EXPECT_EQ(textOn(m_clipboard), QByteArray("vorher"));
+        EXPECT_EQ(textOn(m_clipboard.primary()), QByteArray("markiert"));
+        EXPECT_EQ(m_clipboard.primary().writeCount() - primaryWritesBefore, c.onPrimary ? 2 : 0);
+    }
+}
+
+TEST_F(PasteServiceTest, WhatPrimaryHoldsAfterAPasteIntoXterm) {
+    struct Case {
+        const char* name;
+        bool selectedBefore;
+        bool restore;
+        bool selectedDuringDelay;
+        std::optional<QByteArray> primaryAfter;
+    };
+    const Case cases[] = {
+        {"selected before", true, true, false, "markiert"},
+        {"nothing selected before: emptied again", false, true, false, std::nullopt},
+        {"restore off: the clip stays", true, false, false, "Grüße"},
+        {"selected anew after the paste: kept", true, true, true, "neu markiert"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clipboard.primary().copyFromOtherProgram(c.selectedBefore ? userContent("markiert")
+                                                                    : Clipboard::Content());
+        m_windows.setFrontmostWindow(kOtherWindow);
+        m_windows.setApplicationOf(kTarget, application(QStringLiteral("XTerm")));
+        m_restore = c.restore;
+        m_outcomes.clear();
+        makeService();
+
+        paste(textClip(QStringLiteral("Grüße")), kTarget);
+        m_scheduler.advance(300ms);
+        if (c.selectedDuringDelay) {
+            m_clipboard.primary().copyFromOtherProgram(userContent("neu markiert"));
+        }
+        m_scheduler.advance(3s);
+
+        EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});
+        EXPECT_EQ(textOn(m_clipboard.primary()), c.primaryAfter);
+        EXPECT_FALSE(m_service->hasPendingRestore());
+    }
+}
+
+// Pasting into another window before the restore of a paste into xterm: the user's selection
+// still comes back, once, after the last paste.
+TEST_F(PasteServiceTest, OverlappingPastesPutBackTheUsersOriginalPrimary) {
+    const WindowSystem::WindowHandle editor{0x3e00001};
+    m_windows.setApplicationOf(kTarget, application(QStringLiteral("XTerm")));
+    m_windows.setApplicationOf(editor, application(QStringLiteral("Gedit")));
+    m_clipboard.primary().copyFromOtherProgram(userContent("markiert"));
+
+    paste(textClip(QStringLiteral("erster")), kTarget);
+    m_scheduler.advance(500ms);
+    paste(textClip(QStringLiteral("zweiter")), kTarget);
+    m_scheduler.advance(500ms);
+    paste(textClip(QStringLiteral("dritter")), editor);
+    m_scheduler.advance(700ms);  // past the earlier pastes' restore times
+    EXPECT_EQ(textOn(m_clipboard.primary()), QByteArray("zweiter"));
+    m_scheduler.advance(3s);
+
+    EXPECT_EQ(m_pastedText, (std::vector<QByteArray>{"erster", "zweiter", "dritter"}));
+    EXPECT_EQ(m_input.keystrokes(), (QList<Keystroke>{Keystroke::shiftInsert,
+                                                      Keystroke::shiftInsert,
+                                                      Keystroke::controlV}));
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("vorher"));
+    EXPECT_EQ(textOn(m_clipboard.primary()), QByteArray("markiert"));
+}
+
+// Without PRIMARY, Shift+Insert would paste whatever was selected last.
+TEST_F(PasteServiceTest, XtermOnADesktopWithoutPrimaryGetsNoKeyAndKeepsTheClip) {
+    m_clipboard.setHasPrimarySelection(false);
+    m_windows.setApplicationOf(kTarget, application(QStringLiteral("XTerm")));
+
+    paste(textClip(QStringLiteral("bleibt")), kTarget);
+    m_scheduler.advance(3s);
+
+    EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::writtenOnly});
+    EXPECT_EQ(m_input.pasteKeystrokeCount(), 0);
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("bleibt"));
+}
+
+TEST_F(PasteServiceTest, WriteWithPrimaryPutsTheClipOnBothSelections) {
+    m_clipboard.primary().copyFromOtherProgram(userContent("markiert"));
+
+    EXPECT_TRUE(m_service->writeWithPrimary(textClip(QStringLiteral("vom Stapel")), false));
+
+    EXPECT_EQ(textOn(m_clipboard), QByteArray("vom Stapel"));
+    EXPECT_EQ(textOn(m_clipboard.primary()), QByteArray("vom Stapel"));
+    EXPECT_TRUE(isMarked(m_clipboard.primary().current()));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QtScheduler.h>
 #include <linux/QtClipboard.h>
 #include <linux/X11WindowSystem.h>
+#include <linux/XInput2KeyWatcher.h>
 #include <linux/XTestSyntheticInput.h>
 
 #include <QtApplicationEnvironment.h>
@@ -21,6 +22,13 @@
 
 #include <iostream>
 #include <memory>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#undef KeyPress
+#undef KeyRelease
 
 namespace {
 
@@ -115,10 +123,49 @@ TEST_F(PasteServiceX11Test, TargetThatCannotComeToTheFrontGetsNoKeyAndKeepsTheCl
     EXPECT_EQ(clipboardText(m_clipboard), QByteArray("bleibt"));
 }
 
+// Each paste keystroke as the desktop sees it, with a Control key still held from a hot key:
+// the keystroke's modifiers and no others.
+TEST(XTestSyntheticInputTest, SendsEachPasteKeystrokeWithExactlyItsModifiers) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        GTEST_SKIP() << "needs an X display (run through with-xvfb.sh)";
+    }
+    using Keystroke = SyntheticInput::PasteKeystroke;
+    std::vector<KeyWatcher::KeyPress> presses;
+    XInput2KeyWatcher watcher;
+    ASSERT_EQ(watcher.start([&](const KeyWatcher::KeyPress& press) {
+                  if (press.key != Qt::Key_unknown) {
+                      presses.push_back(press);
+                  }
+              }),
+              KeyWatcher::StartResult::watching);
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_R);
+    XTestFakeKeyEvent(display, control, True, CurrentTime);
+    XSync(display, False);
+
+    XTestSyntheticInput input;
+    for (const Keystroke keystroke :
+         {Keystroke::shiftInsert, Keystroke::controlV, Keystroke::controlShiftV}) {
+        EXPECT_TRUE(input.postPasteKeystroke(keystroke));
+    }
+    XTestFakeKeyEvent(display, control, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    EXPECT_TRUE(runEventsUntil([&] { return presses.size() >= 3; }, 5000));
+    runEventsFor(100);
+
+    EXPECT_EQ(presses, (std::vector<KeyWatcher::KeyPress>{
+                           {Qt::Key_Insert, Qt::ShiftModifier},
+                           {Qt::Key_V, Qt::ControlModifier},
+                           {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier},
+                       }));
+}
+
 TEST(XTestSyntheticInputTest, UnreachableDisplayIsNotTrustedAndSendsNothing) {
     XTestSyntheticInput input("unix:4711");
     EXPECT_FALSE(input.isTrusted());
-    EXPECT_FALSE(input.postCommandV());
+    EXPECT_FALSE(input.postPasteKeystroke(SyntheticInput::PasteKeystroke::controlV));
 }
 
 }  // namespace

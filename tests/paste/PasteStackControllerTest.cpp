@@ -54,6 +54,13 @@ protected:
         return text ? text->toStdString() : "<none>";
     }
 
+    // The text on PRIMARY, which xterm-like terminals paste with Shift+Insert.
+    std::string primaryText() {
+        const auto text = m_clipboard.primary().current().dataFor(
+            QString::fromLatin1(Clipboard::kPlainTextUtf8Type));
+        return text ? text->toStdString() : "<none>";
+    }
+
     void pressCtrlV() { m_keys.press(Qt::Key_V, Qt::ControlModifier); }
     // Ctrl+V followed by the write delay.
     void pasteOnce() {
@@ -95,7 +102,7 @@ TEST_F(PasteStackControllerTest, startPutsTheFirstClipOnTheClipboardAndWatchesKe
     EXPECT_TRUE(m_keys.isWatching());
     EXPECT_TRUE(m_stack->isWatchingKeys());
     EXPECT_EQ(m_changes, 2);  // the reset, then the new stack
-    EXPECT_EQ(m_input.commandVCount(), 0);  // the stack never types a key itself
+    EXPECT_EQ(m_input.pasteKeystrokeCount(), 0);  // the stack never types a key itself
 }
 
 TEST_F(PasteStackControllerTest, eachCtrlVWritesTheNextClipAfterTheDelayAndTheLastEndsTheStack) {
@@ -122,7 +129,8 @@ TEST_F(PasteStackControllerTest, eachCtrlVWritesTheNextClipAfterTheDelayAndTheLa
     EXPECT_EQ(clipboardText(), "c");  // the pasted clip stays
 }
 
-TEST_F(PasteStackControllerTest, onlyCtrlVWithoutAltOrSuperCounts) {
+// Regression: Shift+Insert, with which xterm-like terminals paste, did not move the stack on.
+TEST_F(PasteStackControllerTest, onlyPasteKeystrokesWithoutAltOrSuperCount) {
     struct Case {
         const char* name;
         Qt::Key key;
@@ -138,6 +146,11 @@ TEST_F(PasteStackControllerTest, onlyCtrlVWithoutAltOrSuperCounts) {
         {"Shift+V", Qt::Key_V, Qt::ShiftModifier, false},
         {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, false},
         {"Ctrl", Qt::Key_unknown, Qt::NoModifier, false},
+        {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, true},
+        {"Insert", Qt::Key_Insert, Qt::NoModifier, false},
+        {"Ctrl+Insert (copies)", Qt::Key_Insert, Qt::ControlModifier, false},
+        {"Ctrl+Shift+Insert", Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {"Alt+Shift+Insert", Qt::Key_Insert, Qt::AltModifier | Qt::ShiftModifier, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,6 +159,7 @@ TEST_F(PasteStackControllerTest, onlyCtrlVWithoutAltOrSuperCounts) {
         m_scheduler.runAll();
         EXPECT_EQ(m_stack->position(), c.counts ? 1 : 0);
         EXPECT_EQ(clipboardText(), c.counts ? "b" : "a");
+        EXPECT_EQ(primaryText(), c.counts ? "b" : "a");
     }
 }
 

@@ -116,8 +116,27 @@ TEST_F(X11WindowSystemTest, NoActiveWindowMeansNoApplication) {
     EXPECT_FALSE(windows.frontmostApplication());
 }
 
+// The paste target's class decides its paste keystroke before it is in front.
+TEST_F(X11WindowSystemTest, ApplicationOfAWindowInTheBackAndOfOneThatIsGone) {
+    const std::string terminalClass("xterm\0XTerm\0", 12);
+    const std::string editorClass("gedit\0Gedit\0", 12);
+    const xcb_window_t terminal = createWindow(&terminalClass);
+    const xcb_window_t editor = createWindow(&editorClass);
+    const xcb_window_t unnamed = createWindow(nullptr);
+    setActive(editor);
+    const X11WindowSystem windows;
+
+    EXPECT_EQ(windows.applicationOf({terminal})->identifier, QStringLiteral("XTerm"));
+    EXPECT_EQ(windows.applicationOf({unnamed}), WindowSystem::Application{});
+    xcb_destroy_window(m_connection, terminal);
+    syncWithServer();
+    EXPECT_FALSE(windows.applicationOf({terminal}));
+    EXPECT_FALSE(windows.applicationOf({0}));
+}
+
 TEST(X11WindowSystemNoDisplayTest, UnreachableDisplayMeansNoApplication) {
     const X11WindowSystem windows(QByteArrayLiteral(":4711"));
+    EXPECT_FALSE(windows.applicationOf({42}));
     EXPECT_FALSE(windows.frontmostApplication());
     EXPECT_FALSE(windows.frontmostApplication());  // tries again, fails again, no crash
 }

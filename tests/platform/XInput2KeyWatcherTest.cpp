@@ -82,6 +82,19 @@ TEST_F(XInput2KeyWatcherTest, reportsEachPressOnceWithTheModifiersHeld) {
     EXPECT_EQ(pressesOf(Qt::Key_V), expected);
 }
 
+// Shift+Insert is the paste keystroke of xterm-like terminals; the paste stack counts it.
+TEST_F(XInput2KeyWatcherTest, namesTheInsertKey) {
+    XInput2KeyWatcher watcher;
+    ASSERT_EQ(watcher.start(recorder()), KeyWatcher::StartResult::watching);
+    xdotool({"key", "shift+Insert", "ctrl+Insert", "1"});
+    ASSERT_TRUE(waitForPressOf(Qt::Key_1));
+
+    EXPECT_EQ(pressesOf(Qt::Key_Insert), (std::vector<KeyPress>{
+                                             {Qt::Key_Insert, Qt::ShiftModifier},
+                                             {Qt::Key_Insert, Qt::ControlModifier},
+                                         }));
+}
+
 TEST_F(XInput2KeyWatcherTest, modifierHeldSinceBeforeStartCounts) {
     // Held through the test's own connection: the server lets go of the keys of an XTest
     // client when it disconnects, so a separate xdotool cannot hold a key across calls.

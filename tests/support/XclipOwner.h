@@ -1,8 +1,8 @@
 #pragma once
 
-// Another program's copy: xclip in the foreground, owning the CLIPBOARD selection with a text
-// until it loses the selection or is stopped. Needs a display and the event loop of a Qt
-// application (tests/support/X11TestSupport.h).
+// Another program's copy: xclip in the foreground, owning a selection (CLIPBOARD unless told
+// otherwise) with a text until it loses the selection or is stopped. Needs a display and the
+// event loop of a Qt application (tests/support/X11TestSupport.h).
 
 #include "X11TestSupport.h"
 
@@ -13,12 +13,13 @@
 
 class XclipOwner {
 public:
-    // Waits up to five seconds for xclip to own the clipboard; isReady() says whether it does.
-    explicit XclipOwner(const QByteArray& text) {
+    // Waits up to five seconds for xclip to own the selection; isReady() says whether it does.
+    // `selection` as xclip names it: "clipboard" or "primary".
+    explicit XclipOwner(const QByteArray& text,
+                        const QString& selection = QStringLiteral("clipboard")) {
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("xclip"),
-                        {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                         QStringLiteral("-quiet")});
+                        {QStringLiteral("-selection"), selection, QStringLiteral("-quiet")});
         if (!m_process.waitForStarted(5000)) {
             return;
         }

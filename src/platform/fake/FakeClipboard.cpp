@@ -1,5 +1,14 @@
 #include "FakeClipboard.h"
 
+FakeClipboard::FakeClipboard()
+    : m_primary(new FakeClipboard(WithoutPrimary{})), m_hasPrimary(true) {}
+
+FakeClipboard::~FakeClipboard() = default;
+
+Clipboard* FakeClipboard::primarySelection() {
+    return m_hasPrimary ? m_primary.get() : nullptr;
+}
+
 Clipboard::Content FakeClipboard::read() const {
     ++m_readCount;
     return m_content;

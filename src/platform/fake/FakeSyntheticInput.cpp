@@ -1,12 +1,12 @@
 #include "FakeSyntheticInput.h"
 
-bool FakeSyntheticInput::postCommandV() {
+bool FakeSyntheticInput::postPasteKeystroke(PasteKeystroke keystroke) {
     if (!m_trusted || m_sendingFails) {
         return false;
     }
-    ++m_commandVCount;
-    if (m_onCommandV) {
-        m_onCommandV();
+    m_keystrokes.append(keystroke);
+    if (m_onKeystroke) {
+        m_onKeystroke();
     }
     return true;
 }

@@ -4,6 +4,24 @@ void FakeWindowSystem::setFrontmostApplication(std::optional<Application> applic
     m_front = std::move(application);
 }
 
+void FakeWindowSystem::setApplicationOf(const WindowHandle& window,
+                                        std::optional<Application> application) {
+    if (application) {
+        m_applications.insert(window.id, *application);
+    } else {
+        m_applications.remove(window.id);
+    }
+}
+
+std::optional<WindowSystem::Application> FakeWindowSystem::applicationOf(
+    const WindowHandle& window) const {
+    const auto found = m_applications.constFind(window.id);
+    if (found == m_applications.constEnd()) {
+        return std::nullopt;
+    }
+    return *found;
+}
+
 void FakeWindowSystem::setFrontmostWindow(std::optional<WindowHandle> window) {
     m_frontWindow = window;
     m_comingToFront.reset();

@@ -18,13 +18,17 @@ bool isDerivedFormat(const QString& format) {
 
 }  // namespace
 
-QtClipboard::QtClipboard(QClipboard* clipboard)
-    : m_clipboard(clipboard != nullptr ? clipboard : QGuiApplication::clipboard()) {
-    QObject::connect(m_clipboard, &QClipboard::changed, &m_receiver, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard) {
-            ++m_changeCount;
-        }
-    });
+QtClipboard::QtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
+    : m_clipboard(clipboard != nullptr ? clipboard : QGuiApplication::clipboard()), m_mode(mode) {
+    QObject::connect(m_clipboard, &QClipboard::changed, &m_receiver,
+                     [this](QClipboard::Mode changed) {
+                         if (changed == m_mode) {
+                             ++m_changeCount;
+                         }
+                     });
+    if (m_mode == QClipboard::Clipboard && m_clipboard->supportsSelection()) {
+        m_primary = std::make_unique<QtClipboard>(m_clipboard, QClipboard::Selection);
+    }
 }
 
 QtClipboard::~QtClipboard() = default;
@@ -35,7 +39,7 @@ qint64 QtClipboard::changeCount() const {
 
 Clipboard::Content QtClipboard::read() const {
     Content content;
-    const QMimeData* mime = m_clipboard->mimeData(QClipboard::Clipboard);
+    const QMimeData* mime = m_clipboard->mimeData(m_mode);
     if (mime == nullptr) {
         return content;
     }
@@ -72,8 +76,8 @@ void QtClipboard::write(const Content& content) {
     }
     if (mime->formats().isEmpty()) {
         delete mime;
-        m_clipboard->clear(QClipboard::Clipboard);
+        m_clipboard->clear(m_mode);
         return;
     }
-    m_clipboard->setMimeData(mime, QClipboard::Clipboard);  // takes ownership
+    m_clipboard->setMimeData(mime, m_mode);  // takes ownership
 }

@@ -218,7 +218,20 @@ std::optional<WindowSystem::Application> X11WindowSystem::frontmostApplication()
     if (window == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
+    // None also when the window went away between the two questions: nothing is active then.
+    return applicationOfWindow(window);
+}
 
+std::optional<WindowSystem::Application> X11WindowSystem::applicationOf(
+    const WindowHandle& window) const {
+    if (!ensureConnection() || window.id == 0 || window.id > 0xFFFFFFFFu) {
+        return std::nullopt;
+    }
+    return applicationOfWindow(static_cast<xcb_window_t>(window.id));
+}
+
+std::optional<WindowSystem::Application> X11WindowSystem::applicationOfWindow(
+    std::uint32_t window) const {
     // 1 KiB is far more than any class name; a longer value is cut, which keeps the instance.
     xcb_generic_error_t* error = nullptr;
     XcbReply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(
@@ -227,9 +240,8 @@ std::optional<WindowSystem::Application> X11WindowSystem::frontmostApplication()
                          256),
         &error));
     if (error != nullptr) {
-        // The window went away between the two questions: nothing is active any more.
         std::free(error);
-        return std::nullopt;
+        return std::nullopt;  // the window is gone
     }
     Application application;
     if (wmClass && wmClass->format == 8) {

@@ -33,6 +33,7 @@ public:
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;
 
     std::optional<Application> frontmostApplication() const override;
+    std::optional<Application> applicationOf(const WindowHandle& window) const override;
     std::optional<WindowHandle> frontmostWindow() const override;
     bool activate(const WindowHandle& window) override;
 
@@ -43,6 +44,8 @@ private:
     std::uint32_t activeWindow() const;
     // Whether an EWMH window manager runs now (its check window names itself).
     bool windowManagerRuns() const;
+    // The application of `window` from its WM_CLASS; none when the window is gone.
+    std::optional<Application> applicationOfWindow(std::uint32_t window) const;
     // The child of the root that holds `window`; 0 when `window` is gone.
     std::uint32_t topLevelOf(std::uint32_t window) const;
 

@@ -163,6 +163,9 @@ Qt::Key XInput2KeyWatcher::keyOf(int keycode) const {
     if (sym >= XK_0 && sym <= XK_9) {
         return static_cast<Qt::Key>(Qt::Key_0 + (sym - XK_0));
     }
+    if (sym == XK_Insert) {
+        return Qt::Key_Insert;  // Shift+Insert pastes
+    }
     return Qt::Key_unknown;
 }
 

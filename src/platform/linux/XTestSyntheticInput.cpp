@@ -5,7 +5,9 @@
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,8 +32,9 @@ bool hasXTest(Display* display) {
     return XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) == True;
 }
 
-// Key codes of the modifier keys held down now, Control's own keys excepted.
-std::vector<KeyCode> heldModifierKeys(Display* display) {
+// Key codes of the modifier keys held down now, those in `wanted` (X modifier map indices)
+// excepted.
+std::vector<KeyCode> heldModifierKeys(Display* display, const std::vector<int>& wanted) {
     std::vector<KeyCode> held;
     char keys[32] = {};
     XQueryKeymap(display, keys);
@@ -40,8 +43,9 @@ std::vector<KeyCode> heldModifierKeys(Display* display) {
         return held;
     }
     for (int modifier = 0; modifier < 8; ++modifier) {
-        if (modifier == ControlMapIndex || modifier == LockMapIndex) {
-            continue;  // Control is wanted; Caps Lock is a latch, not a held key
+        if (modifier == LockMapIndex ||
+            std::find(wanted.cbegin(), wanted.cend(), modifier) != wanted.cend()) {
+            continue;  // Caps Lock is a latch, not a held key
         }
         for (int i = 0; i < map->max_keypermod; ++i) {
             const KeyCode code = map->modifiermap[modifier * map->max_keypermod + i];
@@ -54,6 +58,25 @@ std::vector<KeyCode> heldModifierKeys(Display* display) {
     return held;
 }
 
+// A keystroke as X names it: the key's keysym and the modifiers with their map index and the
+// keysym of the key that gives them.
+struct XKeystroke {
+    KeySym key;
+    std::vector<std::pair<int, KeySym>> modifiers;
+};
+
+XKeystroke xKeystroke(SyntheticInput::PasteKeystroke keystroke) {
+    switch (keystroke) {
+    case SyntheticInput::PasteKeystroke::controlShiftV:
+        return {XK_v, {{ControlMapIndex, XK_Control_L}, {ShiftMapIndex, XK_Shift_L}}};
+    case SyntheticInput::PasteKeystroke::shiftInsert:
+        return {XK_Insert, {{ShiftMapIndex, XK_Shift_L}}};
+    case SyntheticInput::PasteKeystroke::controlV:
+        break;
+    }
+    return {XK_v, {{ControlMapIndex, XK_Control_L}}};
+}
+
 }  // namespace
 
 XTestSyntheticInput::XTestSyntheticInput(QByteArray displayName)
@@ -64,24 +87,35 @@ bool XTestSyntheticInput::isTrusted() const {
     return display && hasXTest(display.get());
 }
 
-bool XTestSyntheticInput::postCommandV() {
+bool XTestSyntheticInput::postPasteKeystroke(PasteKeystroke keystroke) {
     const DisplayPtr display = openDisplay(m_displayName);
     if (!display || !hasXTest(display.get())) {
         return false;
     }
     Display* d = display.get();
-    const KeyCode v = XKeysymToKeycode(d, XK_v);
-    const KeyCode control = XKeysymToKeycode(d, XK_Control_L);
-    if (v == 0 || control == 0) {
-        return false;  // a keyboard mapping without V or Control: nothing sensible to send
+    const XKeystroke wanted = xKeystroke(keystroke);
+    const KeyCode key = XKeysymToKeycode(d, wanted.key);
+    std::vector<KeyCode> modifierKeys;
+    std::vector<int> modifierIndices;
+    for (const auto& [index, sym] : wanted.modifiers) {
+        modifierKeys.push_back(XKeysymToKeycode(d, sym));
+        modifierIndices.push_back(index);
     }
-    for (const KeyCode held : heldModifierKeys(d)) {
+    if (key == 0 ||
+        std::find(modifierKeys.cbegin(), modifierKeys.cend(), 0) != modifierKeys.cend()) {
+        return false;  // a mapping without the key or a modifier: nothing sensible to send
+    }
+    for (const KeyCode held : heldModifierKeys(d, modifierIndices)) {
         XTestFakeKeyEvent(d, held, False, CurrentTime);
     }
-    XTestFakeKeyEvent(d, control, True, CurrentTime);
-    XTestFakeKeyEvent(d, v, True, CurrentTime);
-    XTestFakeKeyEvent(d, v, False, CurrentTime);
-    XTestFakeKeyEvent(d, control, False, CurrentTime);
+    for (const KeyCode modifier : modifierKeys) {
+        XTestFakeKeyEvent(d, modifier, True, CurrentTime);
+    }
+    XTestFakeKeyEvent(d, key, True, CurrentTime);
+    XTestFakeKeyEvent(d, key, False, CurrentTime);
+    for (auto modifier = modifierKeys.crbegin(); modifier != modifierKeys.crend(); ++modifier) {
+        XTestFakeKeyEvent(d, *modifier, False, CurrentTime);
+    }
     // Wait until the server has the events: the connection closes right after.
     XSync(d, False);
     return true;
