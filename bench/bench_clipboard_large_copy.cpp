@@ -39,6 +39,7 @@ qint64 longestTickGap(QEventLoop& loop) {
     qint64 longestGap = 0;
     QTimer ticker;
     ticker.setInterval(1);
+    ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout,
                      [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     sinceTick.start();

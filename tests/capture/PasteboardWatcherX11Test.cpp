@@ -120,6 +120,7 @@ TEST_F(PasteboardWatcherX11Test, CopyFarOverTheLimitIsRefusedWhileTheEventLoopKe
     qint64 longestGap = 0;
     QTimer ticker;
     ticker.setInterval(5);
+    ticker.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longestGap = std::max(longestGap, sinceTick.restart());
     });

@@ -19,7 +19,8 @@
 // the chunks passes the limit. The owner's side of a given-up transfer is still drained (each
 // chunk deleted unread), because some owners (xclip) serve nobody else until their transfer
 // ends. Each format, TARGETS included, has a time limit (5 s unless given) from its request to
-// its last chunk; past that it counts as unreadable and its transfer is abandoned.
+// its last chunk, draining included; past that its transfer is abandoned and the format counts
+// as unreadable (or as over its limit, when it was known to be).
 //
 // X targets map to the program's format names: UTF8_STRING is "text/plain;charset=utf-8",
 // STRING (Latin-1, re-encoded as UTF-8) stands for "text/plain" unless the owner offers that
