@@ -57,8 +57,10 @@ void readCopyOfSize(benchmark::State& state) {
     bool refused = false;
     for (auto _ : state) {
         state.PauseTiming();
+        const qint64 changes = clipboard.changeCount();
         const std::unique_ptr<XclipOwner> owner = XclipOwner::servingLetters(size);
-        if (!owner || !owner->isReady()) {
+        if (!owner || !owner->isReady() ||
+            !runEventsUntil([&] { return clipboard.changeCount() > changes; }, 5000)) {
             state.SkipWithError("xclip did not take the clipboard");
             return;
         }

@@ -34,6 +34,7 @@ TEST_F(QtClipboardX11Test, BoundedReadsAnswerInTheOrderAsked) {
     // Large enough to come in chunks, so that the other program's read takes a while.
     XclipOwner other(QByteArray(4 << 20, 'x'));
     ASSERT_TRUE(other.isReady());
+    ASSERT_TRUE(runEventsUntil([&] { return clipboard.changeCount() > 0; }, 5000));
     std::vector<std::string> answers;
 
     clipboard.readBounded({{kUtf8, 8 << 20}}, [&](const Clipboard::Content& content) {

@@ -64,6 +64,21 @@ std::optional<Clipboard::Content> readWithin(XcbSelectionReader& reader,
     return future.get();
 }
 
+// The first read that finds an owner, within five seconds. xclip says it owns the clipboard a
+// moment before the X server has heard so.
+std::optional<Clipboard::Content> readOffered(XcbSelectionReader& reader,
+                                              const Clipboard::FormatLimits& limits) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        std::optional<Clipboard::Content> content = readWithin(reader, limits);
+        if (!content || !content->isEmpty() || clock.elapsed() > 5000) {
+            return content;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 struct FreeDeleter {
     void operator()(void* pointer) const { std::free(pointer); }
 };
@@ -296,7 +311,8 @@ TEST_F(XcbSelectionReaderTest, CopiesUpToTheLimitComeOutWhole) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<XclipOwner> owner = serve(c.size, c.xTarget);
         ASSERT_TRUE(owner && owner->isReady());
-        const std::optional<Clipboard::Content> content = readWithin(reader, {{c.format, c.limit}});
+        const std::optional<Clipboard::Content> content =
+            readOffered(reader, {{c.format, c.limit}});
         ASSERT_TRUE(content);
         EXPECT_EQ(content->types, QStringList{c.format});
         EXPECT_TRUE(content->overLimitTypes.isEmpty());
@@ -323,7 +339,7 @@ TEST_F(XcbSelectionReaderTest, CopyOverTheLimitIsRefusedAndItsOwnerKeepsServing)
         const std::unique_ptr<XclipOwner> owner = serve(c.size, QStringLiteral("UTF8_STRING"));
         ASSERT_TRUE(owner && owner->isReady());
 
-        const std::optional<Clipboard::Content> refused = readWithin(reader, {{kUtf8, c.limit}});
+        const std::optional<Clipboard::Content> refused = readOffered(reader, {{kUtf8, c.limit}});
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->types, QStringList{kUtf8});
         EXPECT_EQ(refused->overLimitTypes, QStringList{kUtf8});
