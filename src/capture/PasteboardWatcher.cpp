@@ -1,5 +1,7 @@
 #include "PasteboardWatcher.h"
 
+#include "ClipItemFactory.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QSet>
@@ -8,6 +10,16 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// True when the content's image was offered but too large to read: no clip may stand in for it.
+bool isImageOverLimit(const Clipboard::Content& content) {
+    return content.overLimitTypes.contains(QString::fromLatin1(Clipboard::kPngType)) ||
+           content.overLimitTypes.contains(QString::fromLatin1(Clipboard::kTiffType));
+}
+
+}  // namespace
 
 PasteboardWatcher::PasteboardWatcher(Clipboard& clipboard, WindowSystem& windowSystem,
                                      PolicyProvider policyProvider, CaptureHandler onCapture)
@@ -41,6 +53,20 @@ bool PasteboardWatcher::isPolling() const {
     return m_timer != nullptr;
 }
 
+const Clipboard::FormatLimits& PasteboardWatcher::captureFormatLimits() {
+    static const Clipboard::FormatLimits limits{
+        {QString::fromLatin1(Clipboard::kPlainTextUtf8Type), kMaxClipTextBytes},
+        {QString::fromLatin1(Clipboard::kPlainTextType), kMaxClipTextBytes},
+        // Rich text and a file list are kept beside a text or stand for one.
+        {QString::fromLatin1(Clipboard::kRtfType), kMaxClipTextBytes},
+        {QString::fromLatin1(Clipboard::kUriListType), kMaxClipTextBytes},
+        {QString::fromLatin1(Clipboard::kPngType), kMaxClipImageBytes},
+        // Re-encoded as PNG, usually smaller; the PNG limit bounds the TIFF as well.
+        {QString::fromLatin1(Clipboard::kTiffType), kMaxClipImageBytes},
+    };
+    return limits;
+}
+
 void PasteboardWatcher::poll() {
     if (m_clipboard.changeCount() == m_lastChangeCount) {
         return;
@@ -50,12 +76,24 @@ void PasteboardWatcher::poll() {
         return;
     }
 
-    const Clipboard::Content content = m_clipboard.read();
+    // The front application when the change was seen, not when its content has arrived.
+    std::optional<WindowSystem::Application> front = m_windowSystem.frontmostApplication();
+    SensitiveContentPolicy policy = m_policyProvider ? m_policyProvider() : SensitiveContentPolicy();
+    m_clipboard.readBounded(
+        captureFormatLimits(),
+        [this, alive = std::weak_ptr<int>(m_lifetime), front = std::move(front),
+         policy = std::move(policy)](const Clipboard::Content& content) {
+            if (!alive.expired()) {
+                handleContent(content, front, policy);
+            }
+        });
+}
+
+void PasteboardWatcher::handleContent(const Clipboard::Content& content,
+                                      const std::optional<WindowSystem::Application>& front,
+                                      const SensitiveContentPolicy& policy) {
     const QSet<QString> types(content.types.cbegin(), content.types.cend());
-    const std::optional<WindowSystem::Application> front = m_windowSystem.frontmostApplication();
     const std::optional<QString> frontAppID = front ? front->identifier : std::nullopt;
-    const SensitiveContentPolicy policy =
-        m_policyProvider ? m_policyProvider() : SensitiveContentPolicy();
 
     switch (policy.decide(types, frontAppID)) {
     case SensitiveContentPolicy::CaptureDecision::skipInternal:
@@ -79,6 +117,9 @@ void PasteboardWatcher::poll() {
         captured.fileURLs = *files;
     } else {
         captured.pngImageData = readImagePNG(content);
+        if (!captured.pngImageData && isImageOverLimit(content)) {
+            return;
+        }
     }
     captured.plainText = readPlainText(content);
     captured.rtfData = content.dataFor(QString::fromLatin1(Clipboard::kRtfType));

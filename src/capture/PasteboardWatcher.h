@@ -20,8 +20,12 @@ class QTimer;
 // arrives while the watcher is paused or suspended is taken in and never captured, also after
 // the pause ends. Content already on the clipboard when the watcher is made is never captured.
 //
-// Main thread only: poll() and the timer run there, so polls never overlap. The clipboard and
-// the window system are not owned and must outlive the watcher.
+// The clipboard is read in the background (Clipboard::readBounded) within the history's size
+// limits, so a huge copy neither stalls the main thread nor is taken into memory.
+//
+// Main thread only: poll(), the timer and the read's answer run there. The clipboard and the
+// window system are not owned and must outlive the watcher; an answer that arrives after the
+// watcher is gone is dropped.
 class PasteboardWatcher {
 public:
     using PolicyProvider = std::function<SensitiveContentPolicy()>;
@@ -58,17 +62,28 @@ public:
     qint64 lastChangeCount() const { return m_lastChangeCount; }
 
     // One look at the clipboard. Costs one change-count read when nothing changed. Otherwise,
-    // unless paused or suspended: asks the policy once, then skips the program's own writes,
-    // reports refused formats and excluded front applications to the blocked handler, and
-    // captures the rest: files (local file URLs only; then no image is read), else a PNG image
-    // (TIFF converted), the plain text and the RTF data. A change with no text, no image and no
-    // files is dropped without a callback.
+    // unless paused or suspended: notes the front application, asks the policy once and has the
+    // content read within captureFormatLimits(). When the content arrives (within this call or
+    // later): skips the program's own writes, reports refused formats and excluded front
+    // applications to the blocked handler, and captures the rest: files (local file URLs only;
+    // then no image is read), else a PNG image (TIFF converted), the plain text and the RTF
+    // data. An image over its limit drops the whole change, as a clip would refuse it; a text
+    // or RTF over its limit is left out. A change with no text, no image and no files is
+    // dropped without a callback.
     void poll();
+
+    // The formats the watcher reads and the most bytes each may have: the history's limits for
+    // texts and images (kMaxClipTextBytes, kMaxClipImageBytes).
+    static const Clipboard::FormatLimits& captureFormatLimits();
 
     // The image of `content` as PNG: the PNG data as offered, else TIFF data re-encoded as PNG;
     // none when neither is there or the TIFF does not decode.
     static std::optional<QByteArray> readImagePNG(const Clipboard::Content& content);
 private:
+    // Everything of poll() that follows the read.
+    void handleContent(const Clipboard::Content& content,
+                       const std::optional<WindowSystem::Application>& front,
+                       const SensitiveContentPolicy& policy);
     // The local files of a text/uri-list, in order; non-file URLs are left out. None when a
     // line is not a URL at all.
     static std::optional<QList<QUrl>> readFileURLs(const Clipboard::Content& content);
@@ -84,4 +99,6 @@ private:
     PolicyProvider m_policyProvider;
     CaptureHandler m_onCapture;
     BlockedHandler m_onBlocked;
+    // Expires with the watcher, so that a late read's answer finds it gone.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

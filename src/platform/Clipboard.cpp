@@ -20,3 +20,21 @@ void Clipboard::Content::setData(const QString& type, const QByteArray& bytes) {
     }
     data.insert(type, bytes);
 }
+
+Clipboard::Content Clipboard::boundedCopy(const Content& content, const FormatLimits& limits) {
+    Content bounded;
+    bounded.types = content.types;
+    for (const QString& type : content.types) {
+        const auto bytes = content.data.constFind(type);
+        const auto limit = limits.constFind(type);
+        if (bytes == content.data.cend() || limit == limits.cend()) {
+            continue;
+        }
+        if (bytes->size() > *limit) {
+            bounded.overLimitTypes.append(type);
+        } else {
+            bounded.data.insert(type, *bytes);
+        }
+    }
+    return bounded;
+}

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // The desktop's clipboard (on X11 the CLIPBOARD selection; PRIMARY is its primarySelection()).
@@ -12,6 +13,10 @@
 // after a copy, and the clipboard is then empty. Formats are MIME type names; the names below
 // are the ones the program reads and writes. Other formats (another program's private types,
 // the marker of the program's own writes) pass through under their own names.
+//
+// Two ways to read: read() waits for the owner's answer, readBounded() does not and takes no
+// format larger than the caller's limit, so that a copy of any size never stalls the caller or
+// fills its memory.
 //
 // Used on the main thread only.
 class Clipboard {
@@ -24,6 +29,9 @@ public:
         QStringList types;
         // The data of the formats that could be read; its keys are a subset of `types`.
         QHash<QString, QByteArray> data;
+        // Formats a bounded read left without data because theirs was larger than its limit;
+        // a subset of `types`. Always empty after read().
+        QStringList overLimitTypes;
 
         bool isEmpty() const { return types.isEmpty(); }
         bool hasType(const QString& type) const { return types.contains(type); }
@@ -47,6 +55,14 @@ public:
     // Set by password managers on KDE/X11 for a secret that must not be kept in a history.
     static constexpr char kPasswordManagerHintType[] = "x-kde-passwordManagerHint";
 
+    // The formats a bounded read fetches, each with the most bytes its data may have.
+    using FormatLimits = QHash<QString, qint64>;
+    using ReadHandler = std::function<void(Content)>;
+
+    // `content` as a bounded read with `limits` gives it: every type kept; data kept only for
+    // formats named in `limits` and at most their limit, larger ones listed as over the limit.
+    static Content boundedCopy(const Content& content, const FormatLimits& limits);
+
     virtual ~Clipboard();
 
     // Rises by at least 1 with every change of the clipboard's content, by this program or any
@@ -55,6 +71,13 @@ public:
 
     // The current content, copied out at once. Empty when the clipboard is empty.
     virtual Content read() const = 0;
+
+    // Reads the current content as boundedCopy() describes without waiting for the owner's
+    // answer: `onRead` gets it on the main thread (maybe before this returns), for each call
+    // exactly once and in the order of the calls, unless the clipboard is destroyed first. A format over its limit is
+    // given up as soon as its data passes the limit, so a read holds little more than the sum
+    // of the limits at any moment.
+    virtual void readBounded(const FormatLimits& limits, ReadHandler onRead) = 0;
 
     // Replaces the whole content by `content`. Only formats with data are offered; an empty
     // `content` clears the clipboard. This program keeps serving the content until another

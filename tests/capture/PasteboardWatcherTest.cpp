@@ -1,3 +1,4 @@
+#include "ClipItemFactory.h"
 #include "PasteboardSnapshot.h"
 #include "PasteboardWatcher.h"
 
@@ -233,6 +234,71 @@ INSTANTIATE_TEST_SUITE_P(Table, WatcherDecisionTest, ::testing::ValuesIn(decisio
                              return std::string(info.param.name) + "_" +
                                     std::to_string(info.index);
                          });
+
+// The watcher reads within the history's limits: what a clip could not hold is never read,
+// and an image too large refuses the copy instead of leaving a clip of its side text.
+TEST(PasteboardWatcherTest, FormatsOverTheHistorysLimitsAreNotRead) {
+    const QByteArray textAtLimit(kMaxClipTextBytes, 'a');
+    const QByteArray textOverLimit(kMaxClipTextBytes + 1, 'a');
+    const QByteArray imageOverLimit(kMaxClipImageBytes + 1, 'i');
+    CapturedContent textWithoutRtf = textFrom("t", std::nullopt);
+    CapturedContent files;
+    files.fileURLs = {QUrl(QStringLiteral("file:///tmp/a.png"))};
+    const struct {
+        const char* name;
+        Clipboard::Content clipboard;
+        Outcome expected;
+    } cases[] = {
+        {"text at the limit", content({{kUtf8, textAtLimit}}),
+         captured(textFrom(QString::fromLatin1(textAtLimit), std::nullopt))},
+        {"text over the limit", content({{kUtf8, textOverLimit}}), nothing()},
+        {"plain text over the limit", content({{kPlain, textOverLimit}}), nothing()},
+        {"image over the limit with a text",
+         content({{kPng, imageOverLimit}, {kUtf8, "Bildtitel"}}), nothing()},
+        {"rich text over the limit", content({{kUtf8, "t"}, {kRtf, textOverLimit}}),
+         captured(textWithoutRtf)},
+        {"files beside an image over the limit",
+         content({{kUriList, "file:///tmp/a.png"}, {kPng, imageOverLimit}}), captured(files)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatcherFixture f;
+        f.clipboard.copyFromOtherProgram(c.clipboard);
+        EXPECT_EQ(f.pollOnce(), c.expected);
+    }
+}
+
+// The content arrives after the poll: the decision uses what held when the change was seen.
+TEST(PasteboardWatcherTest, LateContentIsJudgedByTheChangesMoment) {
+    WatcherFixture f;
+    f.clipboard.setHoldingReads(true);
+    f.windows.setFrontmostApplication(kEditor);
+    f.clipboard.copyFromOtherProgram(content({{kUtf8, "spät"}}));
+    f.watcher.poll();
+    f.windows.setFrontmostApplication(kKeePassXC);
+    f.watcher.setPaused(true);
+    EXPECT_TRUE(f.captures.empty());
+
+    f.clipboard.deliverHeldReads();
+
+    ASSERT_EQ(f.captures.size(), 1u);
+    EXPECT_EQ(f.captures.front(), textFrom(QStringLiteral("spät"), kEditor));
+}
+
+TEST(PasteboardWatcherTest, ContentArrivingAfterTheWatcherIsGoneIsDropped) {
+    FakeClipboard clipboard;
+    clipboard.setHoldingReads(true);
+    FakeWindowSystem windows;
+    int captures = 0;
+    {
+        PasteboardWatcher watcher(clipboard, windows, {},
+                                  [&](const CapturedContent&) { ++captures; });
+        clipboard.copyFromOtherProgram(content({{kUtf8, "x"}}));
+        watcher.poll();
+    }
+    clipboard.deliverHeldReads();
+    EXPECT_EQ(captures, 0);
+}
 
 TEST(PasteboardWatcherTest, TiffOnlyImageArrivesAsPng) {
     QImage image(3, 2, QImage::Format_RGB32);

@@ -1,6 +1,7 @@
 // The watcher against a real X server (run through tests/scripts/with-xvfb.sh): another
-// program's copy is captured by the polling timer, the program's own marked write is not, and
-// an owner that exits leaves no clip behind.
+// program's copy is captured by the polling timer, the program's own marked write is not, an
+// owner that exits leaves no clip behind, and a copy far over the history's limits is refused
+// without stalling the event loop or taking the copy's size in memory.
 #include "PasteboardSnapshot.h"
 #include "PasteboardWatcher.h"
 
@@ -8,13 +9,18 @@
 #include <linux/X11WindowSystem.h>
 
 #include <QtApplicationEnvironment.h>
+#include <ResidentMemory.h>
 #include <X11TestSupport.h>
 #include <XclipOwner.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -100,6 +106,51 @@ TEST_F(PasteboardWatcherX11Test, OwnerThatExitsLeavesNoClip) {
     ASSERT_TRUE(runEventsUntil([&] { return m_watcher->lastChangeCount() >= emptied; }, 2000));
     EXPECT_EQ(m_captures.size(), 1u);
     EXPECT_TRUE(m_clipboard->read().isEmpty());
+}
+
+TEST_F(PasteboardWatcherX11Test, CopyFarOverTheLimitIsRefusedWhileTheEventLoopKeepsAnswering) {
+    constexpr qint64 kCopyBytes = 200LL << 20;
+    // Bounds far from the figures of a reader that takes the copy in whole on the event loop
+    // (seconds, the copy's size several times over) and from the bench's targets, so that a
+    // busy test machine does not make them flaky.
+    constexpr qint64 kLongestGapMs = 500;
+    constexpr qint64 kMemoryGrowthBytes = 128LL << 20;
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+
+    const qint64 start = m_clipboard->changeCount();
+    const std::unique_ptr<XclipOwner> big = XclipOwner::servingLetters(kCopyBytes);
+    ASSERT_TRUE(big && big->isReady());
+    const qint64 before = ResidentMemory::currentBytes();
+    ASSERT_TRUE(ResidentMemory::resetPeak());
+    sinceTick.start();
+    ticker.start();
+
+    ASSERT_TRUE(runEventsUntil([&] { return m_clipboard->changeCount() > start; }, 5000));
+    const qint64 bigChange = m_clipboard->changeCount();
+    ASSERT_TRUE(runEventsUntil([&] { return m_watcher->lastChangeCount() >= bigChange; }, 5000));
+    // A small copy after the big one: once it is captured, the big one has been dealt with.
+    runEventsFor(300);
+    XclipOwner small("danach");
+    ASSERT_TRUE(small.isReady());
+    ASSERT_TRUE(runEventsUntil([this] { return !m_captures.empty(); }, 20000));
+    runEventsFor(300);
+    ticker.stop();
+
+    const qint64 growth = ResidentMemory::peakBytes() - before;
+    std::printf("longest event-loop gap %lld ms, resident peak +%lld MiB\n",
+                static_cast<long long>(longestGap), static_cast<long long>(growth >> 20));
+    EXPECT_LT(longestGap, kLongestGapMs);
+    EXPECT_LT(growth, kMemoryGrowthBytes);
+    ASSERT_EQ(m_captures.size(), 1u);
+    EXPECT_EQ(m_captures.front().plainText, QStringLiteral("danach"));
 }
 
 }  // namespace

@@ -1,38 +1,63 @@
 #pragma once
 
 // Another program's copy: xclip in the foreground, owning a selection (CLIPBOARD unless told
-// otherwise) with a text until it loses the selection or is stopped. Needs a display and the
-// event loop of a Qt application (tests/support/X11TestSupport.h).
+// otherwise) with a text (or a file's bytes) until it loses the selection or is stopped. Needs a
+// display and the event loop of a Qt application (tests/support/X11TestSupport.h).
+//
+// xclip sends anything larger than about 1 MB (a quarter of the server's largest request) in
+// INCR chunks without announcing its size.
 
 #include "X11TestSupport.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
 
 class XclipOwner {
 public:
     // Waits up to five seconds for xclip to own the selection; isReady() says whether it does.
     // `selection` as xclip names it: "clipboard" or "primary".
     explicit XclipOwner(const QByteArray& text,
-                        const QString& selection = QStringLiteral("clipboard")) {
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral("xclip"),
-                        {QStringLiteral("-selection"), selection, QStringLiteral("-quiet")});
-        if (!m_process.waitForStarted(5000)) {
-            return;
+                        const QString& selection = QStringLiteral("clipboard"))
+        : XclipOwner({}, text, selection) {}
+
+    // Serves the bytes of the file at `path` under the X target `target` (UTF8_STRING, or a
+    // MIME name such as "image/png"); the bytes never pass through this process.
+    static std::unique_ptr<XclipOwner> servingFile(const QString& path,
+                                                   const QString& target = QStringLiteral(
+                                                       "UTF8_STRING")) {
+        return std::unique_ptr<XclipOwner>(new XclipOwner(
+            {QStringLiteral("-t"), target, QStringLiteral("-i"), path}, QByteArray(),
+            QStringLiteral("clipboard")));
+    }
+
+    // Serves `size` bytes of the letter "a" as a text, written a megabyte at a time to a file of
+    // its own, so that not even the making of the copy takes its size in this process's memory.
+    // None when the file cannot be written.
+    static std::unique_ptr<XclipOwner> servingLetters(qint64 size) {
+        auto folder = std::make_unique<QTemporaryDir>();
+        const QString path = folder->filePath(QStringLiteral("kopie.txt"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return nullptr;
         }
-        m_process.write(text);
-        m_process.closeWriteChannel();
-        // xclip says it waits for requests once it owns the selection.
-        m_ready = runEventsUntil(
-            [this] {
-                m_stderr += m_process.readAllStandardError();
-                return m_stderr.contains("Waiting for selection requests");
-            },
-            5000);
-        m_owning.start();
+        const QByteArray block(1 << 20, 'a');
+        for (qint64 written = 0; written < size; written += block.size()) {
+            if (file.write(block.constData(), std::min<qint64>(block.size(), size - written)) < 0) {
+                return nullptr;
+            }
+        }
+        file.close();
+        std::unique_ptr<XclipOwner> owner = servingFile(path);
+        owner->m_folder = std::move(folder);
+        return owner;
     }
     // Kills a still running xclip without running the event loop.
     ~XclipOwner() {
@@ -58,6 +83,28 @@ public:
     }
 
 private:
+    XclipOwner(const QStringList& arguments, const QByteArray& input, const QString& selection) {
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("xclip"),
+                        QStringList{QStringLiteral("-selection"), selection,
+                                    QStringLiteral("-quiet")} +
+                            arguments);
+        if (!m_process.waitForStarted(5000)) {
+            return;
+        }
+        m_process.write(input);
+        m_process.closeWriteChannel();
+        // xclip says it waits for requests once it owns the selection.
+        m_ready = runEventsUntil(
+            [this] {
+                m_stderr += m_process.readAllStandardError();
+                return m_stderr.contains("Waiting for selection requests");
+            },
+            5000);
+        m_owning.start();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_folder;  // of a file being served
     QProcess m_process;
     QByteArray m_stderr;
     bool m_ready = false;

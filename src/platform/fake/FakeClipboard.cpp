@@ -14,6 +14,24 @@ Clipboard::Content FakeClipboard::read() const {
     return m_content;
 }
 
+void FakeClipboard::readBounded(const FormatLimits& limits, ReadHandler onRead) {
+    ++m_readCount;
+    Content bounded = boundedCopy(m_content, limits);
+    if (m_holdingReads) {
+        m_heldReads.emplace_back(std::move(bounded), std::move(onRead));
+        return;
+    }
+    onRead(std::move(bounded));
+}
+
+void FakeClipboard::deliverHeldReads() {
+    while (!m_heldReads.empty()) {
+        auto [content, onRead] = std::move(m_heldReads.front());
+        m_heldReads.pop_front();
+        onRead(std::move(content));
+    }
+}
+
 void FakeClipboard::write(const Content& content) {
     ++m_writeCount;
     Content offered;

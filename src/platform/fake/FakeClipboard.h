@@ -2,7 +2,9 @@
 
 #include "Clipboard.h"
 
+#include <deque>
 #include <memory>
+#include <utility>
 
 // A clipboard in memory. Every write, by the program or by a simulated other program, rises the
 // change count by 1, as the real clipboard's change signal does.
@@ -16,6 +18,9 @@ public:
 
     qint64 changeCount() const override { return m_changeCount; }
     Content read() const override;
+    // Answers at once (before returning) with the bounded copy of the content, unless reads are
+    // held: then the content as it was at the call is answered at deliverHeldReads().
+    void readBounded(const FormatLimits& limits, ReadHandler onRead) override;
     // Keeps only the formats that have data, as the real clipboard offers them.
     void write(const Content& content) override;
     Clipboard* primarySelection() override;
@@ -30,7 +35,12 @@ public:
     // The owner of the content exits: the clipboard empties.
     void ownerExits();
 
-    // How often read() and write() were called.
+    // Holds the answers of readBounded() back, as a slow owner does.
+    void setHoldingReads(bool holding) { m_holdingReads = holding; }
+    // Answers the held reads in order.
+    void deliverHeldReads();
+
+    // How often read() or readBounded(), and write() were called.
     int readCount() const { return m_readCount; }
     int writeCount() const { return m_writeCount; }
     // The content as it is now, without counting a read.
@@ -46,4 +56,6 @@ private:
     qint64 m_changeCount = 0;
     mutable int m_readCount = 0;
     int m_writeCount = 0;
+    bool m_holdingReads = false;
+    std::deque<std::pair<Content, ReadHandler>> m_heldReads;
 };

@@ -1,5 +1,7 @@
 #include "QtClipboard.h"
 
+#include "XcbSelectionReader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -26,8 +28,17 @@ QtClipboard::QtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
                              ++m_changeCount;
                          }
                      });
-    if (m_mode == QClipboard::Clipboard && m_clipboard->supportsSelection()) {
+    if (m_mode != QClipboard::Clipboard) {
+        return;
+    }
+    if (m_clipboard->supportsSelection()) {
         m_primary = std::make_unique<QtClipboard>(m_clipboard, QClipboard::Selection);
+    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_reader = std::make_unique<XcbSelectionReader>();
+        if (!m_reader->isConnected()) {
+            m_reader.reset();
+        }
     }
 }
 
@@ -57,6 +68,43 @@ Clipboard::Content QtClipboard::read() const {
         }
     }
     return content;
+}
+
+void QtClipboard::readBounded(const FormatLimits& limits, ReadHandler onRead) {
+    const quint64 id = m_nextReadId++;
+    m_pendingReads.push_back(PendingRead{id, std::nullopt, std::move(onRead)});
+    if (m_reader && !m_clipboard->ownsClipboard()) {
+        m_reader->read(limits, [this, id](Content content) {
+            // On the reader's thread; the reader ends before m_receiver does.
+            QMetaObject::invokeMethod(
+                &m_receiver,
+                [this, id, content = std::move(content)]() mutable {
+                    finishRead(id, std::move(content));
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &m_receiver,
+        [this, id, content = boundedCopy(read(), limits)]() mutable {
+            finishRead(id, std::move(content));
+        },
+        Qt::QueuedConnection);
+}
+
+void QtClipboard::finishRead(quint64 id, Content content) {
+    for (PendingRead& pending : m_pendingReads) {
+        if (pending.id == id) {
+            pending.content = std::move(content);
+            break;
+        }
+    }
+    while (!m_pendingReads.empty() && m_pendingReads.front().content) {
+        PendingRead ready = std::move(m_pendingReads.front());
+        m_pendingReads.pop_front();
+        ready.onRead(std::move(*ready.content));  // may ask for another read
+    }
 }
 
 void QtClipboard::write(const Content& content) {

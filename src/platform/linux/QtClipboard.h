@@ -5,15 +5,24 @@
 #include <QClipboard>
 #include <QObject>
 
+#include <deque>
 #include <memory>
+#include <optional>
+
+class XcbSelectionReader;
 
 // The clipboard through QClipboard (X11: the CLIPBOARD selection; its primarySelection() is the
 // PRIMARY selection, where the platform offers one).
 //
 // The change count rises on every QClipboard::changed signal for its mode, so it only
-// moves while the Qt event loop runs. Reading asks the owner for every format at once; on X11
-// each format is one round trip to the owning program (Qt waits at most a few seconds for an
-// owner that does not answer).
+// moves while the Qt event loop runs. read() asks the owner for every format at once and waits;
+// on X11 each format is one round trip to the owning program (Qt waits at most a few seconds for
+// an owner that does not answer), and the whole data comes into memory.
+//
+// readBounded() answers through the event loop, never within the call. On X11 it reads another
+// program's content with an XcbSelectionReader on its own thread; the program's own content is
+// copied out of QClipboard (no other program to wait for). On another Qt platform it reads as
+// read() does; so does the PRIMARY selection, which the history never reads.
 //
 // Needs a QGuiApplication; main thread only.
 class QtClipboard : public Clipboard {
@@ -26,13 +35,27 @@ public:
 
     qint64 changeCount() const override;
     Content read() const override;
+    void readBounded(const FormatLimits& limits, ReadHandler onRead) override;
     void write(const Content& content) override;
     Clipboard* primarySelection() override { return m_primary.get(); }
 
 private:
+    // A read whose answer may come before the answers of earlier reads; it waits for them.
+    struct PendingRead {
+        quint64 id = 0;
+        std::optional<Content> content;
+        ReadHandler onRead;
+    };
+    // Takes the answer of read `id` and passes on every answer whose turn has come.
+    void finishRead(quint64 id, Content content);
+
     QClipboard* m_clipboard;
     QClipboard::Mode m_mode;
     std::unique_ptr<QtClipboard> m_primary;
-    QObject m_receiver;  // ends the signal connection with this object
+    QObject m_receiver;  // ends the signal connection and queued answers with this object
     qint64 m_changeCount = 0;
+    std::deque<PendingRead> m_pendingReads;
+    quint64 m_nextReadId = 0;
+    // Declared after m_receiver, so its thread ends before the receiver goes.
+    std::unique_ptr<XcbSelectionReader> m_reader;
 };

@@ -1,0 +1,124 @@
+// A copy far larger than the history takes, read the way the clipboard watcher reads it
+// (QtClipboard::readBounded with the watcher's limits) from another program (xclip) on a real X
+// server. Figures per copy:
+//   max_stall_ms      the longest the main thread's event loop went without running a 1 ms
+//                     timer, from the copy until the read answered (target: at most 50 ms);
+//   peak_rss_MiB      the rise of the process's peak resident memory over the same time
+//                     (target for 200 MB: at most 64 MB);
+//   idle_stall_ms     the same as max_stall_ms over as long a time without a read: what the
+//                     machine's load alone costs (on a busy machine a stall above 50 ms that
+//                     idle_stall_ms matches is the load, not the read);
+//   refused           1 when the read gave the copy up as over the limit;
+//   the time          from the copy until the read answered (the copy refused or read).
+// Counters are the worst over the iterations. Without DISPLAY the program starts itself again
+// on a private Xvfb (tests/scripts/with-xvfb.sh).
+#include <PasteboardWatcher.h>
+#include <linux/QtClipboard.h>
+
+#include <ResidentMemory.h>
+#include <XclipOwner.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Runs `loop` with a 1 ms timer until it quits; the longest time between two ticks.
+qint64 longestTickGap(QEventLoop& loop) {
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start();
+    loop.exec();
+    return std::max(longestGap, sinceTick.elapsed());
+}
+
+void readCopyOfSize(benchmark::State& state) {
+    const qint64 size = state.range(0);
+    QtClipboard clipboard;
+    qint64 worstStallMs = 0;
+    qint64 worstIdleStallMs = 0;
+    qint64 worstGrowth = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 changes = clipboard.changeCount();
+        const std::unique_ptr<XclipOwner> owner = XclipOwner::servingLetters(size);
+        if (!owner || !owner->isReady() ||
+            !runEventsUntil([&] { return clipboard.changeCount() > changes; }, 5000)) {
+            state.SkipWithError("xclip did not take the clipboard");
+            return;
+        }
+        const qint64 before = ResidentMemory::currentBytes();
+        ResidentMemory::resetPeak();
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop reading;
+        clipboard.readBounded(PasteboardWatcher::captureFormatLimits(),
+                              [&](const Clipboard::Content& content) {
+                                  refused = !content.overLimitTypes.isEmpty();
+                                  reading.quit();
+                              });
+        const qint64 stall = longestTickGap(reading);
+        const qint64 elapsed = clock.nsecsElapsed();
+        state.SetIterationTime(static_cast<double>(elapsed) / 1e9);
+
+        state.PauseTiming();
+        worstStallMs = std::max(worstStallMs, stall);
+        worstGrowth = std::max(worstGrowth, ResidentMemory::peakBytes() - before);
+        // The same time with nothing to do: what the machine's load alone costs the loop.
+        QEventLoop idle;
+        QTimer::singleShot(static_cast<int>(elapsed / 1'000'000) + 1, &idle, &QEventLoop::quit);
+        worstIdleStallMs = std::max(worstIdleStallMs, longestTickGap(idle));
+        state.ResumeTiming();
+    }
+    state.counters["max_stall_ms"] = static_cast<double>(worstStallMs);
+    state.counters["idle_stall_ms"] = static_cast<double>(worstIdleStallMs);
+    state.counters["peak_rss_MiB"] = static_cast<double>(worstGrowth) / (1 << 20);
+    state.counters["refused"] = refused ? 1 : 0;
+}
+
+// 200 MB: far over the 10 MiB text limit; 10 MiB: the largest text the history takes.
+BENCHMARK(readCopyOfSize)
+    ->Name("BM_ClipboardCopyRead")
+    ->Arg(200'000'000)
+    ->Arg(10 * 1024 * 1024)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::vector<char*> arguments{const_cast<char*>(TAVRIN_XVFB_SCRIPT), argv[0]};
+        arguments.insert(arguments.end(), argv + 1, argv + argc);
+        arguments.push_back(nullptr);
+        ::execv(TAVRIN_XVFB_SCRIPT, arguments.data());
+        std::perror("bench_clipboard_large_copy: with-xvfb.sh");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

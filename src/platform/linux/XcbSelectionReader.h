@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Clipboard.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+// Reads the CLIPBOARD selection of an X display on a thread of its own, over its own xcb
+// connection and into a hidden window of its own, so that a slow owner or a huge copy never
+// holds up the thread that asks.
+//
+// One read asks the owner for its TARGETS, then converts each format named in the limits, one
+// after the other, into a property of the reader's window. Data over a format's limit is never
+// kept: a plain property is judged by its size before it is fetched; an INCR transfer (data sent
+// in chunks, its size announced first) is given up as soon as the announced size or the sum of
+// the chunks passes the limit. The owner's side of a given-up transfer is still drained (each
+// chunk deleted unread), because some owners (xclip) serve nobody else until their transfer
+// ends. Each format, TARGETS included, has a time limit (5 s unless given) from its request to
+// its last chunk, draining included; past that its transfer is abandoned and the format counts
+// as unreadable (or as over its limit, when it was known to be).
+//
+// X targets map to the program's format names: UTF8_STRING is "text/plain;charset=utf-8",
+// STRING (Latin-1, re-encoded as UTF-8) stands for "text/plain" unless the owner offers that
+// name itself, MIME names and private names stay as they are, and the protocol's own targets
+// (TARGETS, MULTIPLE, TIMESTAMP, ...) and the legacy text encodings are left out.
+//
+// read() may be called from any thread; handlers run on the reader's thread.
+class XcbSelectionReader {
+public:
+    // Time one format may take, from its request to its last chunk.
+    static constexpr std::chrono::milliseconds kFormatTimeout{5000};
+
+    // Connects to `displayName` (":0"; empty means $DISPLAY) and starts the thread.
+    explicit XcbSelectionReader(const QByteArray& displayName = {},
+                                std::chrono::milliseconds formatTimeout = kFormatTimeout);
+    // Stops the thread; a read in progress ends at its next wait for the owner (within one X
+    // round trip) and its handler, like those of queued reads, never runs.
+    ~XcbSelectionReader();
+
+    XcbSelectionReader(const XcbSelectionReader&) = delete;
+    XcbSelectionReader& operator=(const XcbSelectionReader&) = delete;
+
+    // False when the display could not be reached; reads then answer an empty content at once,
+    // on the calling thread.
+    bool isConnected() const;
+
+    // Queues a read of the content at the time the thread gets to it; reads run one at a time,
+    // in the order queued. `onRead` runs on the reader's thread.
+    void read(const Clipboard::FormatLimits& limits, Clipboard::ReadHandler onRead);
+
+    // The program's name for the X target `target`; empty for a target that carries no content
+    // of its own.
+    static QString formatForTarget(const QByteArray& target);
+
+private:
+    class Worker;
+    std::unique_ptr<Worker> m_worker;
+};
