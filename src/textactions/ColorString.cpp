@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <initializer_list>
 
 namespace {
@@ -120,7 +122,14 @@ std::optional<RGBAColor> hslFromComponents(const QStringList& arguments) {
 
 int roundedInt(double value) { return static_cast<int>(std::round(value)); }
 
-QString formatAlpha(double alpha) { return QString::asprintf("%.2g", alpha); }
+// Two significant digits exactly as C's "%.2g" gives them (the binary value rounded, ties to
+// even: 0.125 -> "0.12"), with a point whatever the C locale says.
+QString formatAlpha(double alpha) {
+    char digits[32];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), alpha,
+                                      std::chars_format::general, 2);
+    return QString::fromLatin1(digits, result.ptr - digits);
+}
 
 }  // namespace
 

@@ -135,6 +135,32 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{{1, 0, 0.007, 1}, "#FF0002", "rgb(255, 0, 2)", "hsl(360, 100%, 50%)"},
         FormatCase{{0.25, 0.5, 0.75, 1}, "#4080BF", "rgb(64, 128, 191)", "hsl(210, 50%, 50%)"}));
 
+// Alpha is printed exactly as C's "%.2g" prints it: ties of the binary value round to even.
+struct AlphaCase {
+    double alpha;
+    const char* printed;
+};
+
+void PrintTo(const AlphaCase& c, std::ostream* os) { *os << c.alpha; }
+
+class AlphaFormatTest : public ::testing::TestWithParam<AlphaCase> {};
+
+TEST_P(AlphaFormatTest, PrintsTwoSignificantDigitsLikePrintf) {
+    const AlphaCase& c = GetParam();
+    const QString printed = QString::fromUtf8(c.printed);
+    EXPECT_EQ(formatColorRGB(1, 0, 0, c.alpha), QStringLiteral("rgba(255, 0, 0, %1)").arg(printed));
+    EXPECT_EQ(formatColorHSL(1, 0, 0, c.alpha), QStringLiteral("hsla(0, 100%, 50%, %1)").arg(printed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AlphaFormatTest,
+    ::testing::Values(AlphaCase{0.125, "0.12"}, AlphaCase{0.375, "0.38"},
+                      AlphaCase{0.625, "0.62"}, AlphaCase{0.875, "0.88"},
+                      AlphaCase{1.0 / 3.0, "0.33"},
+                      AlphaCase{0.995, "0.99"},  // the double lies just below 0.995
+                      AlphaCase{0.996, "1"}, AlphaCase{1e-05, "1e-05"},
+                      AlphaCase{0.5, "0.5"}, AlphaCase{0, "0"}));
+
 TEST(ColorStringRoundTrip, HexWithAlphaPrintsAsHalfAlphaRgba) {
     const auto color = parseColorString(QStringLiteral("#FF000080"));
     ASSERT_TRUE(color);
