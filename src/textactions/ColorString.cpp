@@ -54,8 +54,16 @@ std::optional<QStringList> colorFunctionComponents(const QString& text,
         if (!text.endsWith(QLatin1Char(')'))) return std::nullopt;
         QString inner = text.mid(opening.size(), text.size() - opening.size() - 1);
         inner.replace(QLatin1Char('/'), QLatin1Char(' '));
-        static const QRegularExpression kSeparators(QStringLiteral("[, ]"));
-        return inner.split(kSeparators, Qt::SkipEmptyParts);
+        // Spaces may pad the list and the separators; a separator holds at most one comma, so
+        // a comma at either end or two in a row leave an empty argument, which is refused.
+        static const QRegularExpression kSeparator(QStringLiteral(" *, *| +"));
+        qsizetype begin = 0;
+        qsizetype end = inner.size();
+        while (begin < end && inner[begin] == QLatin1Char(' ')) ++begin;
+        while (end > begin && inner[end - 1] == QLatin1Char(' ')) --end;
+        const QStringList arguments = inner.sliced(begin, end - begin).split(kSeparator);
+        if (arguments.contains(QString())) return std::nullopt;
+        return arguments;
     }
     return std::nullopt;
 }
@@ -93,8 +101,9 @@ std::optional<RGBAColor> rgbFromComponents(const QStringList& arguments) {
 
 std::optional<RGBAColor> hslFromComponents(const QStringList& arguments) {
     if (arguments.size() != 3 && arguments.size() != 4) return std::nullopt;
+    // The unit may follow the number once; "1deg2" is no hue.
     QString hueText = arguments[0];
-    hueText.remove(QStringLiteral("deg"));
+    if (hueText.endsWith(QLatin1String("deg"))) hueText.chop(3);
     const auto hue = parseDecimal(hueText);
     if (!hue || *hue < 0.0 || *hue > 360.0) return std::nullopt;
     const auto saturation = parseColorComponent(arguments[1], 1.0);

@@ -73,7 +73,22 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"rgb(0x10, 0, 0)", std::nullopt},
         ParseCase{"rgb(nan, 0, 0)", std::nullopt},
         ParseCase{"rgb(255, 0, 0) x", std::nullopt},
-        ParseCase{"rgbx(255, 0, 0)", std::nullopt}));
+        ParseCase{"rgbx(255, 0, 0)", std::nullopt},
+        // Commas only stand between arguments: none may be left empty.
+        ParseCase{"rgb(,,255,0,0)", std::nullopt},
+        ParseCase{"rgb(,255,0,0)", std::nullopt},
+        ParseCase{"rgb(255,0,0,)", std::nullopt},
+        ParseCase{"rgb(255, 0, 0 , )", std::nullopt},
+        ParseCase{"rgb(255,,0,0)", std::nullopt},
+        ParseCase{"rgb(255, ,0, 0)", std::nullopt},
+        ParseCase{"rgb(,)", std::nullopt},
+        // Every separator the notation allows: commas, spaces, both, and "/" as a space.
+        ParseCase{"rgb(255,0,0)", kRed},
+        ParseCase{"rgb(255 ,0 ,0)", kRed},
+        ParseCase{"rgb(  255  0  0  )", kRed},
+        ParseCase{"rgb(255, 0, 0 / 0.5)", RGBAColor{1, 0, 0, 0.5}},
+        ParseCase{"rgb(255 0 0/0.5)", RGBAColor{1, 0, 0, 0.5}},
+        ParseCase{"rgba(255,0,0,/0.5)", RGBAColor{1, 0, 0, 0.5}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Hsl, ParseColorStringTest,
@@ -93,7 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"hsl(50%, 1, 0.5)", std::nullopt},    // a hue is no percentage
         ParseCase{"hsl(120, 1, 0.5, 2)", std::nullopt},
         ParseCase{"hsl(120, 1)", std::nullopt},
-        ParseCase{"hsl(120, 1, 0.5", std::nullopt}));
+        ParseCase{"hsl(120, 1, 0.5", std::nullopt},
+        // "deg" is a unit after the number, nothing else.
+        ParseCase{"hsl(1deg2, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(deg120, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(120degdeg, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(deg, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(120 deg, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(120deg%, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(,120, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(120, 100%, 50%,)", std::nullopt},
+        ParseCase{"hsl(0.5e2deg, 100%, 50%)", RGBAColor{1, 50 / 60.0, 0, 1}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Other, ParseColorStringTest,
