@@ -250,23 +250,34 @@ void appendCaseMapped(QString& out, QStringView text, CaseMapping mapping) {
     out.append(text);
 }
 
-// True when no case mapping context reaches across `scalar`: it is neither cased nor
-// case-ignorable (a space, a digit, most punctuation), so the final-sigma test stops at it.
-bool endsCaseContext(char32_t scalar) {
-    return !u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_CASED) &&
-           !u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_CASE_IGNORABLE);
+bool isCaseIgnorable(char16_t unit) {
+    return u_hasBinaryProperty(unit, UCHAR_CASE_IGNORABLE);
 }
 
-// Maps `text` in pieces of about kCasePiece units, each ending just after a scalar that ends
-// every case context, so the pieces map exactly like the whole text.
+// True when the case mappings of the text before and after a cut between `before` and `after`
+// are those of the whole text. In the root locale only a capital sigma looks at its neighbours
+// (skipping case-ignorable scalars such as marks and apostrophes), so a cut is safe where the
+// sigma test stops on both sides: at a scalar that is neither cased nor case-ignorable (a
+// space, a digit), or between two scalars that are not case-ignorable and no sigma (two letters).
+bool isSafeCaseCut(QChar before, QChar after) {
+    constexpr char16_t kCapitalSigma = 0x3A3;
+    if (before.isSurrogate() || after.isSurrogate()) return false;
+    const char16_t b = before.unicode();
+    const char16_t a = after.unicode();
+    if (b == kCapitalSigma || isCaseIgnorable(b)) return false;
+    if (!u_hasBinaryProperty(b, UCHAR_CASED)) return true;
+    return a != kCapitalSigma && !isCaseIgnorable(a);
+}
+
+// Maps `text` in pieces of about kCasePiece units, cut only where isSafeCaseCut holds, so the
+// pieces map exactly like the whole text.
 QString caseMappedInPieces(const QString& text, CaseMapping mapping) {
     QString mapped;
     mapped.reserve(text.size() + text.size() / 16);
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = start + kCasePiece;
-        while (end < text.size() && end - start < kMaxCasePiece) {
-            const QChar c = text[end - 1];
-            if (!c.isSurrogate() && endsCaseContext(c.unicode())) break;
+        while (end < text.size() && end - start < kMaxCasePiece &&
+               !isSafeCaseCut(text[end - 1], text[end])) {
             ++end;
         }
         end = std::min(end, text.size());

@@ -1,5 +1,7 @@
 #include "TextTransformation.h"
 
+#include "TextHelpers.h"
+
 #include <gtest/gtest.h>
 
 using namespace TextTransformations;
@@ -76,16 +78,27 @@ TEST(TextTransformation, LongTextsMapLikeWholeTextMapping) {
 // A word of any length has its sigma context: only its last sigma is final, wherever the
 // text's length puts the end of a piece.
 TEST(TextTransformation, LongWordsKeepTheirSigmaContext) {
-    for (const int pairs : {31, 32, 33, 40000, 40001}) {
-        const QString word = QString::fromUtf8("ΑΣ").repeated(pairs);
-        const QString lowered = QString::fromUtf8("ασ").repeated(pairs - 1) + QString::fromUtf8("ας");
-        const QString text = word + QStringLiteral(" ") + word;
-        EXPECT_EQ(apply(TextTransformation::lowercased, text), lowered + QStringLiteral(" ") + lowered)
-            << pairs;
-        EXPECT_EQ(apply(TextTransformation::titleCase, text),
-                  QString::fromUtf8("Α") + lowered.mid(1) + QStringLiteral(" ") +
-                      QString::fromUtf8("Α") + lowered.mid(1))
-            << pairs;
+    struct Unit {
+        const char* upper;
+        const char* lower;      // inside the word
+        const char* lowerLast;  // at its end
+    };
+    const Unit units[] = {{"ΑΣ", "ασ", "ας"},
+                          {"ΑΑΑΣ", "ααασ", "ααας"},
+                          {"ΑΣ\u0301", "ασ\u0301", "ας\u0301"},
+                          {"Α'Σ", "α'σ", "α'ς"}};
+    for (const Unit& unit : units) {
+        for (const int count : {31, 32, 33, 40000, 40001}) {
+            const QString word = QString::fromUtf8(unit.upper).repeated(count);
+            const QString lowered = QString::fromUtf8(unit.lower).repeated(count - 1) +
+                                    QString::fromUtf8(unit.lowerLast);
+            const QString titled = TextHelpers::uppercased(lowered.first(1)) + lowered.mid(1);
+            const QString text = word + QStringLiteral(" ") + word;
+            EXPECT_EQ(apply(TextTransformation::lowercased, text), lowered + QStringLiteral(" ") + lowered)
+                << unit.upper << " x " << count;
+            EXPECT_EQ(apply(TextTransformation::titleCase, text), titled + QStringLiteral(" ") + titled)
+                << unit.upper << " x " << count;
+        }
     }
 }
 
