@@ -203,7 +203,8 @@ namespace {
 enum class CaseMapping { upper, lower, titleFirst };
 
 // Texts are case-mapped in pieces of about kCasePiece UTF-16 units; a piece grows beyond that
-// only up to the end of a word, and never beyond kMaxCasePiece (ICU counts in int32_t).
+// only until a cut is safe (isSafeCaseCut), and never beyond kMaxCasePiece (ICU counts in
+// int32_t).
 constexpr qsizetype kCasePiece = 1 << 16;
 constexpr qsizetype kMaxCasePiece = 1 << 28;
 
@@ -215,7 +216,7 @@ void appendCaseMapped(QString& out, QStringView text, CaseMapping mapping) {
     const auto length = static_cast<int32_t>(text.size());
     const qsizetype start = out.size();
     // No full case mapping turns one UTF-16 unit into more than three, so a piece of ordinary
-    // size maps in one pass; the exact size of a long word is asked for only when needed.
+    // size maps in one pass; the exact size of a longer one is asked for only when needed.
     int32_t capacity = text.size() <= 4 * kCasePiece ? 3 * length : length + length / 8 + 8;
     for (int attempt = 0; attempt < 2; ++attempt) {
         out.resize(start + capacity);
@@ -298,7 +299,7 @@ void appendTitlecasedWord(QString& out, QStringView word) {
     if (word.size() > kCasePiece) {
         // A first scalar, then the rest lowered piecewise with the first scalar as its context.
         const qsizetype first = word[0].isHighSurrogate() && word.size() > 1 ? 2 : 1;
-        QString lowered = lowercased(word.toString());
+        const QString lowered = lowercased(word.toString());
         const qsizetype firstLowered = lowercased(word.first(first).toString()).size();
         appendCaseMapped(out, word.first(first), CaseMapping::titleFirst);
         out.append(QStringView(lowered).sliced(firstLowered));
