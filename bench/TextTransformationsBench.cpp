@@ -104,6 +104,17 @@ const auto kFuzzyShortQuery = [](const QString& text) {
 };
 const auto kNormalize = [](const QString& text) { return FuzzyMatcher::normalizedForMatching(text); };
 
+// Case mappings on a text of one repeated word, about `range(0)` bytes of UTF-8: "ß" doubles
+// in length when raised, and Greek capitals lower with a context-sensitive final sigma.
+void caseMappedRepeatedWord(benchmark::State& state, TextTransformation t, const char* word) {
+    const QString unit = QString::fromUtf8(word);
+    const qsizetype unitBytes = static_cast<qsizetype>(strlen(word));
+    const QString text = unit.repeated(state.range(0) / unitBytes);
+    for (auto _ : state) benchmark::DoNotOptimize(TextTransformations::apply(t, text));
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 // Worst case for the window filter: every window holds the query's letters, in reverse order,
 // so each window's distance is computed.
 void fuzzyMatchesAllWindowsCandidates(benchmark::State& state) {
@@ -119,6 +130,16 @@ void fuzzyMatchesAllWindowsCandidates(benchmark::State& state) {
 BENCHMARK(fuzzyMatchesAllWindowsCandidates)
     ->RangeMultiplier(2)->Range(256 << 10, 1 << 20)->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
+
+#define TAVRIN_REPEATED(name, t, word)                                                         \
+    BENCHMARK_CAPTURE(caseMappedRepeatedWord, name, t, word)                                   \
+        ->RangeMultiplier(2)->Range(256 << 10, 1 << 20)->Complexity(benchmark::oN)             \
+        ->Unit(benchmark::kMillisecond)
+
+TAVRIN_REPEATED(uppercasedSharpS, TextTransformation::uppercased, "ß");
+TAVRIN_REPEATED(titleCaseSharpS, TextTransformation::titleCase, "ßa ");
+TAVRIN_REPEATED(lowercasedGreek, TextTransformation::lowercased, "ΣΑΣ ΟΔΟΣ ");
+TAVRIN_REPEATED(titleCaseGreek, TextTransformation::titleCase, "ΣΑΣ ΟΔΟΣ ");
 
 #define TAVRIN_LONG(name, operation)                                                           \
     BENCHMARK_CAPTURE(onLongText, name, operation)                                             \

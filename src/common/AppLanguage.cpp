@@ -1,7 +1,5 @@
 #include "AppLanguage.h"
 
-#include "SettingsBackend.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -24,6 +22,17 @@ struct TranslationCache {
 
 TranslationCache& cache() {
     static TranslationCache instance;
+    return instance;
+}
+
+// The installed setting reader; copied out under the lock and called outside it.
+struct SettingReader {
+    QMutex mutex;
+    std::shared_ptr<const std::function<QString()>> read;
+};
+
+SettingReader& settingReader() {
+    static SettingReader instance;
     return instance;
 }
 
@@ -62,11 +71,22 @@ QString localeIdentifier(AppLanguage language) {
 }
 
 AppLanguage current() {
-    const SettingsBackend* backend = SettingsBackend::standard();
-    if (!backend) return AppLanguage::german;
-    return backend->stringValue(kSettingsKey) == QLatin1String("en")
-               ? AppLanguage::english
-               : AppLanguage::german;
+    std::shared_ptr<const std::function<QString()>> read;
+    {
+        SettingReader& reader = settingReader();
+        QMutexLocker lock(&reader.mutex);
+        read = reader.read;
+    }
+    if (!read) return AppLanguage::german;
+    return (*read)() == QLatin1String("en") ? AppLanguage::english : AppLanguage::german;
+}
+
+void setSettingReader(std::function<QString()> reader) {
+    auto installed = reader ? std::make_shared<const std::function<QString()>>(std::move(reader))
+                            : nullptr;
+    SettingReader& slot = settingReader();
+    QMutexLocker lock(&slot.mutex);
+    slot.read = std::move(installed);
 }
 
 void setTranslationFolder(const QString& folder) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <functional>
 #include <optional>
 
 // The interface language. German wording is the key of every text; English comes from the
@@ -25,9 +26,16 @@ QString rawValue(AppLanguage language);
 // Locale identifier of the language ("de", "en").
 QString localeIdentifier(AppLanguage language);
 
-// The language the user chose, read from the "appLanguage" setting of the standard settings
-// backend at every call: "en" gives english, anything else (or no backend) german.
+// The language the user chose: the reader's raw value of the "appLanguage" setting, asked at
+// every call, so a change is seen at once. "en" gives english, anything else (or no reader)
+// german.
 AppLanguage current();
+
+// Installs the function that current() asks for the raw value stored under "appLanguage"
+// (empty when none is stored); the owner of the settings installs it at start and removes it
+// (an empty function) before the settings go. The reader runs on whichever thread asks for the
+// language and must be thread-safe. Thread-safe.
+void setSettingReader(std::function<QString()> reader);
 
 // Where English tables (tavrin_en.qm) are loaded from; an empty folder means the compiled-in
 // resource folder, the default. Tests point it elsewhere. Thread-safe.

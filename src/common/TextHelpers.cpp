@@ -2,6 +2,10 @@
 
 #include <QTextBoundaryFinder>
 
+#include <unicode/casemap.h>
+#include <unicode/stringoptions.h>
+#include <unicode/uchar.h>
+
 #include <algorithm>
 
 namespace TextHelpers {
@@ -196,18 +200,90 @@ std::u32string characterPerScalar(QStringView text) {
 
 namespace {
 
-// Maps `text` in pieces of at most 64 UTF-16 units (never splitting a surrogate pair), so a
-// lengthening mapping re-copies at most one piece. Case mappings don't depend on neighbours.
-template <typename Mapping>
-QString mappedInPieces(const QString& text, Mapping mapping) {
-    constexpr qsizetype kPiece = 64;
-    if (text.size() <= kPiece) return mapping(QString(text));
+enum class CaseMapping { upper, lower, titleFirst };
+
+// Texts are case-mapped in pieces of about kCasePiece UTF-16 units; a piece grows beyond that
+// only until a cut is safe (isSafeCaseCut), and never beyond kMaxCasePiece (ICU counts in
+// int32_t).
+constexpr qsizetype kCasePiece = 1 << 16;
+constexpr qsizetype kMaxCasePiece = 1 << 28;
+
+// Appends the full case mapping of `text` (root locale) to `out`. ICU looks at the neighbours
+// of a scalar only inside `text`, which is at most kMaxCasePiece units long.
+void appendCaseMapped(QString& out, QStringView text, CaseMapping mapping) {
+    if (text.isEmpty()) return;
+    const auto* source = reinterpret_cast<const char16_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    const qsizetype start = out.size();
+    // No full case mapping turns one UTF-16 unit into more than three, so a piece of ordinary
+    // size maps in one pass; the exact size of a longer one is asked for only when needed.
+    int32_t capacity = text.size() <= 4 * kCasePiece ? 3 * length : length + length / 8 + 8;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        out.resize(start + capacity);
+        auto* target = reinterpret_cast<char16_t*>(out.data() + start);
+        UErrorCode status = U_ZERO_ERROR;
+        int32_t written = 0;
+        switch (mapping) {
+        case CaseMapping::upper:
+            written = icu::CaseMap::toUpper("", 0, source, length, target, capacity, nullptr, status);
+            break;
+        case CaseMapping::lower:
+            written = icu::CaseMap::toLower("", 0, source, length, target, capacity, nullptr, status);
+            break;
+        case CaseMapping::titleFirst:
+            written = icu::CaseMap::toTitle(
+                "", U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT, nullptr, source,
+                length, target, capacity, nullptr, status);
+            break;
+        }
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            capacity = written;
+            continue;
+        }
+        if (U_SUCCESS(status)) {
+            out.resize(start + written);
+            return;
+        }
+        break;
+    }
+    // Only an allocation failure inside ICU gets here: keep the text rather than lose it.
+    out.resize(start);
+    out.append(text);
+}
+
+bool isCaseIgnorable(char16_t unit) {
+    return u_hasBinaryProperty(unit, UCHAR_CASE_IGNORABLE);
+}
+
+// True when the case mappings of the text before and after a cut between `before` and `after`
+// are those of the whole text. In the root locale only a capital sigma looks at its neighbours
+// (skipping case-ignorable scalars such as marks and apostrophes), so a cut is safe where the
+// sigma test stops on both sides: at a scalar that is neither cased nor case-ignorable (a
+// space, a digit), or between two scalars that are not case-ignorable and no sigma (two letters).
+bool isSafeCaseCut(QChar before, QChar after) {
+    constexpr char16_t kCapitalSigma = 0x3A3;
+    if (before.isSurrogate() || after.isSurrogate()) return false;
+    const char16_t b = before.unicode();
+    const char16_t a = after.unicode();
+    if (b == kCapitalSigma || isCaseIgnorable(b)) return false;
+    if (!u_hasBinaryProperty(b, UCHAR_CASED)) return true;
+    return a != kCapitalSigma && !isCaseIgnorable(a);
+}
+
+// Maps `text` in pieces of about kCasePiece units, cut only where isSafeCaseCut holds, so the
+// pieces map exactly like the whole text.
+QString caseMappedInPieces(const QString& text, CaseMapping mapping) {
     QString mapped;
     mapped.reserve(text.size() + text.size() / 16);
     for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = std::min(text.size(), start + kPiece);
+        qsizetype end = start + kCasePiece;
+        while (end < text.size() && end - start < kMaxCasePiece &&
+               !isSafeCaseCut(text[end - 1], text[end])) {
+            ++end;
+        }
+        end = std::min(end, text.size());
         if (end < text.size() && text[end - 1].isHighSurrogate()) ++end;
-        mapped.append(mapping(text.mid(start, end - start)));
+        appendCaseMapped(mapped, QStringView(text).sliced(start, end - start), mapping);
         start = end;
     }
     return mapped;
@@ -215,12 +291,21 @@ QString mappedInPieces(const QString& text, Mapping mapping) {
 
 }  // namespace
 
-QString uppercased(const QString& text) {
-    return mappedInPieces(text, [](QString piece) { return std::move(piece).toUpper(); });
-}
+QString uppercased(const QString& text) { return caseMappedInPieces(text, CaseMapping::upper); }
 
-QString lowercased(const QString& text) {
-    return mappedInPieces(text, [](QString piece) { return std::move(piece).toLower(); });
+QString lowercased(const QString& text) { return caseMappedInPieces(text, CaseMapping::lower); }
+
+void appendTitlecasedWord(QString& out, QStringView word) {
+    if (word.size() > kCasePiece) {
+        // A first scalar, then the rest lowered piecewise with the first scalar as its context.
+        const qsizetype first = word[0].isHighSurrogate() && word.size() > 1 ? 2 : 1;
+        const QString lowered = lowercased(word.toString());
+        const qsizetype firstLowered = lowercased(word.first(first).toString()).size();
+        appendCaseMapped(out, word.first(first), CaseMapping::titleFirst);
+        out.append(QStringView(lowered).sliced(firstLowered));
+        return;
+    }
+    appendCaseMapped(out, word, CaseMapping::titleFirst);
 }
 
 }  // namespace TextHelpers

@@ -47,10 +47,15 @@ QString keepingAlphanumerics(QStringView text);
 // gives two elements). An unpaired surrogate becomes U+FFFD.
 std::u32string characterPerScalar(QStringView text);
 
-// Full Unicode case mappings of `text`, independent of the locale ("ß" -> "SS", "İ" -> "i̇").
-// Same result as QString::toUpper()/toLower(), but linear: those re-copy the rest of the
-// string at every mapping that lengthens it, which is quadratic on long texts.
+// Full, context-sensitive Unicode case mappings of `text` (ICU, root locale, so independent of
+// the user's locale): "ß" -> "SS", "İ" -> "i̇", and a capital sigma lowers to "ς" at the end of
+// a word ("ΣΑΣ" -> "σας"). Linear in the length of `text`.
 QString uppercased(const QString& text);
 QString lowercased(const QString& text);
+
+// Appends `word` to `out` with its first scalar in its full title-case form ("ß" -> "Ss",
+// "ǆ" -> "ǅ") and everything after it lowered as by lowercased(), with `word` as the context
+// (what stands around `word` does not count). Linear in the length of `word`.
+void appendTitlecasedWord(QString& out, QStringView word);
 
 }  // namespace TextHelpers

@@ -1,5 +1,7 @@
 #include "SettingsBackend.h"
 
+#include "AppLanguage.h"
+
 #include <atomic>
 
 namespace {
@@ -62,4 +64,10 @@ SettingsBackend* SettingsBackend::standard() {
 
 void SettingsBackend::setStandard(SettingsBackend* backend) {
     g_standard.store(backend, std::memory_order_release);
+    if (!backend) {
+        AppLanguages::setSettingReader(nullptr);
+        return;
+    }
+    AppLanguages::setSettingReader(
+        [backend] { return backend->stringValue(AppLanguages::kSettingsKey); });
 }

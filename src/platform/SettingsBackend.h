@@ -38,9 +38,10 @@ public:
     QString stringValue(const QString& key, const QString& fallback = QString()) const;
     QStringList stringListValue(const QString& key) const;
 
-    // The process-wide backend behind the standard settings, read by code that runs before the
-    // composition root exists (the interface language). Set once at start; tests set a fake.
-    // Not owned. Thread-safe.
+    // The process-wide backend behind the standard settings. Setting it also hands its
+    // "appLanguage" value to the text lookup in common (AppLanguages::setSettingReader), which
+    // runs below every store; null removes both. Set once at start; tests set a fake. Not
+    // owned; must stay alive until replaced. Thread-safe.
     static SettingsBackend* standard();
     static void setStandard(SettingsBackend* backend);
 };

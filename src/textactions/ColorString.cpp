@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <initializer_list>
 
 namespace {
@@ -52,8 +54,16 @@ std::optional<QStringList> colorFunctionComponents(const QString& text,
         if (!text.endsWith(QLatin1Char(')'))) return std::nullopt;
         QString inner = text.mid(opening.size(), text.size() - opening.size() - 1);
         inner.replace(QLatin1Char('/'), QLatin1Char(' '));
-        static const QRegularExpression kSeparators(QStringLiteral("[, ]"));
-        return inner.split(kSeparators, Qt::SkipEmptyParts);
+        // Spaces may pad the list and the separators; a separator holds at most one comma, so
+        // a comma at either end or two in a row leave an empty argument, which is refused.
+        static const QRegularExpression kSeparator(QStringLiteral(" *, *| +"));
+        qsizetype begin = 0;
+        qsizetype end = inner.size();
+        while (begin < end && inner[begin] == QLatin1Char(' ')) ++begin;
+        while (end > begin && inner[end - 1] == QLatin1Char(' ')) --end;
+        const QStringList arguments = inner.sliced(begin, end - begin).split(kSeparator);
+        if (arguments.contains(QString())) return std::nullopt;
+        return arguments;
     }
     return std::nullopt;
 }
@@ -91,8 +101,9 @@ std::optional<RGBAColor> rgbFromComponents(const QStringList& arguments) {
 
 std::optional<RGBAColor> hslFromComponents(const QStringList& arguments) {
     if (arguments.size() != 3 && arguments.size() != 4) return std::nullopt;
+    // The unit may follow the number once; "1deg2" is no hue.
     QString hueText = arguments[0];
-    hueText.remove(QStringLiteral("deg"));
+    if (hueText.endsWith(QLatin1String("deg"))) hueText.chop(3);
     const auto hue = parseDecimal(hueText);
     if (!hue || *hue < 0.0 || *hue > 360.0) return std::nullopt;
     const auto saturation = parseColorComponent(arguments[1], 1.0);
@@ -120,7 +131,14 @@ std::optional<RGBAColor> hslFromComponents(const QStringList& arguments) {
 
 int roundedInt(double value) { return static_cast<int>(std::round(value)); }
 
-QString formatAlpha(double alpha) { return QString::asprintf("%.2g", alpha); }
+// Two significant digits exactly as C's "%.2g" gives them (the binary value rounded, ties to
+// even: 0.125 -> "0.12"), with a point whatever the C locale says.
+QString formatAlpha(double alpha) {
+    char digits[32];
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), alpha,
+                                      std::chars_format::general, 2);
+    return QString::fromLatin1(digits, result.ptr - digits);
+}
 
 }  // namespace
 

@@ -18,9 +18,10 @@ struct RGBAColor {
 //   "#rgb", "#rrggbb", "#rrggbbaa";
 //   "rgb(...)" / "rgba(...)" with 3 or 4 arguments: channels 0...255 or 0%...100%, alpha 0...1
 //   or a percentage;
-//   "hsl(...)" / "hsla(...)" with 3 or 4 arguments: hue 0...360 (optionally "deg"),
-//   saturation and lightness 0...1 or a percentage, alpha as for rgb.
-// Arguments are separated by commas and/or spaces; "/" counts as a space. The function name
+//   "hsl(...)" / "hsla(...)" with 3 or 4 arguments: hue 0...360 (optionally followed by
+//   "deg"), saturation and lightness 0...1 or a percentage, alpha as for rgb.
+// Arguments are separated by commas and/or spaces, at most one comma between two arguments
+// and none before the first or after the last; "/" counts as a space. The function name
 // does not decide alpha: only the argument count does. Any other text, or an argument out of
 // range or not a number, gives none. Pure; callable from any thread.
 std::optional<RGBAColor> parseColorString(const QString& text);

@@ -19,70 +19,40 @@ Scalar scalarAt(const QString& text, qsizetype i) {
     return {c.unicode(), 1};
 }
 
-void appendScalar(QString& out, char32_t scalar) {
-    if (QChar::requiresSurrogates(scalar)) {
-        out.append(QChar(QChar::highSurrogate(scalar)));
-        out.append(QChar(QChar::lowSurrogate(scalar)));
-    } else {
-        out.append(QChar(static_cast<char16_t>(scalar)));
-    }
-}
-
 bool isWhiteOrBreak(char32_t scalar) {
     return TextHelpers::isSpaceOrTab(scalar) || TextHelpers::isLineBreak(scalar);
 }
 
-// Full lower-case mapping of one scalar. U+0130 is the only scalar whose unconditional full
-// lower-case form is longer than one scalar.
-void appendLowercased(QString& out, char32_t scalar) {
-    if (scalar == 0x130) {
-        out.append(QChar(u'i'));
-        out.append(QChar(char16_t(0x307)));
-        return;
-    }
-    appendScalar(out, QChar::toLower(scalar));
-}
-
-// Title-case form of one scalar: its own title-case mapping where it has one (ǆ -> ǅ), else
-// the full upper-case mapping with everything after its first scalar lowered (ß -> Ss).
-void appendTitlecased(QString& out, char32_t scalar) {
-    // Below U+00DF ("ß") every scalar has a one-scalar title case.
-    if (scalar < 0xDF) {
-        appendScalar(out, QChar::toTitleCase(scalar));
-        return;
-    }
-    const char32_t title = QChar::toTitleCase(scalar);
-    if (title != QChar::toUpper(scalar)) {
-        appendScalar(out, title);
-        return;
-    }
-    const QString upper = QString::fromUcs4(&scalar, 1).toUpper();
-    const Scalar first = scalarAt(upper, 0);
-    out.append(QStringView(upper).left(first.length));
-    for (qsizetype i = first.length; i < upper.size();) {
-        const Scalar s = scalarAt(upper, i);
-        appendLowercased(out, s.value);
-        i += s.length;
-    }
-}
-
+// Each word, from its first letter or number up to the next word's, is title-cased as one
+// piece, so the lowered rest keeps its context (a final sigma stays final). Between two words
+// stands white space, where no case context reaches across.
 QString titleCased(const QString& text) {
     QString out;
     out.reserve(text.size() + text.size() / 16);
+    qsizetype pieceStart = 0;
+    bool pieceIsWord = false;
     bool atWordStart = true;
+    const auto flush = [&](qsizetype end) {
+        const QStringView piece = QStringView(text).sliced(pieceStart, end - pieceStart);
+        if (pieceIsWord) {
+            TextHelpers::appendTitlecasedWord(out, piece);
+        } else {
+            out.append(TextHelpers::lowercased(piece.toString()));
+        }
+    };
     for (qsizetype i = 0; i < text.size();) {
         const Scalar s = scalarAt(text, i);
-        i += s.length;
         if (isWhiteOrBreak(s.value)) {
-            appendScalar(out, s.value);
             atWordStart = true;
         } else if (atWordStart && QChar::isLetterOrNumber(s.value)) {
-            appendTitlecased(out, s.value);
+            if (i > pieceStart) flush(i);
+            pieceStart = i;
+            pieceIsWord = true;
             atWordStart = false;
-        } else {
-            appendLowercased(out, s.value);
         }
+        i += s.length;
     }
+    if (text.size() > pieceStart) flush(text.size());
     return out;
 }
 
@@ -98,7 +68,7 @@ QString sentenceCased(const QString& text) {
         const Scalar first = scalarAt(text, start);
         start = end;
         if (capitalizeNext && QChar::isLetter(first.value)) {
-            out.append(character.toString().toUpper());
+            out.append(TextHelpers::uppercased(character.toString()));
             capitalizeNext = false;
             continue;
         }

@@ -28,7 +28,8 @@ QString title(TextTransformation transformation,
               std::optional<AppLanguage> language = std::nullopt);
 
 // Applies the transformation to `text`. Never fails; linear in the length of `text`.
-// Case mappings are the full Unicode mappings, independent of the locale ("ß" -> "SS").
+// Case mappings are the full, context-sensitive Unicode mappings, independent of the locale
+// ("ß" -> "SS"; "ΣΑΣ" lowers to "σας").
 // - titleCase: a word starts at the first letter or number after white space, a line break or
 //   the start of the text; that character is title-cased, every other letter lower-cased.
 // - sentenceCase: raises the first letter (grapheme cluster) at the start and after ".", "!",

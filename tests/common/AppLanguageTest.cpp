@@ -1,23 +1,25 @@
 #include "AppLanguage.h"
-#include "FakeSettingsBackend.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
+// The language setting as its owner would hand it in: read afresh at every call.
 class Localized : public ::testing::Test {
 protected:
     void SetUp() override {
-        SettingsBackend::setStandard(&settings);
+        AppLanguages::setSettingReader([stored = stored] { return *stored; });
         AppLanguages::setTranslationFolder(QString());
     }
     void TearDown() override {
-        SettingsBackend::setStandard(nullptr);
+        AppLanguages::setSettingReader(nullptr);
         AppLanguages::setTranslationFolder(QString());
     }
-    void setLanguage(const QString& raw) { settings.setValue(QStringLiteral("appLanguage"), raw); }
+    void setLanguage(const QString& raw) { *stored = raw; }
 
-    FakeSettingsBackend settings;
+    std::shared_ptr<QString> stored = std::make_shared<QString>();
 };
 
 }  // namespace
@@ -38,8 +40,9 @@ TEST_F(Localized, AbsentSettingGivesGerman) {
     EXPECT_EQ(localized(QStringLiteral("Heute")), QStringLiteral("Heute"));
 }
 
-TEST_F(Localized, NoSettingsBackendGivesGerman) {
-    SettingsBackend::setStandard(nullptr);
+TEST_F(Localized, NoSettingReaderGivesGerman) {
+    setLanguage(QStringLiteral("en"));
+    AppLanguages::setSettingReader(nullptr);
     EXPECT_EQ(AppLanguages::current(), AppLanguage::german);
     EXPECT_EQ(localized(QStringLiteral("Heute")), QStringLiteral("Heute"));
 }
@@ -60,9 +63,6 @@ TEST_F(Localized, OnlyExactEnSelectsEnglish) {
         setLanguage(c.setting);
         EXPECT_EQ(localized(QStringLiteral("Heute")), c.expected) << c.setting.toStdString();
     }
-    // A number under the key is not a language code.
-    settings.setValue(QStringLiteral("appLanguage"), QVariant::fromValue<qint64>(1));
-    EXPECT_EQ(AppLanguages::current(), AppLanguage::german);
 }
 
 TEST_F(Localized, EnglishWithoutEntryGivesKey) {

@@ -1,7 +1,9 @@
-#include "FakeSettingsBackend.h"
+#include "AppLanguage.h"
 #include "SalutationForms.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -28,15 +30,15 @@ TEST(SalutationEnums, RawValuesAndOrder) {
 }
 
 TEST(SalutationEnums, DisplayNamesFollowTheInterfaceLanguage) {
-    FakeSettingsBackend settings;
-    SettingsBackend::setStandard(&settings);
+    auto language = std::make_shared<QString>();
+    AppLanguages::setSettingReader([language] { return *language; });
     QStringList german, english;
     for (L l : kAllSalutationLanguages) german << SalutationLanguages::displayName(l);
     german << SalutationForms::styleTitle(Style::formal) << SalutationForms::styleTitle(Style::casual);
-    settings.setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    *language = QStringLiteral("en");
     for (L l : kAllSalutationLanguages) english << SalutationLanguages::displayName(l);
     english << SalutationForms::styleTitle(Style::formal) << SalutationForms::styleTitle(Style::casual);
-    SettingsBackend::setStandard(nullptr);
+    AppLanguages::setSettingReader(nullptr);
     EXPECT_EQ(german, QStringList({"Deutsch", "Englisch", "Italienisch", "Französisch", "Formell", "Locker"}));
     EXPECT_EQ(english, QStringList({"German", "English", "Italian", "French", "Formal", "Casual"}));
 }

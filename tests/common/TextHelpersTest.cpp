@@ -60,3 +60,30 @@ TEST(TextHelpers, SuffixKeepsWholeClusters) {
     const QString longCluster = QStringLiteral("e") + QString(30, QChar(0x0301));
     EXPECT_EQ(suffixCharacters(QString(1000, u'x') + longCluster, 1), longCluster);
 }
+
+TEST(TextHelpers, CaseMappingsAreFullAndContextSensitive) {
+    struct Case {
+        const char* input;
+        const char* upper;
+        const char* lower;
+        const char* titledWord;
+    };
+    const Case cases[] = {
+        {"Straße", "STRASSE", "straße", "Straße"},
+        {"ßa", "SSA", "ßa", "Ssa"},
+        {"İz", "İZ", "i\u0307z", "İz"},
+        {"ΣΑΣ ΟΔΟΣ", "ΣΑΣ ΟΔΟΣ", "σας οδος", "Σας οδος"},
+        {"ΑΣ\u0301", "ΑΣ\u0301", "ας\u0301", "Ας\u0301"},
+        {"ǆUNGLA", "ǄUNGLA", "ǆungla", "ǅungla"},
+        {"\U00010428\U00010400", "\U00010400\U00010400", "\U00010428\U00010428", "\U00010400\U00010428"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        const QString input = QString::fromUtf8(c.input);
+        EXPECT_EQ(uppercased(input), QString::fromUtf8(c.upper)) << c.input;
+        EXPECT_EQ(lowercased(input), QString::fromUtf8(c.lower)) << c.input;
+        QString titled = QStringLiteral(">");
+        appendTitlecasedWord(titled, input);
+        EXPECT_EQ(titled, QStringLiteral(">") + QString::fromUtf8(c.titledWord)) << c.input;
+    }
+}

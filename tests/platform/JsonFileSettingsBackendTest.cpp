@@ -1,5 +1,7 @@
 #include "linux/JsonFileSettingsBackend.h"
 
+#include "AppLanguage.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -214,4 +216,18 @@ TEST_F(JsonFileSettings, DefaultFilePath) {
         EXPECT_EQ(JsonFileSettingsBackend::defaultFilePath(env), QString::fromUtf8(c.expected)) << c.xdg;
     }
     EXPECT_THROW(JsonFileSettingsBackend("relative/settings.json"), std::invalid_argument);
+}
+
+TEST_F(JsonFileSettings, StandardSettingsGiveTheInterfaceLanguage) {
+    JsonFileSettingsBackend settings(path());
+    SettingsBackend::setStandard(&settings);
+    settings.setValue(QString(AppLanguages::kSettingsKey), QStringLiteral("en"));
+    EXPECT_EQ(AppLanguages::current(), AppLanguage::english);
+    EXPECT_EQ(localized(QStringLiteral("Heute")), QStringLiteral("Today"));
+    // A number under the key is no language code.
+    settings.setValue(QString(AppLanguages::kSettingsKey), QVariant::fromValue<qint64>(1));
+    EXPECT_EQ(AppLanguages::current(), AppLanguage::german);
+    settings.setValue(QString(AppLanguages::kSettingsKey), QStringLiteral("en"));
+    SettingsBackend::setStandard(nullptr);
+    EXPECT_EQ(AppLanguages::current(), AppLanguage::german);
 }

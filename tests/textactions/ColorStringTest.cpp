@@ -73,7 +73,22 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"rgb(0x10, 0, 0)", std::nullopt},
         ParseCase{"rgb(nan, 0, 0)", std::nullopt},
         ParseCase{"rgb(255, 0, 0) x", std::nullopt},
-        ParseCase{"rgbx(255, 0, 0)", std::nullopt}));
+        ParseCase{"rgbx(255, 0, 0)", std::nullopt},
+        // Commas only stand between arguments: none may be left empty.
+        ParseCase{"rgb(,,255,0,0)", std::nullopt},
+        ParseCase{"rgb(,255,0,0)", std::nullopt},
+        ParseCase{"rgb(255,0,0,)", std::nullopt},
+        ParseCase{"rgb(255, 0, 0 , )", std::nullopt},
+        ParseCase{"rgb(255,,0,0)", std::nullopt},
+        ParseCase{"rgb(255, ,0, 0)", std::nullopt},
+        ParseCase{"rgb(,)", std::nullopt},
+        // Every separator the notation allows: commas, spaces, both, and "/" as a space.
+        ParseCase{"rgb(255,0,0)", kRed},
+        ParseCase{"rgb(255 ,0 ,0)", kRed},
+        ParseCase{"rgb(  255  0  0  )", kRed},
+        ParseCase{"rgb(255, 0, 0 / 0.5)", RGBAColor{1, 0, 0, 0.5}},
+        ParseCase{"rgb(255 0 0/0.5)", RGBAColor{1, 0, 0, 0.5}},
+        ParseCase{"rgba(255,0,0,/0.5)", RGBAColor{1, 0, 0, 0.5}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Hsl, ParseColorStringTest,
@@ -93,7 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"hsl(50%, 1, 0.5)", std::nullopt},    // a hue is no percentage
         ParseCase{"hsl(120, 1, 0.5, 2)", std::nullopt},
         ParseCase{"hsl(120, 1)", std::nullopt},
-        ParseCase{"hsl(120, 1, 0.5", std::nullopt}));
+        ParseCase{"hsl(120, 1, 0.5", std::nullopt},
+        // "deg" is a unit after the number, nothing else.
+        ParseCase{"hsl(1deg2, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(deg120, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(120degdeg, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(deg, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(120 deg, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(120deg%, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(,120, 100%, 50%)", std::nullopt},
+        ParseCase{"hsl(120, 100%, 50%,)", std::nullopt},
+        ParseCase{"hsl(0.5e2deg, 100%, 50%)", RGBAColor{1, 50 / 60.0, 0, 1}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Other, ParseColorStringTest,
@@ -134,6 +159,32 @@ INSTANTIATE_TEST_SUITE_P(
         // Hue 359.58 rounds up to 360.
         FormatCase{{1, 0, 0.007, 1}, "#FF0002", "rgb(255, 0, 2)", "hsl(360, 100%, 50%)"},
         FormatCase{{0.25, 0.5, 0.75, 1}, "#4080BF", "rgb(64, 128, 191)", "hsl(210, 50%, 50%)"}));
+
+// Alpha is printed exactly as C's "%.2g" prints it: ties of the binary value round to even.
+struct AlphaCase {
+    double alpha;
+    const char* printed;
+};
+
+void PrintTo(const AlphaCase& c, std::ostream* os) { *os << c.alpha; }
+
+class AlphaFormatTest : public ::testing::TestWithParam<AlphaCase> {};
+
+TEST_P(AlphaFormatTest, PrintsTwoSignificantDigitsLikePrintf) {
+    const AlphaCase& c = GetParam();
+    const QString printed = QString::fromUtf8(c.printed);
+    EXPECT_EQ(formatColorRGB(1, 0, 0, c.alpha), QStringLiteral("rgba(255, 0, 0, %1)").arg(printed));
+    EXPECT_EQ(formatColorHSL(1, 0, 0, c.alpha), QStringLiteral("hsla(0, 100%, 50%, %1)").arg(printed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AlphaFormatTest,
+    ::testing::Values(AlphaCase{0.125, "0.12"}, AlphaCase{0.375, "0.38"},
+                      AlphaCase{0.625, "0.62"}, AlphaCase{0.875, "0.88"},
+                      AlphaCase{1.0 / 3.0, "0.33"},
+                      AlphaCase{0.995, "0.99"},  // the double lies just below 0.995
+                      AlphaCase{0.996, "1"}, AlphaCase{1e-05, "1e-05"},
+                      AlphaCase{0.5, "0.5"}, AlphaCase{0, "0"}));
 
 TEST(ColorStringRoundTrip, HexWithAlphaPrintsAsHalfAlphaRgba) {
     const auto color = parseColorString(QStringLiteral("#FF000080"));
