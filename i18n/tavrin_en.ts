@@ -67,6 +67,7 @@
     <message><source>Tavrin antwortet nicht.</source><translation>Tavrin does not respond.</translation></message>
     <message><source>Die Anfrage ist zu groß.</source><translation>The request is too large.</translation></message>
     <message><source>Tavrin hat ungültig geantwortet.</source><translation>Tavrin gave an invalid answer.</translation></message>
+    <message><source>Tavrin ist gerade ausgelastet. Bitte gleich noch einmal versuchen.</source><translation>Tavrin is busy right now. Please try again in a moment.</translation></message>
     <message><source>Ungültige Anfrage.</source><translation>Invalid request.</translation></message>
     <message><source>Tavrin ist noch nicht bereit.</source><translation>Tavrin is not ready yet.</translation></message>
     <message><source>Der Text konnte nicht gespeichert werden.</source><translation>The text could not be saved.</translation></message>
