@@ -582,21 +582,31 @@ TEST(CommandLineParseTest, commands) {
         CommandLineClient::Command expected;
     };
     auto command = [](Kind kind, QString query = {}, int limit = 5, QString board = {},
-                      QString text = {}) {
+                      QString text = {}, bool nullSeparated = false) {
         CommandLineClient::Command c;
         c.kind = kind;
         c.query = std::move(query);
         c.limit = limit;
         c.boardName = std::move(board);
         c.text = std::move(text);
+        c.nullSeparated = nullSeparated;
         return c;
     };
     const Case cases[] = {
         {"no command shows", {}, command(Kind::show)},
+        {"status", {"--status"}, command(Kind::status)},
+        {"help", {"--help"}, command(Kind::help)},
+        {"short help", {"-h"}, command(Kind::help)},
+        {"version", {"--version"}, command(Kind::version)},
         {"latest", {"latest"}, command(Kind::latest)},
         {"search", {"search", "rechnung"}, command(Kind::search, "rechnung")},
         {"search with limit", {"search", "a b", "--limit", "12"}, command(Kind::search, "a b", 12)},
         {"limit first", {"search", "--limit", "-4", "x"}, command(Kind::search, "x", -4)},
+        {"NUL-separated", {"search", "x", "-0"}, command(Kind::search, "x", 5, {}, {}, true)},
+        {"NUL-separated, long", {"search", "--null", "x", "--limit", "3"},
+         command(Kind::search, "x", 3, {}, {}, true)},
+        {"a query that looks like an option", {"search", "--", "-0"},
+         command(Kind::search, "-0")},
         {"save with text", {"save-to-board", "Büro", "Hallo"},
          command(Kind::saveToBoard, {}, 5, "Büro", "Hallo")},
         {"save from stdin", {"save-to-board", "Büro"},
@@ -615,20 +625,43 @@ TEST(CommandLineParseTest, commands) {
 }
 
 TEST(CommandLineParseTest, usageErrors) {
-    for (const QStringList& arguments :
-         {QStringList{"latest", "extra"}, QStringList{"search"}, QStringList{"search", "a", "b"},
-          QStringList{"search", "a", "--limit"}, QStringList{"save-to-board"},
-          QStringList{"save-to-board", "B", "t", "u"}, QStringList{"delete-all"}}) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const auto parsed = CommandLineClient::parse(arguments, {});
+    const QString usage = CommandLineClient::usage();
+    struct Case {
+        QStringList arguments;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{"latest", "extra"}, usage},
+        {{"search"}, usage},
+        {{"search", "a", "b"}, usage},
+        {{"search", "a", "--limit"}, usage},
+        {{"search", "-0"}, usage},
+        {{"save-to-board"}, usage},
+        {{"save-to-board", "B", "t", "u"}, usage},
+        {{"--help", "search"}, usage},
+        {{"--version", "x"}, usage},
+        {{"--status", "--verbose"}, usage},
+        {{"delete-all"}, "Unbekanntes Argument: delete-all\n" + usage},
+        {{"--bogus"}, "Unbekanntes Argument: --bogus\n" + usage},
+        {{"-x", "latest"}, "Unbekanntes Argument: -x\n" + usage},
+        {{"search", "a", "--limit", "zehn"}, "Ungültige Anzahl: zehn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const auto parsed = CommandLineClient::parse(c.arguments, {});
         ASSERT_TRUE(std::holds_alternative<QString>(parsed));
-        EXPECT_EQ(std::get<QString>(parsed), CommandLineClient::usage());
+        EXPECT_EQ(std::get<QString>(parsed), c.expected);
     }
-    const auto badNumber = CommandLineClient::parse({"search", "a", "--limit", "zehn"}, {});
-    EXPECT_EQ(std::get<QString>(badNumber), QStringLiteral("Ungültige Anzahl: zehn"));
-    EXPECT_TRUE(CommandLineClient::isCommand({"search", "x"}));
-    EXPECT_FALSE(CommandLineClient::isCommand({}));
-    EXPECT_FALSE(CommandLineClient::isCommand({"--status"}));
+}
+
+TEST(CommandLineParseTest, usageNamesEveryForm) {
+    const QString usage = CommandLineClient::usage();
+    for (const char* form :
+         {"tavrin --status", "tavrin latest", "tavrin search SUCHBEGRIFF [--limit N] [-0|--null]",
+          "tavrin save-to-board BOARD [TEXT]", "tavrin --help | -h", "tavrin --version"}) {
+        EXPECT_TRUE(usage.contains(QLatin1String(form))) << form;
+    }
+    EXPECT_TRUE(CommandLineClient::versionLine().startsWith(QLatin1String("Tavrin ")));
 }
 
 class CommandLineRunTest : public InstanceChannelTest {
@@ -670,8 +703,13 @@ TEST_F(CommandLineRunTest, printsResultsAndErrors) {
 
     out.clear();
     EXPECT_EQ(run({"search", "e", "--limit", "99"}), CommandLineClient::kSuccess);
-    EXPECT_EQ(out, QStringLiteral("eins\nzwei\nzeilig\n"));
+    EXPECT_EQ(out, QStringLiteral("eins\n--\nzwei\nzeilig\n"))
+        << "a line between results keeps a clip of two lines one result";
     EXPECT_EQ(lastRequest.value("limit").toInt(), 99) << "the program clamps, not the client";
+
+    out.clear();
+    EXPECT_EQ(run({"search", "e", "-0"}), CommandLineClient::kSuccess);
+    EXPECT_EQ(out, QString::fromUtf8(QByteArray("eins\0zwei\nzeilig\0", 17)));
 
     out.clear();
     EXPECT_EQ(run({"save-to-board", "B", "t"}), CommandLineClient::kFailure);
