@@ -70,7 +70,22 @@
     <message><source>Ungültige Anfrage.</source><translation>Invalid request.</translation></message>
     <message><source>Tavrin ist noch nicht bereit.</source><translation>Tavrin is not ready yet.</translation></message>
     <message><source>Der Text konnte nicht gespeichert werden.</source><translation>The text could not be saved.</translation></message>
-    <message><source>Aufruf: tavrin [latest | search SUCHBEGRIFF [--limit N] | save-to-board BOARD [TEXT]]</source><translation>Usage: tavrin [latest | search QUERY [--limit N] | save-to-board BOARD [TEXT]]</translation></message>
+    <message><source>Tavrin ist gerade ausgelastet. Bitte gleich noch einmal versuchen.</source><translation>Tavrin is busy right now. Please try again in a moment.</translation></message>
+    <message><source>Die Sperrdatei von Tavrin lässt sich nicht öffnen.</source><translation>Tavrin’s lock file cannot be opened.</translation></message>
+    <message><source>Die Sperrdatei von Tavrin lässt sich nicht sperren.</source><translation>Tavrin’s lock file cannot be locked.</translation></message>
+    <message><source>Befehle wie „tavrin latest“ erreichen Tavrin so nicht.</source><translation>Commands such as “tavrin latest” cannot reach Tavrin this way.</translation></message>
+    <message><source>Tavrin läuft bereits.</source><translation>Tavrin is already running.</translation></message>
+    <message><source>Unbekanntes Argument: %1</source><translation>Unknown argument: %1</translation></message>
+    <message><source>Aufruf:</source><translation>Usage:</translation></message>
+    <message><source>Tavrin starten; läuft es schon, sein Panel zeigen</source><translation>start Tavrin; when it runs already, show its panel</translation></message>
+    <message><source>Verlauf öffnen, seinen Ort ausgeben, enden</source><translation>open the history, print where it is, end</translation></message>
+    <message><source>den neuesten Text ausgeben</source><translation>print the newest text clip</translation></message>
+    <message><source>tavrin search SUCHBEGRIFF [--limit N] [-0|--null]</source><translation>tavrin search QUERY [--limit N] [-0|--null]</translation></message>
+    <message><source>bis zu N Treffer ausgeben (Standard 5, höchstens 50),</source><translation>print up to N matching clips (default 5, at most 50),</translation></message>
+    <message><source>getrennt durch eine Zeile „--“; mit -0 endet jeder mit NUL</source><translation>separated by a line “--”; with -0 each ends with a NUL</translation></message>
+    <message><source>TEXT (oder die Standardeingabe) auf dem Board speichern</source><translation>save TEXT (or standard input) on the board</translation></message>
+    <message><source>diese Hilfe ausgeben</source><translation>print this help</translation></message>
+    <message><source>die Version ausgeben</source><translation>print the version</translation></message>
     <message><source>Ungültige Anzahl: %1</source><translation>Invalid number: %1</translation></message>
     <message><source>Zuletzt verwendet</source><translation>Recently Used</translation></message>
     <message><source>Alle</source><translation>All</translation></message>

@@ -9,7 +9,13 @@
 #include <QJsonArray>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+
+#ifndef TAVRIN_VERSION
+#define TAVRIN_VERSION "0.0.0"
+#endif
 
 namespace {
 
@@ -17,18 +23,31 @@ const QString kLatest = QStringLiteral("latest");
 const QString kSearch = QStringLiteral("search");
 const QString kSaveToBoard = QStringLiteral("save-to-board");
 const QString kLimitOption = QStringLiteral("--limit");
+const QString kNullOptions[] = {QStringLiteral("-0"), QStringLiteral("--null")};
+const QString kEndOfOptions = QStringLiteral("--");
+const QString kStatusOption = QStringLiteral("--status");
+const QString kHelpOptions[] = {QStringLiteral("--help"), QStringLiteral("-h")};
+const QString kVersionOption = QStringLiteral("--version");
 
 void printError(QTextStream& err, const QString& description) {
     err << QStringLiteral("Tavrin: ") << description << '\n';
     err.flush();
 }
 
+bool isOneOf(const QString& argument, const auto& options) {
+    return std::find(std::begin(options), std::end(options), argument) != std::end(options);
+}
+
+QString unknownArgument(const QString& argument) {
+    return localized(QStringLiteral("Unbekanntes Argument: %1")).arg(argument) +
+           QLatin1Char('\n') + CommandLineClient::usage();
+}
+
 }  // namespace
 
-bool CommandLineClient::isCommand(const QStringList& arguments) {
-    return !arguments.isEmpty() &&
-           (arguments.first() == kLatest || arguments.first() == kSearch ||
-            arguments.first() == kSaveToBoard);
+bool CommandLineClient::talksToProgram(const Command& command) {
+    return command.kind == Kind::latest || command.kind == Kind::search ||
+           command.kind == Kind::saveToBoard;
 }
 
 QString CommandLineClient::readStandardInput() {
@@ -40,8 +59,37 @@ QString CommandLineClient::readStandardInput() {
 }
 
 QString CommandLineClient::usage() {
-    return localized(QStringLiteral("Aufruf: tavrin [latest | search SUCHBEGRIFF [--limit N] | "
-                                    "save-to-board BOARD [TEXT]]"));
+    struct Form {
+        QString synopsis;
+        QStringList description;  // one entry a line
+    };
+    const Form forms[] = {
+        {QStringLiteral("tavrin"),
+         {localized(QStringLiteral("Tavrin starten; läuft es schon, sein Panel zeigen"))}},
+        {QStringLiteral("tavrin --status"),
+         {localized(QStringLiteral("Verlauf öffnen, seinen Ort ausgeben, enden"))}},
+        {QStringLiteral("tavrin latest"),
+         {localized(QStringLiteral("den neuesten Text ausgeben"))}},
+        {localized(QStringLiteral("tavrin search SUCHBEGRIFF [--limit N] [-0|--null]")),
+         {localized(QStringLiteral("bis zu N Treffer ausgeben (Standard 5, höchstens 50),")),
+          localized(QStringLiteral("getrennt durch eine Zeile „--“; mit -0 endet jeder mit NUL"))}},
+        {QStringLiteral("tavrin save-to-board BOARD [TEXT]"),
+         {localized(QStringLiteral("TEXT (oder die Standardeingabe) auf dem Board speichern"))}},
+        {QStringLiteral("tavrin --help | -h"), {localized(QStringLiteral("diese Hilfe ausgeben"))}},
+        {QStringLiteral("tavrin --version"), {localized(QStringLiteral("die Version ausgeben"))}},
+    };
+    QString text = localized(QStringLiteral("Aufruf:"));
+    for (const Form& form : forms) {
+        text += QStringLiteral("\n  ") + form.synopsis;
+        for (const QString& line : form.description) {
+            text += QStringLiteral("\n      ") + line;
+        }
+    }
+    return text;
+}
+
+QString CommandLineClient::versionLine() {
+    return QStringLiteral("Tavrin ") + QStringLiteral(TAVRIN_VERSION);
 }
 
 std::variant<CommandLineClient::Command, QString> CommandLineClient::parse(
@@ -51,16 +99,32 @@ std::variant<CommandLineClient::Command, QString> CommandLineClient::parse(
         return command;
     }
     const QString& name = arguments.first();
-    if (name == kLatest && arguments.size() == 1) {
-        command.kind = Kind::latest;
-        return command;
+    if (arguments.size() == 1) {
+        if (isOneOf(name, kHelpOptions)) {
+            command.kind = Kind::help;
+            return command;
+        }
+        if (name == kVersionOption) {
+            command.kind = Kind::version;
+            return command;
+        }
+        if (name == kStatusOption) {
+            command.kind = Kind::status;
+            return command;
+        }
+        if (name == kLatest) {
+            command.kind = Kind::latest;
+            return command;
+        }
     }
     if (name == kSearch) {
         command.kind = Kind::search;
         command.limit = AppIntents::kDefaultSearchLimit;
         std::optional<QString> query;
+        bool optionsEnded = false;
         for (qsizetype i = 1; i < arguments.size(); ++i) {
-            if (arguments[i] == kLimitOption) {
+            const QString& argument = arguments[i];
+            if (!optionsEnded && argument == kLimitOption) {
                 if (i + 1 >= arguments.size()) {
                     return usage();
                 }
@@ -70,8 +134,12 @@ std::variant<CommandLineClient::Command, QString> CommandLineClient::parse(
                     return localized(QStringLiteral("Ungültige Anzahl: %1")).arg(arguments[i]);
                 }
                 command.limit = limit;
+            } else if (!optionsEnded && isOneOf(argument, kNullOptions)) {
+                command.nullSeparated = true;
+            } else if (!optionsEnded && argument == kEndOfOptions) {
+                optionsEnded = true;
             } else if (!query) {
-                query = arguments[i];
+                query = argument;
             } else {
                 return usage();
             }
@@ -92,13 +160,18 @@ std::variant<CommandLineClient::Command, QString> CommandLineClient::parse(
         }
         return command;
     }
-    return usage();
+    const bool known = name == kLatest || name == kSaveToBoard || name == kStatusOption ||
+                       name == kVersionOption || isOneOf(name, kHelpOptions);
+    return known ? usage() : unknownArgument(name);
 }
 
 QJsonObject CommandLineClient::requestFor(const Command& command) {
     namespace P = AppIntents::Protocol;
     switch (command.kind) {
     case Kind::show:
+    case Kind::status:
+    case Kind::help:
+    case Kind::version:
         return {{P::command, P::show}};
     case Kind::latest:
         return {{P::command, P::latest}};
@@ -133,12 +206,25 @@ int CommandLineClient::run(const Command& command, const QString& socketPath, QT
     case Kind::latest:
         out << answer.value(P::text).toString() << '\n';
         break;
-    case Kind::search:
+    case Kind::search: {
+        bool first = true;
         for (const QJsonValue& text : answer.value(P::texts).toArray()) {
+            if (command.nullSeparated) {
+                out << text.toString() << QChar(u'\0');
+                continue;
+            }
+            if (!first) {
+                out << kResultSeparator << '\n';
+            }
             out << text.toString() << '\n';
+            first = false;
         }
         break;
+    }
     case Kind::show:
+    case Kind::status:
+    case Kind::help:
+    case Kind::version:
     case Kind::saveToBoard:
         break;
     }

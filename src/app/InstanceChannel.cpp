@@ -7,13 +7,16 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +37,9 @@ QString errorText(InstanceChannel::Error::Case errorCase) {
         return localized(QStringLiteral("Die Anfrage ist zu groß."));
     case Case::badAnswer:
         return localized(QStringLiteral("Tavrin hat ungültig geantwortet."));
+    case Case::busy:
+        return localized(
+            QStringLiteral("Tavrin ist gerade ausgelastet. Bitte gleich noch einmal versuchen."));
     }
     return {};
 }
@@ -43,8 +49,8 @@ QString describe(InstanceChannel::Error::Case errorCase, const QString& detail) 
     return detail.isEmpty() ? text : text + QLatin1Char(' ') + detail;
 }
 
-QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+QString systemError(int error = errno) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 // Makes `path` a folder that only `uid` can enter, or finds it so. Refuses a symbolic link,
@@ -81,7 +87,50 @@ QByteArray lineOf(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
-constexpr qsizetype kReadChunk = 64 * 1024;
+constexpr qsizetype kReadChunk = 256 * 1024;
+// Connections taken per wake-up of the listening socket, so a flood does not hold up the
+// event loop; the rest wait for the next turn.
+constexpr int kAcceptsPerTurn = 256;
+// After an accept() failure that refusing cannot clear, the next try.
+constexpr std::chrono::milliseconds kAcceptRetry{100};
+
+// A socket bound to `address`, not yet listening; -1 with `error` set on failure.
+int boundSocket(const sockaddr_un& address, int& error) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool someoneAnswers(const QString& path) {
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(static_cast<int>(InstanceChannel::kDefaultTimeout.count()))) {
+        probe.abort();
+        return true;
+    }
+    return false;
+}
+
+// Sends a short line on a descriptor that is about to be closed; never blocks, never raises
+// SIGPIPE.
+void sendLine(int fd, const QByteArray& line) {
+    while (::send(fd, line.constData(), static_cast<size_t>(line.size()),
+                  MSG_DONTWAIT | MSG_NOSIGNAL) < 0 &&
+           errno == EINTR) {
+    }
+}
+
+int openSpareDescriptor() {
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
 
 }  // namespace
 
@@ -122,7 +171,29 @@ InstanceChannel::InstanceChannel(QString path, QObject* parent)
 InstanceChannel::InstanceChannel(QString path, uid_t peerUid, QObject* parent)
     : QObject(parent), m_path(std::move(path)), m_peerUid(peerUid) {}
 
-InstanceChannel::~InstanceChannel() = default;
+InstanceChannel::~InstanceChannel() {
+    // The connections go first, without their signals reaching a half-destroyed channel.
+    const QList<QLocalSocket*> sockets = m_connections.keys();
+    m_connections.clear();
+    for (QLocalSocket* socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
+    delete m_notifier;
+    if (m_listenFd >= 0) {
+        // Only the file this server made: a later program may have replaced it.
+        struct stat info {};
+        const QByteArray native = QFile::encodeName(m_path);
+        if (::lstat(native.constData(), &info) == 0 && info.st_dev == m_socketDevice &&
+            info.st_ino == m_socketInode) {
+            ::unlink(native.constData());
+        }
+        ::close(m_listenFd);
+    }
+    if (m_spareFd >= 0) {
+        ::close(m_spareFd);
+    }
+}
 
 void InstanceChannel::setRequestHandler(RequestHandler handler) {
     m_handler = std::move(handler);
@@ -132,84 +203,182 @@ InstanceChannel::ListenResult InstanceChannel::listen() {
     if (isListening()) {
         return ListenResult::listening;
     }
-    delete m_server;
-    m_server = new QLocalServer(this);
-    bool listening = m_server->listen(m_path);
-    if (!listening && m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        QLocalSocket probe;
-        probe.connectToServer(m_path);
-        if (probe.waitForConnected(static_cast<int>(kDefaultTimeout.count()))) {
-            probe.abort();
+    const QByteArray native = QFile::encodeName(m_path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (native.isEmpty() || static_cast<size_t>(native.size()) >= sizeof(address.sun_path)) {
+        throw Error(Error::Case::cannotListen, m_path);
+    }
+    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+
+    int error = 0;
+    int fd = boundSocket(address, error);
+    if (fd < 0 && error == EADDRINUSE) {
+        if (someoneAnswers(m_path)) {
             return ListenResult::otherInstanceRunning;
         }
         // Nobody answers: the file is left from a program that ended without removing it.
-        QLocalServer::removeServer(m_path);
-        listening = m_server->listen(m_path);
+        ::unlink(native.constData());
+        fd = boundSocket(address, error);
     }
-    if (!listening) {
-        const QString detail = m_server->errorString();
-        delete m_server;
-        m_server = nullptr;
-        throw Error(Error::Case::cannotListen, detail);
+    if (fd < 0) {
+        throw Error(Error::Case::cannotListen, m_path + QStringLiteral(": ") + systemError(error));
     }
-    ::chmod(QFile::encodeName(m_path).constData(), 0600);
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceChannel::acceptConnections);
+    struct stat info {};
+    if (::chmod(native.constData(), 0600) != 0 || ::lstat(native.constData(), &info) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        error = errno;
+        ::close(fd);
+        ::unlink(native.constData());
+        throw Error(Error::Case::cannotListen, m_path + QStringLiteral(": ") + systemError(error));
+    }
+    m_listenFd = fd;
+    m_socketDevice = info.st_dev;
+    m_socketInode = info.st_ino;
+    m_spareFd = openSpareDescriptor();
+    m_notifier = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &InstanceChannel::acceptConnections);
     return ListenResult::listening;
 }
 
 bool InstanceChannel::isListening() const {
-    return m_server != nullptr && m_server->isListening();
+    return m_listenFd >= 0;
 }
 
 void InstanceChannel::acceptConnections() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        struct ucred peer {};
-        socklen_t length = sizeof(peer);
-        if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                         &peer, &length) != 0 ||
-            peer.uid != m_peerUid) {
-            socket->abort();
-            socket->deleteLater();
+    for (int taken = 0; taken < kAcceptsPerTurn; ++taken) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            admit(fd);
             continue;
         }
-        m_buffers.insert(socket, QByteArray());
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            m_buffers.remove(socket);
-            socket->deleteLater();
-        });
-        readFrom(socket);
+        if (errno == EINTR || errno == ECONNABORTED) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return;
+        }
+        // Out of descriptors (or any other failure): the waiting connection cannot be taken
+        // as it is. Refuse it with the spare descriptor so the client hears at once, or try
+        // again a little later; the socket stays listening either way.
+        if ((errno == EMFILE || errno == ENFILE) && refuseWithSpareDescriptor()) {
+            continue;
+        }
+        pauseAccepting();
+        return;
     }
 }
 
-void InstanceChannel::readFrom(QLocalSocket* socket) {
-    if (!m_buffers.contains(socket)) {
+bool InstanceChannel::refuseWithSpareDescriptor() {
+    if (m_spareFd < 0) {
+        m_spareFd = openSpareDescriptor();
+        return false;
+    }
+    ::close(m_spareFd);
+    const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) {
+        sendLine(fd, lineOf(errorAnswer(errorText(Error::Case::busy))));
+        ::close(fd);
+    }
+    m_spareFd = openSpareDescriptor();
+    return fd >= 0;
+}
+
+void InstanceChannel::pauseAccepting() {
+    m_notifier->setEnabled(false);
+    QTimer::singleShot(kAcceptRetry, this, [this] {
+        m_notifier->setEnabled(true);
+        acceptConnections();
+    });
+}
+
+void InstanceChannel::admit(int fd) {
+    struct ucred peer {};
+    socklen_t length = sizeof(peer);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+        peer.uid != m_peerUid) {
+        ::close(fd);
         return;
     }
+    if (m_connections.size() >= kMaxConnections) {
+        sendLine(fd, lineOf(errorAnswer(errorText(Error::Case::busy))));
+        ::close(fd);
+        return;
+    }
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd)) {
+        delete socket;
+        ::close(fd);
+        return;
+    }
+    // Qt stops reading from the descriptor while this much waits unread, so a connection
+    // holds its request buffer and at most one chunk besides.
+    socket->setReadBufferSize(kReadChunk);
+    m_connections.insert(socket, Connection{});
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { forget(socket); });
+    readFrom(socket);
+}
+
+void InstanceChannel::forget(QLocalSocket* socket) {
+    const auto it = m_connections.constFind(socket);
+    if (it == m_connections.cend()) {
+        return;
+    }
+    m_bufferedBytes -= it->buffer.size();
+    m_connections.erase(it);
+    socket->deleteLater();
+}
+
+void InstanceChannel::refuse(QLocalSocket* socket, Error::Case reason) {
+    Connection& connection = m_connections[socket];
+    m_bufferedBytes -= connection.buffer.size();
+    connection.buffer = QByteArray();
+    connection.closing = true;
+    socket->write(lineOf(errorAnswer(errorText(reason))));
+    socket->disconnectFromServer();
+}
+
+void InstanceChannel::readFrom(QLocalSocket* socket) {
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end() || it->reading || it->closing) {
+        return;
+    }
+    it->reading = true;
     while (socket->bytesAvailable() > 0) {
-        QByteArray& buffer = m_buffers[socket];
+        const QByteArray chunk = socket->read(kReadChunk);
+        it = m_connections.find(socket);
+        QByteArray& buffer = it->buffer;
         const qsizetype searchFrom = buffer.size();
-        buffer += socket->read(kReadChunk);
+        buffer += chunk;
+        m_bufferedBytes += chunk.size();
         qsizetype end = buffer.indexOf('\n', searchFrom);
         while (end >= 0) {
-            const QByteArray line = buffer.left(end);
-            buffer.remove(0, end + 1);
+            const QByteArray line = it->buffer.left(end);
+            it->buffer.remove(0, end + 1);
+            m_bufferedBytes -= end + 1;
             // The handler may run the event loop; the answer goes out only while the peer is
             // still there.
             const QByteArray answerLine = lineOf(answer(line));
-            if (!m_buffers.contains(socket)) {
+            it = m_connections.find(socket);
+            if (it == m_connections.end()) {
                 return;
             }
             socket->write(answerLine);
-            end = m_buffers[socket].indexOf('\n');
+            end = it->buffer.indexOf('\n');
         }
-        if (m_buffers[socket].size() > kMaxRequestBytes) {
-            m_buffers.remove(socket);
-            socket->write(lineOf(errorAnswer(errorText(Error::Case::requestTooLarge))));
-            socket->disconnectFromServer();
+        if (it->buffer.size() > kMaxRequestBytes) {
+            it->reading = false;
+            refuse(socket, Error::Case::requestTooLarge);
+            return;
+        }
+        if (m_bufferedBytes > kMaxBufferedBytes) {
+            it->reading = false;
+            refuse(socket, Error::Case::busy);
             return;
         }
     }
+    it->reading = false;
 }
 
 QJsonObject InstanceChannel::answer(const QByteArray& line) const {

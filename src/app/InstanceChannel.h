@@ -12,8 +12,8 @@
 #include <optional>
 #include <sys/types.h>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 // The channel between a running program and later starts of `tavrin` by the same user: a
 // local (Unix-domain) socket, never a network port. Requests and answers are single lines of
@@ -41,6 +41,7 @@ public:
             noAnswer,          // the program did not answer in time or closed the line
             requestTooLarge,   // the request is longer than kMaxRequestBytes
             badAnswer,         // the answer is not a JSON object on one line
+            busy,              // the program has no room for this connection now
         };
         Error(Case errorCase, const QString& detail = {});
         Case errorCase() const noexcept { return m_case; }
@@ -55,6 +56,11 @@ public:
     // Longest answer line the client reads (50 search results of long texts fit).
     static constexpr qsizetype kMaxAnswerBytes = 1024 * 1024 * 1024;
     static constexpr std::chrono::milliseconds kDefaultTimeout{10'000};
+    // Open connections at once; one more is answered "busy" and closed.
+    static constexpr int kMaxConnections = 64;
+    // Unfinished request bytes held over all connections: room for two of the longest
+    // requests at once.
+    static constexpr qsizetype kMaxBufferedBytes = 2 * kMaxRequestBytes;
     static inline const QString kSocketFileName = QStringLiteral("tavrin.sock");
 
     // Where the socket folder is looked for.
@@ -99,14 +105,34 @@ public:
     static QJsonObject errorAnswer(const QString& description);
 
 private:
+    struct Connection {
+        QByteArray buffer;     // the unfinished request line
+        bool reading = false;  // readFrom() runs for it (the handler may run the event loop)
+        bool closing = false;  // refused; waits for its answer to go out
+    };
+
     void acceptConnections();
+    // Closes one waiting connection with a "busy" answer using the spare descriptor; false
+    // when that was not possible.
+    bool refuseWithSpareDescriptor();
+    void pauseAccepting();
+    void admit(int fd);
     void readFrom(QLocalSocket* socket);
+    void refuse(QLocalSocket* socket, Error::Case reason);
+    void forget(QLocalSocket* socket);
     QJsonObject answer(const QByteArray& line) const;
 
     QString m_path;
     uid_t m_peerUid;
-    QLocalServer* m_server = nullptr;
+    int m_listenFd = -1;
+    // An open /dev/null given up for a moment when accept() finds no free descriptor.
+    int m_spareFd = -1;
+    // The socket file this server made.
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
+    QSocketNotifier* m_notifier = nullptr;
     RequestHandler m_handler;
-    // Unfinished request line of each open connection.
-    QHash<QLocalSocket*, QByteArray> m_buffers;
+    QHash<QLocalSocket*, Connection> m_connections;
+    // Sum of the connections' buffer sizes.
+    qsizetype m_bufferedBytes = 0;
 };

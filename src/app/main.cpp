@@ -3,12 +3,15 @@
 #include "CommandLineClient.h"
 #include "HotKeyRouter.h"
 #include "InstanceChannel.h"
+#include "InstanceLock.h"
 #include "AppStorage.h"
 #include "LaunchSequence.h"
 #include "QtTaskRunner.h"
+#include "SingleInstance.h"
 
 #include <AppDatabase.h>
 #include <AppPaths.h>
+#include <AppLanguage.h>
 #include <BundleInfo.h>
 #include <DataErasureService.h>
 #include <OnboardingWindowController.h>
@@ -32,6 +35,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QQuickStyle>
 #include <QStringList>
 #include <QTextStream>
@@ -43,7 +47,8 @@
 // history, keeps it tidy and offers its menu in the system tray (or in a small window where the
 // desktop has no tray) until it is quit. With "--status" it opens the history, says where it is
 // and ends, without a display. With a command ("latest", "search", "save-to-board") it asks the
-// running program over its local socket, prints the answer and ends.
+// running program over its local socket, prints the answer and ends. "--help" and "--version"
+// print and end; any other argument is a usage error and starts nothing.
 
 namespace {
 
@@ -67,18 +72,12 @@ public:
 
 }  // namespace
 
-int runCommand(int argc, char** argv, const QStringList& arguments) {
+int runCommand(int argc, char** argv, const CommandLineClient::Command& command) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const auto parsed = CommandLineClient::parse(arguments, CommandLineClient::readStandardInput);
-    if (const QString* usageError = std::get_if<QString>(&parsed)) {
-        err << *usageError << Qt::endl;
-        return CommandLineClient::kUsageError;
-    }
     try {
-        return CommandLineClient::run(std::get<CommandLineClient::Command>(parsed),
-                                      InstanceChannel::socketPath(), out, err);
+        return CommandLineClient::run(command, InstanceChannel::socketPath(), out, err);
     } catch (const TavrinError& error) {
         err << QStringLiteral("Tavrin: ") << error.description() << Qt::endl;
         return CommandLineClient::kFailure;
@@ -86,16 +85,28 @@ int runCommand(int argc, char** argv, const QStringList& arguments) {
 }
 
 int main(int argc, char** argv) {
+    using Kind = CommandLineClient::Kind;
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (CommandLineClient::isCommand(arguments)) return runCommand(argc, argv, arguments);
-
-    bool statusOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--status") {
-            statusOnly = true;
-        }
+    const auto parsed = CommandLineClient::parse(arguments, CommandLineClient::readStandardInput);
+    if (const QString* usageError = std::get_if<QString>(&parsed)) {
+        printLine(stderr, *usageError);
+        return CommandLineClient::kUsageError;
     }
+    const CommandLineClient::Command& command = std::get<CommandLineClient::Command>(parsed);
+    if (command.kind == Kind::help) {
+        printLine(stdout, CommandLineClient::usage());
+        return CommandLineClient::kSuccess;
+    }
+    if (command.kind == Kind::version) {
+        printLine(stdout, CommandLineClient::versionLine());
+        return CommandLineClient::kSuccess;
+    }
+    if (CommandLineClient::talksToProgram(command)) return runCommand(argc, argv, command);
+    const bool statusOnly = command.kind == Kind::status;
+    // Set for this process by the restart of its predecessor; not passed on to later ones.
+    const bool successor = qEnvironmentVariableIsSet(SingleInstance::kRestartVariable);
+    qunsetenv(SingleInstance::kRestartVariable);
 
     // The clipboard needs a GUI application; the status needs no display at all.
     // One look for the Qt Quick windows, whatever the desktop's settings say.
@@ -118,27 +129,50 @@ int main(int argc, char** argv) {
     }
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
 
-    // One tray program per user: a second start asks the running one to show itself and ends,
-    // before it touches the database.
-    std::unique_ptr<InstanceChannel> channel;
-    if (!statusOnly) {
-        try {
-            channel = std::make_unique<InstanceChannel>(InstanceChannel::socketPath());
-            if (channel->listen() == InstanceChannel::ListenResult::otherInstanceRunning) {
-                QTextStream out(stdout);
-                QTextStream err(stderr);
-                return CommandLineClient::run(CommandLineClient::Command{}, channel->path(), out, err);
-            }
-        } catch (const TavrinError& error) {
-            printLine(stderr, QStringLiteral("Tavrin: ") + error.description());
-            channel.reset();
-        }
-    }
-
-    std::optional<JsonFileSettingsBackend> settingsBackend;
     std::optional<AppPaths> paths;
     try {
         paths = AppPaths::fromEnvironment();
+    } catch (const TavrinError& error) {
+        return stopWith(QStringLiteral("Tavrin: ") + error.description());
+    } catch (const std::exception& error) {
+        return stopWith(QStringLiteral("Tavrin: ") + QString::fromUtf8(error.what()));
+    }
+
+    // One tray program per user and history: a second start asks the running one to show
+    // itself and ends, before it touches the database. The lock lives as long as this process.
+    std::optional<InstanceLock> instanceLock;
+    std::unique_ptr<InstanceChannel> channel;
+    if (!statusOnly) {
+        QString lockPath;
+        try {
+            lockPath = paths->ensureAppSupportDirectory() + QLatin1Char('/') +
+                       InstanceLock::kFileName;
+        } catch (const TavrinError& error) {
+            return stopWith(QStringLiteral("Tavrin: ") + error.description());
+        }
+        using namespace std::chrono_literals;
+        SingleInstance::Claim claim = SingleInstance::claim(
+            lockPath, [] { return InstanceChannel::socketPath(); },
+            successor ? SingleInstance::kSuccessorWait : 0ms);
+        for (const QString& warning : std::as_const(claim.warnings)) {
+            printLine(stderr, QStringLiteral("Tavrin: ") + warning);
+        }
+        if (claim.role == SingleInstance::Claim::Role::second) {
+            if (claim.socketPath.isEmpty()) {
+                return stopWith(QStringLiteral("Tavrin: ") +
+                                localized(QStringLiteral("Tavrin läuft bereits.")));
+            }
+            QTextStream out(stdout);
+            QTextStream err(stderr);
+            return CommandLineClient::run(CommandLineClient::Command{}, claim.socketPath, out,
+                                          err);
+        }
+        instanceLock = std::move(claim.lock);
+        channel = std::move(claim.channel);
+    }
+
+    std::optional<JsonFileSettingsBackend> settingsBackend;
+    try {
         settingsBackend.emplace(JsonFileSettingsBackend::defaultFilePath());
     } catch (const TavrinError& error) {
         return stopWith(QStringLiteral("Tavrin: ") + error.description());
@@ -196,8 +230,15 @@ int main(int argc, char** argv) {
         DataErasureService(database, *paths, *settingsBackend, secrets).eraseAll();
     };
     parts.startNewInstance = [] {
-        QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                QCoreApplication::arguments().mid(1));
+        // The successor waits for this process to let go of the instance lock.
+        QProcess successor;
+        successor.setProgram(QCoreApplication::applicationFilePath());
+        successor.setArguments(QCoreApplication::arguments().mid(1));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(SingleInstance::kRestartVariable),
+                           QStringLiteral("1"));
+        successor.setProcessEnvironment(environment);
+        successor.startDetached();
     };
     parts.terminate = [](int exitCode) { QCoreApplication::exit(exitCode); };
 

@@ -1,6 +1,6 @@
 // The same-user socket between a running program and later starts of `tavrin`: where it
-// lives, who may talk to it, the request/answer round trip, its size limit, and the
-// command-line client on top.
+// lives, who may talk to it, the request/answer round trip, its size limits, how it outlives
+// floods of connections, and the command-line client on top.
 #include <AppIntents.h>
 #include <CommandLineClient.h>
 #include <InstanceChannel.h>
@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QJsonArray>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -17,11 +18,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <future>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << bytes.toStdString(); }
+QT_END_NAMESPACE
 
 namespace {
 
@@ -44,6 +56,92 @@ auto whileServing(Work work) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return future.get();
+}
+
+// The serialized "busy" answer a refused connection gets.
+QByteArray busyLine() {
+    const InstanceChannel::Error busy(InstanceChannel::Error::Case::busy);
+    return QJsonDocument(InstanceChannel::errorAnswer(busy.description()))
+               .toJson(QJsonDocument::Compact) +
+           '\n';
+}
+
+sockaddr_un addressOf(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
+    return address;
+}
+
+// A blocking client socket connected to `address`; -1 when the connection failed.
+int connectTo(const sockaddr_un& address) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reads from `fd` until a line feed, end of file or `timeoutMs` of silence.
+QByteArray readLine(int fd, int timeoutMs = 10'000) {
+    QByteArray received;
+    char buffer[4096];
+    while (!received.contains('\n')) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, timeoutMs) <= 0) {
+            break;
+        }
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n <= 0) {
+            break;
+        }
+        received.append(buffer, n);
+    }
+    return received;
+}
+
+// Writes all of `data` unless the peer goes away first; tells whether all went out.
+bool writeAll(int fd, const QByteArray& data) {
+    qsizetype sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::send(fd, data.constData() + sent,
+                                 static_cast<size_t>(data.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        sent += n;
+    }
+    return true;
+}
+
+int openDescriptorCount() {
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                                .size());
+}
+
+// Turns the event loop until `condition` holds or `timeoutMs` has passed.
+bool serveUntil(const std::function<bool()>& condition, int timeoutMs = 30'000) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void serveFor(int milliseconds) {
+    serveUntil([] { return false; }, milliseconds);
 }
 
 class SocketPathTest : public ::testing::Test {
@@ -257,6 +355,219 @@ TEST_F(InstanceChannelTest, aSocketLeftByACrashIsTakenOver) {
     EXPECT_EQ(server.listen(), InstanceChannel::ListenResult::listening);
 }
 
+// With the soft limit on open files below what a flood of connections needs, the server runs
+// out of descriptors: it refuses what it cannot take, keeps its socket file and listens on.
+TEST_F(InstanceChannelTest, outlivesMoreConnectionsThanFileDescriptors) {
+    InstanceChannel server(path());
+    server.setRequestHandler([](const QJsonObject&) { return InstanceChannel::okAnswer(); });
+    ASSERT_EQ(server.listen(), InstanceChannel::ListenResult::listening);
+
+    constexpr int kFlood = 400;
+    const sockaddr_un address = addressOf(path());
+    int fromChild[2];
+    int toChild[2];
+    ASSERT_EQ(::pipe2(fromChild, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(toChild, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The flood, in a process of its own with the limit the test started with. Only
+        // async-signal-safe calls from here on.
+        // The connections stay open until the process ends.
+        int opened = 0;
+        for (int i = 0; i < kFlood; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                                     sizeof(address)) == 0) {
+                ++opened;
+            } else if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+        // While the flood is held, one more client asks.
+        char answer[256] = {};
+        ssize_t answered = 0;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                                 sizeof(address)) == 0) {
+            static const char request[] = "{\"command\":\"latest\"}\n";
+            (void)::send(fd, request, sizeof(request) - 1, MSG_NOSIGNAL);
+            pollfd wait{fd, POLLIN, 0};
+            if (::poll(&wait, 1, 10'000) > 0) {
+                answered = ::read(fd, answer, sizeof(answer) - 1);
+            }
+        }
+        (void)::write(fromChild[1], &opened, sizeof(opened));
+        (void)::write(fromChild[1], &answered, sizeof(answered));
+        if (answered > 0) {
+            (void)::write(fromChild[1], answer, static_cast<size_t>(answered));
+        }
+        char go = 0;
+        (void)::read(toChild[0], &go, 1);
+        _exit(0);
+    }
+    ::close(fromChild[1]);
+    ::close(toChild[0]);
+
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    rlimit lowered = original;
+    // Fewer free descriptors than the connection cap, so accept() runs out first.
+    lowered.rlim_cur = static_cast<rlim_t>(openDescriptorCount() + 24);
+    ASSERT_LT(lowered.rlim_cur, original.rlim_cur);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+
+    int opened = 0;
+    ssize_t answered = 0;
+    QByteArray answer;
+    const bool reported = serveUntil([&] {
+        pollfd wait{fromChild[0], POLLIN, 0};
+        return ::poll(&wait, 1, 0) > 0;
+    });
+    if (reported && ::read(fromChild[0], &opened, sizeof(opened)) == sizeof(opened) &&
+        ::read(fromChild[0], &answered, sizeof(answered)) == sizeof(answered) && answered > 0) {
+        answer.resize(answered);
+        answer.resize(std::max<ssize_t>(0, ::read(fromChild[0], answer.data(), answered)));
+    }
+    serveFor(200);
+    const bool socketFileWhileFlooded = QFileInfo::exists(path());
+    const bool listeningWhileFlooded = server.isListening();
+    (void)::write(toChild[1], "g", 1);
+    ::close(toChild[1]);
+    int status = 0;
+    serveUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    ::close(fromChild[0]);
+    // Let the server see the flood's connections close.
+    serveFor(300);
+
+    EXPECT_TRUE(reported) << "the flood did not finish";
+    EXPECT_GT(opened, static_cast<int>(lowered.rlim_cur)) << "more connections than the limit";
+    EXPECT_EQ(answer, busyLine()) << "a client beyond the limits hears at once";
+    EXPECT_TRUE(socketFileWhileFlooded);
+    EXPECT_TRUE(listeningWhileFlooded);
+
+    // Still under the lowered limit, a fresh client gets its answer.
+    const QJsonObject fresh = whileServing([this] {
+        try {
+            return InstanceChannel::request(path(), {{"command", "latest"}});
+        } catch (const InstanceChannel::Error& error) {
+            return InstanceChannel::errorAnswer(error.description());
+        }
+    });
+    EXPECT_EQ(fresh, InstanceChannel::okAnswer());
+    EXPECT_TRUE(QFileInfo::exists(path()));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &original), 0);
+}
+
+TEST_F(InstanceChannelTest, connectionsBeyondTheCapAreRefusedAtOnce) {
+    InstanceChannel server(path());
+    server.setRequestHandler([](const QJsonObject&) { return InstanceChannel::okAnswer(); });
+    ASSERT_EQ(server.listen(), InstanceChannel::ListenResult::listening);
+    const sockaddr_un address = addressOf(path());
+
+    // Idle connections up to the cap, made while the server takes them.
+    std::vector<int> idle = whileServing([&address] {
+        std::vector<int> fds;
+        for (int i = 0; i < InstanceChannel::kMaxConnections; ++i) {
+            fds.push_back(connectTo(address));
+        }
+        return fds;
+    });
+    ASSERT_EQ(std::count(idle.begin(), idle.end(), -1), 0);
+    serveFor(200);
+    const QByteArray refused = whileServing([&address] {
+        const int fd = connectTo(address);
+        writeAll(fd, "{\"command\":\"latest\"}\n");
+        const QByteArray answer = readLine(fd);
+        ::close(fd);
+        return answer;
+    });
+    EXPECT_EQ(refused, busyLine());
+
+    // One idle connection goes: there is room again.
+    ::close(idle.back());
+    idle.pop_back();
+    serveFor(200);
+    const QByteArray served = whileServing([&address] {
+        const int fd = connectTo(address);
+        writeAll(fd, "{\"command\":\"latest\"}\n");
+        const QByteArray answer = readLine(fd);
+        ::close(fd);
+        return answer;
+    });
+    EXPECT_EQ(served, QByteArray("{\"ok\":true}\n"));
+    for (const int fd : idle) {
+        ::close(fd);
+    }
+}
+
+// Unfinished requests, each below the limit of one request, together over the budget of all
+// connections: the one that crosses it is refused, the others keep what they sent.
+TEST_F(InstanceChannelTest, unfinishedRequestsShareOneBufferBudget) {
+    InstanceChannel server(path());
+    int handled = 0;
+    server.setRequestHandler([&handled](const QJsonObject&) {
+        ++handled;
+        return InstanceChannel::okAnswer();
+    });
+    ASSERT_EQ(server.listen(), InstanceChannel::ListenResult::listening);
+    const sockaddr_un address = addressOf(path());
+
+    constexpr qsizetype kEach = InstanceChannel::kMaxRequestBytes - 1024;
+    constexpr int kClients = static_cast<int>(InstanceChannel::kMaxBufferedBytes / kEach) + 1;
+    // {"text":"xxx...x"} without its line end yet.
+    const QByteArray unfinished =
+        "{\"text\":\"" + QByteArray(kEach - 11, 'x') + "\"}";
+    ASSERT_EQ(unfinished.size(), kEach);
+
+    std::atomic<int> sent{0};
+    std::promise<void> finish;
+    const std::shared_future<void> finishing = finish.get_future().share();
+    struct Outcome {
+        bool allSent = false;
+        QByteArray answer;
+    };
+    std::vector<std::future<Outcome>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::async(std::launch::async, [&, finishing] {
+            Outcome outcome;
+            const int fd = connectTo(address);
+            outcome.allSent = writeAll(fd, unfinished);
+            ++sent;
+            if (outcome.allSent) {
+                finishing.wait();
+                writeAll(fd, "\n");
+            }
+            outcome.answer = readLine(fd, 30'000);
+            ::close(fd);
+            return outcome;
+        }));
+    }
+    // Every client has sent all or was cut off; then the server has settled.
+    ASSERT_TRUE(serveUntil([&] { return sent == kClients; }, 60'000));
+    serveFor(500);
+    finish.set_value();
+    std::vector<Outcome> outcomes;
+    for (std::future<Outcome>& client : clients) {
+        ASSERT_TRUE(serveUntil(
+            [&] { return client.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+            60'000));
+        outcomes.push_back(client.get());
+    }
+
+    int refused = 0;
+    for (const Outcome& outcome : outcomes) {
+        if (outcome.answer == busyLine()) {
+            ++refused;
+        } else {
+            EXPECT_TRUE(outcome.allSent);
+            EXPECT_EQ(outcome.answer, QByteArray("{\"ok\":true}\n"));
+        }
+    }
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(handled, kClients - 1) << "the requests within the budget are all answered";
+}
+
 // The command line.
 TEST(CommandLineParseTest, commands) {
     using Kind = CommandLineClient::Kind;
@@ -271,21 +582,31 @@ TEST(CommandLineParseTest, commands) {
         CommandLineClient::Command expected;
     };
     auto command = [](Kind kind, QString query = {}, int limit = 5, QString board = {},
-                      QString text = {}) {
+                      QString text = {}, bool nullSeparated = false) {
         CommandLineClient::Command c;
         c.kind = kind;
         c.query = std::move(query);
         c.limit = limit;
         c.boardName = std::move(board);
         c.text = std::move(text);
+        c.nullSeparated = nullSeparated;
         return c;
     };
     const Case cases[] = {
         {"no command shows", {}, command(Kind::show)},
+        {"status", {"--status"}, command(Kind::status)},
+        {"help", {"--help"}, command(Kind::help)},
+        {"short help", {"-h"}, command(Kind::help)},
+        {"version", {"--version"}, command(Kind::version)},
         {"latest", {"latest"}, command(Kind::latest)},
         {"search", {"search", "rechnung"}, command(Kind::search, "rechnung")},
         {"search with limit", {"search", "a b", "--limit", "12"}, command(Kind::search, "a b", 12)},
         {"limit first", {"search", "--limit", "-4", "x"}, command(Kind::search, "x", -4)},
+        {"NUL-separated", {"search", "x", "-0"}, command(Kind::search, "x", 5, {}, {}, true)},
+        {"NUL-separated, long", {"search", "--null", "x", "--limit", "3"},
+         command(Kind::search, "x", 3, {}, {}, true)},
+        {"a query that looks like an option", {"search", "--", "-0"},
+         command(Kind::search, "-0")},
         {"save with text", {"save-to-board", "Büro", "Hallo"},
          command(Kind::saveToBoard, {}, 5, "Büro", "Hallo")},
         {"save from stdin", {"save-to-board", "Büro"},
@@ -304,20 +625,43 @@ TEST(CommandLineParseTest, commands) {
 }
 
 TEST(CommandLineParseTest, usageErrors) {
-    for (const QStringList& arguments :
-         {QStringList{"latest", "extra"}, QStringList{"search"}, QStringList{"search", "a", "b"},
-          QStringList{"search", "a", "--limit"}, QStringList{"save-to-board"},
-          QStringList{"save-to-board", "B", "t", "u"}, QStringList{"delete-all"}}) {
-        SCOPED_TRACE(arguments.join(' ').toStdString());
-        const auto parsed = CommandLineClient::parse(arguments, {});
+    const QString usage = CommandLineClient::usage();
+    struct Case {
+        QStringList arguments;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{"latest", "extra"}, usage},
+        {{"search"}, usage},
+        {{"search", "a", "b"}, usage},
+        {{"search", "a", "--limit"}, usage},
+        {{"search", "-0"}, usage},
+        {{"save-to-board"}, usage},
+        {{"save-to-board", "B", "t", "u"}, usage},
+        {{"--help", "search"}, usage},
+        {{"--version", "x"}, usage},
+        {{"--status", "--verbose"}, usage},
+        {{"delete-all"}, "Unbekanntes Argument: delete-all\n" + usage},
+        {{"--bogus"}, "Unbekanntes Argument: --bogus\n" + usage},
+        {{"-x", "latest"}, "Unbekanntes Argument: -x\n" + usage},
+        {{"search", "a", "--limit", "zehn"}, "Ungültige Anzahl: zehn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const auto parsed = CommandLineClient::parse(c.arguments, {});
         ASSERT_TRUE(std::holds_alternative<QString>(parsed));
-        EXPECT_EQ(std::get<QString>(parsed), CommandLineClient::usage());
+        EXPECT_EQ(std::get<QString>(parsed), c.expected);
     }
-    const auto badNumber = CommandLineClient::parse({"search", "a", "--limit", "zehn"}, {});
-    EXPECT_EQ(std::get<QString>(badNumber), QStringLiteral("Ungültige Anzahl: zehn"));
-    EXPECT_TRUE(CommandLineClient::isCommand({"search", "x"}));
-    EXPECT_FALSE(CommandLineClient::isCommand({}));
-    EXPECT_FALSE(CommandLineClient::isCommand({"--status"}));
+}
+
+TEST(CommandLineParseTest, usageNamesEveryForm) {
+    const QString usage = CommandLineClient::usage();
+    for (const char* form :
+         {"tavrin --status", "tavrin latest", "tavrin search SUCHBEGRIFF [--limit N] [-0|--null]",
+          "tavrin save-to-board BOARD [TEXT]", "tavrin --help | -h", "tavrin --version"}) {
+        EXPECT_TRUE(usage.contains(QLatin1String(form))) << form;
+    }
+    EXPECT_TRUE(CommandLineClient::versionLine().startsWith(QLatin1String("Tavrin ")));
 }
 
 class CommandLineRunTest : public InstanceChannelTest {
@@ -359,8 +703,13 @@ TEST_F(CommandLineRunTest, printsResultsAndErrors) {
 
     out.clear();
     EXPECT_EQ(run({"search", "e", "--limit", "99"}), CommandLineClient::kSuccess);
-    EXPECT_EQ(out, QStringLiteral("eins\nzwei\nzeilig\n"));
+    EXPECT_EQ(out, QStringLiteral("eins\n--\nzwei\nzeilig\n"))
+        << "a line between results keeps a clip of two lines one result";
     EXPECT_EQ(lastRequest.value("limit").toInt(), 99) << "the program clamps, not the client";
+
+    out.clear();
+    EXPECT_EQ(run({"search", "e", "-0"}), CommandLineClient::kSuccess);
+    EXPECT_EQ(out, QString::fromUtf8(QByteArray("eins\0zwei\nzeilig\0", 17)));
 
     out.clear();
     EXPECT_EQ(run({"save-to-board", "B", "t"}), CommandLineClient::kFailure);

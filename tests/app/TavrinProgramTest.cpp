@@ -2,24 +2,32 @@
 // a tray host, a private D-Bus session with a keyring, fresh HOME and XDG folders): it starts,
 // its icon is embedded in the tray, a copy made by another program reaches the history and
 // `tavrin latest` prints it, the global hot key Ctrl+Alt+V toggles the panel, a second start
-// hands over to the running program, and the tray menu opens (a screenshot is kept).
+// hands over to the running program, and the tray menu opens (a screenshot is kept). "Tavrin
+// neu starten" ends with exactly one program; a refused socket folder still allows only one;
+// the command line's help, version and usage errors start nothing.
 //
 // Everything is driven from outside, as a user's tools would: xclip, xdotool and xwininfo.
+// Each test has fresh XDG folders of its own.
 
 #include <QtApplicationEnvironment.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
+#include <sys/types.h>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
@@ -41,8 +49,10 @@ struct Finished {
 
 // Runs a tool to its end (at most `timeout`); a tool that hangs is killed and fails the test.
 Finished run(const QString& program, const QStringList& arguments,
-             std::chrono::milliseconds timeout = 10s) {
+             std::chrono::milliseconds timeout = 10s,
+             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     Finished result;
     if (!process.waitForStarted() || !process.waitForFinished(int(timeout.count()))) {
@@ -115,23 +125,73 @@ QStringList visiblePopupsOfTheProgram() {
     return popups;
 }
 
+// Whether process `pid` runs (a process that ended has no program file any more).
+bool isRunning(pid_t pid) {
+    return !QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().isEmpty();
+}
+
+// The ids of the running `tavrin` processes whose XDG_RUNTIME_DIR is `runtimeDirectory`: the
+// test's own, whatever else runs on the machine.
+QList<pid_t> runningPrograms(const QString& runtimeDirectory) {
+    const QString program = QFileInfo(QStringLiteral(TAVRIN_PROGRAM)).canonicalFilePath();
+    const QByteArray marker = "XDG_RUNTIME_DIR=" + QFile::encodeName(runtimeDirectory) + '\0';
+    QList<pid_t> found;
+    const QStringList entries =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isProcess = false;
+        const pid_t pid = entry.toInt(&isProcess);
+        if (!isProcess ||
+            QFileInfo(QStringLiteral("/proc/%1/exe").arg(entry)).symLinkTarget() != program) {
+            continue;
+        }
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (environment.open(QIODevice::ReadOnly) &&
+            ('\0' + environment.readAll()).contains('\0' + marker)) {
+            found << pid;
+        }
+    }
+    return found;
+}
+
 class TavrinProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs an X server";
-        ASSERT_FALSE(qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"));
+        ASSERT_TRUE(m_folders.isValid());
         // Fresh folders, so the program starts as on a first launch.
-        ASSERT_FALSE(QDir(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Tavrin"))
-                         .exists());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        m_program.setProcessEnvironment(environment);
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        const QString root = m_folders.path();
+        for (const auto& [variable, folder] :
+             {std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CONFIG_HOME", "config"},
+              std::pair{"XDG_CACHE_HOME", "cache"}, std::pair{"XDG_RUNTIME_DIR", "runtime"}}) {
+            const QString path = root + QLatin1Char('/') + QLatin1String(folder);
+            ASSERT_TRUE(QDir().mkpath(path));
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            m_environment.insert(QLatin1String(variable), path);
+        }
+        m_program.setProcessEnvironment(m_environment);
         m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
 
     void TearDown() override {
         stop(m_clipboardOwner);
         stop(m_program);
+        // What the test left running, such as a restarted program, which is no child of ours.
+        for (const pid_t pid : runningPrograms(runtimeDirectory())) {
+            ::kill(pid, SIGTERM);
+            if (!waitFor([pid] { return !isRunning(pid); }, 5s)) {
+                ::kill(pid, SIGKILL);
+            }
+        }
+    }
+
+    QString runtimeDirectory() const {
+        return m_environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    }
+    QString socketFolder() const {
+        return runtimeDirectory() + QStringLiteral("/" TAVRIN_BUNDLE_ID);
     }
 
     static void stop(QProcess& process) {
@@ -145,8 +205,26 @@ protected:
         }
     }
 
-    Finished tavrin(const QStringList& arguments) {
-        return run(QStringLiteral(TAVRIN_PROGRAM), arguments);
+    Finished tavrin(const QStringList& arguments, std::chrono::milliseconds timeout = 10s) {
+        return run(QStringLiteral(TAVRIN_PROGRAM), arguments, timeout, m_environment);
+    }
+
+    // Starts the program and waits until its setup window (shown on a first start) is there;
+    // gives that window's id.
+    QString startProgram() {
+        m_program.start(QStringLiteral(TAVRIN_PROGRAM), {});
+        if (!m_program.waitForStarted()) {
+            ADD_FAILURE() << "the program did not start";
+            return {};
+        }
+        QString setup;
+        if (!waitFor([&] {
+                setup = visibleWindowsNamed(QStringLiteral("Tavrin einrichten")).value(0);
+                return !setup.isEmpty();
+            })) {
+            ADD_FAILURE() << "the setup window did not open";
+        }
+        return setup;
     }
 
     // Puts `text` on the clipboard the way another program does; xclip stays the owner until
@@ -165,6 +243,8 @@ protected:
         EXPECT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}).exitCode, 0);
     }
 
+    QTemporaryDir m_folders;
+    QProcessEnvironment m_environment;
     QProcess m_program;
     QProcess m_clipboardOwner;
 };
@@ -277,4 +357,112 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
     }
 
     EXPECT_EQ(m_program.state(), QProcess::Running) << "the program is still running";
+}
+
+TEST_F(TavrinProgramTest, RestartEndsWithExactlyOneRunningProgram) {
+    // The successor inherits the output channels; they must outlive the first program.
+    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QString setup = startProgram();
+    ASSERT_FALSE(setup.isEmpty());
+    const QString text = QStringLiteral("vor dem Neustart kopiert");
+    copy(text);
+    ASSERT_TRUE(waitFor([&] { return tavrin({QStringLiteral("latest")}).out == text + '\n'; }))
+        << "the first program does not answer";
+    const pid_t first = static_cast<pid_t>(m_program.processId());
+
+    // "Tavrin neu starten" is the first button of the setup window's focus chain.
+    ASSERT_EQ(run(QStringLiteral("xdotool"),
+                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), setup})
+                  .exitCode,
+              0);
+    key(QStringLiteral("Tab"));
+    QThread::msleep(200);
+    QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR));
+    const QString shotPath = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR "/program-restart-focus.png");
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shotPath);
+    std::printf("artifact: %s\n", shotPath.toUtf8().constData());
+    key(QStringLiteral("space"));
+    const auto pressed = std::chrono::steady_clock::now();
+
+    EXPECT_TRUE(m_program.waitForFinished(5000)) << "the first program did not end";
+    EXPECT_EQ(m_program.exitCode(), 0);
+    QList<pid_t> programs;
+    Finished latest;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        pressed + 5s - std::chrono::steady_clock::now());
+    EXPECT_TRUE(waitFor(
+        [&] {
+            programs = runningPrograms(runtimeDirectory());
+            if (programs.size() != 1 || programs.first() == first) {
+                return false;
+            }
+            latest = tavrin({QStringLiteral("latest")}, 2s);
+            return latest.exitCode == 0 && latest.out == text + '\n';
+        },
+        left))
+        << "programs: " << programs.size() << ", last answer: " << latest.exitCode << " "
+        << latest.err.toStdString();
+    std::printf("the restarted program answered after %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - pressed)
+                                           .count()));
+    QThread::msleep(1000);
+    const QList<pid_t> later = runningPrograms(runtimeDirectory());
+    EXPECT_EQ(later.size(), 1) << "exactly one program runs";
+    EXPECT_FALSE(later.contains(first));
+}
+
+// The socket folder is a link (refused): the program runs without its socket, says so once,
+// and a second start still finds it by its lock instead of running beside it.
+TEST_F(TavrinProgramTest, ARefusedSocketFolderStillAllowsOnlyOneProgram) {
+    const QString elsewhere = m_folders.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, socketFolder()));
+    m_program.setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_FALSE(startProgram().isEmpty());
+
+    const Finished second = tavrin({});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("Tavrin läuft bereits."))) << second.err.toStdString();
+    EXPECT_EQ(runningPrograms(runtimeDirectory()).size(), 1) << "no second program";
+    EXPECT_EQ(m_program.state(), QProcess::Running);
+    const QString said = QString::fromUtf8(m_program.readAllStandardError());
+    EXPECT_EQ(said.count(QStringLiteral("keinen sicheren Ordner")), 1) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(socketFolder()).isSymLink()) << "the link is left as it was";
+}
+
+TEST_F(TavrinProgramTest, HelpVersionAndUsageErrorsStartNothing) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QString out;  // what stdout starts with
+        QString err;  // what stderr contains
+    };
+    const QString usage = QStringLiteral("Aufruf:\n  tavrin\n");
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, usage, {}},
+        {{QStringLiteral("-h")}, 0, usage, {}},
+        {{QStringLiteral("--version")}, 0, QStringLiteral("Tavrin " TAVRIN_VERSION_TEXT "\n"), {}},
+        {{QStringLiteral("--bogus")}, 2, {}, QStringLiteral("Unbekanntes Argument: --bogus\nAufruf:")},
+        {{QStringLiteral("bogus")}, 2, {}, QStringLiteral("Unbekanntes Argument: bogus\nAufruf:")},
+        {{QStringLiteral("latest"), QStringLiteral("now")}, 2, {}, usage},
+        {{QStringLiteral("search")}, 2, {}, usage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const Finished finished = tavrin(c.arguments, 5s);
+        EXPECT_EQ(finished.exitCode, c.exitCode);
+        if (c.out.isEmpty()) {
+            EXPECT_EQ(finished.out, QString());
+        } else {
+            EXPECT_TRUE(finished.out.startsWith(c.out)) << finished.out.toStdString();
+        }
+        if (c.err.isEmpty()) {
+            EXPECT_EQ(finished.err, QString());
+        } else {
+            EXPECT_TRUE(finished.err.contains(c.err)) << finished.err.toStdString();
+        }
+    }
+    EXPECT_EQ(runningPrograms(runtimeDirectory()), QList<pid_t>()) << "no program was started";
+    EXPECT_EQ(visibleWindowsNamed(QStringLiteral("Tavrin einrichten")), QStringList());
 }
