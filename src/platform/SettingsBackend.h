@@ -32,6 +32,8 @@ public:
     virtual void registerDefaults(const QVariantMap& defaults) = 0;
 
     // Typed reads with the usual fallbacks: an absent or non-matching value gives the fallback.
+    // integerValue also takes a double, cut towards zero and saturated at the integer range
+    // (NaN gives the fallback).
     bool boolValue(const QString& key, bool fallback = false) const;
     qint64 integerValue(const QString& key, qint64 fallback = 0) const;
     double doubleValue(const QString& key, double fallback = 0.0) const;

@@ -3,6 +3,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -70,7 +71,8 @@ SettingsStore::SettingsStore(SettingsBackend& defaults) : m_defaults(defaults) {
 }
 
 qint64 SettingsStore::retentionDays() const {
-    return m_defaults.integerValue(kRetentionDays, kDefaultRetentionDays);
+    return std::clamp<qint64>(m_defaults.integerValue(kRetentionDays, kDefaultRetentionDays), 0,
+                              kMaxRetentionDays);
 }
 void SettingsStore::setRetentionDays(qint64 days) {
     m_defaults.setValue(kRetentionDays, QVariant::fromValue(days));
@@ -98,7 +100,9 @@ QString SettingsStore::captureModeRaw() const {
 }
 void SettingsStore::setCaptureModeRaw(const QString& raw) { m_defaults.setValue(kCaptureMode, raw); }
 double SettingsStore::forgetInterval() const {
-    return m_defaults.doubleValue(kForgetInterval, kDefaultForgetInterval);
+    const double seconds = m_defaults.doubleValue(kForgetInterval, kDefaultForgetInterval);
+    if (!std::isfinite(seconds)) return kDefaultForgetInterval;
+    return std::clamp(seconds, 0.0, kMaxForgetInterval);
 }
 void SettingsStore::setForgetInterval(double seconds) {
     m_defaults.setValue(kForgetInterval, seconds);

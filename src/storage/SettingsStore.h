@@ -62,6 +62,10 @@ public:
     static constexpr QLatin1StringView kDefaultCaptureMode{"ein"};
     static constexpr double kDefaultForgetInterval = 3600.0;  // seconds
     static constexpr double kDefaultDisplayFontSize = 14.0;   // points
+    // The ranges durations are read into, so that a capture time plus the forget interval and
+    // the current time minus the retention stay times the history can store and read back.
+    static constexpr double kMaxForgetInterval = 3650.0 * 86400.0;  // ten years, in seconds
+    static constexpr qint64 kMaxRetentionDays = 36525;              // a hundred years
     static constexpr QLatin1StringView kDefaultAppLanguage{"de"};
 
     // The twelve registered defaults.
@@ -73,7 +77,8 @@ public:
 
     SettingsBackend& defaults() const { return m_defaults; }
 
-    // Plain settings. Days or items of 0 or less mean no limit.
+    // Plain settings. Items of 0 or less mean no limit.
+    // Days from 0 (no limit; a stored negative value reads as 0) to kMaxRetentionDays.
     qint64 retentionDays() const;
     void setRetentionDays(qint64 days);
     qint64 maxItems() const;
@@ -89,7 +94,8 @@ public:
     // Raw value of the capture mode ("ein", "vergesslich", "aus").
     QString captureModeRaw() const;
     void setCaptureModeRaw(const QString& raw);
-    // Lifetime in seconds of a clip captured in forgetful mode.
+    // Lifetime in seconds of a clip captured in forgetful mode, from 0 to kMaxForgetInterval;
+    // a stored value that is not a finite number reads as the default.
     double forgetInterval() const;
     void setForgetInterval(double seconds);
     double displayFontSize() const;
