@@ -76,12 +76,26 @@ qint64 SettingsStore::retentionDays() const {
 }
 void SettingsStore::setRetentionDays(qint64 days) {
     m_defaults.setValue(kRetentionDays, QVariant::fromValue(days));
+    m_defaults.remove(kSettingsWereReset);
 }
 qint64 SettingsStore::maxItems() const {
     return m_defaults.integerValue(kMaxItems, kDefaultMaxItems);
 }
 void SettingsStore::setMaxItems(qint64 count) {
     m_defaults.setValue(kMaxItems, QVariant::fromValue(count));
+    m_defaults.remove(kSettingsWereReset);
+}
+bool SettingsStore::isRetentionOnHold() const { return m_defaults.boolValue(kSettingsWereReset); }
+void SettingsStore::holdRetention() { m_defaults.setValue(kSettingsWereReset, true); }
+bool SettingsStore::hasMistypedRetention() const {
+    for (const QLatin1StringView key : {kRetentionDays, kMaxItems}) {
+        if (!m_defaults.hasStoredValue(key)) continue;
+        const QVariant stored = m_defaults.value(key);
+        const bool number = isInteger(stored) || (stored.typeId() == QMetaType::Double &&
+                                                  !std::isnan(stored.toDouble()));
+        if (!number) return true;
+    }
+    return false;
 }
 bool SettingsStore::otpAutoDelete() const { return m_defaults.boolValue(kOtpAutoDelete, true); }
 void SettingsStore::setOtpAutoDelete(bool on) { m_defaults.setValue(kOtpAutoDelete, on); }

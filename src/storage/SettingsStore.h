@@ -38,6 +38,8 @@ public:
     static constexpr QLatin1StringView kDisplayFontSize{"displayFontSize"};
     static constexpr QLatin1StringView kDictationUsesFnShift{"dictationUsesFnShift"};
     static constexpr QLatin1StringView kAppLanguage = AppLanguages::kSettingsKey;
+    // The backend's reset mark; here it also stands for a retention value of the wrong type.
+    static constexpr QLatin1StringView kSettingsWereReset = SettingsBackend::kResetMarkKey;
 
     // Structured settings (not registered).
     static constexpr QLatin1StringView kSalutationForms{"salutationForms"};
@@ -80,9 +82,21 @@ public:
     // Plain settings. Items of 0 or less mean no limit.
     // Days from 0 (no limit; a stored negative value reads as 0) to kMaxRetentionDays.
     qint64 retentionDays() const;
+    // Setting either retention value is the user choosing the retention: it also lifts the
+    // retention hold.
     void setRetentionDays(qint64 days);
     qint64 maxItems() const;
     void setMaxItems(qint64 count);
+
+    // The retention hold: while it stands, "retentionDays" and "maxItems" may not be what the
+    // user chose (the settings were found damaged and reset, or one of them had the wrong type
+    // and reads as its default), so nothing may be deleted by age or count. Stored with the
+    // settings, so it outlives a restart; lifted only by setting a retention value.
+    bool isRetentionOnHold() const;
+    void holdRetention();
+    // True when a stored "retentionDays" or "maxItems" is not a number, so it reads as its
+    // default.
+    bool hasMistypedRetention() const;
     bool otpAutoDelete() const;
     void setOtpAutoDelete(bool on);
     bool passwordAutoDelete() const;

@@ -73,6 +73,43 @@ TEST_F(SettingsStoreTest, WrongTypeReadsTheDefault) {
     EXPECT_EQ(store.captureModeRaw(), QStringLiteral("ein"));
 }
 
+// The retention hold stands until the user sets a retention value; no other setting lifts it.
+TEST_F(SettingsStoreTest, RetentionHoldIsLiftedOnlyBySettingTheRetention) {
+    const struct {
+        const char* name;
+        QVariant stored;
+        bool mistyped;
+    } cases[] = {
+        {"integer", QVariant::fromValue<qint64>(0), false},
+        {"double", 7.0, false},
+        {"text", QStringLiteral("0"), true},
+        {"flag", false, true},
+        {"list", QVariantList{0}, true},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), true},
+    };
+    for (const char* key : {"retentionDays", "maxItems"}) {
+        for (const auto& c : cases) {
+            backend.removeAll();
+            EXPECT_FALSE(store.hasMistypedRetention());
+            backend.setValue(key, c.stored);
+            EXPECT_EQ(store.hasMistypedRetention(), c.mistyped) << key << ": " << c.name;
+        }
+    }
+
+    backend.removeAll();
+    EXPECT_FALSE(store.isRetentionOnHold());
+    store.holdRetention();
+    store.setCaptureModeRaw(QStringLiteral("aus"));
+    store.setForgetInterval(60);
+    store.setExcludedBundleIDs({QStringLiteral("Gedit")});
+    EXPECT_TRUE(store.isRetentionOnHold());
+    store.setMaxItems(0);
+    EXPECT_FALSE(store.isRetentionOnHold());
+    store.holdRetention();
+    store.setRetentionDays(0);
+    EXPECT_FALSE(store.isRetentionOnHold());
+}
+
 // Durations are read into a range that keeps "now plus the duration" (and "now minus it") a
 // time the database can store and read back.
 TEST_F(SettingsStoreTest, DurationsAreClampedWhenRead) {
