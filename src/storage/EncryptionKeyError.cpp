@@ -15,7 +15,7 @@ QString describeKeyring(EncryptionKeyError::Case errorCase, std::int32_t status,
     switch (status) {
     case SecretStatus::kNotAvailable:
         return localized(QStringLiteral(
-            "Tavrin erreicht keinen Schlüsselbund: Es läuft kein Secret-Service-Dienst (etwa GNOME "
+            "Kein Schlüsselbund erreichbar: Es läuft kein Secret-Service-Dienst (etwa GNOME "
             "Keyring oder KWallet). Starte einen und dann Tavrin erneut."));
     case SecretStatus::kInteractionNotAllowed:
         return localized(QStringLiteral(

@@ -117,7 +117,7 @@ TEST_F(ContentKeyTest, RandomFailureIsReportedWithItsStatus) {
 // status code.
 TEST_F(ContentKeyTest, KeyringFailuresSayWhatIsWrongAndWhatToDo) {
     const QString noService = QStringLiteral(
-        "Tavrin erreicht keinen Schlüsselbund: Es läuft kein Secret-Service-Dienst (etwa GNOME "
+        "Kein Schlüsselbund erreichbar: Es läuft kein Secret-Service-Dienst (etwa GNOME "
         "Keyring oder KWallet). Starte einen und dann Tavrin erneut.");
     const QString locked = QStringLiteral(
         "Der Schlüsselbund ist gesperrt. Entsperre ihn (etwa in „Passwörter und Schlüssel“) und "
