@@ -27,7 +27,7 @@ struct AppStorage {
     static AppStorage inMemory();
 
     // The line written to stderr before the program stops because open() failed: "Tavrin: "
-    // and the description, for a database or folder failure with the words that the database
-    // could not be opened.
+    // and the description; a database or folder failure is introduced as the database not
+    // opening, a key failure stands on its own.
     static QString openFailureLine(const TavrinError& error);
 };
