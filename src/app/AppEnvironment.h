@@ -192,6 +192,12 @@ public:
     // and prunes surplus clips, reads the input trust, wires the paste service and the paste
     // stack, starts the background pass over older data and the three maintenance timers.
     // Never fails: database errors skip their step.
+    //
+    // Destructive clean-up never runs on retention values the user did not choose: when the
+    // settings were found damaged or a retention value has the wrong type, the retention is
+    // put on hold (SettingsStore::isRetentionOnHold) and the user is told once, by userNotice()
+    // and a "Tavrin: " diagnostic line. While the hold stands, pruning by age and count is
+    // skipped here and in pruneTick(); clips with their own expiry still expire.
     void start();
     bool isStarted() const { return m_isStarted; }
     // Maintenance timers now running (three after start(), none after a full erase).
@@ -267,6 +273,8 @@ signals:
     void panelDidShow();
     // The paste stack's queue or position changed.
     void pasteStackChanged();
+    // Something the user must know about, as one localized text for a desktop notification.
+    void userNotice(const QString& text);
 
 private:
     struct Core;
@@ -276,6 +284,9 @@ private:
     void setAccessibilityGranted(bool granted);
     void increaseCaptureBump();
     void startMaintenanceTimers();
+    // Puts the retention on hold when the settings were reset on load or a retention value has
+    // the wrong type, and tells the user when the hold begins now. True while it stands.
+    bool checkRetentionHold();
     void stopWatcherAndTimers();
     // After a clean-up dropped the clip search index: builds it again on a background thread,
     // so that the next search typed in the panel does not build it on the main thread.

@@ -11,6 +11,7 @@
 #include <PasteStackHUDController.h>
 #include <PasteboardWatcher.h>
 #include <RecognizeText.h>
+#include <SettingsBackend.h>
 #include <SettingsStore.h>
 #include <SyntheticInput.h>
 
@@ -60,10 +61,12 @@ void AppEnvironment::start() {
         m_core->store->deleteExpired(startTime);
     } catch (const std::exception&) {
     }
-    try {
-        m_core->store->prune(clampToInt(m_settings->maxItems()),
-                             clampToInt(m_settings->retentionDays()), startTime);
-    } catch (const std::exception&) {
+    if (!checkRetentionHold()) {
+        try {
+            m_core->store->prune(clampToInt(m_settings->maxItems()),
+                                 clampToInt(m_settings->retentionDays()), startTime);
+        } catch (const std::exception&) {
+        }
     }
 
     // 8
@@ -99,6 +102,24 @@ void AppEnvironment::start() {
     startMaintenanceTimers();
 }
 
+bool AppEnvironment::checkRetentionHold() {
+    bool beginsNow = m_parts.settingsBackend->wasResetOnLoad();
+    if (m_settings->hasMistypedRetention() && !m_settings->isRetentionOnHold()) {
+        m_settings->holdRetention();
+        beginsNow = true;
+    }
+    if (beginsNow) {
+        const QString text = localized(QStringLiteral(
+            "Die Einstellungen waren beschädigt und wurden zurückgesetzt. Aus dem Verlauf wurde "
+            "nichts gelöscht: Das Aufräumen nach Alter und Anzahl ruht, bis du die Aufbewahrung "
+            "in den Einstellungen wieder speicherst."),
+            m_appLanguage);
+        writeDiagnostic(QStringLiteral("Tavrin: ") + text);
+        emit userNotice(text);
+    }
+    return m_settings->isRetentionOnHold();
+}
+
 void AppEnvironment::startMaintenanceTimers() {
     QPointer<AppEnvironment> self(this);
     const auto makeTimer = [&](std::chrono::milliseconds interval, void (AppEnvironment::*tick)()) {
@@ -131,6 +152,9 @@ void AppEnvironment::purgeExpiredTick() {
 }
 
 void AppEnvironment::pruneTick() {
+    if (m_settings->isRetentionOnHold()) {
+        return;
+    }
     try {
         if (m_core->store->prune(clampToInt(m_settings->maxItems()),
                                  clampToInt(m_settings->retentionDays()), now()) > 0) {

@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -61,6 +62,19 @@ void printLine(std::FILE* stream, const QString& line) {
 int stopWith(const QString& line) {
     printLine(stderr, line);
     return 1;
+}
+
+// Qt keeps the compiled QML in the program's own cache folder, made for the user alone, which
+// a full erase removes; without that folder it keeps none on disk. Call before any QML loads.
+void placeQmlCache(const AppPaths& paths) {
+    if (!qEnvironmentVariableIsEmpty("QML_DISK_CACHE_PATH")) return;
+    try {
+        const QString folder = paths.ensureCacheDirectory();
+        qputenv("QML_DISK_CACHE_PATH", QFile::encodeName(folder + QStringLiteral("/qmlcache")));
+    } catch (const TavrinError& error) {
+        printLine(stderr, QStringLiteral("Tavrin: ") + error.description());
+        qputenv("QML_DISABLE_DISK_CACHE", "1");
+    }
 }
 
 // Makes the standard settings backend known for as long as it lives.
@@ -180,6 +194,7 @@ int main(int argc, char** argv) {
         return stopWith(QStringLiteral("Tavrin: ") + QString::fromUtf8(error.what()));
     }
     const StandardSettingsScope standardSettings(*settingsBackend);
+    if (!statusOnly) placeQmlCache(*paths);
 
     LibsecretSecretStore secrets(BundleInfo::bundleIdentifier());
     AppStorage storage;

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,18 +102,52 @@ QString AppPaths::cacheDirectory() const {
 }
 
 QString AppPaths::ensureAppSupportDirectory() const {
-    const QString folder = appSupportDirectory();
+    return ensurePrivateFolder(appSupportDirectory());
+}
+
+QString AppPaths::ensureCacheDirectory() const {
+    return ensurePrivateFolder(cacheDirectory());
+}
+
+QString AppPaths::ensurePrivateFolder(const QString& folder) {
     const auto fail = [&folder](int error) {
         throw Error(Error::Kind::cannotCreateFolder,
                     folder + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error)) +
                         QLatin1Char(')'));
     };
     if (!QDir().mkpath(QFileInfo(folder).path())) fail(errno);
-    // The folder holds the history: made 0700 from the start, and tightened when it existed.
+    // The folders hold the history and what is made from it: 0700 from the start, and
+    // tightened when they existed.
     const QByteArray native = QFile::encodeName(folder);
     if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST) fail(errno);
     if (::chmod(native.constData(), S_IRWXU) != 0) fail(errno);
+    narrowContents(folder);
     return folder;
+}
+
+void AppPaths::narrowContents(const QString& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // Directory links are not entered (no follow_directory_symlink); a folder is narrowed
+    // when it is reached, before the walk goes into it.
+    fs::recursive_directory_iterator it(QFile::encodeName(folder).toStdString(),
+                                        fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code statusError;
+        const fs::file_status status = it->symlink_status(statusError);
+        if (statusError || fs::is_symlink(status)) continue;
+        const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+        std::error_code ignored;
+        if (fs::is_directory(status)) {
+            if (status.permissions() != fs::perms::owner_all) {
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::replace,
+                                ignored);
+            }
+        } else if ((status.permissions() & others) != fs::perms::none) {
+            fs::permissions(it->path(), others,
+                            fs::perm_options::remove | fs::perm_options::nofollow, ignored);
+        }
+    }
 }
 
 QString AppPaths::appDataFolderName(const QString& base, const QString& bundleIdentifier) {

@@ -55,14 +55,22 @@ public:
     // <cache home>/<id>; not created by this call.
     QString cacheDirectory() const;
 
-    // Creates the application-support folder (parents as needed) and gives it mode 0700,
-    // also when it already existed. Returns its path. Throws Error.
+    // Creates the application-support folder (parents as needed) with mode 0700. An existing
+    // folder is narrowed to 0700 and everything in it to its owner: folders to 0700, files
+    // lose every group and other bit (0644 becomes 0600). Symbolic links are neither followed
+    // nor changed; an entry that cannot be narrowed is left as it is (the folder itself keeps
+    // others out). Returns its path. Throws Error when the folder cannot be made or narrowed.
     QString ensureAppSupportDirectory() const;
+    // The same for the cache folder.
+    QString ensureCacheDirectory() const;
 
     // `base` with the data folder's name appended as a directory component.
     static QString appDataFolderName(const QString& base, const QString& bundleIdentifier);
 
 private:
+    static QString ensurePrivateFolder(const QString& folder);
+    static void narrowContents(const QString& folder);
+
     QString m_dataHome;
     QString m_cacheHome;
     QString m_bundleIdentifier;

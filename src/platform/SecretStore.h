@@ -15,6 +15,8 @@ inline constexpr std::int32_t kNotAvailable = -25291;
 // An item for (service, account) exists already; `SecretStore::add` never replaces one.
 inline constexpr std::int32_t kDuplicateItem = -25299;
 inline constexpr std::int32_t kItemNotFound = -25300;
+// There is no default keyring to add an item to.
+inline constexpr std::int32_t kNoDefaultKeychain = -25307;
 // The keyring is locked. The store never prompts the user to unlock it.
 inline constexpr std::int32_t kInteractionNotAllowed = -25308;
 // The stored secret text is not valid base64, so it cannot hold bytes this program wrote.

@@ -3,6 +3,8 @@
 #include "AppLanguage.h"
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 
 namespace {
 std::atomic<SettingsBackend*> g_standard{nullptr};
@@ -17,14 +19,24 @@ bool SettingsBackend::boolValue(const QString& key, bool fallback) const {
 
 qint64 SettingsBackend::integerValue(const QString& key, qint64 fallback) const {
     const QVariant v = value(key);
+    constexpr qint64 kLargest = std::numeric_limits<qint64>::max();
     switch (v.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
         return v.toLongLong();
-    case QMetaType::Double:
-        return static_cast<qint64>(v.toDouble());
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        return u > static_cast<qulonglong>(kLargest) ? kLargest : static_cast<qint64>(u);
+    }
+    case QMetaType::Double: {
+        // Outside the integer range the conversion would be undefined: it saturates instead.
+        const double d = v.toDouble();
+        if (std::isnan(d)) return fallback;
+        if (d >= 0x1p63) return kLargest;
+        if (d < -0x1p63) return std::numeric_limits<qint64>::min();
+        return static_cast<qint64>(d);
+    }
     default:
         return fallback;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -31,7 +32,17 @@ public:
     // Adds to (or replaces in) the registration domain.
     virtual void registerDefaults(const QVariantMap& defaults) = 0;
 
+    // The reset mark: a backend that finds its stored values damaged goes on with what it
+    // could still read and stores true under this key. Only removing the key (or all values)
+    // clears it, so it says "settings were reset and nobody has confirmed them since" across
+    // restarts; what counts as confirming is the reader's business.
+    static constexpr QLatin1StringView kResetMarkKey{"settingsWereReset"};
+    // True when this backend, on reading its store, found it damaged and set the reset mark.
+    virtual bool wasResetOnLoad() const { return false; }
+
     // Typed reads with the usual fallbacks: an absent or non-matching value gives the fallback.
+    // integerValue also takes a double, cut towards zero and saturated at the integer range
+    // (NaN gives the fallback).
     bool boolValue(const QString& key, bool fallback = false) const;
     qint64 integerValue(const QString& key, qint64 fallback = 0) const;
     double doubleValue(const QString& key, double fallback = 0.0) const;

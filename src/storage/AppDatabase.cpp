@@ -4,6 +4,11 @@
 #include "TableBuilder.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,7 +36,30 @@ AppDatabase AppDatabase::open(const AppPaths& paths) {
 }
 
 AppDatabase AppDatabase::openFile(const QString& filePath) {
+    makePrivate(filePath);
     return AppDatabase(std::make_unique<DatabaseQueue>(filePath));
+}
+
+void AppDatabase::makePrivate(const QString& filePath) {
+    // SQLite would make a new file 0644 less the umask, and it gives its journals the mode of
+    // the database file: an empty file made 0600 first (SQLite takes it as a new database)
+    // makes both private.
+    const QByteArray native = QFile::encodeName(filePath);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    // An existing file, and journals left by a run that ended early, lose their group and
+    // other bits. Anything but a plain file (a folder given by mistake) is left to SQLite.
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QByteArray path = native + suffix;
+        struct stat info {};
+        if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+            (info.st_mode & 077) != 0) {
+            ::chmod(path.constData(), info.st_mode & 07700);
+        }
+    }
 }
 
 AppDatabase AppDatabase::inMemory() {

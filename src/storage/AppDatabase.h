@@ -19,12 +19,13 @@ class AppDatabase {
 public:
     static inline const QString kDatabaseFileName = QStringLiteral("tavrin.sqlite");
 
-    // Creates the application-support folder (mode 0700) when missing, opens
-    // "tavrin.sqlite" in it and applies every pending migration. Throws AppPaths::Error when
-    // the folder cannot be made, DatabaseError when the file cannot be opened or a migration
-    // fails.
+    // Creates the application-support folder (mode 0700, everything in it narrowed to the
+    // owner, see AppPaths) when missing, opens "tavrin.sqlite" in it and applies every pending
+    // migration. Throws AppPaths::Error when the folder cannot be made, DatabaseError when the
+    // file cannot be opened or a migration fails.
     static AppDatabase open(const AppPaths& paths);
-    // The same on a given database file (its folder must exist).
+    // The same on a given database file (its folder must exist). A new file is made 0600, so
+    // its journals are too; an existing file and its journals lose their group and other bits.
     static AppDatabase openFile(const QString& filePath);
     // A private in-memory database with the same schema; nothing reaches the disk.
     static AppDatabase inMemory();
@@ -58,6 +59,7 @@ public:
 
 private:
     explicit AppDatabase(std::unique_ptr<DatabaseQueue> queue);
+    static void makePrivate(const QString& filePath);
 
     std::unique_ptr<DatabaseQueue> m_queue;
 };

@@ -5,6 +5,7 @@
 #include "CipherError.h"
 #include "ClipStore.h"
 #include "ContentCipher.h"
+#include "DateTimeText.h"
 #include "SealedBox.h"
 
 #include <QFile>
@@ -31,7 +32,8 @@ namespace {
 
 // 2001-01-01 00:00:00 UTC, the origin of the file's dates, in milliseconds since 1970.
 constexpr qint64 kReferenceDateMSecs = 978307200000LL;
-// Dates beyond about ±3 million years are not dates this program wrote.
+// Far beyond the years 1...9999 (about ±3 million years): checked before the conversion to
+// milliseconds, which would overflow.
 constexpr double kLargestDateSeconds = 1.0e14;
 // Bytes a file name may take (NAME_MAX on Linux file systems).
 constexpr qsizetype kFileNameByteLimit = 255;
@@ -154,12 +156,17 @@ bool readBool(const json& value) {
     return value.get<bool>();
 }
 
+// A number that is a date the history can store; any other number makes the file invalid.
 QDateTime readDate(const json& value) {
     if (!value.is_number()) notAPayload();
     const double seconds = value.get<double>();
-    if (!std::isfinite(seconds) || std::fabs(seconds) > kLargestDateSeconds) notAPayload();
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kLargestDateSeconds) {
+        throw BackupError(BackupError::Case::invalidFormat);
+    }
     const qint64 msecs = std::llround(seconds * 1000.0) + kReferenceDateMSecs;
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    QDateTime date = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    if (!DateTimeText::isStorable(date)) throw BackupError(BackupError::Case::invalidFormat);
+    return date;
 }
 
 const json& readArray(const json& object, const char* key) {
@@ -364,6 +371,10 @@ BackupService::Payload BackupService::decrypt(const QByteArray& file,
         return decodePayload(plaintext);
     } catch (const std::bad_alloc&) {
         throw;
+    } catch (const BackupError& error) {
+        // An authentic payload with a date the history cannot hold is no valid backup.
+        if (error.errorCase() == BackupError::Case::invalidFormat) throw;
+        throw BackupError(BackupError::Case::wrongPassphrase);
     } catch (...) {
         // A wrong key and a changed byte fail the same authentication; a payload that does
         // not decode is reported the same way. The underlying error says nothing more useful.

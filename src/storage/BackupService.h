@@ -116,9 +116,10 @@ public:
                               const RandomBytesSource& random = systemRandomBytes);
 
     // File bytes -> payload. Throws only BackupError: `invalidFormat` for 24 bytes or fewer or
-    // another magic (the name and extension of the file are never looked at);
-    // `wrongPassphrase` when the rest is shorter than nonce and tag, does not authenticate
-    // (wrong passphrase, any changed byte) or does not decode into a payload.
+    // another magic (the name and extension of the file are never looked at), and for an
+    // authentic payload with a date outside the years 1...9999; `wrongPassphrase` when the
+    // rest is shorter than nonce and tag, does not authenticate (wrong passphrase, any changed
+    // byte) or does not decode into a payload.
     static Payload decrypt(const QByteArray& file, const QString& passphrase);
 
     // PBKDF2-HMAC-SHA256, 210,000 rounds, 32 bytes. Throws BackupError::invalidFormat when
@@ -129,6 +130,8 @@ public:
     static QByteArray encodePayload(const Payload& payload);
     // Reads the JSON text of a payload; a required key missing, a value of the wrong type or
     // bad base64 throws BackupError::wrongPassphrase, the case a file reader reports for it.
+    // A date outside the years 1...9999 throws BackupError::invalidFormat: the history could
+    // not read such a clip back, so the payload is refused before anything is stored.
     static Payload decodePayload(QByteArrayView json);
 
     // --- Stores --------------------------------------------------------------------------

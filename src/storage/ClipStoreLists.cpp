@@ -435,8 +435,9 @@ int ClipStore::deleteExpired(const QDateTime& now) {
 int ClipStore::prune(int maxItems, int retentionDays, const QDateTime& now) {
     const int deleted = m_database.dbQueue().write([&](DatabaseConnection& db) {
         int count = 0;
-        if (retentionDays >= 1) {
-            const QDateTime cutoff = now.addSecs(-qint64(retentionDays) * 86400);
+        const QDateTime cutoff = now.addSecs(-qint64(retentionDays) * 86400);
+        // A cutoff before the year 1 finds nothing older; no stored time lies there.
+        if (retentionDays >= 1 && DateTimeText::isStorable(cutoff)) {
             db.execute(QStringLiteral("DELETE FROM clipItem WHERE isPinned = 0 AND createdAt < ?"),
                        {cutoff});
             count += db.changes();

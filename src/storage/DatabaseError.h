@@ -10,7 +10,7 @@
 //
 // Errors that do not come from SQLite itself use the nearest code: SQLITE_MISMATCH for a
 // column of the wrong type or a missing column when a row is decoded, SQLITE_RANGE for a
-// wrong number of arguments, SQLITE_MISUSE for misuse of the layer (re-entering the queue,
+// wrong number of arguments or a time the stored form cannot hold, SQLITE_MISUSE for misuse of the layer (re-entering the queue,
 // several statements in one call), SQLITE_CONSTRAINT_FOREIGNKEY for a failed foreign-key
 // check at the end of a migration.
 class DatabaseError : public TavrinError {

@@ -3,8 +3,15 @@
 #include <QDate>
 #include <QTime>
 
+bool DateTimeText::isStorable(const QDateTime& time) {
+    if (!time.isValid()) return false;
+    const int year = time.toUTC().date().year();
+    return year >= 1 && year <= 9999;
+}
+
 QString DateTimeText::toText(const QDateTime& time) {
-    if (!time.isValid()) return {};
+    // "yyyy" of a later year has five digits, of an earlier one a sign: neither reads back.
+    if (!isStorable(time)) return {};
     return time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
 }
 

@@ -8,8 +8,10 @@
 // call (a `SecretStatus` value for the secret store); for `invalidKeyLength` it is the length
 // found. `detail` is the secret store's diagnostic message, never a secret.
 //
-// The first three cases describe themselves as "<case>(<status>)", e.g. "keychainRead(-25308)";
-// the others carry a German user-facing description.
+// Every case carries a German user-facing description that says what is wrong and what to do:
+// the keyring cases tell no Secret Service, a locked keyring, no default keyring and an
+// unreadable stored key apart by the status; any other store failure names the store's
+// `detail`.
 class EncryptionKeyError : public TavrinError {
 public:
     enum class Case {

@@ -3,6 +3,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -70,16 +71,31 @@ SettingsStore::SettingsStore(SettingsBackend& defaults) : m_defaults(defaults) {
 }
 
 qint64 SettingsStore::retentionDays() const {
-    return m_defaults.integerValue(kRetentionDays, kDefaultRetentionDays);
+    return std::clamp<qint64>(m_defaults.integerValue(kRetentionDays, kDefaultRetentionDays), 0,
+                              kMaxRetentionDays);
 }
 void SettingsStore::setRetentionDays(qint64 days) {
     m_defaults.setValue(kRetentionDays, QVariant::fromValue(days));
+    m_defaults.remove(kSettingsWereReset);
 }
 qint64 SettingsStore::maxItems() const {
     return m_defaults.integerValue(kMaxItems, kDefaultMaxItems);
 }
 void SettingsStore::setMaxItems(qint64 count) {
     m_defaults.setValue(kMaxItems, QVariant::fromValue(count));
+    m_defaults.remove(kSettingsWereReset);
+}
+bool SettingsStore::isRetentionOnHold() const { return m_defaults.boolValue(kSettingsWereReset); }
+void SettingsStore::holdRetention() { m_defaults.setValue(kSettingsWereReset, true); }
+bool SettingsStore::hasMistypedRetention() const {
+    for (const QLatin1StringView key : {kRetentionDays, kMaxItems}) {
+        if (!m_defaults.hasStoredValue(key)) continue;
+        const QVariant stored = m_defaults.value(key);
+        const bool number = isInteger(stored) || (stored.typeId() == QMetaType::Double &&
+                                                  !std::isnan(stored.toDouble()));
+        if (!number) return true;
+    }
+    return false;
 }
 bool SettingsStore::otpAutoDelete() const { return m_defaults.boolValue(kOtpAutoDelete, true); }
 void SettingsStore::setOtpAutoDelete(bool on) { m_defaults.setValue(kOtpAutoDelete, on); }
@@ -98,7 +114,9 @@ QString SettingsStore::captureModeRaw() const {
 }
 void SettingsStore::setCaptureModeRaw(const QString& raw) { m_defaults.setValue(kCaptureMode, raw); }
 double SettingsStore::forgetInterval() const {
-    return m_defaults.doubleValue(kForgetInterval, kDefaultForgetInterval);
+    const double seconds = m_defaults.doubleValue(kForgetInterval, kDefaultForgetInterval);
+    if (!std::isfinite(seconds)) return kDefaultForgetInterval;
+    return std::clamp(seconds, 0.0, kMaxForgetInterval);
 }
 void SettingsStore::setForgetInterval(double seconds) {
     m_defaults.setValue(kForgetInterval, seconds);

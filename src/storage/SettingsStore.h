@@ -38,6 +38,8 @@ public:
     static constexpr QLatin1StringView kDisplayFontSize{"displayFontSize"};
     static constexpr QLatin1StringView kDictationUsesFnShift{"dictationUsesFnShift"};
     static constexpr QLatin1StringView kAppLanguage = AppLanguages::kSettingsKey;
+    // The backend's reset mark; here it also stands for a retention value of the wrong type.
+    static constexpr QLatin1StringView kSettingsWereReset = SettingsBackend::kResetMarkKey;
 
     // Structured settings (not registered).
     static constexpr QLatin1StringView kSalutationForms{"salutationForms"};
@@ -62,6 +64,10 @@ public:
     static constexpr QLatin1StringView kDefaultCaptureMode{"ein"};
     static constexpr double kDefaultForgetInterval = 3600.0;  // seconds
     static constexpr double kDefaultDisplayFontSize = 14.0;   // points
+    // The ranges durations are read into, so that a capture time plus the forget interval and
+    // the current time minus the retention stay times the history can store and read back.
+    static constexpr double kMaxForgetInterval = 3650.0 * 86400.0;  // ten years, in seconds
+    static constexpr qint64 kMaxRetentionDays = 36525;              // a hundred years
     static constexpr QLatin1StringView kDefaultAppLanguage{"de"};
 
     // The twelve registered defaults.
@@ -73,11 +79,24 @@ public:
 
     SettingsBackend& defaults() const { return m_defaults; }
 
-    // Plain settings. Days or items of 0 or less mean no limit.
+    // Plain settings. Items of 0 or less mean no limit.
+    // Days from 0 (no limit; a stored negative value reads as 0) to kMaxRetentionDays.
     qint64 retentionDays() const;
+    // Setting either retention value is the user choosing the retention: it also lifts the
+    // retention hold.
     void setRetentionDays(qint64 days);
     qint64 maxItems() const;
     void setMaxItems(qint64 count);
+
+    // The retention hold: while it stands, "retentionDays" and "maxItems" may not be what the
+    // user chose (the settings were found damaged and reset, or one of them had the wrong type
+    // and reads as its default), so nothing may be deleted by age or count. Stored with the
+    // settings, so it outlives a restart; lifted only by setting a retention value.
+    bool isRetentionOnHold() const;
+    void holdRetention();
+    // True when a stored "retentionDays" or "maxItems" is not a number, so it reads as its
+    // default.
+    bool hasMistypedRetention() const;
     bool otpAutoDelete() const;
     void setOtpAutoDelete(bool on);
     bool passwordAutoDelete() const;
@@ -89,7 +108,8 @@ public:
     // Raw value of the capture mode ("ein", "vergesslich", "aus").
     QString captureModeRaw() const;
     void setCaptureModeRaw(const QString& raw);
-    // Lifetime in seconds of a clip captured in forgetful mode.
+    // Lifetime in seconds of a clip captured in forgetful mode, from 0 to kMaxForgetInterval;
+    // a stored value that is not a finite number reads as the default.
     double forgetInterval() const;
     void setForgetInterval(double seconds);
     double displayFontSize() const;

@@ -6,7 +6,14 @@
 #include <sqlite3.h>
 
 SqlValue::SqlValue(const QDateTime& time) {
-    if (time.isValid()) m_data = DateTimeText::toText(time);
+    if (!time.isValid()) return;
+    if (!DateTimeText::isStorable(time)) {
+        // Its text would neither read back nor compare in order with the stored times.
+        throw DatabaseError(SQLITE_RANGE,
+                            QStringLiteral("time outside the years 1 to 9999: %1")
+                                .arg(time.toUTC().toString(Qt::ISODateWithMs)));
+    }
+    m_data = DateTimeText::toText(time);
 }
 
 SqlValue::Type SqlValue::type() const {

@@ -10,8 +10,9 @@
 // positional argument and returned in rows.
 //
 // Conversions into a value follow the stored forms of the database: bool becomes 0/1, a
-// QDateTime becomes the UTC text of DateTimeText (an invalid QDateTime becomes NULL), an empty
-// std::optional becomes NULL. A `const char*` is text, never a blob.
+// QDateTime becomes the UTC text of DateTimeText (an invalid QDateTime becomes NULL; a time
+// outside the years 1...9999, which that text cannot hold, throws DatabaseError with
+// SQLITE_RANGE), an empty std::optional becomes NULL. A `const char*` is text, never a blob.
 //
 // The typed reads (`toInt64`, `toText`, ...) are strict: a value of another storage class
 // (or NULL) throws DatabaseError (SQLITE_MISMATCH), so a wrong column type shows up as an error

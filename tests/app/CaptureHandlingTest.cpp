@@ -99,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExpiryCase{"forgetfulExpiresOrdinaryText", kProse, false, true, true, true,
                    CaptureMode::forgetful, 90.5, 90, 0},
         ExpiryCase{"forgetfulExpiresRichText", kCode, true, true, false, false,
-                   CaptureMode::forgetful, 30, 30, 0}),
+                   CaptureMode::forgetful, 30, 30, 0},
+        // Longer intervals would give expiry times past the year 9999, which cannot be read
+        // back: they are cut to ten years.
+        ExpiryCase{"forgetIntervalBeyondYear9999IsCut", kProse, false, false, false, false,
+                   CaptureMode::forgetful, 3e11, 315'360'000, 0},
+        ExpiryCase{"largestForgetIntervalIsCut", kProse, false, false, false, false,
+                   CaptureMode::forgetful, 1e308, 315'360'000, 0}),
     [](const ::testing::TestParamInfo<ExpiryCase>& info) { return info.param.name; });
 
 TEST_F(AppEnvironmentTest, storedCaptureRaisesRefreshTokenAndCaptureBumpOnce) {

@@ -10,7 +10,21 @@
 #include <neighbours/HeadlessPanelController.h>
 #include <neighbours/OwnerAuth.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <AppDatabase.h>
+#include <AppPaths.h>
+#include <AppStorage.h>
+#include <EncryptionKeyError.h>
+#include <FakeSecretStore.h>
+#include <linux/JsonFileSettingsBackend.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +137,171 @@ TEST_F(AppEnvironmentTest, startPurgesAndPrunesWithoutRefresh) {
 
     EXPECT_EQ(rowCount(), 3);
     EXPECT_EQ(e.refreshToken(), 0);
+}
+
+// --- Opening the storage ------------------------------------------------------------------
+
+// A keyring that cannot give or take the key at the first start leaves no empty database
+// behind: the next start, with the keyring unlocked, begins as a first start again.
+TEST(AppStorageOpen, keyringFailureAtFirstStartLeavesNoDatabase) {
+    QTemporaryDir dir;
+    const AppPaths paths(dir.filePath(QStringLiteral("data")), dir.filePath(QStringLiteral("cache")),
+                         QStringLiteral("app.tavrin.Test"));
+    const QString file =
+        AppDatabase::appSupportDirectory(paths) + QLatin1Char('/') + AppDatabase::kDatabaseFileName;
+    const struct {
+        const char* name;
+        std::int32_t readFailure;
+        std::int32_t addFailure;
+    } cases[] = {
+        {"locked", SecretStatus::kInteractionNotAllowed, 0},
+        {"no secret service", SecretStatus::kNotAvailable, 0},
+        {"no default keyring", 0, SecretStatus::kNotAvailable},
+    };
+    for (const auto& c : cases) {
+        FakeSecretStore secrets;
+        secrets.setReadFailure(c.readFailure);
+        secrets.setAddFailure(c.addFailure);
+        EXPECT_THROW(AppStorage::open(paths, secrets), EncryptionKeyError) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.name;
+    }
+
+    FakeSecretStore secrets;
+    const AppStorage storage = AppStorage::open(paths, secrets);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(secrets.itemCount(), 1);
+}
+
+// --- A damaged settings file -------------------------------------------------------------
+
+// A user who keeps every clip ("retentionDays" and "maxItems" 0) and whose settings file is then
+// damaged. Clean-up by age or count on values the user did not choose would delete the history.
+class DamagedSettingsTest : public AppEnvironmentTest {
+protected:
+    static constexpr int kOldClips = 1001;  // one more than the default count limit
+
+    ~DamagedSettingsTest() override { env.reset(); }
+
+    QString file() const { return dir.filePath(QStringLiteral("Tavrin/settings.json")); }
+
+    void writeKeepForever() {
+        JsonFileSettingsBackend healthy(file());
+        healthy.setValue(QStringLiteral("retentionDays"), QVariant::fromValue<qint64>(0));
+        healthy.setValue(QStringLiteral("maxItems"), QVariant::fromValue<qint64>(0));
+        healthy.setValue(QStringLiteral("captureMode"), QStringLiteral("ein"));
+    }
+
+    // A program start on the file: new backend, new environment, a history of clips 40 days
+    // old.
+    AppEnvironment& startOnFile() {
+        env.reset();
+        fileSettings = std::make_unique<JsonFileSettingsBackend>(file());
+        AppEnvironmentParts p = parts();
+        p.settingsBackend = fileSettings.get();
+        AppEnvironment& e = build(std::move(p));
+        notices.clear();
+        QObject::connect(&e, &AppEnvironment::userNotice,
+                         [this](const QString& text) { notices.append(text); });
+        QList<ClipItem> old;
+        for (int i = 0; i < kOldClips; ++i) {
+            old.append(textClip(QStringLiteral("alt %1").arg(i), now().addDays(-40).addSecs(i)));
+        }
+        e.store().insertBatch(old);
+        diagnostics.clear();
+        e.start();
+        return e;
+    }
+
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<JsonFileSettingsBackend> fileSettings;
+    // What the environment gave the tray to show, since the last start.
+    QStringList notices;
+};
+
+const QString kResetNotice = QStringLiteral(
+    "Die Einstellungen waren beschädigt und wurden zurückgesetzt. Aus dem Verlauf wurde nichts "
+    "gelöscht: Das Aufräumen nach Alter und Anzahl ruht, bis du die Aufbewahrung in den "
+    "Einstellungen wieder speicherst.");
+
+TEST_F(DamagedSettingsTest, damagedFileNeverPrunesTheHistory) {
+    const auto replaceValue = [](const char* key, const char* typed) {
+        return [=](const QString& path) {
+            QByteArray text = read(path);
+            const QByteArray from = QByteArray("\"") + key + "\": {\n      \"type\": \"int\",\n      \"value\": 0\n    }";
+            ASSERT_TRUE(text.contains(from)) << text.toStdString();
+            text.replace(from, QByteArray("\"") + key + "\": " + typed);
+            write(path, text);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> damage;
+    } cases[] = {
+        {"truncated",
+         [](const QString& path) { write(path, read(path).first(read(path).size() / 2)); }},
+        {"garbage", [](const QString& path) { write(path, QByteArray("\x00\xff{{garbage", 11)); }},
+        {"wrong schema",
+         [](const QString& path) { write(path, R"({"retentionDays": 0, "maxItems": 0})"); }},
+        {"one bad value", replaceValue("maxItems", R"({"type": "int", "value": "0"})")},
+        {"wrong types", [&](const QString& path) {
+             replaceValue("retentionDays", R"({"type": "string", "value": "0"})")(path);
+             replaceValue("maxItems", R"({"type": "bool", "value": false})")(path);
+         }},
+        {"mode 000",
+         [](const QString& path) { ::chmod(QFile::encodeName(path).constData(), 0); }},
+        {"a folder in its place",
+         [](const QString& path) {
+             QFile::remove(path);
+             QDir().mkpath(path);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.reset();
+        QDir(dir.filePath(QStringLiteral("Tavrin"))).removeRecursively();
+        writeKeepForever();
+        c.damage(file());
+        // Root reads a file of mode 000 all the same: then nothing is damaged.
+        const bool damaged = QByteArray(c.name) != "mode 000" ||
+                             ::access(QFile::encodeName(file()).constData(), R_OK) != 0;
+
+        testing::internal::CaptureStderr();
+        AppEnvironment& e = startOnFile();
+        const std::string backendLines = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rowCount(), kOldClips);
+        EXPECT_EQ(e.settings().isRetentionOnHold(), damaged);
+        scheduler.advance(AppEnvironment::kPruneInterval);
+        EXPECT_EQ(rowCount(), kOldClips) << "hourly clean-up";
+        EXPECT_EQ(diagnostics, damaged ? QStringList{QStringLiteral("Tavrin: ") + kResetNotice}
+                                       : QStringList())
+            << backendLines;
+        EXPECT_EQ(notices, damaged ? QStringList{kResetNotice} : QStringList());
+        if (!damaged) continue;
+
+        // The next start, with nothing saved in between, still prunes nothing and tells nothing.
+        testing::internal::CaptureStderr();
+        startOnFile();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(rowCount(), kOldClips);
+        EXPECT_TRUE(diagnostics.isEmpty()) << diagnostics.join('\n').toStdString();
+        EXPECT_TRUE(notices.isEmpty());
+
+        // Saving the retention again is the user's choice: clean-up follows it from then on.
+        env->settings().setRetentionDays(30);
+        env->settings().setMaxItems(1000);
+        env->pruneTick();
+        EXPECT_EQ(rowCount(), 0);
+    }
 }
 
 TEST_F(AppEnvironmentTest, maintenanceTimersFireOnTheSchedulersClock) {

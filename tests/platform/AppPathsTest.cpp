@@ -107,6 +107,38 @@ TEST(AppPaths, SupportFolderIsPrivate) {
     EXPECT_TRUE(QFile::exists(folder + "/keep"));
 }
 
+// Both folders are made for the user alone and narrowed, with all they hold, at every start.
+TEST(AppPaths, FoldersAndWhatTheyHoldAreTheUsersAlone) {
+    const struct {
+        const char* name;
+        QString (AppPaths::*ensure)() const;
+        QString (AppPaths::*folder)() const;
+    } cases[] = {
+        {"support", &AppPaths::ensureAppSupportDirectory, &AppPaths::appSupportDirectory},
+        {"cache", &AppPaths::ensureCacheDirectory, &AppPaths::cacheDirectory},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const AppPaths paths(dir.filePath("data"), dir.filePath("cache"), "app.tavrin.Tavrin");
+        const QString folder = (paths.*c.folder)();
+        EXPECT_EQ((paths.*c.ensure)(), folder) << c.name;
+        EXPECT_EQ(modeOf(folder), 0700u) << c.name;
+
+        ASSERT_TRUE(QDir().mkpath(folder + "/qmlcache"));
+        QFile file(folder + "/qmlcache/Panel.qmlc");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(file.fileName()).constData(), 0644), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder + "/qmlcache").constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+
+        (paths.*c.ensure)();
+        EXPECT_EQ(modeOf(folder), 0700u) << c.name;
+        EXPECT_EQ(modeOf(folder + "/qmlcache"), 0700u) << c.name;
+        EXPECT_EQ(modeOf(file.fileName()), 0600u) << c.name;
+    }
+}
+
 TEST(AppPaths, UncreatableFolderIsAClearError) {
     QTemporaryDir dir;
     QFile blocker(dir.filePath("file"));

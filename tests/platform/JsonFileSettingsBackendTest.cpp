@@ -156,7 +156,7 @@ TEST_F(JsonFileSettings, WritesReplaceTheFileAtomically) {
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList({"settings.json"}));
 }
 
-TEST_F(JsonFileSettings, CorruptFileIsKeptAsideAndStartsEmpty) {
+TEST_F(JsonFileSettings, CorruptFileIsKeptAsideAndTheResetMarked) {
     struct Case {
         const char* name;
         QByteArray content;
@@ -176,6 +176,8 @@ TEST_F(JsonFileSettings, CorruptFileIsKeptAsideAndStartsEmpty) {
         JsonFileSettingsBackend backend(path());
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(backend.hasStoredValue("a")) << c.name;
+        EXPECT_TRUE(backend.wasResetOnLoad()) << c.name;
+        EXPECT_TRUE(backend.boolValue(SettingsBackend::kResetMarkKey)) << c.name;
         EXPECT_EQ(err.rfind("Tavrin: ", 0), 0u) << c.name;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name;
         const QStringList aside = corruptFiles();
@@ -185,6 +187,75 @@ TEST_F(JsonFileSettings, CorruptFileIsKeptAsideAndStartsEmpty) {
         backend.setValue("b", true);
         EXPECT_EQ(read(QDir(folder()).filePath(aside.first())), c.content) << c.name;
         EXPECT_TRUE(JsonFileSettingsBackend(path()).boolValue("b")) << c.name;
+    }
+}
+
+// Of a damaged file only what no longer reads is lost: the values that still decode with their
+// type are taken over, with the reset mark, and written as the new file at once.
+TEST_F(JsonFileSettings, DamagedFileGivesUpOnlyWhatNoLongerReads) {
+    const QVariantMap original = {
+        {"aRetention", QVariant::fromValue<qint64>(0)},
+        {"bList", QVariantList{QStringLiteral("x"), QStringLiteral("y")}},
+        {"cFlag", true},
+        {"zText", QString(200, QLatin1Char('z'))},
+    };
+    QDir(folder()).removeRecursively();
+    {
+        JsonFileSettingsBackend healthy(path());
+        for (auto it = original.cbegin(); it != original.cend(); ++it) {
+            healthy.setValue(it.key(), it.value());
+        }
+    }
+    const QByteArray whole = read(path());
+    ASSERT_LT(whole.indexOf("aRetention"), whole.indexOf("bList"));
+    ASSERT_LT(whole.indexOf("cFlag"), whole.indexOf("zText"));
+
+    const struct {
+        const char* name;
+        QByteArray content;
+        QStringList kept;
+    } cases[] = {
+        {"cut inside the last value", whole.first(whole.indexOf("zText") + 20),
+         {"aRetention", "bList", "cFlag"}},
+        {"cut inside a list", whole.first(whole.indexOf("\"y\"")), {"aRetention"}},
+        {"one value of the wrong type",
+         QByteArray(whole).replace("\"value\": true", "\"value\": \"yes\""),
+         {"aRetention", "bList", "zText"}},
+        {"trailing garbage", whole + "}}", {"aRetention", "bList", "cFlag", "zText"}},
+        {"nested too deep after the others",
+         QByteArray(whole).replace("\n  },\n  \"version\"",
+                                   ", \"zzDeep\": " + QByteArray(100, '[') + QByteArray(100, ']') +
+                                       "\n  },\n  \"version\""),
+         {"aRetention", "bList", "cFlag", "zText"}},
+        {"another format version",
+         QByteArray(whole).replace("\"version\": 1", "\"version\": 2"), {}},
+        {"not json", "{not json", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        writeRaw(c.content);
+        testing::internal::CaptureStderr();
+        JsonFileSettingsBackend backend(path());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_TRUE(backend.wasResetOnLoad());
+        for (auto it = original.cbegin(); it != original.cend(); ++it) {
+            EXPECT_EQ(backend.value(it.key()),
+                      c.kept.contains(it.key()) ? it.value() : QVariant())
+                << it.key().toStdString();
+        }
+        EXPECT_TRUE(backend.boolValue(SettingsBackend::kResetMarkKey));
+        const QStringList aside = corruptFiles();
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(read(QDir(folder()).filePath(aside.first())), c.content);
+
+        // Already on disk: the next start reads the same values and the mark, whole.
+        JsonFileSettingsBackend next(path());
+        EXPECT_FALSE(next.wasResetOnLoad());
+        EXPECT_TRUE(next.boolValue(SettingsBackend::kResetMarkKey));
+        for (const QString& key : c.kept) EXPECT_EQ(next.value(key), original.value(key)) << key.toStdString();
+        EXPECT_EQ(corruptFiles().size(), 1);
     }
 }
 

@@ -150,6 +150,86 @@ TEST_F(AppDatabaseFile, OpenCreatesTheFolderAndFile) {
     EXPECT_EQ(database.dbQueue().read(&DatabaseMigrator::appliedIdentifiers), kAllMigrations);
 }
 
+namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+// Sets the process's umask for the length of a scope.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : m_previous(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
+};
+
+}  // namespace
+
+// Under the usual umask 022 SQLite would make the file 0644 and its journal likewise.
+TEST_F(AppDatabaseFile, DatabaseAndJournalAreMadeForTheUserAlone) {
+    const UmaskScope umask(022);
+    const AppPaths paths(dir.filePath("data"), dir.filePath("cache"), "app.tavrin.Test");
+    AppDatabase database = AppDatabase::open(paths);
+    const QString file = AppDatabase::appSupportDirectory(paths) + "/tavrin.sqlite";
+    EXPECT_EQ(modeOf(file), 0600u);
+    database.dbQueue().write([&](DatabaseConnection& db) {
+        insertBoard(db, "Neu");
+        // The rollback journal exists while the transaction is open.
+        ASSERT_TRUE(QFileInfo::exists(file + "-journal"));
+        EXPECT_EQ(modeOf(file + "-journal"), 0600u);
+    });
+}
+
+// Files left by an earlier version, or made by anything else in the folder, are narrowed to
+// their owner at the next open; a symbolic link is not followed.
+TEST_F(AppDatabaseFile, ExistingFilesAreNarrowedAtOpen) {
+    const AppPaths paths(dir.filePath("data"), dir.filePath("cache"), "app.tavrin.Test");
+    const QString folder = AppDatabase::appSupportDirectory(paths);
+    { AppDatabase first = AppDatabase::open(paths); }
+    ASSERT_TRUE(QDir().mkpath(folder + "/models/small"));
+    const auto make = [](const QString& path, mode_t mode) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.close();
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    make(folder + "/tavrin.sqlite-journal", 0644);  // empty: no transaction to roll back
+    make(folder + "/models/small/weights.bin", 0664);
+    make(folder + "/models/run.sh", 0755);
+    make(dir.filePath("outside"), 0644);
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("outside")).constData(),
+                        QFile::encodeName(folder + "/models/link").constData()),
+              0);
+    for (const QString& path : {folder, folder + "/models", folder + "/models/small"}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0755), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + "/tavrin.sqlite").constData(), 0644), 0);
+
+    AppDatabase database = AppDatabase::open(paths);
+
+    const struct {
+        const char* path;
+        mode_t mode;
+    } expected[] = {
+        {"", 0700},
+        {"/tavrin.sqlite", 0600},
+        {"/tavrin.sqlite-journal", 0600},
+        {"/models", 0700},
+        {"/models/small", 0700},
+        {"/models/small/weights.bin", 0600},
+        {"/models/run.sh", 0700},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(modeOf(folder + e.path), e.mode) << e.path;
+    }
+    EXPECT_EQ(modeOf(dir.filePath("outside")), 0644u);
+}
+
 TEST_F(AppDatabaseFile, OlderFileMigratesWithDefaultsAndReopeningChangesNothing) {
     {
         DatabaseQueue queue(filePath());

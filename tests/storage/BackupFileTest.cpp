@@ -324,6 +324,54 @@ TEST(BackupFileTest, PayloadsMissingRequiredValuesAreRefused) {
     }
 }
 
+// A date the history could not read back makes the file invalid as a whole, before anything
+// is stored: only years 1 to 9999 are dates.
+TEST(BackupFileTest, DatesOutsideYearsOneToNineThousandNineHundredNinetyNineAreInvalid) {
+    // Seconds since 2001-01-01 00:00 UTC, the file's origin, with millisecond precision.
+    const auto seconds = [](const QDateTime& time) {
+        return QString::number(double(time.toMSecsSinceEpoch() - 978307200000LL) / 1000.0, 'f', 3);
+    };
+    const QDateTime first(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+    const QString valid = QStringLiteral(
+        R"({"version":1,"exportedAt":%1,"boards":[],"history":[)"
+        R"({"kind":"text","plainText":"x","fileURLs":[],"createdAt":%2,"isPinned":false}]})");
+
+    for (const QDateTime& edge : {first, last}) {
+        const BackupService::Payload payload = BackupService::decodePayload(
+            valid.arg(seconds(edge), seconds(edge)).toUtf8());
+        EXPECT_EQ(payload.exportedAt, edge);
+        EXPECT_EQ(payload.history.value(0).createdAt, edge);
+    }
+
+    const struct {
+        const char* name;
+        QString exportedAt;
+        QString createdAt;
+    } cases[] = {
+        {"a millisecond after 9999", QStringLiteral("0"), seconds(last.addMSecs(1))},
+        {"a millisecond before year 1", QStringLiteral("0"), seconds(first.addMSecs(-1))},
+        {"ten trillion seconds on", QStringLiteral("0"), QStringLiteral("1e13")},
+        {"ten trillion seconds back", QStringLiteral("0"), QStringLiteral("-1e13")},
+        {"the old largest date", QStringLiteral("0"), QStringLiteral("1e14")},
+        {"far beyond", QStringLiteral("0"), QStringLiteral("1e300")},
+        {"exported after 9999", seconds(last.addSecs(1)), QStringLiteral("0")},
+    };
+    for (const auto& c : cases) {
+        const QByteArray json = valid.arg(c.exportedAt, c.createdAt).toUtf8();
+        try {
+            BackupService::decodePayload(json);
+            ADD_FAILURE() << c.name << ": decoded";
+        } catch (const BackupError& error) {
+            EXPECT_EQ(error.errorCase(), BackupError::Case::invalidFormat) << c.name;
+        }
+        // The authentic file says the same: it opens, but it is no valid backup.
+        EXPECT_EQ(decryptFailure(handBuiltFile(json, kPassphrase)),
+                  BackupError::Case::invalidFormat)
+            << c.name;
+    }
+}
+
 // --- Files on disk -----------------------------------------------------------------------
 
 TEST(BackupFileTest, BoardExportFileNames) {

@@ -6,6 +6,11 @@
 #include "EncryptionKeyError.h"
 #include "linux/LibsecretSecretStore.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +115,106 @@ TEST_F(ContentKeyKeyringTest, LockedKeyringFailsInsteadOfLookingEmpty) {
     EXPECT_EQ(store.add(service, QStringLiteral("openai"), "x").code,
               SecretStatus::kInteractionNotAllowed);
     EXPECT_EQ(store.removeAll(service).code, SecretStatus::kInteractionNotAllowed);
+}
+
+// A keyring daemon that takes over the session's Secret Service, as at a new login, with its
+// keyrings in `dataHome`. Given the login password it unlocks (or makes) the login keyring;
+// without, every keyring read from disk stays locked. Stopped, by its own id, at the end.
+class ReplacementKeyringDaemon {
+public:
+    explicit ReplacementKeyringDaemon(const QString& dataHome,
+                                      const QByteArray& loginPassword = QByteArray()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        QStringList arguments = {QStringLiteral("--replace"), QStringLiteral("--foreground"),
+                                 QStringLiteral("--components=secrets")};
+        if (!loginPassword.isEmpty()) arguments.append(QStringLiteral("--unlock"));
+        m_process.start(QStringLiteral("gnome-keyring-daemon"), arguments);
+        m_process.waitForStarted();
+        // No event loop runs here: the password is written out before the channel closes.
+        if (!loginPassword.isEmpty()) {
+            m_process.write(loginPassword);
+            m_process.waitForBytesWritten(5000);
+        }
+        m_process.closeWriteChannel();
+        // Ready once it owns the Secret Service's name on the bus.
+        for (int i = 0; i < 200 && !ownsServiceName(); ++i) QThread::msleep(50);
+        // libsecret keeps one connection per process: the next call makes a fresh one.
+        secret_service_disconnect();
+    }
+    ~ReplacementKeyringDaemon() {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+        secret_service_disconnect();
+    }
+    bool isReady() const { return ownsServiceName(); }
+
+private:
+    bool ownsServiceName() const {
+        QProcess query;
+        query.start(QStringLiteral("dbus-send"),
+                    {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                     QStringLiteral("--dest=org.freedesktop.DBus"),
+                     QStringLiteral("/org/freedesktop/DBus"),
+                     QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
+                     QStringLiteral("string:org.freedesktop.secrets")});
+        query.waitForFinished(5000);
+        return query.readAllStandardOutput().trimmed().endsWith(
+            "uint32 " + QByteArray::number(m_process.processId()));
+    }
+
+    QProcess m_process;
+};
+
+// These take the session's Secret Service over, each with keyrings of its own, so they run after
+// the tests above.
+
+// After a new login the keyring is read from disk and stays locked until the user unlocks it;
+// its items' attributes are then known only as hashes. The stored key must show as locked, not
+// as missing: "missing" with a history present would say the key is lost.
+TEST(ContentKeyKeyringStatesTest, KeyInAKeyringLockedSinceLoginIsLockedNotMissing) {
+    const QString service = BundleInfo::bundleIdentifier();
+    LibsecretSecretStore store(service);
+    QTemporaryDir dataHome;
+    {
+        ReplacementKeyringDaemon unlocked(dataHome.path(), "tavrin-test");
+        ASSERT_TRUE(unlocked.isReady());
+        ASSERT_TRUE(store.add(service, kAccount, QByteArray(32, '\x06')).ok());
+    }
+    ReplacementKeyringDaemon locked(dataHome.path());
+    ASSERT_TRUE(locked.isReady());
+
+    EXPECT_EQ(store.read(service, kAccount).status.code, SecretStatus::kInteractionNotAllowed);
+    try {
+        loadOrCreateContentKey(store, true);
+        ADD_FAILURE() << "a key came out of a locked keyring";
+    } catch (const EncryptionKeyError& keyError) {
+        EXPECT_EQ(keyError.errorCase(), EncryptionKeyError::Case::keychainRead);
+        EXPECT_EQ(keyError.status(), SecretStatus::kInteractionNotAllowed);
+    }
+}
+
+// A Secret Service without any keyring yet (none was ever made in this account).
+TEST(ContentKeyKeyringStatesTest, NoDefaultKeyringIsToldApartFromNoService) {
+    const QString service = BundleInfo::bundleIdentifier();
+    LibsecretSecretStore store(service);
+    QTemporaryDir emptyDataHome;
+    ReplacementKeyringDaemon empty(emptyDataHome.path());
+    ASSERT_TRUE(empty.isReady());
+
+    const SecretReadResult read = store.read(service, kAccount);
+    EXPECT_TRUE(read.status.ok());
+    EXPECT_FALSE(read.value.has_value());
+    try {
+        loadOrCreateContentKey(store, false);
+        ADD_FAILURE() << "a key was stored without a keyring";
+    } catch (const EncryptionKeyError& keyError) {
+        EXPECT_EQ(keyError.errorCase(), EncryptionKeyError::Case::keychainWrite);
+        EXPECT_EQ(keyError.status(), SecretStatus::kNoDefaultKeychain);
+    }
 }
 
 }  // namespace

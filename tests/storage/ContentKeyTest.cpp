@@ -60,7 +60,6 @@ TEST_F(ContentKeyTest, ReadFailureIsPassedOnAndNoKeyIsMade) {
         expectKeyError([&] { loadOrCreateContentKey(store, false); });
     EXPECT_EQ(error.errorCase(), EncryptionKeyError::Case::keychainRead);
     EXPECT_EQ(error.status(), SecretStatus::kInteractionNotAllowed);
-    EXPECT_EQ(error.description(), "keychainRead(-25308)");
     EXPECT_EQ(store.addCount(), 0);
 }
 
@@ -69,7 +68,7 @@ TEST_F(ContentKeyTest, WriteFailureSurfacesAsKeychainWriteAndKeyIsDropped) {
     const EncryptionKeyError error =
         expectKeyError([&] { loadOrCreateContentKey(store, false); });
     EXPECT_EQ(error.errorCase(), EncryptionKeyError::Case::keychainWrite);
-    EXPECT_EQ(error.description(), "keychainWrite(-25291)");
+    EXPECT_EQ(error.status(), SecretStatus::kNotAvailable);
     EXPECT_FALSE(storedKey().has_value());
 }
 
@@ -110,8 +109,77 @@ TEST_F(ContentKeyTest, RandomFailureIsReportedWithItsStatus) {
     const EncryptionKeyError error =
         expectKeyError([&] { loadOrCreateContentKey(store, false, failing); });
     EXPECT_EQ(error.errorCase(), EncryptionKeyError::Case::randomBytesFailed);
-    EXPECT_EQ(error.description(), "randomBytesFailed(-7)");
+    EXPECT_EQ(error.status(), -7);
     EXPECT_EQ(store.itemCount(), 0);
+}
+
+// What the user reads when the key cannot be had: what is wrong and what to do, never a bare
+// status code.
+TEST_F(ContentKeyTest, KeyringFailuresSayWhatIsWrongAndWhatToDo) {
+    const QString noService = QStringLiteral(
+        "Kein Schlüsselbund erreichbar: Es läuft kein Secret-Service-Dienst (etwa GNOME "
+        "Keyring oder KWallet). Starte einen und dann Tavrin erneut.");
+    const QString locked = QStringLiteral(
+        "Der Schlüsselbund ist gesperrt. Entsperre ihn (etwa in „Passwörter und Schlüssel“) und "
+        "starte Tavrin erneut.");
+    const struct {
+        const char* name;
+        std::int32_t readFailure;
+        std::int32_t addFailure;
+        EncryptionKeyError::Case errorCase;
+        QString description;
+    } cases[] = {
+        {"no secret service on read", SecretStatus::kNotAvailable, 0,
+         EncryptionKeyError::Case::keychainRead, noService},
+        {"no secret service on write", 0, SecretStatus::kNotAvailable,
+         EncryptionKeyError::Case::keychainWrite, noService},
+        {"locked on read", SecretStatus::kInteractionNotAllowed, 0,
+         EncryptionKeyError::Case::keychainRead, locked},
+        {"locked on write", 0, SecretStatus::kInteractionNotAllowed,
+         EncryptionKeyError::Case::keychainWrite, locked},
+        {"stored key unreadable", SecretStatus::kDecode, 0, EncryptionKeyError::Case::keychainRead,
+         QStringLiteral(
+             "Der Schlüssel deines Verlaufs im Schlüsselbund (Eintrag „%1 vvqnlzl-hcf“) ist "
+             "unlesbar. Tavrin verwendet und ersetzt ihn nicht, denn ohne ihn lässt sich der "
+             "gespeicherte Verlauf nicht öffnen. Stelle den Eintrag aus einer Sicherung des "
+             "Schlüsselbunds wieder her, oder lösche ihn samt der Datei tavrin.sqlite, um mit "
+             "leerem Verlauf neu zu beginnen.")
+             .arg(BundleInfo::bundleIdentifier())},
+        {"no default keyring", 0, SecretStatus::kNoDefaultKeychain,
+         EncryptionKeyError::Case::keychainWrite,
+         QStringLiteral("Im Schlüsselbund-Dienst gibt es keinen Standard-Schlüsselbund, in dem "
+                        "Tavrin den Schlüssel deines Verlaufs ablegen kann. Lege einen an (etwa "
+                        "in „Passwörter und Schlüssel“) und starte Tavrin erneut.")},
+        {"key appeared meanwhile", 0, SecretStatus::kDuplicateItem,
+         EncryptionKeyError::Case::keychainWrite,
+         QStringLiteral("Inzwischen liegt schon ein Schlüssel für deinen Verlauf im "
+                        "Schlüsselbund. Starte Tavrin erneut, damit er ihn liest.")},
+        {"other failure on read", SecretStatus::kInternalComponent, 0,
+         EncryptionKeyError::Case::keychainRead,
+         QStringLiteral("Der Schlüsselbund hat das Lesen des Schlüssels deines Verlaufs "
+                        "abgelehnt (injected failure). Prüfe den Schlüsselbund-Dienst und starte "
+                        "Tavrin erneut.")},
+        {"other failure on write", 0, SecretStatus::kInternalComponent,
+         EncryptionKeyError::Case::keychainWrite,
+         QStringLiteral("Der Schlüsselbund hat das Ablegen des Schlüssels deines Verlaufs "
+                        "abgelehnt (injected failure). Prüfe den Schlüsselbund-Dienst und starte "
+                        "Tavrin erneut.")},
+    };
+    for (const auto& c : cases) {
+        FakeSecretStore fresh;
+        fresh.setReadFailure(c.readFailure);
+        fresh.setAddFailure(c.addFailure);
+        const EncryptionKeyError error =
+            expectKeyError([&] { loadOrCreateContentKey(fresh, false); });
+        EXPECT_EQ(error.errorCase(), c.errorCase) << c.name;
+        EXPECT_EQ(error.description(), c.description) << c.name;
+        EXPECT_EQ(fresh.itemCount(), 0) << c.name;
+    }
+
+    const RandomBytesSource failing = [](unsigned char*, std::size_t) { return -7; };
+    EXPECT_EQ(expectKeyError([&] { loadOrCreateContentKey(store, false, failing); }).description(),
+              QStringLiteral("Der Zufallsgenerator des Systems hat versagt (Fehler -7), darum "
+                             "konnte kein Schlüssel angelegt werden. Starte Tavrin erneut."));
 }
 
 }  // namespace

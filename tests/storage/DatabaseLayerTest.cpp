@@ -276,3 +276,33 @@ TEST(DateTimeText, WritesUtcWithMillisecondsAndReadsItBack) {
         EXPECT_EQ(DateTimeText::fromText(QString::fromLatin1(bad)), std::nullopt) << bad;
     EXPECT_TRUE(SqlValue(QDateTime()).isNull());
 }
+
+// A time whose text the reader cannot parse again is never written: binding it fails instead.
+TEST(DateTimeText, OnlyYearsOneToNineThousandNineHundredNinetyNineAreStored) {
+    const QDateTime first(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+    for (const QDateTime& time : {first, last}) {
+        SCOPED_TRACE(time.toString(Qt::ISODateWithMs).toStdString());
+        EXPECT_TRUE(DateTimeText::isStorable(time));
+        EXPECT_EQ(DateTimeText::fromText(DateTimeText::toText(time)), time);
+        EXPECT_EQ(SqlValue(time).toDateTime(), time);
+    }
+    const QDateTime beyond[] = {
+        last.addMSecs(1),
+        first.addMSecs(-1),
+        QDateTime::fromMSecsSinceEpoch(qint64(3e14), Qt::UTC),  // year 11476
+        QDateTime::fromMSecsSinceEpoch(-qint64(1e17), Qt::UTC),
+    };
+    for (const QDateTime& time : beyond) {
+        SCOPED_TRACE(time.toString(Qt::ISODateWithMs).toStdString());
+        ASSERT_TRUE(time.isValid());
+        EXPECT_FALSE(DateTimeText::isStorable(time));
+        EXPECT_EQ(DateTimeText::toText(time), QString());
+        try {
+            SqlValue value(time);
+            ADD_FAILURE() << "bound as " << value.debugText().toStdString();
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.code(), SQLITE_RANGE);
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "FakeSettingsBackend.h"
+#include "DateTimeText.h"
 #include "SettingsStore.h"
 #include "linux/JsonFileSettingsBackend.h"
 
@@ -6,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -68,6 +71,91 @@ TEST_F(SettingsStoreTest, WrongTypeReadsTheDefault) {
     EXPECT_EQ(store.retentionDays(), 30);
     EXPECT_TRUE(store.restoreClipboard());
     EXPECT_EQ(store.captureModeRaw(), QStringLiteral("ein"));
+}
+
+// The retention hold stands until the user sets a retention value; no other setting lifts it.
+TEST_F(SettingsStoreTest, RetentionHoldIsLiftedOnlyBySettingTheRetention) {
+    const struct {
+        const char* name;
+        QVariant stored;
+        bool mistyped;
+    } cases[] = {
+        {"integer", QVariant::fromValue<qint64>(0), false},
+        {"double", 7.0, false},
+        {"text", QStringLiteral("0"), true},
+        {"flag", false, true},
+        {"list", QVariantList{0}, true},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), true},
+    };
+    for (const char* key : {"retentionDays", "maxItems"}) {
+        for (const auto& c : cases) {
+            backend.removeAll();
+            EXPECT_FALSE(store.hasMistypedRetention());
+            backend.setValue(key, c.stored);
+            EXPECT_EQ(store.hasMistypedRetention(), c.mistyped) << key << ": " << c.name;
+        }
+    }
+
+    backend.removeAll();
+    EXPECT_FALSE(store.isRetentionOnHold());
+    store.holdRetention();
+    store.setCaptureModeRaw(QStringLiteral("aus"));
+    store.setForgetInterval(60);
+    store.setExcludedBundleIDs({QStringLiteral("Gedit")});
+    EXPECT_TRUE(store.isRetentionOnHold());
+    store.setMaxItems(0);
+    EXPECT_FALSE(store.isRetentionOnHold());
+    store.holdRetention();
+    store.setRetentionDays(0);
+    EXPECT_FALSE(store.isRetentionOnHold());
+}
+
+// Durations are read into a range that keeps "now plus the duration" (and "now minus it") a
+// time the database can store and read back.
+TEST_F(SettingsStoreTest, DurationsAreClampedWhenRead) {
+    const double maxForget = SettingsStore::kMaxForgetInterval;
+    const struct {
+        const char* name;
+        QVariant stored;
+        double read;
+    } forgetCases[] = {
+        {"an option", 28800.0, 28800.0},
+        {"a whole number", QVariant::fromValue<qint64>(90), 90.0},
+        {"a quarter of a million years", 2.5e11, maxForget},
+        {"the largest double", 1e308, maxForget},
+        {"infinity", std::numeric_limits<double>::infinity(), SettingsStore::kDefaultForgetInterval},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(),
+         SettingsStore::kDefaultForgetInterval},
+        {"negative", -30.0, 0.0},
+        {"a huge integer", QVariant::fromValue<qint64>(std::numeric_limits<qint64>::max()), maxForget},
+    };
+    for (const auto& c : forgetCases) {
+        backend.setValue("forgetInterval", c.stored);
+        EXPECT_EQ(store.forgetInterval(), c.read) << c.name;
+    }
+
+    const struct {
+        const char* name;
+        QVariant stored;
+        qint64 read;
+    } retentionCases[] = {
+        {"a month", QVariant::fromValue<qint64>(30), 30},
+        {"keep for ever", QVariant::fromValue<qint64>(0), 0},
+        {"negative means no limit", QVariant::fromValue<qint64>(-7), 0},
+        {"a million years", QVariant::fromValue<qint64>(365'000'000), SettingsStore::kMaxRetentionDays},
+        {"the largest integer", QVariant::fromValue<qint64>(std::numeric_limits<qint64>::max()),
+         SettingsStore::kMaxRetentionDays},
+        {"the largest double", 1e308, SettingsStore::kMaxRetentionDays},
+        {"a double of days", 7.0, 7},
+    };
+    for (const auto& c : retentionCases) {
+        backend.setValue("retentionDays", c.stored);
+        EXPECT_EQ(store.retentionDays(), c.read) << c.name;
+    }
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    EXPECT_TRUE(DateTimeText::isStorable(now.addSecs(qint64(maxForget))));
+    EXPECT_TRUE(DateTimeText::isStorable(now.addDays(-SettingsStore::kMaxRetentionDays)));
 }
 
 TEST_F(SettingsStoreTest, SalutationForms) {

@@ -60,6 +60,9 @@ TrayController::TrayController(AppEnvironment& environment, WindowSystem& window
                         &AppEnvironment::pasteStackChanged}) {
         connect(&environment, signal, this, &TrayController::updateIcon);
     }
+    // Queued: start() may announce before the event loop runs and the icon sits in the tray.
+    connect(&environment, &AppEnvironment::userNotice, this, &TrayController::showMessage,
+            Qt::QueuedConnection);
     rebuildMenu();
     m_trayIcon->setIcon(iconFor(m_iconState.symbol(), 0));
 }

@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -153,6 +156,77 @@ std::optional<QVariant> decodeValue(const Json& j, int depth = 0) {
     return std::nullopt;
 }
 
+// Builds the document as far as it reads: a truncated or otherwise broken text leaves what came
+// before the break, and the members of "values" whose text closed before it are noted as
+// whole. Nesting deeper than kMaxDepth counts as a break.
+class SalvagingReader : public nlohmann::json_sax<Json> {
+public:
+    Json root;
+    std::set<std::string> wholeValues;
+
+    bool null() override { return add(Json(nullptr)); }
+    bool boolean(bool value) override { return add(Json(value)); }
+    bool number_integer(number_integer_t value) override { return add(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return add(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return add(Json(value)); }
+    bool string(string_t& value) override { return add(Json(std::move(value))); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool key(string_t& name) override {
+        m_key = std::move(name);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    struct Open {
+        Json* container;
+        std::string key;  // its name in the parent object
+    };
+
+    Json* place(Json value, std::string* name) {
+        if (m_open.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Json& parent = *m_open.back().container;
+        if (parent.is_object()) {
+            *name = m_key;
+            Json& slot = parent[m_key];
+            slot = std::move(value);
+            return &slot;
+        }
+        parent.push_back(std::move(value));
+        return &parent.back();
+    }
+    bool add(Json value) {
+        std::string name;
+        place(std::move(value), &name);
+        return true;
+    }
+    bool open(Json empty) {
+        if (m_open.size() > static_cast<std::size_t>(kMaxDepth) + 2) return false;
+        std::string name;
+        Json* container = place(std::move(empty), &name);
+        m_open.push_back({container, std::move(name)});
+        return true;
+    }
+    bool close() {
+        // Depth 3 is a member of root["values"].
+        if (m_open.size() == 3 && m_open[1].key == "values") wholeValues.insert(m_open[2].key);
+        m_open.pop_back();
+        return true;
+    }
+
+    std::vector<Open> m_open;
+    std::string m_key;
+};
+
 // Creates `path` and any missing parent folders with mode 0700; an existing `path` is
 // narrowed to 0700 (the folder is the program's own).
 bool ensurePrivateDirectory(const QString& path) {
@@ -197,50 +271,74 @@ void JsonFileSettingsBackend::load() {
     QFile file(m_filePath);
     if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly)) {
-        moveAside(QStringLiteral("nicht lesbar (%1)").arg(file.errorString()));
+        recover(QStringLiteral("nicht lesbar (%1)").arg(file.errorString()), {});
         return;
     }
     const QByteArray bytes = file.readAll();
+    const bool readWhole = file.error() == QFileDevice::NoError;
     file.close();
 
-    const Json root = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
-                                  /*allow_exceptions=*/false);
+    SalvagingReader reader;
+    const bool parsedWhole =
+        readWhole && Json::sax_parse(bytes.constData(), bytes.constData() + bytes.size(), &reader);
+    const Json& root = reader.root;
+    bool whole = parsedWhole && root.is_object();
+
+    // The writer puts "values" before "version", so a file cut short has no version: its
+    // values are still this format's. Another version is a format this program does not know.
+    const auto version = root.is_object() ? root.find("version") : root.end();
+    const bool knownVersion = version != root.end() && version->is_number_integer() &&
+                              version->get<std::int64_t>() == kFormatVersion;
+    if (!knownVersion) whole = false;
+    const bool foreignVersion = version != root.end() && !knownVersion;
+
     QVariantMap values;
-    bool valid = root.is_object() && root.contains("version") && root["version"].is_number_integer()
-                 && root["version"].get<std::int64_t>() == kFormatVersion && root.contains("values")
-                 && root["values"].is_object();
-    if (valid) {
-        for (auto it = root["values"].begin(); it != root["values"].end(); ++it) {
-            auto decoded = decodeValue(it.value());
+    const auto stored = root.is_object() ? root.find("values") : root.end();
+    if (stored == root.end() || !stored->is_object()) whole = false;
+    if (stored != root.end() && stored->is_object() && !foreignVersion) {
+        for (auto it = stored->begin(); it != stored->end(); ++it) {
+            std::optional<QVariant> decoded;
+            if (parsedWhole || reader.wholeValues.count(it.key()) > 0) decoded = decodeValue(it.value());
             if (!decoded) {
-                valid = false;
-                break;
+                whole = false;
+                continue;
             }
             values.insert(fromStd(it.key()), *decoded);
         }
     }
-    if (!valid) {
-        moveAside(QStringLiteral("beschädigt"));
+    if (!whole) {
+        recover(QStringLiteral("beschädigt"), std::move(values));
         return;
     }
     m_values = std::move(values);
 }
 
-void JsonFileSettingsBackend::moveAside(const QString& reason) {
+void JsonFileSettingsBackend::recover(const QString& reason, QVariantMap readable) {
+    m_resetOnLoad = true;
+    const qsizetype kept = readable.size();
+    m_values = std::move(readable);
+    m_values.insert(kResetMarkKey, true);
+
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString target = m_filePath + QStringLiteral(".corrupt-") + stamp;
     for (int n = 1; QFileInfo::exists(target); ++n) {
         target = m_filePath + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
     }
-    if (QFile::rename(m_filePath, target)) {
-        diagnostic(QStringLiteral("Einstellungsdatei %1 %2, beiseitegelegt als %3; Start ohne gespeicherte Einstellungen")
-                       .arg(m_filePath, reason, target));
-    } else {
+    if (!QFile::rename(m_filePath, target)) {
         m_writable = false;
-        diagnostic(QStringLiteral("Einstellungsdatei %1 %2 und nicht verschiebbar; Einstellungen werden nicht gespeichert")
-                       .arg(m_filePath, reason));
+        diagnostic(QStringLiteral("Einstellungsdatei %1 %2 und nicht verschiebbar; %3 lesbare Werte "
+                                  "übernommen, Einstellungen werden nicht gespeichert")
+                       .arg(m_filePath, reason)
+                       .arg(kept));
+        return;
     }
+    diagnostic(QStringLiteral("Einstellungsdatei %1 %2, beiseitegelegt als %3; %4 lesbare Werte "
+                              "übernommen")
+                   .arg(m_filePath, reason, target)
+                   .arg(kept));
+    // At once, so that the mark outlives a program that ends before it writes anything.
+    writeLocked();
 }
 
 void JsonFileSettingsBackend::writeLocked() {
@@ -305,6 +403,11 @@ void JsonFileSettingsBackend::remove(const QString& key) {
     QMutexLocker lock(&m_mutex);
     if (m_values.remove(key) == 0) return;
     writeLocked();
+}
+
+bool JsonFileSettingsBackend::wasResetOnLoad() const {
+    QMutexLocker lock(&m_mutex);
+    return m_resetOnLoad;
 }
 
 void JsonFileSettingsBackend::removeAll() {

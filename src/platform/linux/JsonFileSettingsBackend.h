@@ -15,11 +15,15 @@
 // plus rename), file mode 0600 in a folder of mode 0700, since saved searches and placeholder
 // values may be personal. Registered defaults live in memory only and are never written.
 //
-// A file that cannot be read or parsed is moved aside as "<file>.corrupt-<UTC timestamp>" and
-// the backend starts empty; when it cannot be moved aside the backend never writes, so the
-// user's file is not overwritten. Such events and failed writes print one "Tavrin: " line
-// on stderr. Values of an unsupported type (dates, URLs, non-finite doubles…) are refused
-// with such a line and not stored.
+// A file that cannot be read, does not parse whole, has another format or holds a value that
+// does not decode is damaged. It is moved aside as "<file>.corrupt-<UTC timestamp>" (bytes
+// unchanged) and the backend goes on with the values that still read with their type (those
+// of a file cut short before the break, the good ones beside a bad one) plus the reset mark
+// (kResetMarkKey true), and writes them as the new file at once, so the mark outlives a
+// program that ends before it saves anything. When the file cannot be moved aside the backend
+// never writes, so the user's file is not overwritten. Such events and failed writes print one
+// "Tavrin: " line on stderr. Values of an unsupported type (dates, URLs, non-finite doubles…)
+// are refused with such a line and not stored.
 //
 // Thread-safe: one mutex guards the values and the file.
 class JsonFileSettingsBackend : public SettingsBackend {
@@ -40,10 +44,12 @@ public:
     void remove(const QString& key) override;
     void removeAll() override;
     void registerDefaults(const QVariantMap& defaults) override;
+    bool wasResetOnLoad() const override;
 
 private:
     void load();
-    void moveAside(const QString& reason);
+    // Sets the damaged file aside and goes on with `readable` and the reset mark.
+    void recover(const QString& reason, QVariantMap readable);
     // Writes m_values; caller holds m_mutex.
     void writeLocked();
 
@@ -52,4 +58,5 @@ private:
     QVariantMap m_values;
     QVariantMap m_defaults;
     bool m_writable = true;
+    bool m_resetOnLoad = false;
 };

@@ -84,27 +84,46 @@ SecretStoreStatus connect(ServicePtr& service, const char* operation) {
 
 }  // namespace
 
-static SecretSchema makeSchema(const QByteArray& name) {
+// The schema items are made with. Searches use it with SECRET_SCHEMA_DONT_MATCH_NAME: a keyring
+// loaded locked from disk knows its items' attributes only as hashes, and gnome-keyring then
+// does not match the schema name libsecret adds to a search, so a locked item would look
+// absent.
+static SecretSchema makeSchema(const char* name, SecretSchemaFlags flags = SECRET_SCHEMA_NONE) {
     SecretSchema schema{};
-    schema.name = name.constData();
-    schema.flags = SECRET_SCHEMA_NONE;
+    schema.name = name;
+    schema.flags = flags;
     schema.attributes[0] = {kServiceAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
     schema.attributes[1] = {kAccountAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING};
     schema.attributes[2] = {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING};
     return schema;
 }
 
-// Every item of the schema matching `attributes`, locked ones included, secrets not loaded.
+// Every item matching `attributes`, locked ones included, secrets not loaded.
 static SecretStoreStatus searchItems(SecretService* service, const SecretSchema& schema,
                                      GHashTable* attributes, ItemListPtr& items,
                                      const char* operation) {
+    const SecretSchema searchSchema = makeSchema(schema.name, SECRET_SCHEMA_DONT_MATCH_NAME);
     GError* rawError = nullptr;
-    items.reset(secret_service_search_sync(service, &schema, attributes, SECRET_SEARCH_ALL,
+    items.reset(secret_service_search_sync(service, &searchSchema, attributes, SECRET_SEARCH_ALL,
                                            nullptr, &rawError));
     ErrorPtr error(rawError);
     if (error) {
         items.reset();
         return failureFrom(error.get(), operation);
+    }
+    return SecretStoreStatus::success();
+}
+
+// Fails as locked when the default keyring exists and is locked; no default keyring, or one
+// that cannot be looked up, is not this check's business.
+static SecretStoreStatus checkDefaultCollectionUnlocked(SecretService* service,
+                                                        const char* operation) {
+    GError* rawError = nullptr;
+    CollectionPtr collection(secret_collection_for_alias_sync(
+        service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &rawError));
+    ErrorPtr error(rawError);
+    if (collection && secret_collection_get_locked(collection.get())) {
+        return lockedFailure(operation);
     }
     return SecretStoreStatus::success();
 }
@@ -116,7 +135,7 @@ LibsecretSecretStore::~LibsecretSecretStore() = default;
 
 SecretReadResult LibsecretSecretStore::read(const QString& service, const QString& account) {
     constexpr const char* kOperation = "secret read";
-    const SecretSchema schema = makeSchema(m_schemaName);
+    const SecretSchema schema = makeSchema(m_schemaName.constData());
     ServicePtr secretService;
     if (SecretStoreStatus status = connect(secretService, kOperation); !status.ok()) {
         return {status, std::nullopt};
@@ -129,6 +148,13 @@ SecretReadResult LibsecretSecretStore::read(const QString& service, const QStrin
         return {status, std::nullopt};
     }
     if (!items) {
+        // Another Secret Service may hide the items of a locked keyring altogether: while the
+        // default keyring, where this store adds its items, is locked, nothing found is no
+        // proof that nothing is there.
+        if (SecretStoreStatus status = checkDefaultCollectionUnlocked(secretService.get(), kOperation);
+            !status.ok()) {
+            return {status, std::nullopt};
+        }
         return {SecretStoreStatus::success(), std::nullopt};
     }
     // Several items for one (service, account) are only possible when something else wrote
@@ -166,7 +192,7 @@ SecretReadResult LibsecretSecretStore::read(const QString& service, const QStrin
 SecretStoreStatus LibsecretSecretStore::add(const QString& service, const QString& account,
                                             const QByteArray& value) {
     constexpr const char* kOperation = "secret add";
-    const SecretSchema schema = makeSchema(m_schemaName);
+    const SecretSchema schema = makeSchema(m_schemaName.constData());
     ServicePtr secretService;
     if (SecretStoreStatus status = connect(secretService, kOperation); !status.ok()) {
         return status;
@@ -192,7 +218,7 @@ SecretStoreStatus LibsecretSecretStore::add(const QString& service, const QStrin
         return failureFrom(error.get(), kOperation);
     }
     if (!collection) {
-        return SecretStoreStatus::failure(SecretStatus::kNotAvailable,
+        return SecretStoreStatus::failure(SecretStatus::kNoDefaultKeychain,
                                           QStringLiteral("secret add: no default keyring"));
     }
     if (secret_collection_get_locked(collection.get())) {
@@ -247,7 +273,7 @@ SecretStoreStatus deleteMatching(SecretService* service, const SecretSchema& sch
 
 SecretStoreStatus LibsecretSecretStore::remove(const QString& service, const QString& account) {
     constexpr const char* kOperation = "secret remove";
-    const SecretSchema schema = makeSchema(m_schemaName);
+    const SecretSchema schema = makeSchema(m_schemaName.constData());
     ServicePtr secretService;
     if (SecretStoreStatus status = connect(secretService, kOperation); !status.ok()) {
         return status;
@@ -258,7 +284,7 @@ SecretStoreStatus LibsecretSecretStore::remove(const QString& service, const QSt
 
 SecretStoreStatus LibsecretSecretStore::removeAll(const QString& service) {
     constexpr const char* kOperation = "secret remove all";
-    const SecretSchema schema = makeSchema(m_schemaName);
+    const SecretSchema schema = makeSchema(m_schemaName.constData());
     ServicePtr secretService;
     if (SecretStoreStatus status = connect(secretService, kOperation); !status.ok()) {
         return status;

@@ -7,8 +7,10 @@
 // "service" and "account"; the secret text is the value's base64 form.
 //
 // The store never unlocks anything: a locked item or collection fails with
-// `SecretStatus::kInteractionNotAllowed`, and a missing bus or daemon fails with
-// `SecretStatus::kNotAvailable`, both at once rather than after a prompt.
+// `SecretStatus::kInteractionNotAllowed` (also a read that finds nothing while the default
+// keyring is locked, since a locked keyring may hide its items), a missing bus or daemon fails
+// with `SecretStatus::kNotAvailable`, and an add without a default keyring with
+// `SecretStatus::kNoDefaultKeychain`, all at once rather than after a prompt.
 class LibsecretSecretStore : public SecretStore {
 public:
     explicit LibsecretSecretStore(const QString& bundleIdentifier);
