@@ -170,6 +170,10 @@ int main(int argc, char** argv) {
     QtScheduler scheduler;
     QtTaskRunner taskRunner;
     XdgAutostartLoginItem loginItem = XdgAutostartLoginItem::fromEnvironment();
+    // Made before the environment, whose setup window shows the panel's shortcut, and gone
+    // after it.
+    XcbHotKeys xcbHotKeys(&*settingsBackend);
+    HotKeys* hotKeys = &xcbHotKeys;
 
     AppEnvironmentParts parts;
     parts.settingsBackend = &*settingsBackend;
@@ -186,8 +190,8 @@ int main(int argc, char** argv) {
         return std::make_unique<QmlPanelController>(environment, windowSystem, scheduler,
                                                     taskRunner);
     };
-    parts.makeOnboardingController = [](AppEnvironment& environment) {
-        return std::make_unique<OnboardingWindowController>(environment);
+    parts.makeOnboardingController = [hotKeys](AppEnvironment& environment) {
+        return std::make_unique<OnboardingWindowController>(environment, hotKeys);
     };
     parts.makeStackHUDWindow = [](AppEnvironment& environment) {
         return QmlPasteStackHUDWindow::forEnvironment(environment);
@@ -203,8 +207,6 @@ int main(int argc, char** argv) {
 
     AppEnvironment environment(std::move(parts));
 
-    XcbHotKeys xcbHotKeys(&*settingsBackend);
-    HotKeys* hotKeys = &xcbHotKeys;
     HotKeyRouter::Actions hotKeyActions = HotKeyRouter::actionsFor(environment);
     hotKeyActions.writeDiagnostic = [](const QString& line) { printLine(stderr, line); };
     HotKeyRouter hotKeyRouter(xcbHotKeys, taskRunner, std::move(hotKeyActions));

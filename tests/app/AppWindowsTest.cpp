@@ -141,6 +141,100 @@ TEST_F(AppWindowsTest, SettingsWindowShowsShortcutsAndTheDictationSwitch) {
     EXPECT_FALSE(dictation->property("checked").toBool());
 }
 
+namespace {
+
+// What the tray menu shows as the shortcut of the entry whose text is `text`; empty when it
+// shows none. Fails the test when there is no such entry.
+QString menuShortcut(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        // The menu shows the shortcut after a tab in the entry's text.
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == text) {
+            return action->text().section(QLatin1Char('\t'), 1);
+        }
+    }
+    ADD_FAILURE() << "no menu entry " << text.toStdString();
+    return {};
+}
+
+}  // namespace
+
+TEST_F(AppWindowsTest, ShortcutLabelsFollowTheRecordedShortcutEverywhere) {
+    build();
+    FakeHotKeys hotKeys(&settingsBackend);
+    hotKeys.onKeyUp(HotKeyNames::togglePanel, [] {});
+    TrayController tray(*env, windowSystem, &hotKeys, {});
+    SettingsWindowController settings(*env, &hotKeys);
+    settings.show();
+    ASSERT_NE(settings.window(), nullptr);
+    QQuickItem* recorder = item(*settings.window(), "recorder_togglePanel");
+    ASSERT_NE(recorder, nullptr);
+    OnboardingWindowController setup(*env, &hotKeys);
+    setup.show();
+    ASSERT_NE(setup.window(), nullptr);
+    QQuickItem* setupKey = item(*setup.window(), "panelShortcut");
+    ASSERT_NE(setupKey, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QString shown;  // in the tray menu, the settings window and the setup window
+    } cases[] = {
+        {"default", [] {}, QStringLiteral("Ctrl+Alt+V")},
+        {"recorded elsewhere",
+         [&] { hotKeys.setShortcut(HotKeyNames::togglePanel,
+                                   KeyCombination(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier)); },
+         QStringLiteral("Ctrl+Alt+H")},
+        {"with the Super key",
+         [&] { hotKeys.setShortcut(HotKeyNames::togglePanel,
+                                   KeyCombination(Qt::Key_V, Qt::MetaModifier)); },
+         QStringLiteral("Super+V")},
+        {"back to the default", [&] { hotKeys.resetToDefault(HotKeyNames::togglePanel); },
+         QStringLiteral("Ctrl+Alt+V")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        QCoreApplication::processEvents();  // no menu opened in between
+        EXPECT_EQ(menuShortcut(tray.menu(), QStringLiteral("Verlauf öffnen")), c.shown);
+        EXPECT_EQ(recorder->property("text").toString(), c.shown);
+        EXPECT_EQ(setupKey->property("text").toString(), c.shown);
+        EXPECT_TRUE(setupKey->isVisible());
+    }
+
+    hotKeys.setShortcut(HotKeyNames::togglePanel, std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menuShortcut(tray.menu(), QStringLiteral("Verlauf öffnen")), QString())
+        << "a removed shortcut shows none";
+    EXPECT_EQ(recorder->property("text").toString(), QStringLiteral("Kein Shortcut"));
+    EXPECT_FALSE(setupKey->isVisible()) << "the setup window shows no key then";
+    saveArtifact(*setup.window(), QStringLiteral("onboarding-without-panel-shortcut.png"));
+}
+
+TEST_F(AppWindowsTest, LeftClickOnTheTrayIconOpensTheMenuMiddleClickDoesNothing) {
+    build();
+    FakeHotKeys hotKeys(&settingsBackend);
+    TrayController tray(*env, windowSystem, &hotKeys, {});
+    struct Case {
+        const char* name;
+        QSystemTrayIcon::ActivationReason reason;
+        bool opens;
+    } cases[] = {
+        {"left click", QSystemTrayIcon::Trigger, true},
+        {"middle click", QSystemTrayIcon::MiddleClick, false},
+        // The first click of the two already opened the menu.
+        {"double click", QSystemTrayIcon::DoubleClick, false},
+        // The desktop's tray opens the context menu itself.
+        {"right click", QSystemTrayIcon::Context, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emit tray.trayIcon().activated(c.reason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tray.menu().isVisible(), c.opens);
+        tray.menu().hide();
+    }
+}
+
 TEST_F(AppWindowsTest, WithoutATrayTheMenuLivesInASmallWindow) {
     build();
     FakeHotKeys hotKeys(&settingsBackend);
@@ -155,8 +249,10 @@ TEST_F(AppWindowsTest, WithoutATrayTheMenuLivesInASmallWindow) {
     QAction* off = nullptr;
     QAction* quit = nullptr;
     for (QAction* action : tray.menu().actions()) {
-        if (action->text() == QStringLiteral("Aus")) off = action;
-        if (action->text() == QStringLiteral("Tavrin beenden")) quit = action;
+        // The shown shortcut follows the text after a tab.
+        const QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+        if (text == QStringLiteral("Aus")) off = action;
+        if (text == QStringLiteral("Tavrin beenden")) quit = action;
     }
     ASSERT_TRUE(off && quit);
     off->trigger();

@@ -8,9 +8,9 @@
 #include <QQuickWindow>
 
 OnboardingWindowController::OnboardingWindowController(AppEnvironment& environment,
-                                                       QObject* parent)
+                                                       HotKeys* hotKeys, QObject* parent)
     : QObject(parent), m_environment(environment),
-      m_model(new OnboardingModel(environment, this)) {}
+      m_model(new OnboardingModel(environment, hotKeys, this)) {}
 
 OnboardingWindowController::~OnboardingWindowController() {
     // The window's bindings refer to the engine and the model: it goes first.

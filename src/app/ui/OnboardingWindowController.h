@@ -7,6 +7,7 @@
 #include <memory>
 
 class AppEnvironment;
+class HotKeys;
 class OnboardingModel;
 class QQmlEngine;
 class QQuickWindow;
@@ -15,12 +16,14 @@ class QQuickWindow;
 // hides it. Every show() refreshes the steps, sets the title in the current interface
 // language, centres the window and brings it to the front.
 //
-// Main thread only. The environment must outlive the controller (it owns it).
+// Main thread only. The environment must outlive the controller (it owns it), and so must
+// `hotKeys` when given.
 class OnboardingWindowController : public QObject, public OnboardingController {
     Q_OBJECT
 
 public:
-    explicit OnboardingWindowController(AppEnvironment& environment, QObject* parent = nullptr);
+    explicit OnboardingWindowController(AppEnvironment& environment, HotKeys* hotKeys = nullptr,
+                                        QObject* parent = nullptr);
     ~OnboardingWindowController() override;
 
     void show() override;
