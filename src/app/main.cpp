@@ -26,6 +26,7 @@
 #include <linux/XdgAutostartLoginItem.h>
 #include <linux/XInput2KeyWatcher.h>
 #include <linux/XTestSyntheticInput.h>
+#include <linux/XcbCompositorWatch.h>
 #include <linux/XcbHotKeys.h>
 
 #include <QApplication>
@@ -174,6 +175,8 @@ int main(int argc, char** argv) {
     // after it.
     XcbHotKeys xcbHotKeys(&*settingsBackend);
     HotKeys* hotKeys = &xcbHotKeys;
+    // Rounded, see-through corners only where a compositing manager shows them as such.
+    XcbCompositorWatch compositor;
 
     AppEnvironmentParts parts;
     parts.settingsBackend = &*settingsBackend;
@@ -187,14 +190,16 @@ int main(int argc, char** argv) {
     parts.storage = std::move(storage);
     parts.loginItem = &loginItem;
     parts.makePanelController = [&](AppEnvironment& environment) {
+        QmlPanelController::Desktop desktop;
+        desktop.compositor = &compositor;
         return std::make_unique<QmlPanelController>(environment, windowSystem, scheduler,
-                                                    taskRunner);
+                                                    taskRunner, std::move(desktop));
     };
     parts.makeOnboardingController = [hotKeys](AppEnvironment& environment) {
         return std::make_unique<OnboardingWindowController>(environment, hotKeys);
     };
-    parts.makeStackHUDWindow = [](AppEnvironment& environment) {
-        return QmlPasteStackHUDWindow::forEnvironment(environment);
+    parts.makeStackHUDWindow = [&compositor](AppEnvironment& environment) {
+        return QmlPasteStackHUDWindow::forEnvironment(environment, &compositor);
     };
     parts.eraseStoredData = [&](AppDatabase& database) {
         DataErasureService(database, *paths, *settingsBackend, secrets).eraseAll();
