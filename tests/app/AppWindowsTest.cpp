@@ -31,6 +31,7 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 #include <FakeHotKeys.h>
 
 #include <QDir>
+#include <QHash>
 #include <QMenu>
 #include <QQuickItem>
 #include <QSystemTrayIcon>
@@ -92,6 +93,7 @@ TEST_F(AppWindowsTest, OnboardingWindowShowsTheStepsAndRecordsItsClosing) {
     controller.show();
     QQuickWindow* window = controller.window();
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isWarmingUp(); }, 5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->title(), QStringLiteral("Tavrin einrichten"));
     EXPECT_EQ(window->width(), 520);
@@ -115,6 +117,75 @@ TEST_F(AppWindowsTest, OnboardingWindowShowsTheStepsAndRecordsItsClosing) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->title(), QStringLiteral("Set Up Tavrin"));
     EXPECT_EQ(count->property("text").toString(), QStringLiteral("✔ Items in history: 1"));
+}
+
+namespace {
+
+// Watches every Qt Quick window of the program: counts the frames each has drawn, and notes how
+// many it had drawn when it was shown where the user sees it (a show without the window
+// manager, taking no input, is no such show).
+class FirstFrameProbe : public QObject {
+public:
+    FirstFrameProbe() { QCoreApplication::instance()->installEventFilter(this); }
+    ~FirstFrameProbe() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    QList<int> framesAtShow;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QQuickWindow*>(watched);
+        if (window == nullptr) {
+            return false;
+        }
+        if (!m_frames.contains(window)) {
+            m_frames.insert(window, 0);
+            connect(window, &QQuickWindow::frameSwapped, this, [this, window] {
+                ++m_frames[window];
+            });
+        }
+        const Qt::WindowFlags unseen = Qt::X11BypassWindowManagerHint |
+                                       Qt::WindowTransparentForInput;
+        if (event->type() == QEvent::Show && (window->flags() & unseen) != unseen) {
+            framesAtShow.append(m_frames.value(window));
+        }
+        return false;
+    }
+
+private:
+    QHash<QQuickWindow*, int> m_frames;
+};
+
+}  // namespace
+
+TEST_F(AppWindowsTest, SetupWindowComesOnScreenWithItsFirstFrameDrawn) {
+    build();
+    FirstFrameProbe probe;
+    OnboardingWindowController controller(*env);
+    controller.show();
+    ASSERT_NE(controller.window(), nullptr);
+    controller.show();  // again while it is drawn unseen
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !probe.framesAtShow.isEmpty(); }, 5000))
+        << "the window never came on screen";
+    EXPECT_GE(probe.framesAtShow.first(), 1) << "shown before it had drawn a frame";
+    EXPECT_TRUE(controller.window()->isVisible());
+    EXPECT_FALSE(env->settings().didShowOnboarding()) << "drawing unseen is no closing";
+
+    controller.model().done();
+    controller.show();
+    EXPECT_TRUE(controller.window()->isVisible()) << "a later show is at once";
+    EXPECT_EQ(probe.framesAtShow.size(), 2);
+}
+
+TEST_F(AppWindowsTest, SetupWindowClosedBeforeItCameOnScreenStaysAway) {
+    build();
+    OnboardingWindowController controller(*env);
+    controller.show();
+    ASSERT_TRUE(controller.isWarmingUp());
+    controller.model().done();
+    EXPECT_TRUE(env->settings().didShowOnboarding());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isWarmingUp(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_FALSE(controller.window()->isVisible());
 }
 
 TEST_F(AppWindowsTest, SettingsWindowShowsShortcutsAndTheDictationSwitch) {

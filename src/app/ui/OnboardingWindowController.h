@@ -11,10 +11,13 @@ class HotKeys;
 class OnboardingModel;
 class QQmlEngine;
 class QQuickWindow;
+class WindowWarmUp;
 
 // Shows the setup window. The window is built on the first show() and kept; closing it only
 // hides it. Every show() refreshes the steps, sets the title in the current interface
-// language, centres the window and brings it to the front.
+// language, centres the window and brings it to the front. The first show puts it on screen
+// only once it has drawn its first frame unseen (WindowWarmUp), so that it never shows an
+// empty area; it is shown at launch, while the rest of the program is still starting.
 //
 // Main thread only. The environment must outlive the controller (it owns it), and so must
 // `hotKeys` when given.
@@ -29,12 +32,19 @@ public:
     void show() override;
 
     OnboardingModel& model() const { return *m_model; }
+    // The first show is drawing the window unseen; it comes on screen afterwards.
+    bool isWarmingUp() const;
     // None before the first show().
     QQuickWindow* window() const { return m_window.get(); }
 
 private:
+    void present();
+
     AppEnvironment& m_environment;
     OnboardingModel* m_model;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<WindowWarmUp> m_warmUp;
+    bool m_firstFrameDrawn = false;
+    bool m_presentWhenWarm = false;
 };
