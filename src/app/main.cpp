@@ -195,8 +195,11 @@ int main(int argc, char** argv) {
         return std::make_unique<QmlPanelController>(environment, windowSystem, scheduler,
                                                     taskRunner, std::move(desktop));
     };
-    parts.makeOnboardingController = [hotKeys](AppEnvironment& environment) {
-        return std::make_unique<OnboardingWindowController>(environment, hotKeys);
+    QPointer<OnboardingWindowController> setupWindow;
+    parts.makeOnboardingController = [hotKeys, &setupWindow](AppEnvironment& environment) {
+        auto controller = std::make_unique<OnboardingWindowController>(environment, hotKeys);
+        setupWindow = controller.get();
+        return controller;
     };
     parts.makeStackHUDWindow = [&compositor](AppEnvironment& environment) {
         return QmlPasteStackHUDWindow::forEnvironment(environment, &compositor);
@@ -242,8 +245,15 @@ int main(int argc, char** argv) {
     steps.registerOpenPalette = [&] { hotKeyRouter.registerOpenPalette(); };
     LaunchSequence::run(environment, steps);
     // The panel window is made (and warmed up) once the event loop runs, so the first hot key
-    // only shows it.
-    QMetaObject::invokeMethod(
-        &environment, [&environment] { environment.panelController(); }, Qt::QueuedConnection);
+    // only shows it. Its first frame takes the main thread for a while: while the setup window
+    // comes on screen at a first launch, it waits until that one has drawn there.
+    const auto makePanel = [&environment] { environment.panelController(); };
+    if (setupWindow && setupWindow->isComingOnScreen()) {
+        QObject::connect(setupWindow, &OnboardingWindowController::cameOnScreen, &environment,
+                         makePanel,
+                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    } else {
+        QMetaObject::invokeMethod(&environment, makePanel, Qt::QueuedConnection);
+    }
     return app->exec();
 }

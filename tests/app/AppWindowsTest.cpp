@@ -34,6 +34,7 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 #include <QHash>
 #include <QMenu>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -161,12 +162,16 @@ TEST_F(AppWindowsTest, SetupWindowComesOnScreenWithItsFirstFrameDrawn) {
     build();
     FirstFrameProbe probe;
     OnboardingWindowController controller(*env);
+    QSignalSpy cameOnScreen(&controller, &OnboardingWindowController::cameOnScreen);
     controller.show();
     ASSERT_NE(controller.window(), nullptr);
     controller.show();  // again while it is drawn unseen
+    EXPECT_TRUE(controller.isComingOnScreen());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !probe.framesAtShow.isEmpty(); }, 5000))
         << "the window never came on screen";
     EXPECT_GE(probe.framesAtShow.first(), 1) << "shown before it had drawn a frame";
+    ASSERT_TRUE(cameOnScreen.wait(5000)) << "its frame on screen ends the first show";
+    EXPECT_FALSE(controller.isComingOnScreen());
     EXPECT_TRUE(controller.window()->isVisible());
     EXPECT_FALSE(env->settings().didShowOnboarding()) << "drawing unseen is no closing";
 
@@ -174,16 +179,18 @@ TEST_F(AppWindowsTest, SetupWindowComesOnScreenWithItsFirstFrameDrawn) {
     controller.show();
     EXPECT_TRUE(controller.window()->isVisible()) << "a later show is at once";
     EXPECT_EQ(probe.framesAtShow.size(), 2);
+    EXPECT_EQ(cameOnScreen.count(), 1);
 }
 
 TEST_F(AppWindowsTest, SetupWindowClosedBeforeItCameOnScreenStaysAway) {
     build();
     OnboardingWindowController controller(*env);
+    QSignalSpy cameOnScreen(&controller, &OnboardingWindowController::cameOnScreen);
     controller.show();
     ASSERT_TRUE(controller.isWarmingUp());
     controller.model().done();
     EXPECT_TRUE(env->settings().didShowOnboarding());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isWarmingUp(); }, 5000));
+    ASSERT_TRUE(cameOnScreen.wait(5000)) << "the first show is over all the same";
     QTest::qWait(50);
     EXPECT_FALSE(controller.window()->isVisible());
 }

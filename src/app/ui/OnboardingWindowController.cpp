@@ -7,6 +7,7 @@
 
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 OnboardingWindowController::OnboardingWindowController(AppEnvironment& environment,
                                                        HotKeys* hotKeys, QObject* parent)
@@ -53,15 +54,32 @@ void OnboardingWindowController::show() {
     m_window->setTitle(m_model->windowTitle());
     if (!m_firstFrameDrawn) {
         m_presentWhenWarm = true;
+        m_comingOnScreen = true;
         m_warmUp->start([this] {
             m_firstFrameDrawn = true;
-            if (m_presentWhenWarm) {
-                present();
+            if (!m_presentWhenWarm) {
+                endFirstShow();
+                return;
             }
+            present();
+            // Its first frame where the user sees it ends the first show.
+            connect(m_window.get(), &QQuickWindow::frameSwapped, this,
+                    &OnboardingWindowController::endFirstShow,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            QTimer::singleShot(WindowWarmUp::kTimeoutMilliseconds, this,
+                               &OnboardingWindowController::endFirstShow);
         });
         return;
     }
     present();
+}
+
+void OnboardingWindowController::endFirstShow() {
+    if (!m_comingOnScreen) {
+        return;
+    }
+    m_comingOnScreen = false;
+    emit cameOnScreen();
 }
 
 bool OnboardingWindowController::isWarmingUp() const {

@@ -17,7 +17,8 @@ class WindowWarmUp;
 // hides it. Every show() refreshes the steps, sets the title in the current interface
 // language, centres the window and brings it to the front. The first show puts it on screen
 // only once it has drawn its first frame unseen (WindowWarmUp), so that it never shows an
-// empty area; it is shown at launch, while the rest of the program is still starting.
+// empty area. Its frame where the user sees it still needs the main thread right after it is
+// mapped: at launch, other windows' first frames (the panel's warm-up) wait for cameOnScreen().
 //
 // Main thread only. The environment must outlive the controller (it owns it), and so must
 // `hotKeys` when given.
@@ -32,13 +33,21 @@ public:
     void show() override;
 
     OnboardingModel& model() const { return *m_model; }
-    // The first show is drawing the window unseen; it comes on screen afterwards.
-    bool isWarmingUp() const;
     // None before the first show().
     QQuickWindow* window() const { return m_window.get(); }
+    // The first show is drawing the window unseen; it comes on screen afterwards.
+    bool isWarmingUp() const;
+    // The first show is under way: drawing unseen, or on screen without a frame drawn there.
+    bool isComingOnScreen() const { return m_comingOnScreen; }
+
+signals:
+    // The first show is over: the window has drawn a frame on screen (or it was closed before
+    // it came there, or its frame did not come within WindowWarmUp::kTimeoutMilliseconds).
+    void cameOnScreen();
 
 private:
     void present();
+    void endFirstShow();
 
     AppEnvironment& m_environment;
     OnboardingModel* m_model;
@@ -47,4 +56,5 @@ private:
     std::unique_ptr<WindowWarmUp> m_warmUp;
     bool m_firstFrameDrawn = false;
     bool m_presentWhenWarm = false;
+    bool m_comingOnScreen = false;
 };
