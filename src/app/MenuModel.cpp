@@ -61,6 +61,9 @@ MenuState MenuState::read(AppEnvironment& environment, const HotKeys* hotKeys) {
     PasteStackController& stack = environment.pasteStack();
     state.stackActive = stack.isActive();
     state.stackRemaining = stack.remaining();
+    if (hotKeys != nullptr && hotKeys->shortcut(HotKeyNames::togglePanel)) {
+        state.togglePanelShortcut = hotKeys->displayText(HotKeyNames::togglePanel);
+    }
     if (hotKeys != nullptr && hotKeys->shortcut(HotKeyNames::voicePaste)) {
         state.voicePasteShortcut = hotKeys->displayText(HotKeyNames::voicePaste);
     }
@@ -142,7 +145,7 @@ std::vector<MenuRow> MenuModel::build(const MenuState& state) {
     }
 
     rows.push_back(action(tr("Verlauf öffnen", language), MenuCommand::togglePanel,
-                          QStringLiteral("Ctrl+Alt+V")));
+                          state.togglePanelShortcut.value_or(QString())));
 
     if (state.voicePasteShortcut) {
         rows.push_back(text(

@@ -64,6 +64,8 @@ struct MenuState {
     bool accessibilityGranted = false;
     bool stackActive = false;
     qint64 stackRemaining = 0;
+    // Display text of the togglePanel shortcut; none while it has no shortcut.
+    std::optional<QString> togglePanelShortcut;
     // Display text of the voicePaste shortcut; none while it has no shortcut.
     std::optional<QString> voicePasteShortcut;
     // The newest clips (pinned first), at most MenuModel::kQuickAccessLimit.
@@ -76,7 +78,7 @@ struct MenuState {
 
     // Reads the environment: the five newest clips and the board groups synchronously (a failed
     // read gives none), the paste stack, the stored forget interval and the interface language.
-    // `hotKeys` may be null: voicePaste then counts as without a shortcut. Main thread only.
+    // `hotKeys` may be null: every name then counts as without a shortcut. Main thread only.
     static MenuState read(AppEnvironment& environment, const HotKeys* hotKeys);
 };
 

@@ -3,17 +3,25 @@
 #include "AppEnvironment.h"
 
 #include <ClipStore.h>
+#include <HotKeys.h>
 #include <SettingsStore.h>
 
 #include <AppLanguage.h>
 
-OnboardingModel::OnboardingModel(AppEnvironment& environment, QObject* parent)
-    : QObject(parent), m_environment(&environment) {
+OnboardingModel::OnboardingModel(AppEnvironment& environment, HotKeys* hotKeys, QObject* parent)
+    : QObject(parent), m_environment(&environment), m_hotKeys(hotKeys) {
     connect(&environment, &AppEnvironment::refreshTokenChanged, this, &OnboardingModel::refresh);
     connect(&environment, &AppEnvironment::accessibilityGrantedChanged, this,
             &OnboardingModel::changed);
     connect(&environment, &AppEnvironment::appLanguageChanged, this,
             &OnboardingModel::languageChanged);
+    if (hotKeys != nullptr) {
+        connect(hotKeys, &HotKeys::shortcutChanged, this, [this](const QString& name) {
+            if (name == HotKeyNames::togglePanel) {
+                emit panelShortcutChanged();
+            }
+        });
+    }
 }
 
 bool OnboardingModel::accessibilityGranted() const {
@@ -22,6 +30,10 @@ bool OnboardingModel::accessibilityGranted() const {
 
 int OnboardingModel::language() const {
     return static_cast<int>(m_environment ? m_environment->appLanguage() : AppLanguage::german);
+}
+
+QString OnboardingModel::panelShortcut() const {
+    return m_hotKeys != nullptr ? m_hotKeys->displayText(HotKeyNames::togglePanel) : QString();
 }
 
 QString OnboardingModel::windowTitle() const {

@@ -5,6 +5,7 @@
 #include <QString>
 
 class AppEnvironment;
+class HotKeys;
 
 // The state of the setup window ("Tavrin einrichten"), which leads a new user through three
 // steps and shows which are done while it is open:
@@ -18,7 +19,8 @@ class AppEnvironment;
 // by itself at launch.
 //
 // Main thread only. The environment is held without owning it; once it is gone the model keeps
-// its last values and its actions do nothing.
+// its last values and its actions do nothing. `hotKeys` may be null (the panel then counts as
+// without a shortcut) and must otherwise outlive the model.
 class OnboardingModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(int capturedCount READ capturedCount NOTIFY changed)
@@ -28,13 +30,17 @@ class OnboardingModel : public QObject {
     Q_PROPERTY(bool step1Done READ step1Done NOTIFY changed)
     Q_PROPERTY(bool step2Done READ step2Done NOTIFY changed)
     Q_PROPERTY(bool step3Done READ step3Done NOTIFY changed)
+    // The display text of the panel's shortcut (togglePanel, "Ctrl+Alt+V"); empty while it has
+    // none. Follows every change of it.
+    Q_PROPERTY(QString panelShortcut READ panelShortcut NOTIFY panelShortcutChanged)
     // Changes with the interface language; texts bound through text() follow it.
     Q_PROPERTY(int language READ language NOTIFY languageChanged)
 
 public:
     static constexpr const char* kWindowTitleKey = "Tavrin einrichten";
 
-    explicit OnboardingModel(AppEnvironment& environment, QObject* parent = nullptr);
+    explicit OnboardingModel(AppEnvironment& environment, HotKeys* hotKeys = nullptr,
+                             QObject* parent = nullptr);
 
     int capturedCount() const { return m_capturedCount; }
     bool didOpenPanel() const { return m_didOpenPanel; }
@@ -44,6 +50,7 @@ public:
     bool step2Done() const { return accessibilityGranted(); }
     bool step3Done() const { return m_didOpenPanel && m_didTryPaste; }
     int language() const;
+    QString panelShortcut() const;
 
     // The window title in the environment's interface language.
     QString windowTitle() const;
@@ -67,10 +74,12 @@ public:
 signals:
     void changed();
     void languageChanged();
+    void panelShortcutChanged();
     void closeRequested();
 
 private:
     QPointer<AppEnvironment> m_environment;
+    HotKeys* m_hotKeys;
     int m_capturedCount = 0;
     bool m_didOpenPanel = false;
     bool m_didTryPaste = false;

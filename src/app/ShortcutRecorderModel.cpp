@@ -18,6 +18,12 @@ ShortcutRecorderModel::ShortcutRecorderModel(HotKeys& hotKeys, const QString& na
     if (!HotKeys::names().contains(name)) {
         throw std::invalid_argument("unknown hot-key name");
     }
+    // Whoever assigns the shortcut, this recorder or another part of the program.
+    connect(&m_hotKeys, &HotKeys::shortcutChanged, this, [this](const QString& changed) {
+        if (changed == m_name) {
+            emit shortcutChanged();
+        }
+    });
 }
 
 QString ShortcutRecorderModel::shortcutText() const {
@@ -99,16 +105,13 @@ void ShortcutRecorderModel::setRecording(bool recording) {
 }
 
 void ShortcutRecorderModel::assign(const std::optional<KeyCombination>& combination) {
-    const QString shortcutBefore = shortcutText();
+    // A new shortcut is announced through HotKeys::shortcutChanged.
     const QString errorBefore = errorText();
     try {
         m_hotKeys.setShortcut(m_name, combination);
         m_refusal.clear();
     } catch (const HotKeys::Error& error) {
         m_refusal = error.description();
-    }
-    if (shortcutText() != shortcutBefore) {
-        emit shortcutChanged();
     }
     if (errorText() != errorBefore) {
         emit errorTextChanged();

@@ -17,7 +17,8 @@ class HotKeys;
 // every program's typing. Presses that make no shortcut are swallowed while recording, so the
 // window does not act on them; recording goes on.
 //
-// The shortcut is assigned through HotKeys::setShortcut, which stores it. When the desktop or
+// The shortcut is assigned through HotKeys::setShortcut, which stores it; shortcutText follows
+// every change of the name's shortcut, also one made elsewhere. When the desktop or
 // another name refuses it, the refusal's description becomes errorText and the previous
 // shortcut stays. Texts of the shortcut are in the Linux wording ("Ctrl+Alt+V") and do not
 // depend on the interface language.

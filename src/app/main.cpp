@@ -29,6 +29,7 @@
 #include <linux/XdgAutostartLoginItem.h>
 #include <linux/XInput2KeyWatcher.h>
 #include <linux/XTestSyntheticInput.h>
+#include <linux/XcbCompositorWatch.h>
 #include <linux/XcbHotKeys.h>
 
 #include <QApplication>
@@ -219,6 +220,12 @@ int main(int argc, char** argv) {
     QtScheduler scheduler;
     QtTaskRunner taskRunner;
     XdgAutostartLoginItem loginItem = XdgAutostartLoginItem::fromEnvironment();
+    // Made before the environment, whose setup window shows the panel's shortcut, and gone
+    // after it.
+    XcbHotKeys xcbHotKeys(&*settingsBackend);
+    HotKeys* hotKeys = &xcbHotKeys;
+    // Rounded, see-through corners only where a compositing manager shows them as such.
+    XcbCompositorWatch compositor;
 
     AppEnvironmentParts parts;
     parts.settingsBackend = &*settingsBackend;
@@ -232,14 +239,19 @@ int main(int argc, char** argv) {
     parts.storage = std::move(storage);
     parts.loginItem = &loginItem;
     parts.makePanelController = [&](AppEnvironment& environment) {
+        QmlPanelController::Desktop desktop;
+        desktop.compositor = &compositor;
         return std::make_unique<QmlPanelController>(environment, windowSystem, scheduler,
-                                                    taskRunner);
+                                                    taskRunner, std::move(desktop));
     };
-    parts.makeOnboardingController = [](AppEnvironment& environment) {
-        return std::make_unique<OnboardingWindowController>(environment);
+    QPointer<OnboardingWindowController> setupWindow;
+    parts.makeOnboardingController = [hotKeys, &setupWindow](AppEnvironment& environment) {
+        auto controller = std::make_unique<OnboardingWindowController>(environment, hotKeys);
+        setupWindow = controller.get();
+        return controller;
     };
-    parts.makeStackHUDWindow = [](AppEnvironment& environment) {
-        return QmlPasteStackHUDWindow::forEnvironment(environment);
+    parts.makeStackHUDWindow = [&compositor](AppEnvironment& environment) {
+        return QmlPasteStackHUDWindow::forEnvironment(environment, &compositor);
     };
     parts.eraseStoredData = [&](AppDatabase& database) {
         DataErasureService(database, *paths, *settingsBackend, secrets).eraseAll();
@@ -259,8 +271,6 @@ int main(int argc, char** argv) {
 
     AppEnvironment environment(std::move(parts));
 
-    XcbHotKeys xcbHotKeys(&*settingsBackend);
-    HotKeys* hotKeys = &xcbHotKeys;
     HotKeyRouter::Actions hotKeyActions = HotKeyRouter::actionsFor(environment);
     hotKeyActions.writeDiagnostic = [](const QString& line) { printLine(stderr, line); };
     HotKeyRouter hotKeyRouter(xcbHotKeys, taskRunner, std::move(hotKeyActions));
@@ -291,8 +301,15 @@ int main(int argc, char** argv) {
     steps.registerOpenPalette = [&] { hotKeyRouter.registerOpenPalette(); };
     LaunchSequence::run(environment, steps);
     // The panel window is made (and warmed up) once the event loop runs, so the first hot key
-    // only shows it.
-    QMetaObject::invokeMethod(
-        &environment, [&environment] { environment.panelController(); }, Qt::QueuedConnection);
+    // only shows it. Its first frame takes the main thread for a while: while the setup window
+    // comes on screen at a first launch, it waits until that one has drawn there.
+    const auto makePanel = [&environment] { environment.panelController(); };
+    if (setupWindow && setupWindow->isComingOnScreen()) {
+        QObject::connect(setupWindow, &OnboardingWindowController::cameOnScreen, &environment,
+                         makePanel,
+                         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    } else {
+        QMetaObject::invokeMethod(&environment, makePanel, Qt::QueuedConnection);
+    }
     return app->exec();
 }

@@ -4,6 +4,8 @@
 
 #include <AppLanguage.h>
 
+#include <QSignalBlocker>
+
 #include <stdexcept>
 
 namespace {
@@ -125,12 +127,22 @@ void HotKeys::setShortcut(const QString& name, std::optional<KeyCombination> com
     e.shortcut = combination;
     e.problem.reset();
     storeShortcut(name, combination);
+    emit shortcutChanged(name);
 }
 
 void HotKeys::resetToDefault(const QString& name) {
-    setShortcut(name, defaultShortcut(name));
+    // Signals are held back until the stored value is gone too, so that a listener sees the
+    // whole change.
+    const std::optional<KeyCombination> before = shortcut(name);
+    {
+        const QSignalBlocker quiet(this);
+        setShortcut(name, defaultShortcut(name));
+    }
     if (m_settings) {
         m_settings->remove(settingsKey(name));
+    }
+    if (shortcut(name) != before) {
+        emit shortcutChanged(name);
     }
 }
 

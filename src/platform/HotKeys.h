@@ -5,6 +5,7 @@
 #include <TavrinError.h>
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <map>
@@ -34,9 +35,13 @@ inline const QString voiceDictation = QStringLiteral("voiceDictation");
 // Recorded shortcuts live in the settings under settingsKey(name) as KeyCombination text; an
 // empty text means the user removed the shortcut; no stored value means the default.
 //
+// Everything that shows a shortcut reads it here and follows shortcutChanged().
+//
 // Main thread only: handlers are registered and called there. A handler may register or
 // remove handlers while it runs.
-class HotKeys {
+class HotKeys : public QObject {
+    Q_OBJECT
+
 public:
     enum class Event { keyDown, keyUp };
     using Handler = std::function<void()>;
@@ -105,6 +110,11 @@ public:
     // never called).
     virtual bool watchModifiers(ModifierHandler handler) = 0;
     virtual void stopWatchingModifiers() = 0;
+
+signals:
+    // The shortcut assigned to `name` is another now (recorded, removed or back to the
+    // default); emitted once the new one is assigned and stored.
+    void shortcutChanged(const QString& name);
 
 protected:
     enum class GrabResult { grabbed, taken, unsupportedKey, noDisplay };

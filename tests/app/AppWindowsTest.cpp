@@ -31,8 +31,10 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 #include <FakeHotKeys.h>
 
 #include <QDir>
+#include <QHash>
 #include <QMenu>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -92,6 +94,7 @@ TEST_F(AppWindowsTest, OnboardingWindowShowsTheStepsAndRecordsItsClosing) {
     controller.show();
     QQuickWindow* window = controller.window();
     ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isWarmingUp(); }, 5000));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->title(), QStringLiteral("Tavrin einrichten"));
     EXPECT_EQ(window->width(), 520);
@@ -115,6 +118,81 @@ TEST_F(AppWindowsTest, OnboardingWindowShowsTheStepsAndRecordsItsClosing) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->title(), QStringLiteral("Set Up Tavrin"));
     EXPECT_EQ(count->property("text").toString(), QStringLiteral("✔ Items in history: 1"));
+}
+
+namespace {
+
+// Watches every Qt Quick window of the program: counts the frames each has drawn, and notes how
+// many it had drawn when it was shown where the user sees it (a show without the window
+// manager, taking no input, is no such show).
+class FirstFrameProbe : public QObject {
+public:
+    FirstFrameProbe() { QCoreApplication::instance()->installEventFilter(this); }
+    ~FirstFrameProbe() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    QList<int> framesAtShow;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* window = qobject_cast<QQuickWindow*>(watched);
+        if (window == nullptr) {
+            return false;
+        }
+        if (!m_frames.contains(window)) {
+            m_frames.insert(window, 0);
+            connect(window, &QQuickWindow::frameSwapped, this, [this, window] {
+                ++m_frames[window];
+            });
+        }
+        const Qt::WindowFlags unseen = Qt::X11BypassWindowManagerHint |
+                                       Qt::WindowTransparentForInput;
+        if (event->type() == QEvent::Show && (window->flags() & unseen) != unseen) {
+            framesAtShow.append(m_frames.value(window));
+        }
+        return false;
+    }
+
+private:
+    QHash<QQuickWindow*, int> m_frames;
+};
+
+}  // namespace
+
+TEST_F(AppWindowsTest, SetupWindowComesOnScreenWithItsFirstFrameDrawn) {
+    build();
+    FirstFrameProbe probe;
+    OnboardingWindowController controller(*env);
+    QSignalSpy cameOnScreen(&controller, &OnboardingWindowController::cameOnScreen);
+    controller.show();
+    ASSERT_NE(controller.window(), nullptr);
+    controller.show();  // again while it is drawn unseen
+    EXPECT_TRUE(controller.isComingOnScreen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !probe.framesAtShow.isEmpty(); }, 5000))
+        << "the window never came on screen";
+    EXPECT_GE(probe.framesAtShow.first(), 1) << "shown before it had drawn a frame";
+    ASSERT_TRUE(cameOnScreen.wait(5000)) << "its frame on screen ends the first show";
+    EXPECT_FALSE(controller.isComingOnScreen());
+    EXPECT_TRUE(controller.window()->isVisible());
+    EXPECT_FALSE(env->settings().didShowOnboarding()) << "drawing unseen is no closing";
+
+    controller.model().done();
+    controller.show();
+    EXPECT_TRUE(controller.window()->isVisible()) << "a later show is at once";
+    EXPECT_EQ(probe.framesAtShow.size(), 2);
+    EXPECT_EQ(cameOnScreen.count(), 1);
+}
+
+TEST_F(AppWindowsTest, SetupWindowClosedBeforeItCameOnScreenStaysAway) {
+    build();
+    OnboardingWindowController controller(*env);
+    QSignalSpy cameOnScreen(&controller, &OnboardingWindowController::cameOnScreen);
+    controller.show();
+    ASSERT_TRUE(controller.isWarmingUp());
+    controller.model().done();
+    EXPECT_TRUE(env->settings().didShowOnboarding());
+    ASSERT_TRUE(cameOnScreen.wait(5000)) << "the first show is over all the same";
+    QTest::qWait(50);
+    EXPECT_FALSE(controller.window()->isVisible());
 }
 
 TEST_F(AppWindowsTest, SettingsWindowShowsShortcutsAndTheDictationSwitch) {
@@ -141,6 +219,100 @@ TEST_F(AppWindowsTest, SettingsWindowShowsShortcutsAndTheDictationSwitch) {
     EXPECT_FALSE(dictation->property("checked").toBool());
 }
 
+namespace {
+
+// What the tray menu shows as the shortcut of the entry whose text is `text`; empty when it
+// shows none. Fails the test when there is no such entry.
+QString menuShortcut(QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        // The menu shows the shortcut after a tab in the entry's text.
+        if (action->text().section(QLatin1Char('\t'), 0, 0) == text) {
+            return action->text().section(QLatin1Char('\t'), 1);
+        }
+    }
+    ADD_FAILURE() << "no menu entry " << text.toStdString();
+    return {};
+}
+
+}  // namespace
+
+TEST_F(AppWindowsTest, ShortcutLabelsFollowTheRecordedShortcutEverywhere) {
+    build();
+    FakeHotKeys hotKeys(&settingsBackend);
+    hotKeys.onKeyUp(HotKeyNames::togglePanel, [] {});
+    TrayController tray(*env, windowSystem, &hotKeys, {});
+    SettingsWindowController settings(*env, &hotKeys);
+    settings.show();
+    ASSERT_NE(settings.window(), nullptr);
+    QQuickItem* recorder = item(*settings.window(), "recorder_togglePanel");
+    ASSERT_NE(recorder, nullptr);
+    OnboardingWindowController setup(*env, &hotKeys);
+    setup.show();
+    ASSERT_NE(setup.window(), nullptr);
+    QQuickItem* setupKey = item(*setup.window(), "panelShortcut");
+    ASSERT_NE(setupKey, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QString shown;  // in the tray menu, the settings window and the setup window
+    } cases[] = {
+        {"default", [] {}, QStringLiteral("Ctrl+Alt+V")},
+        {"recorded elsewhere",
+         [&] { hotKeys.setShortcut(HotKeyNames::togglePanel,
+                                   KeyCombination(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier)); },
+         QStringLiteral("Ctrl+Alt+H")},
+        {"with the Super key",
+         [&] { hotKeys.setShortcut(HotKeyNames::togglePanel,
+                                   KeyCombination(Qt::Key_V, Qt::MetaModifier)); },
+         QStringLiteral("Super+V")},
+        {"back to the default", [&] { hotKeys.resetToDefault(HotKeyNames::togglePanel); },
+         QStringLiteral("Ctrl+Alt+V")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        QCoreApplication::processEvents();  // no menu opened in between
+        EXPECT_EQ(menuShortcut(tray.menu(), QStringLiteral("Verlauf öffnen")), c.shown);
+        EXPECT_EQ(recorder->property("text").toString(), c.shown);
+        EXPECT_EQ(setupKey->property("text").toString(), c.shown);
+        EXPECT_TRUE(setupKey->isVisible());
+    }
+
+    hotKeys.setShortcut(HotKeyNames::togglePanel, std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menuShortcut(tray.menu(), QStringLiteral("Verlauf öffnen")), QString())
+        << "a removed shortcut shows none";
+    EXPECT_EQ(recorder->property("text").toString(), QStringLiteral("Kein Shortcut"));
+    EXPECT_FALSE(setupKey->isVisible()) << "the setup window shows no key then";
+    saveArtifact(*setup.window(), QStringLiteral("onboarding-without-panel-shortcut.png"));
+}
+
+TEST_F(AppWindowsTest, LeftClickOnTheTrayIconOpensTheMenuMiddleClickDoesNothing) {
+    build();
+    FakeHotKeys hotKeys(&settingsBackend);
+    TrayController tray(*env, windowSystem, &hotKeys, {});
+    struct Case {
+        const char* name;
+        QSystemTrayIcon::ActivationReason reason;
+        bool opens;
+    } cases[] = {
+        {"left click", QSystemTrayIcon::Trigger, true},
+        {"middle click", QSystemTrayIcon::MiddleClick, false},
+        // The first click of the two already opened the menu.
+        {"double click", QSystemTrayIcon::DoubleClick, false},
+        // The desktop's tray opens the context menu itself.
+        {"right click", QSystemTrayIcon::Context, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emit tray.trayIcon().activated(c.reason);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tray.menu().isVisible(), c.opens);
+        tray.menu().hide();
+    }
+}
+
 TEST_F(AppWindowsTest, WithoutATrayTheMenuLivesInASmallWindow) {
     build();
     FakeHotKeys hotKeys(&settingsBackend);
@@ -155,8 +327,10 @@ TEST_F(AppWindowsTest, WithoutATrayTheMenuLivesInASmallWindow) {
     QAction* off = nullptr;
     QAction* quit = nullptr;
     for (QAction* action : tray.menu().actions()) {
-        if (action->text() == QStringLiteral("Aus")) off = action;
-        if (action->text() == QStringLiteral("Tavrin beenden")) quit = action;
+        // The shown shortcut follows the text after a tab.
+        const QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+        if (text == QStringLiteral("Aus")) off = action;
+        if (text == QStringLiteral("Tavrin beenden")) quit = action;
     }
     ASSERT_TRUE(off && quit);
     off->trigger();

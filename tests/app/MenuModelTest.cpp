@@ -171,6 +171,7 @@ TEST(MenuModelTest, CommandsShortcutsAndPayloads) {
     state.recentClips = {textClip(41, QStringLiteral("a"))};
     state.groups = {group(7, QStringLiteral("Kunden"))};
     state.captureMode = CaptureMode::forgetful;
+    state.togglePanelShortcut = QStringLiteral("Super+H");
     const std::vector<MenuRow> rows = MenuModel::build(state);
 
     auto find = [&](const QString& text) -> const MenuRow& {
@@ -189,7 +190,11 @@ TEST(MenuModelTest, CommandsShortcutsAndPayloads) {
         return none;
     };
 
-    EXPECT_EQ(find(QStringLiteral("Verlauf öffnen")).shortcut, QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(find(QStringLiteral("Verlauf öffnen")).shortcut, QStringLiteral("Super+H"))
+        << "the hot key's own display text";
+    const MenuRow withoutShortcut = MenuModel::build(grantedState()).front();
+    ASSERT_EQ(withoutShortcut.command, MenuCommand::togglePanel);
+    EXPECT_EQ(withoutShortcut.shortcut, QString()) << "none while it has no shortcut";
     EXPECT_EQ(find(QStringLiteral("Bibliothek öffnen …")).shortcut, QStringLiteral("Ctrl+Shift+B"));
     EXPECT_EQ(find(QStringLiteral("Einstellungen …")).shortcut, QStringLiteral("Ctrl+,"));
     EXPECT_EQ(find(QStringLiteral("Tavrin beenden")).shortcut, QStringLiteral("Ctrl+Q"));
@@ -278,11 +283,17 @@ TEST_F(MenuEnvironmentTest, StateReadsFiveNewestClipsGroupsAndVoiceShortcut) {
     ASSERT_EQ(state.recentClips.size(), 5);
     EXPECT_EQ(state.recentClips.front().plainText, QStringLiteral("clip 6"));
     ASSERT_EQ(state.groups.size(), 1);
+    EXPECT_EQ(state.togglePanelShortcut, QStringLiteral("Ctrl+Alt+V"));
     EXPECT_EQ(state.voicePasteShortcut, QStringLiteral("Alt+Shift+V"));
     EXPECT_EQ(state.forgetInterval, 3600.0);
 
+    hotKeys.setShortcut(HotKeyNames::togglePanel,
+                        KeyCombination(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier));
     hotKeys.setShortcut(HotKeyNames::voicePaste, std::nullopt);
+    EXPECT_EQ(MenuState::read(*env, &hotKeys).togglePanelShortcut, QStringLiteral("Ctrl+Alt+H"));
     EXPECT_FALSE(MenuState::read(*env, &hotKeys).voicePasteShortcut);
+    hotKeys.setShortcut(HotKeyNames::togglePanel, std::nullopt);
+    EXPECT_FALSE(MenuState::read(*env, &hotKeys).togglePanelShortcut);
     EXPECT_FALSE(MenuState::read(*env, nullptr).voicePasteShortcut);
 }
 

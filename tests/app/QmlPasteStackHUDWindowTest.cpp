@@ -6,6 +6,7 @@
 #include <PasteStackController.h>
 
 #include <FakeClipboard.h>
+#include <FakeCompositorWatch.h>
 #include <FakeKeyWatcher.h>
 #include <FakeSyntheticInput.h>
 #include <FakeWindowSystem.h>
@@ -16,11 +17,13 @@
 #include <QuickTestSupport.h>
 
 #include <QGuiApplication>
+#include <QDir>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -124,6 +127,43 @@ TEST_F(QmlPasteStackHUDWindowTest, FollowsTheStackAndDrivesItWithItsButtons) {
     QMetaObject::invokeMethod(child(window, "cancelButton"), "clicked");
     EXPECT_FALSE(m_stack.isActive());
     EXPECT_EQ(textOf(window, "preview"), QStringLiteral("–"));
+}
+
+// Whether the pixel at `point` of `image` lets what lies beneath show: transparent, or, in a
+// picture without alpha, black, as an X server without a compositor shows such a pixel.
+bool isSeeThrough(const QImage& image, QPoint point) {
+    const QRgb pixel = image.pixel(point);
+    return image.hasAlphaChannel() ? qAlpha(pixel) == 0 : (pixel & 0xffffff) == 0;
+}
+
+TEST_F(QmlPasteStackHUDWindowTest, CornersAreRoundedAndTheEdgeClearOnlyWithACompositor) {
+    m_stack.start(numberedClips(3));
+    FakeCompositorWatch compositor(false);
+    QmlPasteStackHUDWindow hud(m_stack, &compositor);
+    QQuickWindow* window = hud.window();
+    ASSERT_NE(window, nullptr);
+    hud.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    // The corner and the clear edge around the rounded card, at the top left.
+    const QList<QPoint> edge = {QPoint(0, 0), QPoint(3, window->height() / 2),
+                                QPoint(window->width() / 2, 2), QPoint(7, 7)};
+    for (const bool compositing : {false, true, false}) {
+        SCOPED_TRACE(compositing ? "with a compositor" : "without a compositor");
+        compositor.setCompositing(compositing);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QImage image = window->grabWindow();
+                for (const QPoint& point : edge) {
+                    if (isSeeThrough(image, point) != compositing) return false;
+                }
+                return true;
+            },
+            1000));
+    }
+    const QString folder = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(window->grabWindow().save(folder + QStringLiteral("/hud-without-compositor.png")));
 }
 
 }  // namespace

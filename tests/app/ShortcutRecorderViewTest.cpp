@@ -29,6 +29,7 @@ const ::testing::Environment* const kGuiApplication = ::testing::AddGlobalTestEn
 #include <FakeHotKeys.h>
 
 #include <QDir>
+#include <QStyleHints>
 #include <QQuickItem>
 #include <QTest>
 
@@ -172,4 +173,78 @@ TEST_F(ShortcutRecorderViewTest, ClickingAnotherFieldEndsTheFirstRecording) {
     press(Qt::Key_F8);
     EXPECT_EQ(shown(HotKeyNames::voiceDictation), QStringLiteral("F8"));
     EXPECT_EQ(shown(HotKeyNames::togglePanel), QStringLiteral("Ctrl+Alt+V"));
+}
+
+TEST_F(ShortcutRecorderViewTest, HintCoversNoLabelOfTheWindow) {
+    // A desktop with a mouse shows hover effects; the offscreen platform says it has none.
+    QGuiApplication::styleHints()->setUseHoverEffects(true);
+    controller.reset();
+    controller = std::make_unique<SettingsWindowController>(*env, hotKeys.get());
+    controller->show();
+    window = controller->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QString hint = QStringLiteral(
+        "Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.");
+    // The popups live in the window's overlay, beside its content item.
+    QQuickItem* const top = window->contentItem()->parentItem() != nullptr
+                                ? window->contentItem()->parentItem()
+                                : window->contentItem();
+    // Every item of the window below `parent`, depth first.
+    std::function<void(QQuickItem*, QList<QQuickItem*>&)> collect =
+        [&](QQuickItem* parent, QList<QQuickItem*>& all) {
+            for (QQuickItem* child : parent->childItems()) {
+                all.append(child);
+                collect(child, all);
+            }
+        };
+    auto sceneRect = [](QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    for (const QString& name : HotKeys::names()) {
+        SCOPED_TRACE(name.toStdString());
+        QQuickItem* field = find(recorder(name), QStringLiteral("field"));
+        ASSERT_NE(field, nullptr);
+        QTest::mouseMove(window, field->mapToScene(QPointF(field->width() / 2, field->height() / 2))
+                                     .toPoint());
+        QQuickItem* tip = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QList<QQuickItem*> all;
+                collect(top, all);
+                for (QQuickItem* item : all) {
+                    if (item->isVisible() && item->property("text").toString() == hint &&
+                        !item->inherits("QQuickAbstractButton")) {
+                        tip = item->parentItem();
+                        return true;
+                    }
+                }
+                return false;
+            },
+            3000))
+            << "the hint did not show";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->opacity() == 1.0; }, 1000));
+        const QRectF tipArea = sceneRect(tip);
+        EXPECT_TRUE(QRectF(0, 0, window->width(), window->height()).contains(tipArea));
+
+        QList<QQuickItem*> all;
+        collect(top, all);
+        for (QQuickItem* item : all) {
+            if (!item->inherits("QQuickLabel") || !item->isVisible() || tip->isAncestorOf(item)) {
+                continue;
+            }
+            EXPECT_FALSE(tipArea.intersects(sceneRect(item)))
+                << "the hint covers \"" << item->property("text").toString().toStdString()
+                << "\"";
+        }
+        if (name == HotKeyNames::togglePanel || name == HotKeyNames::voiceDictation) {
+            QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR));
+            const QString path = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR "/settings-recorder-hint-") +
+                                 name + QStringLiteral(".png");
+            EXPECT_TRUE(window->grabWindow().save(path));
+            std::printf("artifact: %s\n", path.toUtf8().constData());
+        }
+        // Away from every field, so the hint goes before the next one is hovered.
+        QTest::mouseMove(window, QPoint(2, window->height() - 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }, 3000));
+    }
 }

@@ -1,10 +1,13 @@
 // The built program as a user meets it, on a private desktop (with-desktop.sh: Xvfb, openbox,
 // a tray host, a private D-Bus session with a keyring, fresh HOME and XDG folders): it starts,
-// its icon is embedded in the tray, a copy made by another program reaches the history and
-// `tavrin latest` prints it, the global hot key Ctrl+Alt+V toggles the panel, a second start
-// hands over to the running program, and the tray menu opens (a screenshot is kept). "Tavrin
-// neu starten" ends with exactly one program; a refused socket folder still allows only one;
-// the command line's help, version and usage errors start nothing.
+// its icon is embedded in the tray, the setup window comes on screen drawn, a copy made by
+// another program reaches the history and `tavrin latest` prints it, the global hot key
+// Ctrl+Alt+V toggles the panel, a second start hands over to the running program, the tray
+// menu opens from a right and a left click (not from a middle one), and the panel has square,
+// opaque corners without a compositing manager and rounded, see-through ones with one
+// (xcompmgr, started and stopped while the panel is open). Screenshots are kept. "Tavrin neu
+// starten" ends with exactly one program; a refused socket folder still allows only one; the
+// command line's help, version and usage errors start nothing.
 //
 // Everything is driven from outside, as a user's tools would: xclip, xdotool and xwininfo.
 // Each test has fresh XDG folders of its own.
@@ -16,7 +19,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPainter>
 #include <QProcess>
+#include <QRasterWindow>
 #include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
@@ -102,6 +107,65 @@ QString windowIdOnLine(const QStringList& arguments, const QString& marker) {
     }
     return {};
 }
+
+// Where xdotool says the window `id` is; empty when it cannot tell.
+QRect windowGeometry(const QString& id) {
+    const Finished geometry = run(QStringLiteral("xdotool"),
+                                  {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+    QRect area;
+    for (const QString& line : geometry.out.split(QLatin1Char('\n'))) {
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (line.startsWith(QLatin1String("X="))) area.moveLeft(value);
+        if (line.startsWith(QLatin1String("Y="))) area.moveTop(value);
+        if (line.startsWith(QLatin1String("WIDTH="))) area.setWidth(value);
+        if (line.startsWith(QLatin1String("HEIGHT="))) area.setHeight(value);
+    }
+    return area;
+}
+
+// What the screen shows in `area` now.
+QImage screenshot(const QRect& area) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect shown = area.intersected(screen->geometry());
+    return screen->grabWindow(0, shown.x(), shown.y(), shown.width(), shown.height()).toImage();
+}
+
+void keepArtifact(const QImage& image, const QString& fileName) {
+    QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR));
+    const QString path = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR "/") + fileName;
+    EXPECT_TRUE(image.save(path));
+    std::printf("artifact: %s\n", path.toUtf8().constData());
+}
+
+// The share of black pixels of `image`, on a grid of 4 px.
+double blackShare(const QImage& image) {
+    int black = 0;
+    int all = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            ++all;
+            black += qGray(image.pixel(x, y)) < 16 ? 1 : 0;
+        }
+    }
+    return all == 0 ? 1.0 : double(black) / all;
+}
+
+// A plain window of one colour under every other window, so that what a window lets through
+// shows as that colour.
+class Backdrop : public QRasterWindow {
+public:
+    explicit Backdrop(QColor colour) : m_colour(colour) {
+        setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
+                 Qt::WindowDoesNotAcceptFocus);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), m_colour); }
+
+private:
+    QColor m_colour;
+};
 
 const QString kProgramClass = QStringLiteral("(\"tavrin\" \"Tavrin\")");
 
@@ -267,8 +331,24 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
     })) << "the tray icon was not embedded";
     const QString trayIcon = windowIdOnLine(
         {QStringLiteral("-tree"), QStringLiteral("-id"), trayPanel}, kProgramClass);
-    // A first launch opens the setup window.
-    EXPECT_TRUE(waitFor([] { return !visibleWindowsNamed(QStringLiteral("Tavrin einrichten")).isEmpty(); }));
+    {
+        SCOPED_TRACE("a first launch opens the setup window, drawn from its first sight on");
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QRect setupArea;
+        ASSERT_TRUE(waitFor([&] {
+            for (const QString& id : visibleWindowsNamed(QStringLiteral("Tavrin einrichten"))) {
+                const QRect area = windowGeometry(id);
+                if (area.isValid() && screen->geometry().contains(area)) {
+                    setupArea = area;
+                    return true;
+                }
+            }
+            return false;
+        })) << "the setup window did not come on screen";
+        const QImage firstSight = screenshot(setupArea);
+        keepArtifact(firstSight, QStringLiteral("program-setup-first-sight.png"));
+        EXPECT_LT(blackShare(firstSight), 0.2) << "its content area is still black";
+    }
 
     {
         SCOPED_TRACE("a copy in another program reaches `tavrin latest`");
@@ -330,17 +410,7 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
             menu = popups.value(0);
             return popups.size() == 1;
         })) << "the tray menu did not open";
-        const Finished geometry = run(QStringLiteral("xdotool"),
-                                      {QStringLiteral("getwindowgeometry"),
-                                       QStringLiteral("--shell"), menu});
-        QRect menuArea;
-        for (const QString& line : geometry.out.split(QLatin1Char('\n'))) {
-            const int value = line.section(QLatin1Char('='), 1).toInt();
-            if (line.startsWith(QLatin1String("X="))) menuArea.moveLeft(value);
-            if (line.startsWith(QLatin1String("Y="))) menuArea.moveTop(value);
-            if (line.startsWith(QLatin1String("WIDTH="))) menuArea.setWidth(value);
-            if (line.startsWith(QLatin1String("HEIGHT="))) menuArea.setHeight(value);
-        }
+        const QRect menuArea = windowGeometry(menu);
         EXPECT_GT(menuArea.height(), 100) << "a menu with its rows";
         QThread::msleep(200);  // let the menu paint before the screenshot
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -354,6 +424,86 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
         EXPECT_TRUE(shot.save(path));
         std::printf("artifact: %s\n", path.toUtf8().constData());
         key(QStringLiteral("Escape"));
+        ASSERT_TRUE(waitFor([] { return visiblePopupsOfTheProgram().isEmpty(); }));
+    }
+
+    {
+        SCOPED_TRACE("a left click opens the same menu, a middle click nothing");
+        struct Case {
+            const char* button;
+            bool opens;
+        } cases[] = {{"2", false}, {"1", true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.button);
+            EXPECT_EQ(run(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QStringLiteral("--window"), trayIcon,
+                           QStringLiteral("11"), QStringLiteral("11"), QStringLiteral("click"),
+                           QString::fromLatin1(c.button)})
+                          .exitCode,
+                      0);
+            // A menu that does not open is given the time one that opens takes.
+            const bool opened = waitFor([] { return visiblePopupsOfTheProgram().size() == 1; },
+                                        c.opens ? 10s : 1500ms);
+            EXPECT_EQ(opened, c.opens);
+            if (opened) {
+                EXPECT_GT(windowGeometry(visiblePopupsOfTheProgram().value(0)).height(), 100)
+                    << "the whole menu, with its rows";
+                key(QStringLiteral("Escape"));
+                ASSERT_TRUE(waitFor([] { return visiblePopupsOfTheProgram().isEmpty(); }));
+            }
+        }
+    }
+
+    {
+        SCOPED_TRACE("the panel's corners with and without a compositing manager");
+        // Blue beneath everything: a see-through corner shows blue, one the X server fills
+        // for want of a compositor shows black.
+        const QColor blue(0x30, 0x70, 0xC0);
+        Backdrop backdrop(blue);
+        backdrop.show();
+        ASSERT_TRUE(waitFor([&] { return backdrop.isExposed(); }));
+        const QStringList others = visibleWindowsNamed(QStringLiteral("Tavrin"));
+        key(QStringLiteral("ctrl+alt+v"));
+        QString panelId;
+        ASSERT_TRUE(waitFor([&] {
+            for (const QString& id : visibleWindowsNamed(QStringLiteral("Tavrin"))) {
+                if (!others.contains(id)) panelId = id;
+            }
+            return !panelId.isEmpty();
+        })) << "the panel did not open";
+        const QRect panelArea = windowGeometry(panelId);
+        ASSERT_TRUE(panelArea.isValid());
+        const QPoint corner = panelArea.topLeft() + QPoint(1, 1);
+        auto cornerColour = [&] { return screenshot(QRect(corner, QSize(1, 1))).pixelColor(0, 0); };
+        auto isLight = [](const QColor& colour) { return colour.lightness() > 180; };
+        // The pointer over the first row, so its action capsule shows in the pictures.
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(panelArea.left() + 150),
+             QString::number(panelArea.top() + 90)});
+
+        EXPECT_TRUE(waitFor([&] { return isLight(cornerColour()); }, 3s))
+            << "without a compositor the corner is the panel's own, not "
+            << cornerColour().name().toStdString();
+        keepArtifact(screenshot(panelArea.adjusted(-20, -20, 20, 20)),
+                     QStringLiteral("program-panel-without-compositor.png"));
+
+        QProcess compositor;
+        compositor.setProcessChannelMode(QProcess::ForwardedChannels);
+        compositor.start(QStringLiteral("xcompmgr"), {});
+        ASSERT_TRUE(compositor.waitForStarted());
+        EXPECT_TRUE(waitFor([&] { return cornerColour() == blue; }))
+            << "with a compositor the corner is see-through, not "
+            << cornerColour().name().toStdString();
+        keepArtifact(screenshot(panelArea.adjusted(-20, -20, 20, 20)),
+                     QStringLiteral("program-panel-with-compositor.png"));
+
+        stop(compositor);
+        EXPECT_TRUE(waitFor([&] { return isLight(cornerColour()); }))
+            << "the compositor stopped, the corner is the panel's again, not "
+            << cornerColour().name().toStdString();
+        key(QStringLiteral("Escape"));
+        EXPECT_TRUE(waitFor(
+            [&] { return !visibleWindowsNamed(QStringLiteral("Tavrin")).contains(panelId); }));
     }
 
     EXPECT_EQ(m_program.state(), QProcess::Running) << "the program is still running";

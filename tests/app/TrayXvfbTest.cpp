@@ -83,7 +83,7 @@ TEST_F(TrayXvfbTest, IconAppearsInTheTrayAndItsMenuOpens) {
     QTest::qWait(200);  // let the menu paint before the screenshot
     QStringList texts;
     for (QAction* action : menu.actions()) {
-        texts << action->text();
+        texts << action->text().section(QLatin1Char('\t'), 0, 0);
     }
     EXPECT_TRUE(texts.contains(QStringLiteral("Verlauf öffnen")));
     EXPECT_TRUE(texts.contains(QStringLiteral("https://tavrin.app")));

@@ -18,6 +18,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -290,6 +291,48 @@ TEST_F(PanelUiViewsTest, HoverCapsuleShowsTheButtonsOfTheRow) {
         expectNoWarnings(c.name);
         delete loaded.takeLast();
     }
+}
+
+TEST_F(PanelUiViewsTest, NothingOfTheRowShowsThroughTheHoverCapsule) {
+    // The capsule sits over the trailing badges: with the "Strg+3" badge beneath it or without,
+    // it looks the same.
+    struct Case {
+        const char* name;
+        QVariantMap values;
+    } cases[] = {
+        {"shortcut badge beneath", {{"shortcutIndex", 3}}},
+        {"nothing beneath", {}},
+    };
+    QList<QImage> capsules;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantMap values = common();
+        values.insert({{"rowId", "h1"}, {"title", "Code"}, {"kind", "text"}, {"createdAt", now()}});
+        values.insert(c.values);
+        QQuickItem* row = load(QStringLiteral("ClipRow.qml"), values);
+        ASSERT_NE(row, nullptr);
+        QTest::mouseMove(window.get(), row->mapToScene(QPointF(100, row->height() / 2)).toPoint());
+        settle();
+        auto* repeater = row->findChild<QQuickItem*>(QStringLiteral("hoverActions"));
+        ASSERT_NE(repeater, nullptr);
+        QQuickItem* capsule = repeater->parentItem()->parentItem();
+        QTest::qWait(200);  // the capsule's fade-in
+        // Inside its rounded ends and its rim.
+        const qreal end = capsule->height() / 2;
+        const QRect area =
+            capsule->mapRectToScene(QRectF(end, 1, capsule->width() - 2 * end, capsule->height() - 2))
+                .toAlignedRect();
+        capsules.append(window->grabWindow().copy(area));
+        QTest::mouseMove(window.get(), QPoint(5, window->height() - 5));
+        settle();
+        delete loaded.takeLast();
+    }
+    ASSERT_EQ(capsules.size(), 2);
+    EXPECT_EQ(capsules[0], capsules[1]);
+    QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR));
+    capsules[0].scaled(capsules[0].size() * 4).save(
+        QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR "/row-hover-capsule.png"));
+    expectNoWarnings("hover capsule");
 }
 
 TEST_F(PanelUiViewsTest, ItemListDragCarriesTheMarkedRowsAndAnotherSectionFadesIn) {

@@ -8,10 +8,14 @@
 #include <QmlPanelController.h>
 
 #include <FloatingPanel.h>
+#include <QuickLookPanel.h>
+
+#include <FakeCompositorWatch.h>
 
 #include <PasteService.h>
 
 #include <QQuickItem>
+#include <QDir>
 #include <QTest>
 
 #include <algorithm>
@@ -313,6 +317,85 @@ TEST_F(PanelWindowControllerTest, RowsShowTheirAgeAtEveryShowAndWhileOpen) {
     controller->model().setQuery(QString());
     EXPECT_EQ(drawnAges(),
               (Ages{"zweite: vor 3 Min.", "erste: vor 3 Min.", "älteste: vor 5 Min."}));
+}
+
+// Whether the pixel at `point` of `image` lets what lies beneath show: transparent, or, in a
+// picture without alpha, black, as an X server without a compositor shows such a pixel.
+bool isSeeThrough(const QImage& image, QPoint point) {
+    const QRgb pixel = image.pixel(point);
+    return image.hasAlphaChannel() ? qAlpha(pixel) == 0 : (pixel & 0xffffff) == 0;
+}
+
+bool cornerIsSeeThrough(QQuickWindow& window) {
+    return isSeeThrough(window.grabWindow(), QPoint(1, 1));
+}
+
+// Whether no pixel of `window` on a grid of 8 px, nor the one at the far corner, is see-through.
+bool isOpaqueThroughout(QQuickWindow& window) {
+    const QImage image = window.grabWindow();
+    for (int y = 0; y < image.height(); y += 8) {
+        for (int x = 0; x < image.width(); x += 8) {
+            if (isSeeThrough(image, QPoint(x, y))) return false;
+        }
+    }
+    return !isSeeThrough(image, QPoint(image.width() - 1, image.height() - 1));
+}
+
+TEST_F(PanelWindowControllerTest, CornersAreRoundedOnlyWithACompositor) {
+    const ClipItem clip = storeText("Treffen um 14 Uhr");
+    FakeCompositorWatch compositor(false);
+    controller.reset();
+    QmlPanelController::Desktop desktop;
+    desktop.compositor = &compositor;
+    controller = std::make_unique<QmlPanelController>(*env, windowSystem, scheduler, taskRunner,
+                                                      desktop);
+    ASSERT_NE(controller->window(), nullptr);
+    QQuickWindow& panel = *controller->window();
+
+    controller->showPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_FALSE(controller->model().contentAppeared());
+    EXPECT_TRUE(isOpaqueThroughout(panel)) << "nothing shows black while the content fades in";
+    scheduler.advance(std::chrono::milliseconds(0));
+    QTest::qWait(250);
+    EXPECT_TRUE(isOpaqueThroughout(panel));
+
+    // A compositor that starts or stops while the panel is open is followed at once.
+    for (const bool compositing : {true, false}) {
+        SCOPED_TRACE(compositing ? "a compositor starts" : "it stops again");
+        compositor.setCompositing(compositing);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return cornerIsSeeThrough(panel) == compositing; }, 1000));
+        EXPECT_FALSE(isSeeThrough(panel.grabWindow(), QPoint(panel.width() / 2, 1)))
+            << "the top edge is opaque either way";
+    }
+
+    controller->model().setQuery(QString());
+    controller->toggleQuickLook(clip);
+    ASSERT_TRUE(controller->isQuickLookVisible());
+    QuickLookPanel* quickLook = nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (auto* found = qobject_cast<QuickLookPanel*>(window); found && found->isVisible()) {
+            quickLook = found;
+        }
+    }
+    ASSERT_NE(quickLook, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(quickLook));
+    EXPECT_TRUE(isOpaqueThroughout(*quickLook)) << "made without a compositor";
+    for (const bool compositing : {true, false}) {
+        SCOPED_TRACE(compositing ? "quick look: a compositor starts" : "quick look: it stops");
+        compositor.setCompositing(compositing);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return cornerIsSeeThrough(*quickLook) == compositing; }, 1000));
+    }
+    EXPECT_TRUE(isOpaqueThroughout(*quickLook));
+    // Kept for people to look at: the panel and the quick look without a compositor.
+    const QString folder = QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(panel.grabWindow().save(folder + QStringLiteral("/panel-without-compositor.png")));
+    EXPECT_TRUE(quickLook->grabWindow().save(folder +
+                                             QStringLiteral("/quicklook-without-compositor.png")));
+    controller->closeQuickLook();
     EXPECT_TRUE(warnings.take().isEmpty());
 }
 

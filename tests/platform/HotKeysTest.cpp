@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace {
 
 const KeyCombination kCtrlAltV(Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
@@ -191,6 +193,51 @@ TEST_F(HotKeysGrabTest, noDesktopIsReportedAsSuch) {
     ASSERT_TRUE(hotKeys.problem(HotKeyNames::voicePaste).has_value());
     EXPECT_EQ(hotKeys.problem(HotKeyNames::voicePaste)->errorCase(),
               HotKeys::Error::Case::noDisplay);
+}
+
+TEST_F(HotKeysGrabTest, everyChangeOfAShortcutIsAnnouncedOnceWithTheNewStateInPlace) {
+    record(HotKeyNames::togglePanel);
+    hotKeys.setTakenByOtherProgram(kSuperF5);
+    QStringList announced;
+    QObject::connect(&hotKeys, &HotKeys::shortcutChanged, [&](const QString& name) {
+        // What a listener reads at the signal is already the new state, stored.
+        const QString key = HotKeys::settingsKey(name);
+        announced << name + "=" + hotKeys.displayText(name) + "/" +
+                         (settings.hasStoredValue(key) ? settings.stringValue(key)
+                                                       : QStringLiteral("default"));
+    });
+    const KeyCombination ctrlAltH(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QStringList expected;
+    } cases[] = {
+        {"recorded", [&] { hotKeys.setShortcut(HotKeyNames::togglePanel, ctrlAltH); },
+         {"togglePanel=Ctrl+Alt+H/Ctrl+Alt+H"}},
+        {"the same again", [&] { hotKeys.setShortcut(HotKeyNames::togglePanel, ctrlAltH); }, {}},
+        {"refused by another program",
+         [&] { EXPECT_THROW(hotKeys.setShortcut(HotKeyNames::togglePanel, kSuperF5),
+                            HotKeys::Error); },
+         {}},
+        {"another name's combination",
+         [&] { EXPECT_THROW(hotKeys.setShortcut(HotKeyNames::openPalette, ctrlAltH),
+                            HotKeys::Error); },
+         {}},
+        {"removed", [&] { hotKeys.setShortcut(HotKeyNames::togglePanel, std::nullopt); },
+         {"togglePanel=/"}},
+        {"back to the default", [&] { hotKeys.resetToDefault(HotKeyNames::togglePanel); },
+         {"togglePanel=Ctrl+Alt+V/default"}},
+        {"default again", [&] { hotKeys.resetToDefault(HotKeyNames::togglePanel); }, {}},
+        {"a name without handlers",
+         [&] { hotKeys.setShortcut(HotKeyNames::voiceDictation, kSuperF5); },
+         {"voiceDictation=Super+F5/Super+F5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        announced.clear();
+        c.change();
+        EXPECT_EQ(announced, c.expected);
+    }
 }
 
 }  // namespace

@@ -1,18 +1,21 @@
 #include "OnboardingWindowController.h"
 
 #include "AppQml.h"
+#include "WindowWarmUp.h"
 
 #include <OnboardingModel.h>
 
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 OnboardingWindowController::OnboardingWindowController(AppEnvironment& environment,
-                                                       QObject* parent)
+                                                       HotKeys* hotKeys, QObject* parent)
     : QObject(parent), m_environment(environment),
-      m_model(new OnboardingModel(environment, this)) {}
+      m_model(new OnboardingModel(environment, hotKeys, this)) {}
 
 OnboardingWindowController::~OnboardingWindowController() {
+    m_warmUp.reset();
     // The window's bindings refer to the engine and the model: it goes first.
     m_window.reset();
     m_engine.reset();
@@ -29,16 +32,61 @@ void OnboardingWindowController::show() {
             return;
         }
         m_window.reset(window);
-        // Closing only hides the window, whatever closed it.
+        m_warmUp = std::make_unique<WindowWarmUp>(*window);
+        // Closing only hides the window, whatever closed it; the warm-up's hiding is no
+        // closing.
         connect(window, &QWindow::visibleChanged, m_model, [this](bool visible) {
-            if (!visible) {
+            if (!visible && !isWarmingUp()) {
                 m_model->windowClosed();
             }
         });
-        connect(m_model, &OnboardingModel::closeRequested, window, &QWindow::close);
+        connect(m_model, &OnboardingModel::closeRequested, window, [this] {
+            if (isWarmingUp()) {
+                // Closed before it came on screen: it stays away.
+                m_presentWhenWarm = false;
+                m_model->windowClosed();
+                return;
+            }
+            m_window->close();
+        });
     }
     m_model->refresh();
     m_window->setTitle(m_model->windowTitle());
+    if (!m_firstFrameDrawn) {
+        m_presentWhenWarm = true;
+        m_comingOnScreen = true;
+        m_warmUp->start([this] {
+            m_firstFrameDrawn = true;
+            if (!m_presentWhenWarm) {
+                endFirstShow();
+                return;
+            }
+            present();
+            // Its first frame where the user sees it ends the first show.
+            connect(m_window.get(), &QQuickWindow::frameSwapped, this,
+                    &OnboardingWindowController::endFirstShow,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            QTimer::singleShot(WindowWarmUp::kTimeoutMilliseconds, this,
+                               &OnboardingWindowController::endFirstShow);
+        });
+        return;
+    }
+    present();
+}
+
+void OnboardingWindowController::endFirstShow() {
+    if (!m_comingOnScreen) {
+        return;
+    }
+    m_comingOnScreen = false;
+    emit cameOnScreen();
+}
+
+bool OnboardingWindowController::isWarmingUp() const {
+    return m_warmUp && m_warmUp->isRunning();
+}
+
+void OnboardingWindowController::present() {
     AppQml::centre(*m_window);
     m_window->show();
     m_window->raise();

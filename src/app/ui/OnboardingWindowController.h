@@ -7,20 +7,27 @@
 #include <memory>
 
 class AppEnvironment;
+class HotKeys;
 class OnboardingModel;
 class QQmlEngine;
 class QQuickWindow;
+class WindowWarmUp;
 
 // Shows the setup window. The window is built on the first show() and kept; closing it only
 // hides it. Every show() refreshes the steps, sets the title in the current interface
-// language, centres the window and brings it to the front.
+// language, centres the window and brings it to the front. The first show puts it on screen
+// only once it has drawn its first frame unseen (WindowWarmUp), so that it never shows an
+// empty area. Its frame where the user sees it still needs the main thread right after it is
+// mapped: at launch, other windows' first frames (the panel's warm-up) wait for cameOnScreen().
 //
-// Main thread only. The environment must outlive the controller (it owns it).
+// Main thread only. The environment must outlive the controller (it owns it), and so must
+// `hotKeys` when given.
 class OnboardingWindowController : public QObject, public OnboardingController {
     Q_OBJECT
 
 public:
-    explicit OnboardingWindowController(AppEnvironment& environment, QObject* parent = nullptr);
+    explicit OnboardingWindowController(AppEnvironment& environment, HotKeys* hotKeys = nullptr,
+                                        QObject* parent = nullptr);
     ~OnboardingWindowController() override;
 
     void show() override;
@@ -28,10 +35,26 @@ public:
     OnboardingModel& model() const { return *m_model; }
     // None before the first show().
     QQuickWindow* window() const { return m_window.get(); }
+    // The first show is drawing the window unseen; it comes on screen afterwards.
+    bool isWarmingUp() const;
+    // The first show is under way: drawing unseen, or on screen without a frame drawn there.
+    bool isComingOnScreen() const { return m_comingOnScreen; }
+
+signals:
+    // The first show is over: the window has drawn a frame on screen (or it was closed before
+    // it came there, or its frame did not come within WindowWarmUp::kTimeoutMilliseconds).
+    void cameOnScreen();
 
 private:
+    void present();
+    void endFirstShow();
+
     AppEnvironment& m_environment;
     OnboardingModel* m_model;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<WindowWarmUp> m_warmUp;
+    bool m_firstFrameDrawn = false;
+    bool m_presentWhenWarm = false;
+    bool m_comingOnScreen = false;
 };

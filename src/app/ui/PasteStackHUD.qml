@@ -9,10 +9,15 @@ Window {
     id: root
 
     required property QtObject hud
+    // Whether a compositing manager runs: only then does the clear edge around the rounded
+    // card show what lies beneath (an X server without one shows it black). Without one the
+    // card fills the window, square and opaque.
+    property bool compositing: true
 
     // Always dark, whatever the desktop's colours.
     readonly property color accentColour: "#4c8dff"
     readonly property color panelColour: "#e61e1f22"
+    readonly property color opaquePanelColour: "#1e1f22"
     readonly property color borderColour: "#40ffffff"
     readonly property color primaryColour: "#f2f2f2"
     readonly property color secondaryColour: "#a8a8a8"
@@ -56,11 +61,14 @@ Window {
 
     Rectangle {
         anchors.fill: parent
-        anchors.margins: 6
-        radius: 14
-        color: root.panelColour
+        anchors.margins: root.compositing ? 6 : 0
+        radius: root.compositing ? 14 : 0
+        color: root.compositing ? root.panelColour : root.opaquePanelColour
         border.width: 1
-        border.color: root.borderColour
+        // A border is drawn beside the fill, not over it: without a compositor it must be
+        // opaque.
+        border.color: root.compositing ? root.borderColour
+                                       : Qt.tint(root.opaquePanelColour, root.borderColour)
 
         // Dragging the background moves the window.
         DragHandler {

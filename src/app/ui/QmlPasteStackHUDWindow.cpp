@@ -1,6 +1,7 @@
 #include "QmlPasteStackHUDWindow.h"
 
 #include <AppEnvironment.h>
+#include <CompositorWatch.h>
 #include <PasteStackController.h>
 
 #include <QGuiApplication>
@@ -11,9 +12,12 @@
 #include <QVariantMap>
 #include <cstdio>
 
-QmlPasteStackHUDWindow::QmlPasteStackHUDWindow(PasteStackController& stack)
+QmlPasteStackHUDWindow::QmlPasteStackHUDWindow(PasteStackController& stack,
+                                               CompositorWatch* compositor)
     : m_model(stack), m_engine(std::make_unique<QQmlApplicationEngine>()) {
-    m_engine->setInitialProperties({{QStringLiteral("hud"), QVariant::fromValue(&m_model)}});
+    m_engine->setInitialProperties(
+        {{QStringLiteral("hud"), QVariant::fromValue(&m_model)},
+         {QStringLiteral("compositing"), compositor == nullptr || compositor->isCompositing()}});
     m_engine->load(QUrl(kQmlUrl));
     const QList<QObject*> roots = m_engine->rootObjects();
     m_window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
@@ -27,6 +31,12 @@ QmlPasteStackHUDWindow::QmlPasteStackHUDWindow(PasteStackController& stack)
     // Tells the X11 window manager not to activate the window when it is mapped.
     m_window->setProperty("_q_showWithoutActivating", true);
     m_window->resize(kWidth, kHeight);
+    if (compositor != nullptr) {
+        QObject::connect(compositor, &CompositorWatch::compositingChanged, m_window,
+                         [window = m_window](bool compositing) {
+                             window->setProperty("compositing", compositing);
+                         });
+    }
 }
 
 QmlPasteStackHUDWindow::~QmlPasteStackHUDWindow() {
@@ -36,8 +46,8 @@ QmlPasteStackHUDWindow::~QmlPasteStackHUDWindow() {
 }
 
 std::unique_ptr<PasteStackHUDWindow> QmlPasteStackHUDWindow::forEnvironment(
-    AppEnvironment& environment) {
-    auto window = std::make_unique<QmlPasteStackHUDWindow>(environment.pasteStack());
+    AppEnvironment& environment, CompositorWatch* compositor) {
+    auto window = std::make_unique<QmlPasteStackHUDWindow>(environment.pasteStack(), compositor);
     QObject::connect(&environment, &AppEnvironment::appLanguageDidChange, &window->m_model,
                      &PasteStackHUDModel::retranslate);
     return window;

@@ -9,6 +9,7 @@
 #include <memory>
 
 class AppEnvironment;
+class CompositorWatch;
 class PasteStackController;
 class QQmlApplicationEngine;
 
@@ -17,7 +18,9 @@ class QQmlApplicationEngine;
 //
 // A frameless tool window that stays on top and never takes the keyboard focus, so the
 // application being pasted into keeps it while the user clicks the buttons. Each window loads
-// its own QML engine; one is built per run of the stack.
+// its own QML engine; one is built per run of the stack. Its card has rounded corners inside a
+// clear edge only while a compositing manager runs (an X server without one shows the clear
+// pixels black); it follows a compositor that starts or stops.
 //
 // Main thread only; needs a QGuiApplication. The stack is not owned and must outlive the
 // window.
@@ -26,12 +29,15 @@ public:
     static inline const QString kQmlUrl = QStringLiteral("qrc:/tavrin/ui/PasteStackHUD.qml");
 
     // Loads the QML; a failed load is reported on stderr and leaves a window that shows
-    // nothing (window() is null).
-    explicit QmlPasteStackHUDWindow(PasteStackController& stack);
+    // nothing (window() is null). `compositor` (not owned, may be null: counts as a compositor
+    // that always runs) says whether the desktop shows transparent pixels as such.
+    explicit QmlPasteStackHUDWindow(PasteStackController& stack,
+                                    CompositorWatch* compositor = nullptr);
     ~QmlPasteStackHUDWindow() override;
 
     // The window for the environment's paste stack; its texts follow the interface language.
-    static std::unique_ptr<PasteStackHUDWindow> forEnvironment(AppEnvironment& environment);
+    static std::unique_ptr<PasteStackHUDWindow> forEnvironment(
+        AppEnvironment& environment, CompositorWatch* compositor = nullptr);
 
     // Places the window at placement() of the primary screen's free area and shows it without
     // activating the program.

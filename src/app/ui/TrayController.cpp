@@ -1,6 +1,7 @@
 #include "TrayController.h"
 
 #include <AppEnvironment.h>
+#include <HotKeys.h>
 #include <PasteStackController.h>
 #include <SettingsStore.h>
 #include <TrayIconPainter.h>
@@ -10,6 +11,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
@@ -49,6 +51,10 @@ TrayController::TrayController(AppEnvironment& environment, WindowSystem& window
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayController::rebuildMenu);
     m_trayIcon->setContextMenu(m_menu.get());
     m_trayIcon->setToolTip(QStringLiteral("Tavrin"));
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, &TrayController::iconActivated);
+    if (m_hotKeys != nullptr) {
+        connect(m_hotKeys, &HotKeys::shortcutChanged, this, &TrayController::scheduleRebuild);
+    }
 
     for (auto signal : {&AppEnvironment::refreshTokenChanged, &AppEnvironment::captureModeChanged,
                         &AppEnvironment::accessibilityGrantedChanged,
@@ -92,6 +98,15 @@ void TrayController::show() {
         layout->addWidget(button);
     }
     m_fallbackWindow->show();
+}
+
+void TrayController::iconActivated(QSystemTrayIcon::ActivationReason reason) {
+    // The right click (Context) opens the context menu through the tray itself; a double click
+    // comes after a first click that already opened the menu.
+    if (reason != QSystemTrayIcon::Trigger || m_menu->isVisible()) {
+        return;
+    }
+    m_menu->popup(QCursor::pos());
 }
 
 void TrayController::scheduleRebuild() {
@@ -140,12 +155,11 @@ void TrayController::rebuildMenu() {
                 case MenuRow::Kind::action:
                     break;
                 }
-                QAction* action = menu.addAction(row.text);
-                if (!row.shortcut.isEmpty()) {
-                    // Shown only: the menu is open too briefly for its own shortcuts to matter.
-                    action->setShortcut(QKeySequence(row.shortcut));
-                    action->setShortcutContext(Qt::WidgetShortcut);
-                }
+                // The shortcut is shown after a tab, in the menu's shortcut column, word for word
+                // as the row gives it ("Super+H" would read "Meta+H" as a key sequence). Shown
+                // only: the menu is open too briefly for shortcuts of its own to matter.
+                QAction* action = menu.addAction(
+                    row.shortcut.isEmpty() ? row.text : row.text + QLatin1Char('\t') + row.shortcut);
                 if (row.checkable) {
                     if (group == nullptr) {
                         group = new QActionGroup(&menu);

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -14,7 +15,6 @@
 class AppEnvironment;
 class HotKeys;
 class QMenu;
-class QSystemTrayIcon;
 class QTimer;
 class QWidget;
 class UpdateChecker;
@@ -23,9 +23,12 @@ class WindowSystem;
 // The program's permanent face: the tray icon with its menu, or, on a desktop without a tray,
 // a small window offering the same menu.
 //
-// The menu is rebuilt from the environment (MenuModel) after every change the environment
-// announces and each time it is about to open; the icon follows the capture mode and the
-// paste stack and bounces once per stored capture (TrayIconState).
+// The menu is rebuilt from the environment (MenuModel) after every change the environment or
+// the hot keys announce and each time it is about to open; the icon follows the capture mode
+// and the paste stack and bounces once per stored capture (TrayIconState).
+//
+// A left click on the icon opens the menu at the pointer, as the right click does; a middle
+// click does nothing.
 //
 // "Nach Updates suchen …" makes the update checker on its first use and runs a check; a newer
 // version opens its release page, and the outcome is shown as a tray message.
@@ -65,6 +68,7 @@ public:
     void checkForUpdates();
 
 private:
+    void iconActivated(QSystemTrayIcon::ActivationReason reason);
     void scheduleRebuild();
     void updateIcon();
     void showBounceFrame();

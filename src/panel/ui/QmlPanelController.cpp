@@ -72,6 +72,15 @@ QmlPanelController::QmlPanelController(AppEnvironment& environment, WindowSystem
             &QmlPanelController::captureModeChanged);
     connect(&environment, &AppEnvironment::displayFontSizeChanged, this,
             &QmlPanelController::displayFontSizeChanged);
+    if (m_desktop.compositor) {
+        connect(m_desktop.compositor.data(), &CompositorWatch::compositingChanged, this,
+                [this](bool compositing) {
+                    if (m_quickLookCard) {
+                        m_quickLookCard->setProperty("rounded", compositing);
+                    }
+                    emit compositingChanged();
+                });
+    }
 
     buildWindow(PanelPlacement::initialSize(
         storedText(environment.settings().defaults(), PanelPlacement::kSavedSizeKey)));
@@ -165,7 +174,7 @@ void QmlPanelController::warmUp() {
     m_warmingUp = true;
     m_flagsBeforeWarmUp = m_window->flags();
     // Unmanaged, so that no window manager moves it onto the screen or gives it the keyboard.
-    // The one pixel on the screen is the panel's rounded, transparent corner.
+    // The one pixel on the screen is the panel's corner (transparent where a compositor runs).
     m_window->setFlags(m_flagsBeforeWarmUp | Qt::X11BypassWindowManagerHint |
                        Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
     m_window->setPosition(*origin);
@@ -347,6 +356,7 @@ void QmlPanelController::toggleQuickLook(const ClipItem& clip) {
         return;
     }
     component.setInitialProperties(card, {
+        {QStringLiteral("rounded"), isCompositing()},
         {QStringLiteral("title"), clip.displayTitle()},
         {QStringLiteral("text"), clip.plainText.value_or(QString())},
         {QStringLiteral("imageSource"),
@@ -357,6 +367,7 @@ void QmlPanelController::toggleQuickLook(const ClipItem& clip) {
     card->setParentItem(window->contentItem());
     component.completeCreate();
     card->setParent(window.get());
+    m_quickLookCard = card;
     const QRect anchor = m_window ? m_window->geometry() : area;
     window->setPosition(PanelPlacement::centredWithin(anchor, size, area));
     window->onClose = [this, alive = std::weak_ptr<bool>(m_alive)] {
@@ -394,6 +405,10 @@ double QmlPanelController::listWidth(double areaWidth, double listFraction) cons
 
 QString QmlPanelController::captureModeRaw() const {
     return m_env ? CaptureModes::rawValue(m_env->captureMode()) : QString();
+}
+
+bool QmlPanelController::isCompositing() const {
+    return m_desktop.compositor.isNull() || m_desktop.compositor->isCompositing();
 }
 
 double QmlPanelController::displayFontSize() const {

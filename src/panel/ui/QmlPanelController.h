@@ -5,6 +5,7 @@
 #include <PanelNeighbours.h>
 #include <neighbours/PanelController.h>
 
+#include <CompositorWatch.h>
 #include <WindowSystem.h>
 
 #include <ClipItem.h>
@@ -52,6 +53,10 @@ class QmlPanelController : public QObject, public PanelController {
     // The capture mode's raw value ("ein", "vergesslich", "aus") for the header's label.
     Q_PROPERTY(QString captureModeRaw READ captureModeRaw NOTIFY captureModeChanged)
     Q_PROPERTY(double displayFontSize READ displayFontSize NOTIFY displayFontSizeChanged)
+    // Whether a compositing manager shows the windows' transparent pixels as such: the panel
+    // and the quick look have rounded, see-through corners then, square and opaque ones
+    // without (the X server would show black there).
+    Q_PROPERTY(bool compositing READ isCompositing NOTIFY compositingChanged)
 
 public:
     static inline const QUrl kRootUrl = QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PanelRoot.qml"));
@@ -70,6 +75,9 @@ public:
         // The current time for the rows' ages, countdowns and date filters; the system clock
         // when not set.
         std::function<QDateTime()> clock;
+        // Whether a compositing manager runs, and when it starts or stops; not owned. None
+        // counts as a compositor that always runs.
+        QPointer<CompositorWatch> compositor;
     };
 
     QmlPanelController(AppEnvironment& environment, WindowSystem& windowSystem,
@@ -124,12 +132,14 @@ public:
 
     QString captureModeRaw() const;
     double displayFontSize() const;
+    bool isCompositing() const;
 
 signals:
     // The panel was shown (its content fades in).
     void didShow();
     void captureModeChanged();
     void displayFontSizeChanged();
+    void compositingChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,6 +165,7 @@ private:
     std::unique_ptr<FloatingPanel> m_window;
     QPointer<QQuickItem> m_root;
     std::unique_ptr<QuickLookPanel> m_quickLook;
+    QPointer<QQuickItem> m_quickLookCard;
 
     bool m_isVisible = false;
     bool m_warmUpDone = false;

@@ -17,5 +17,5 @@ std::optional<XcbScreen> XcbScreen::connect(const QByteArray& displayName) {
         xcb_disconnect(connection);
         return std::nullopt;
     }
-    return XcbScreen{connection, screens.data->root};
+    return XcbScreen{connection, screens.data->root, screenNumber};
 }

@@ -11,6 +11,7 @@
 struct XcbScreen {
     xcb_connection_t* connection = nullptr;  // owned by the caller, who ends it by xcb_disconnect
     xcb_window_t root = XCB_WINDOW_NONE;
+    int number = 0;  // the screen's number on its display
 
     // Connects to `displayName` (empty: $DISPLAY) and finds the screen the name selects
     // (":0.1" is screen 1, default 0). None when the display cannot be reached or has no such

@@ -197,7 +197,11 @@ Window {
                 spacing: 6
                 RowLayout {
                     spacing: 8
-                    KeyCap { text: "Ctrl+Alt+V" }
+                    KeyCap {
+                        objectName: "panelShortcut"
+                        visible: text !== ""
+                        text: root.model.panelShortcut
+                    }
                     Label { text: root.t("Verlauf öffnen – über jeder App") }
                 }
                 DoneMark { visible: root.model.didOpenPanel }

@@ -29,9 +29,17 @@ ColumnLayout {
         text: root.recording ? root.promptText
                              : (root.recorder !== null && root.recorder.shortcutText !== ""
                                     ? root.recorder.shortcutText : root.emptyText)
-        ToolTip.text: root.hintText
-        ToolTip.visible: hovered && root.hintText !== ""
-        ToolTip.delay: 800
+
+        // Above the field (below it where the window has no room above) and no wider than it,
+        // so that it stays in the recorders' column and covers none of the window's labels.
+        ToolTip {
+            x: 0
+            y: -height - 4
+            width: field.width
+            text: root.hintText
+            visible: field.hovered && root.hintText !== ""
+            delay: 800
+        }
 
         onClicked: {
             forceActiveFocus(Qt.MouseFocusReason)

@@ -303,7 +303,8 @@ Item {
         }
     }
 
-    // The action capsule, made only while the pointer is over the row.
+    // The action capsule, made only while the pointer is over the row. Opaque: it lies over the
+    // trailing badges.
     Loader {
         active: row.hovered
         anchors.right: parent.right
@@ -314,7 +315,7 @@ Item {
             width: actions.implicitWidth + 14
             height: actions.implicitHeight + 8
             radius: height / 2
-            color: Theme.material
+            color: Theme.solidMaterial
             border.width: 0.5
             border.color: Theme.separator
             Row {

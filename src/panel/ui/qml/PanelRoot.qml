@@ -4,6 +4,9 @@ import QtQuick.Controls
 // The content of the floating panel: backdrop, rounded clip and hairline border; the header,
 // the list beside the preview; the dimmed overlay backdrop and the toast. The content fades
 // and scales in on every show.
+//
+// Without a compositing manager the window's transparent pixels would show black: the panel
+// is square then, over an opaque ground that neither fades nor scales.
 Item {
     id: root
 
@@ -14,6 +17,7 @@ Item {
     required property var controller
 
     readonly property real fontSize: root.controller.displayFontSize
+    readonly property real cornerRadius: root.controller.compositing ? Theme.cornerRadius : 0
     readonly property alias header: header
     readonly property alias itemList: itemList
 
@@ -44,6 +48,12 @@ Item {
         NumberAnimation { target: content; property: "scale"; to: 1; duration: 150; easing.type: Easing.OutQuad }
     }
 
+    Rectangle {
+        anchors.fill: parent
+        visible: !root.controller.compositing
+        color: Theme.backdrop
+    }
+
     Item {
         id: content
         anchors.fill: parent
@@ -51,6 +61,7 @@ Item {
         PanelBackground {
             id: backdrop
             anchors.fill: parent
+            radius: root.cornerRadius
         }
 
         Column {
@@ -142,7 +153,7 @@ Item {
         // An open overlay card dims the panel; a click on the dimmed part closes it.
         Rectangle {
             anchors.fill: parent
-            radius: Theme.cornerRadius
+            radius: root.cornerRadius
             visible: opacity > 0
             opacity: root.panel.hasOverlay ? 1 : 0
             color: Qt.rgba(0, 0, 0, 0.18)
@@ -165,7 +176,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            radius: Theme.cornerRadius
+            radius: root.cornerRadius
             color: "transparent"
             border.width: 1
             border.color: Theme.hairline

@@ -1,19 +1,23 @@
 import QtQuick
 import QtQuick.Controls
 
-// The large preview of one item: its title and its whole text, or its image.
+// The large preview of one item: its title and its whole text, or its image. Its window is
+// transparent: the card fills it, with rounded corners only where a compositing manager shows
+// the transparent ones as such (they would be black otherwise).
 Rectangle {
     id: card
 
+    property bool rounded: true
     property string title: ""
     property string text: ""
     property string imageSource: ""
 
     anchors.fill: parent
-    radius: 14
+    radius: rounded ? 14 : 0
     color: Theme.backdrop
     border.width: 1
-    border.color: Theme.separator
+    // A border is drawn beside the fill, not over it: without a compositor it must be opaque.
+    border.color: rounded ? Theme.separator : Qt.tint(Theme.backdrop, Theme.separator)
 
     Column {
         anchors.fill: parent

@@ -17,6 +17,9 @@ QtObject {
     readonly property color backdrop: "#F4F4F6"
     readonly property color tint: Qt.rgba(0, 0, 0, 0.05)
     readonly property color material: Qt.rgba(1, 1, 1, 0.92)
+    // The material where nothing beneath may show through (the row's action capsule over its
+    // badges).
+    readonly property color solidMaterial: Qt.tint(backdrop, material)
     readonly property real cornerRadius: 16
     readonly property real rowRadius: 8
     readonly property string sansFamily: "DejaVu Sans"

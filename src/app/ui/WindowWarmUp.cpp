@@ -1,0 +1,84 @@
+#include "WindowWarmUp.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
+#include <optional>
+
+namespace {
+
+// The bottom-right pixel of the first screen where a window of `size` placed there covers no
+// other screen.
+std::optional<QPoint> unseenOrigin(QSize size) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (const QScreen* screen : screens) {
+        const QRect placed(screen->geometry().bottomRight(), size);
+        bool alone = true;
+        for (const QScreen* other : screens) {
+            if (other != screen && other->geometry().intersects(placed)) {
+                alone = false;
+                break;
+            }
+        }
+        if (alone) {
+            return placed.topLeft();
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+WindowWarmUp::WindowWarmUp(QQuickWindow& window, QObject* parent)
+    : QObject(parent), m_window(&window) {
+    m_timeout.setSingleShot(true);
+    m_timeout.setInterval(kTimeoutMilliseconds);
+    connect(&m_timeout, &QTimer::timeout, this, &WindowWarmUp::finish);
+}
+
+WindowWarmUp::~WindowWarmUp() {
+    m_done = nullptr;
+    finish();
+}
+
+void WindowWarmUp::start(std::function<void()> done) {
+    if (m_running || !m_window) {
+        return;
+    }
+    const std::optional<QPoint> origin = unseenOrigin(m_window->size());
+    if (!origin) {
+        if (done) done();
+        return;
+    }
+    m_done = std::move(done);
+    m_running = true;
+    m_flagsBefore = m_window->flags();
+    m_window->setFlags(m_flagsBefore | Qt::X11BypassWindowManagerHint |
+                       Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+    m_window->setPosition(*origin);
+    // Queued: the window is hidden again from the event loop, not from inside its rendering.
+    m_frame = connect(m_window, &QQuickWindow::frameSwapped, this, &WindowWarmUp::finish,
+                      Qt::QueuedConnection);
+    m_timeout.start();
+    m_window->show();
+}
+
+void WindowWarmUp::finish() {
+    if (!m_running) {
+        return;
+    }
+    disconnect(m_frame);
+    m_timeout.stop();
+    if (!m_window) {
+        m_running = false;
+        return;
+    }
+    // Still running while it hides: watchers of the window can tell this hide from a closing.
+    m_window->hide();
+    m_window->setFlags(m_flagsBefore);
+    m_running = false;
+    if (std::function<void()> done = std::move(m_done)) {
+        m_done = nullptr;
+        done();
+    }
+}

@@ -1,0 +1,5 @@
+#include "CompositorWatch.h"
+
+CompositorWatch::CompositorWatch(QObject* parent) : QObject(parent) {}
+
+CompositorWatch::~CompositorWatch() = default;
