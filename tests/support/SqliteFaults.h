@@ -75,10 +75,21 @@ public:
     }
     void end() { EXPECT_EQ(sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); }
 
-    // One short read transaction, as a tool polling the file runs it.
+    // One short read transaction over every row of every table, as a tool polling or copying
+    // the file runs it. A failure (the file is being written) is what such a tool sees too.
     void readOnce() {
-        sqlite3_exec(m_db, "BEGIN; SELECT count(*) FROM sqlite_master; COMMIT", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* tables = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1,
+                           &tables, nullptr);
+        while (tables && sqlite3_step(tables) == SQLITE_ROW) {
+            const QByteArray sql =
+                QByteArray("SELECT * FROM \"") +
+                reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)) + '"';
+            sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_finalize(tables);
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     }
 
 private:
