@@ -15,21 +15,24 @@
 
 #include <atomic>
 
-// Registers itself as SQLite's default file system for its lifetime, forwarding everything to
-// the one it replaced; the previous default comes back when it goes. One at a time.
+// Makes itself SQLite's default file system for its lifetime, forwarding everything to the
+// one it replaced; the previous default comes back when it goes. Connections opened meanwhile
+// may outlive it: the file system stays registered (no longer the default), so they keep
+// working and closing.
 class ReadOnlyFileSwitch {
 public:
     ReadOnlyFileSwitch() {
-        s_real = sqlite3_vfs_find(nullptr);
-        m_vfs = *s_real;
-        m_vfs.zName = "tavrin-read-only-switch";
-        m_vfs.pNext = nullptr;
-        m_vfs.xOpen = &open;
+        if (s_real == nullptr) {
+            s_real = sqlite3_vfs_find(nullptr);
+            s_vfs = *s_real;
+            s_vfs.zName = "tavrin-read-only-switch";
+            s_vfs.pNext = nullptr;
+            s_vfs.xOpen = &open;
+        }
         s_readOnly = false;
-        EXPECT_EQ(sqlite3_vfs_register(&m_vfs, 1), SQLITE_OK);
+        EXPECT_EQ(sqlite3_vfs_register(&s_vfs, 1), SQLITE_OK);
     }
     ~ReadOnlyFileSwitch() {
-        sqlite3_vfs_unregister(&m_vfs);
         sqlite3_vfs_register(s_real, 1);
         s_readOnly = false;
     }
@@ -49,8 +52,8 @@ private:
         return s_real->xOpen(s_real, name, file, flags, outFlags);
     }
 
-    sqlite3_vfs m_vfs{};
     static inline sqlite3_vfs* s_real = nullptr;
+    static inline sqlite3_vfs s_vfs{};
     static inline std::atomic<bool> s_readOnly = false;
 };
 
