@@ -110,6 +110,20 @@ TEST_F(CaptureSavingTest, ReaderPollingTheFileLosesNoCapture) {
     EXPECT_TRUE(diagnostics.isEmpty()) << diagnostics.join(QLatin1Char('\n')).toStdString();
 }
 
+// Nothing copied before a full erase may be written after it.
+TEST_F(CaptureSavingTest, FullEraseDropsWaitingCaptures) {
+    AppEnvironment& e = buildOnFile();
+    ForeignReader reader(path);
+    reader.begin();
+    e.handleCapture(textContent(QStringLiteral("vor dem Löschen")));
+    ASSERT_EQ(e.pendingCaptureCount(), 1);
+    reader.end();
+    e.eraseAllData();
+    scheduler.advance(std::chrono::minutes(1));
+    EXPECT_EQ(e.pendingCaptureCount(), 0);
+    EXPECT_EQ(rowCount(), 0);
+}
+
 // A database that may not be written: the environment says so once the retries keep failing,
 // keeps the copies, and stores them once the file is writable again.
 TEST_F(CaptureSavingTest, ReadOnlyDatabaseIsReportedAndRecoversOnceWritable) {
