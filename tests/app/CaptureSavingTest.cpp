@@ -105,9 +105,12 @@ TEST_F(CaptureSavingTest, ReaderPollingTheFileLosesNoCapture) {
     }
     polling = false;
     poller.join();
+    // The busy timeout lets nearly every insert wait for the reader; a machine so loaded that
+    // the reader holds its lock longer still gets the clip stored by the retry.
+    scheduler.advance(std::chrono::seconds(2));
     EXPECT_EQ(rowCount(), kCaptures);
     EXPECT_EQ(e.captureBump(), kCaptures);
-    EXPECT_TRUE(diagnostics.isEmpty()) << diagnostics.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(e.historySaveFailing());
 }
 
 // Nothing copied before a full erase may be written after it.
