@@ -146,6 +146,14 @@
     <message><source>Die Update-Prüfung ist fehlgeschlagen: %1</source><translation>The update check failed: %1</translation></message>
     <message><source>Die Antwort des Update-Servers ist zu groß und wurde verworfen.</source><translation>The update server’s answer is too large and was discarded.</translation></message>
     <message><source>Die Antwort des Update-Servers ist ungültig.</source><translation>The update server’s answer is invalid.</translation></message>
+    <message><source>Verlauf kann nicht gespeichert werden …</source><translation>History cannot be saved …</translation></message>
+    <message><source>Der Verlauf kann nicht gespeichert werden. %1 Tavrin versucht es weiter und behält neue Kopien so lange.</source><translation>The history cannot be saved. %1 Tavrin keeps trying and holds on to new copies meanwhile.</translation></message>
+    <message><source>Tavrin – Verlauf kann nicht gespeichert werden</source><translation>Tavrin – History cannot be saved</translation></message>
+    <message><source>Ein anderes Programm sperrt die Datenbank.</source><translation>Another program is locking the database.</translation></message>
+    <message><source>Die Datenbank ist schreibgeschützt.</source><translation>The database is read-only.</translation></message>
+    <message><source>Der Datenträger ist voll.</source><translation>The disk is full.</translation></message>
+    <message><source>Auf die Datenbankdatei kann nicht zugegriffen werden.</source><translation>The database file cannot be accessed.</translation></message>
+    <message><source>Die Datenbankdatei ist beschädigt.</source><translation>The database file is damaged.</translation></message>
     <message><source>Tavrin einrichten</source><translation>Set Up Tavrin</translation></message>
     <message><source>Ausstehend</source><translation>Pending</translation></message>
     <message><source>Willkommen bei Tavrin</source><translation>Welcome to Tavrin</translation></message>

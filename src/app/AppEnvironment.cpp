@@ -12,6 +12,7 @@
 #include "neighbours/OwnerAuth.h"
 #include "neighbours/VoiceTranscriber.h"
 
+#include <CaptureSaveQueue.h>
 #include <Clipboard.h>
 #include <KeyWatcher.h>
 #include <PasteService.h>
@@ -84,6 +85,12 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     m_voiceTranscriber = std::make_unique<VoiceTranscriber>(*m_parts.settingsBackend);
 
     m_core = std::make_shared<Core>(std::move(m_parts.storage), m_parts.clock);
+    ClipStore* store = m_core->store.get();
+    m_captureSaves = std::make_unique<CaptureSaveQueue>(
+        *m_parts.scheduler, [store](const ClipItem& item) { return store->insert(item); },
+        // The queue is owned here, so its callbacks may use `this`.
+        CaptureSaveQueue::Callbacks{[this] { emit historySaveFailingChanged(); },
+                                    [this](const QString& line) { writeDiagnostic(line); }});
 
     QPointer<AppEnvironment> self(this);
     // The watcher is owned here, so its policy provider may use `this`.
@@ -112,6 +119,9 @@ AppEnvironment::~AppEnvironment() {
     m_pasteStack.reset();
     m_watcher.reset();
     m_pasteService.reset();
+    // Clips still waiting get one last try; what stays unsaved is reported.
+    m_captureSaves->saveRemainingNow();
+    m_captureSaves.reset();
 }
 
 // --- Owned parts ----------------------------------------------------------------------------
@@ -267,6 +277,18 @@ void AppEnvironment::setAppLanguage(AppLanguage language) {
     m_settings->setAppLanguageRaw(AppLanguages::rawValue(language));
     emit appLanguageChanged();
     emit appLanguageDidChange(language);
+}
+
+bool AppEnvironment::historySaveFailing() const {
+    return m_captureSaves->isFailing();
+}
+
+QString AppEnvironment::historySaveFailure() const {
+    return m_captureSaves->failureDescription();
+}
+
+int AppEnvironment::pendingCaptureCount() const {
+    return m_captureSaves->pendingCount();
 }
 
 // --- Capture state --------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 
 class AIService;
 class AppDatabase;
+class CaptureSaveQueue;
 class BoardStore;
 class ClipStore;
 class LocalModelProvider;
@@ -66,6 +67,9 @@ class AppEnvironment : public QObject {
                    displayFontSizeChanged)
     Q_PROPERTY(AppLanguage appLanguage READ appLanguage WRITE setAppLanguage NOTIFY
                    appLanguageChanged)
+    Q_PROPERTY(bool historySaveFailing READ historySaveFailing NOTIFY historySaveFailingChanged)
+    Q_PROPERTY(QString historySaveFailure READ historySaveFailure NOTIFY
+                   historySaveFailingChanged)
 
 public:
     // The refusal of a full erase while a model download runs; nothing was changed.
@@ -159,6 +163,15 @@ public:
     // the current value again does nothing.
     void setAppLanguage(AppLanguage language);
 
+    // True while captured clips cannot be stored: the database refused them several times in
+    // a row (read-only, locked, full). They are kept in memory and tried again; the first clip
+    // stored ends the state.
+    bool historySaveFailing() const;
+    // What keeps the history from being saved, in the user's words; empty while it is saved.
+    QString historySaveFailure() const;
+    // Captured clips waiting to be stored.
+    int pendingCaptureCount() const;
+
     // --- Capture state ------------------------------------------------------------------
 
     // The policy for one poll: the built-in refusals plus "excludedBundleIDs", read afresh.
@@ -215,8 +228,11 @@ public:
 
     // Stores one accepted clipboard change as a clip. Sensitive plain text (by its settings)
     // expires kSensitiveTextLifetime after capture, and in forgetful mode every clip after
-    // "forgetInterval" seconds, the earlier of the two winning. A storing failure is written
-    // as "Tavrin: Insert fehlgeschlagen: <description>" and changes nothing else.
+    // "forgetInterval" seconds, the earlier of the two winning. The clip goes through the
+    // capture save queue: stored now when the database takes it, else kept in memory and
+    // tried again in capture order (see CaptureSaveQueue; historySaveFailing() tells when it
+    // keeps failing). A failure is written as "Tavrin: Insert fehlgeschlagen: <description>".
+    // The counters, the refresh and the image text follow once the clip is stored.
     void handleCapture(const CapturedContent& content);
     // Counts a refused change under "blockedSensitiveCount" or "blockedExcludedAppCount".
     void countBlockedCapture(SensitiveContentPolicy::CaptureDecision decision);
@@ -267,6 +283,7 @@ signals:
     void panelOverlayActiveChanged();
     void displayFontSizeChanged();
     void appLanguageChanged();
+    void historySaveFailingChanged();
     // After the interface language changed; windows retranslate.
     void appLanguageDidChange(AppLanguage language);
     // The floating panel was shown.
@@ -303,6 +320,8 @@ private:
     std::unique_ptr<VoiceTranscriber> m_voiceTranscriber;
     // Database, cipher and repositories; shared with background work so they outlive it.
     std::shared_ptr<Core> m_core;
+    // Stores captures into m_core's history; goes before it.
+    std::unique_ptr<CaptureSaveQueue> m_captureSaves;
     std::unique_ptr<PasteboardWatcher> m_watcher;
 
     std::unique_ptr<PasteStackController> m_pasteStack;

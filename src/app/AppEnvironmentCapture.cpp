@@ -5,6 +5,7 @@
 #include "AppEnvironmentCore.h"
 #include "TaskRunner.h"
 
+#include <CaptureSaveQueue.h>
 #include <ClipItemFactory.h>
 #include <PasteService.h>
 #include <RecognizeText.h>
@@ -14,17 +15,6 @@
 #include <WindowSystem.h>
 
 #include <cmath>
-
-namespace {
-
-QString describe(const std::exception& error) {
-    if (const auto* tavrinError = dynamic_cast<const TavrinError*>(&error)) {
-        return tavrinError->description();
-    }
-    return QString::fromUtf8(error.what());
-}
-
-}  // namespace
 
 void AppEnvironment::handleCapture(const CapturedContent& content) {
     std::optional<ClipItem> made = makeClipItem(content, now());
@@ -56,22 +46,20 @@ void AppEnvironment::handleCapture(const CapturedContent& content) {
         }
     }
 
-    ClipItem stored;
-    try {
-        stored = m_core->store->insert(item);
-    } catch (const std::exception& error) {
-        writeDiagnostic(QStringLiteral("Tavrin: Insert fehlgeschlagen: ") + describe(error));
-        return;
-    }
-
-    // Counted only once the clip is stored: a secret that never reached the history does not
-    // expire anywhere.
-    if (isSensitive) {
-        m_settings->incrementExpiringSecretsCount();
-    }
-    bumpRefreshToken();
-    increaseCaptureBump();
-    recognizeTextIfNeeded(stored);
+    QPointer<AppEnvironment> self(this);
+    m_captureSaves->add(std::move(item), [self, isSensitive](const ClipItem& stored) {
+        if (!self) {
+            return;
+        }
+        // Counted only once the clip is stored: a secret that never reached the history does
+        // not expire anywhere.
+        if (isSensitive) {
+            self->m_settings->incrementExpiringSecretsCount();
+        }
+        self->bumpRefreshToken();
+        self->increaseCaptureBump();
+        self->recognizeTextIfNeeded(stored);
+    });
 }
 
 void AppEnvironment::countBlockedCapture(SensitiveContentPolicy::CaptureDecision decision) {

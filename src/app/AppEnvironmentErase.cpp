@@ -7,6 +7,7 @@
 #include "neighbours/LocalModelProvider.h"
 #include "neighbours/VoiceTranscriber.h"
 
+#include <CaptureSaveQueue.h>
 #include <LoginItem.h>
 #include <PasteStackController.h>
 #include <PasteboardWatcher.h>
@@ -33,6 +34,7 @@ void AppEnvironment::eraseAllData() {
     // Nothing may write new data while the database is emptied; none of this is undone, also
     // when the erasure fails below.
     stopWatcherAndTimers();
+    m_captureSaves->discard();
     pasteStack().cancel();
     m_voiceTranscriber->resetAfterErasure();
     m_localModelProvider->resetAfterErasure();

@@ -34,6 +34,12 @@ void MenuActions::perform(const MenuRow& row, const MenuState& state) {
     switch (row.command) {
     case MenuCommand::none:
         return;
+    case MenuCommand::showHistorySaveFailure:
+        if (m_callbacks.showWarning && state.historySaveFailure) {
+            m_callbacks.showWarning(
+                MenuModel::historySaveFailureMessage(*state.historySaveFailure, state.language));
+        }
+        return;
     case MenuCommand::finishSetup:
     case MenuCommand::openSetup:
         env.onboardingController().show();

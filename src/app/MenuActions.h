@@ -21,6 +21,8 @@ public:
         std::function<void()> openSettings;
         std::function<void()> checkForUpdates;
         std::function<void()> quit;
+        // Tells the user something that went wrong (a notification).
+        std::function<void(const QString& text)> showWarning{};
     };
 
     MenuActions(AppEnvironment& environment, WindowSystem& windowSystem, Callbacks callbacks);

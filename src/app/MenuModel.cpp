@@ -81,6 +81,9 @@ MenuState MenuState::read(AppEnvironment& environment, const HotKeys* hotKeys) {
     state.activeContextGroupID = environment.activeContextGroupID();
     state.forgetInterval = environment.settings().forgetInterval();
     state.language = environment.appLanguage();
+    if (environment.historySaveFailing()) {
+        state.historySaveFailure = environment.historySaveFailure();
+    }
     return state;
 }
 
@@ -127,9 +130,24 @@ QString MenuModel::menuTitle(const ClipItem& clip, AppLanguage language) {
     return TextHelpers::prefixCharacters(title, kTitleCharacterLimit) + QStringLiteral("…");
 }
 
+QString MenuModel::historySaveFailureMessage(const QString& failure, AppLanguage language) {
+    return tr("Der Verlauf kann nicht gespeichert werden. %1 Tavrin versucht es weiter und "
+              "behält neue Kopien so lange.",
+              language)
+        .arg(failure);
+}
+
 std::vector<MenuRow> MenuModel::build(const MenuState& state) {
     const AppLanguage language = state.language;
     std::vector<MenuRow> rows;
+
+    if (state.historySaveFailure) {
+        MenuRow failure = action(tr("Verlauf kann nicht gespeichert werden …", language),
+                                 MenuCommand::showHistorySaveFailure);
+        failure.symbol = QStringLiteral("exclamationmark.triangle");
+        rows.push_back(std::move(failure));
+        rows.push_back(separator());
+    }
 
     if (!state.accessibilityGranted) {
         rows.push_back(action(tr("⚠️ Einrichtung abschließen …", language),

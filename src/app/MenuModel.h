@@ -19,6 +19,7 @@ class HotKeys;
 // context or interval.
 enum class MenuCommand {
     none,               // an inactive text, a separator or a section title
+    showHistorySaveFailure,  // "Verlauf kann nicht gespeichert werden …": tell the cause
     finishSetup,        // "⚠️ Einrichtung abschließen …": show the setup window
     cancelStack,        // end the running paste stack
     togglePanel,        // hide the floating panel when visible, else show it
@@ -75,9 +76,12 @@ struct MenuState {
     std::optional<qint64> activeContextGroupID;
     double forgetInterval = 3600.0;
     AppLanguage language = AppLanguage::german;
+    // Why the history cannot be saved; none while it is saved.
+    std::optional<QString> historySaveFailure;
 
     // Reads the environment: the five newest clips and the board groups synchronously (a failed
-    // read gives none), the paste stack, the stored forget interval and the interface language.
+    // read gives none), the paste stack, the stored forget interval, the interface language and
+    // whether the history can be saved.
     // `hotKeys` may be null: every name then counts as without a shortcut. Main thread only.
     static MenuState read(AppEnvironment& environment, const HotKeys* hotKeys);
 };
@@ -97,6 +101,10 @@ public:
     static const std::vector<ForgetIntervalChoice>& forgetIntervalChoices();
 
     static std::vector<MenuRow> build(const MenuState& state);
+
+    // What the user is told while the history cannot be saved, `failure` being the cause: the
+    // notification when it begins, and again when its menu row is chosen.
+    static QString historySaveFailureMessage(const QString& failure, AppLanguage language);
 
     // The title of a clip in the quick-access list: its display title, else its kind's label;
     // more than 44 characters become the first 44 and "…".

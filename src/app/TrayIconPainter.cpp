@@ -57,6 +57,32 @@ void drawEmptyClipboard(QPainter& p, qreal w, const QColor& color) {
     p.drawRoundedRect(QRectF(0.36 * w, 0.09 * w, 0.28 * w, 0.12 * w), 0.05 * w, 0.05 * w);
 }
 
+// A warning triangle in the lower right, the symbol cleared beneath it so it stays legible at
+// 16 pixels.
+void drawWarningBadge(QPainter& p, qreal w) {
+    QPainterPath triangle;
+    triangle.moveTo(0.72 * w, 0.40 * w);
+    triangle.lineTo(1.00 * w, 0.98 * w);
+    triangle.lineTo(0.44 * w, 0.98 * w);
+    triangle.closeSubpath();
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setPen(QPen(Qt::black, 0.10 * w));
+    p.setBrush(Qt::black);
+    p.drawPath(triangle);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(roundPen(TrayIconPainter::kWarningColor, 0.04 * w));
+    p.setBrush(TrayIconPainter::kWarningColor);
+    p.drawPath(triangle);
+    const QColor mark(0x20, 0x20, 0x20);
+    p.setPen(roundPen(mark, 0.08 * w));
+    p.drawLine(QPointF(0.72 * w, 0.60 * w), QPointF(0.72 * w, 0.78 * w));
+    p.setPen(Qt::NoPen);
+    p.setBrush(mark);
+    p.drawEllipse(QPointF(0.72 * w, 0.89 * w), 0.045 * w, 0.045 * w);
+    p.restore();
+}
+
 }  // namespace
 
 bool TrayIconPainter::drawMenuBarIcon(QPainter* painter, const QRectF& rect, const QColor& color) {
@@ -83,7 +109,7 @@ bool TrayIconPainter::drawMenuBarIcon(QPainter* painter, const QRectF& rect, con
 }
 
 QImage TrayIconPainter::iconImage(TrayIconState::Symbol symbol, int size, const QColor& color,
-                                  qreal lift) {
+                                  qreal lift, bool warning) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -103,6 +129,10 @@ QImage TrayIconPainter::iconImage(TrayIconState::Symbol symbol, int size, const 
     case TrayIconState::Symbol::stack:
         drawStack(painter, w, color);
         break;
+    }
+    if (warning) {
+        painter.resetTransform();
+        drawWarningBadge(painter, w);
     }
     return image;
 }

@@ -20,8 +20,13 @@ namespace TrayIconPainter {
 // is null or not active.
 bool drawMenuBarIcon(QPainter* painter, const QRectF& rect, const QColor& color = Qt::black);
 
+// The colour of the warning badge, readable on light and dark panels.
+inline const QColor kWarningColor = QColor(0xF0, 0xA0, 0x00);
+
 // The icon of `symbol`, `size` pixels square, in `color`, moved up by `lift` pixels (the bounce;
-// 0 at rest).
-QImage iconImage(TrayIconState::Symbol symbol, int size, const QColor& color, qreal lift = 0);
+// 0 at rest). With `warning`, a triangle with an exclamation mark in kWarningColor covers the
+// lower right quarter (it does not bounce).
+QImage iconImage(TrayIconState::Symbol symbol, int size, const QColor& color, qreal lift = 0,
+                 bool warning = false);
 
 }  // namespace TrayIconPainter

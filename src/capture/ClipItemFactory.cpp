@@ -20,9 +20,39 @@ bool isHexDigitCharacter(QStringView character) {
         || within(u'\uFF41', u'\uFF46');  // full-width a-f
 }
 
-qint64 utf8Length(const QString& text) { return text.toUtf8().size(); }
+// The length toUtf8() would give, counted without making the copy: a text offered with an
+// image may be far over the limit and is measured only to be left out. An unpaired surrogate
+// counts one byte: toUtf8() writes "?" for it.
+qint64 utf8Length(const QString& text) {
+    qint64 bytes = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u < 0x80) {
+            bytes += 1;
+        } else if (u < 0x800) {
+            bytes += 2;
+        } else if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
+            bytes += 4;
+            ++i;
+        } else if (c.isSurrogate()) {
+            bytes += 1;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
 
 }  // namespace
+
+bool fitsClipTextLimit(const QString& text) {
+    // Every UTF-16 unit takes at least one byte and at most three.
+    if (text.size() > kMaxClipTextBytes) return false;
+    if (text.size() <= kMaxClipTextBytes / 3) return true;
+    return utf8Length(text) <= kMaxClipTextBytes;
+}
 
 bool isHexColorString(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -68,10 +98,13 @@ std::optional<ClipItem> makeClipItem(const CapturedContent& content, const QDate
         for (const QUrl& url : content.fileURLs)
             paths.append(url.isLocalFile() ? url.toLocalFile() : url.path());
         const QString joined = paths.join(QLatin1Char('\n'));
+        const qint64 bytes = utf8Length(joined);
+        // The joined paths are the clip's text: a list too long for it is not stored.
+        if (bytes > kMaxClipTextBytes) return std::nullopt;
         item.kind = ClipItemKind::file;
         item.fileURLs = paths;
         item.plainText = joined;
-        item.byteSize = utf8Length(joined);
+        item.byteSize = bytes;
         return item;
     }
 
@@ -82,7 +115,10 @@ std::optional<ClipItem> makeClipItem(const CapturedContent& content, const QDate
         item.imageData = png;
         item.thumbnailData = makeJPEGThumbnail(png, kThumbnailMaxPixelSize);
         item.byteSize = png.size();
-        item.plainText = content.plainText;
+        // The text offered along with an image is only its caption: one over the limit is
+        // left out and the image kept.
+        if (content.plainText && fitsClipTextLimit(*content.plainText))
+            item.plainText = content.plainText;
         return item;
     }
 
@@ -96,7 +132,8 @@ std::optional<ClipItem> makeClipItem(const CapturedContent& content, const QDate
         item.kind = ClipItemKind::color;
     } else if (isSingleWebURL(text)) {
         item.kind = ClipItemKind::url;
-    } else if (content.rtfData) {
+    } else if (content.rtfData && content.rtfData->size() <= kMaxClipTextBytes) {
+        // Formatting over the limit is left out; the plain text is kept as a text clip.
         item.kind = ClipItemKind::richText;
         item.rtfData = content.rtfData;
     } else {

@@ -1,5 +1,7 @@
 #include "RecognizeText.h"
 
+#include "ClipItemFactory.h"
+
 #include <TextRecognizer.h>
 
 #include <QBuffer>
@@ -25,5 +27,8 @@ QString recognizeText(const QByteArray& imageData, const TextRecognizer& recogni
 
     QImage image;
     if (!reader.read(&image) || image.isNull()) return {};
-    return recognizer.recognizeText(image);
+    QString text = recognizer.recognizeText(image);
+    // The text becomes a field of the clip and obeys the clip text limit like every other.
+    if (!fitsClipTextLimit(text)) return {};
+    return text;
 }

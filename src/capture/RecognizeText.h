@@ -14,7 +14,8 @@ inline constexpr int kRecognizeTextDecodeLimitMiB = 256;
 // any pixel is decoded, and bytes that are not an image, a corrupt image, an image over the
 // decode limit or one whose header declares a huge size give the empty string without reaching
 // the recognizer. The EXIF orientation is applied so text stands upright; only the first frame
-// is read. A failed recognition is not told apart from an image without text.
+// is read. A failed recognition is not told apart from an image without text, nor is a text
+// over the clip text limit (kMaxClipTextBytes).
 //
 // Blocks while recognition runs (hundreds of milliseconds): call it off the main thread. Keeps
 // no state; safe on any thread as far as `recognizer` is.

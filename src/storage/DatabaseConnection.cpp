@@ -138,25 +138,35 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-DatabaseConnection::DatabaseConnection(const QString& path) : m_path(path) {
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+namespace {
+
+// Opens `path` with `flags` and the connection settings of the program. Throws DatabaseError.
+sqlite3* openHandle(const QString& path, int flags) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                                     : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                                   : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
         throw DatabaseError(rc, QStringLiteral("%1 (%2)").arg(message, path));
     }
-    sqlite3_extended_result_codes(m_db, 1);
-    try {
-        execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-    } catch (...) {
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
-        throw;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, int(DatabaseConnection::kBusyTimeout.count()));
+    const int pragmaRc = sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    if (pragmaRc != SQLITE_OK) {
+        const DatabaseError error(sqlite3_extended_errcode(db),
+                                  QString::fromUtf8(sqlite3_errmsg(db)),
+                                  QStringLiteral("PRAGMA foreign_keys = ON"));
+        sqlite3_close_v2(db);
+        throw error;
     }
+    return db;
 }
+
+}  // namespace
+
+DatabaseConnection::DatabaseConnection(const QString& path)
+    : m_path(path), m_db(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {}
 
 DatabaseConnection::~DatabaseConnection() {
     sqlite3_close_v2(m_db);
@@ -201,6 +211,23 @@ int DatabaseConnection::changes() const {
 
 bool DatabaseConnection::isInTransaction() const {
     return sqlite3_get_autocommit(m_db) == 0;
+}
+
+bool DatabaseConnection::isReadOnly() const {
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+bool DatabaseConnection::reopen() {
+    if (m_path == kInMemoryPath || m_path.isEmpty() || isInTransaction()) return false;
+    sqlite3* fresh = nullptr;
+    try {
+        fresh = openHandle(m_path, SQLITE_OPEN_READWRITE);
+    } catch (const DatabaseError&) {
+        return false;
+    }
+    sqlite3_close_v2(m_db);
+    m_db = fresh;
+    return true;
 }
 
 QString DatabaseConnection::quotedIdentifier(const QString& name) {

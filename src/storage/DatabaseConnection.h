@@ -5,13 +5,15 @@
 
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 struct sqlite3;
 
-// One open SQLite connection. Foreign-key enforcement is switched on at opening; nothing else
-// is set (the journal mode stays SQLite's default). Extended result codes are on, so errors
-// tell a foreign-key failure from other constraint failures.
+// One open SQLite connection. Foreign-key enforcement is switched on at opening and a busy
+// timeout of kBusyTimeout is set; nothing else is (the journal mode stays SQLite's default).
+// Extended result codes are on, so errors tell a foreign-key failure from other constraint
+// failures.
 //
 // SQL is always one statement with positional "?" parameters bound from `args`; values are
 // never spliced into the text. A call with more than one statement, or with a number of
@@ -24,7 +26,15 @@ public:
     // SQLite's name of a private in-memory database.
     static inline const QString kInMemoryPath = QStringLiteral(":memory:");
 
-    // Opens read-write, creating the file when missing. Throws DatabaseError.
+    // How long a statement waits for another program's lock on the file (a backup or sync tool
+    // reading it) before it fails with SQLITE_BUSY. Kept short: the queue's lock is held while
+    // waiting and the main thread is among its callers, so a longer wait would freeze the
+    // interface. A caller that must not lose a write (capture) keeps it and tries again later.
+    static constexpr std::chrono::milliseconds kBusyTimeout{250};
+
+    // Opens read-write, creating the file when missing. Throws DatabaseError. A file that may
+    // only be read is opened read-only (SQLite's own fallback); writes then fail with
+    // SQLITE_READONLY until reopen() succeeds.
     explicit DatabaseConnection(const QString& path);
     ~DatabaseConnection();
     DatabaseConnection(const DatabaseConnection&) = delete;
@@ -45,6 +55,14 @@ public:
     int changes() const;
     // True while an explicit transaction is open.
     bool isInTransaction() const;
+    // True when the file could only be opened for reading.
+    bool isReadOnly() const;
+
+    // Closes the connection and opens the same file again, read-write, without creating it:
+    // a file that has become writable again, or was replaced on disk, is written from then on.
+    // Keeps the current connection and returns false when the file cannot be opened, or for
+    // an in-memory database (which a new connection would lose). Outside any transaction only.
+    bool reopen();
 
     const QString& path() const { return m_path; }
 

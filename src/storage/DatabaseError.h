@@ -15,6 +15,17 @@
 // check at the end of a migration.
 class DatabaseError : public TavrinError {
 public:
+    // What a failure says about the database file as a whole. Every cause but `statement` is a
+    // state of the file or of other programs using it: the same write may succeed later.
+    enum class Cause {
+        busy,          // another program holds a lock on the file (SQLITE_BUSY, SQLITE_LOCKED)
+        readOnly,      // the file may not be written (SQLITE_READONLY)
+        full,          // the disk is full (SQLITE_FULL)
+        inaccessible,  // the file cannot be opened or read or written (I/O, permission)
+        corrupt,       // the file is damaged or no database (SQLITE_CORRUPT, SQLITE_NOTADB)
+        statement,     // the statement or its values failed (a constraint, a type, misuse)
+    };
+
     DatabaseError(int extendedCode, QString message, QString sql = QString());
 
     int code() const noexcept { return m_extendedCode & 0xff; }
@@ -25,6 +36,7 @@ public:
 
     bool isForeignKeyViolation() const noexcept;
     bool isConstraintViolation() const noexcept;
+    Cause cause() const noexcept;
 
 private:
     int m_extendedCode;

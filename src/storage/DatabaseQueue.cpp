@@ -41,34 +41,47 @@ void DatabaseQueue::runLocked(Mode mode, const std::function<void(DatabaseConnec
     OwnerMark mark{m_owner};
     DatabaseConnection& db = *m_connection;
 
-    switch (mode) {
-    case Mode::plain:
+    if (mode != Mode::read) {
+        if (m_reopenBeforeWrite || db.isReadOnly()) {
+            db.reopen();
+            m_reopenBeforeWrite = false;
+        }
+        try {
+            runWriting(mode, db, body);
+        } catch (const DatabaseError& error) {
+            m_reopenBeforeWrite = error.code() == SQLITE_READONLY;
+            throw;
+        }
+        return;
+    }
+
+    db.execute(QStringLiteral("BEGIN DEFERRED TRANSACTION"));
+    db.execute(QStringLiteral("PRAGMA query_only = 1"));
+    try {
+        body(db);
+    } catch (...) {
+        db.execute(QStringLiteral("PRAGMA query_only = 0"));
+        rollbackQuietly(db);
+        throw;
+    }
+    db.execute(QStringLiteral("PRAGMA query_only = 0"));
+    // A read changes nothing; ending it with a rollback cannot fail on a constraint.
+    rollbackQuietly(db);
+}
+
+void DatabaseQueue::runWriting(Mode mode, DatabaseConnection& db,
+                               const std::function<void(DatabaseConnection&)>& body) {
+    if (mode == Mode::plain) {
         body(db);
         return;
-    case Mode::read:
-        db.execute(QStringLiteral("BEGIN DEFERRED TRANSACTION"));
-        db.execute(QStringLiteral("PRAGMA query_only = 1"));
-        try {
-            body(db);
-        } catch (...) {
-            db.execute(QStringLiteral("PRAGMA query_only = 0"));
-            rollbackQuietly(db);
-            throw;
-        }
-        db.execute(QStringLiteral("PRAGMA query_only = 0"));
-        // A read changes nothing; ending it with a rollback cannot fail on a constraint.
+    }
+    db.execute(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
+    try {
+        body(db);
+        // A closure that ended the transaction itself has nothing left to commit.
+        if (db.isInTransaction()) db.execute(QStringLiteral("COMMIT TRANSACTION"));
+    } catch (...) {
         rollbackQuietly(db);
-        return;
-    case Mode::write:
-        db.execute(QStringLiteral("BEGIN IMMEDIATE TRANSACTION"));
-        try {
-            body(db);
-            // A closure that ended the transaction itself has nothing left to commit.
-            if (db.isInTransaction()) db.execute(QStringLiteral("COMMIT TRANSACTION"));
-        } catch (...) {
-            rollbackQuietly(db);
-            throw;
-        }
-        return;
+        throw;
     }
 }

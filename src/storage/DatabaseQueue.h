@@ -26,6 +26,10 @@
 //
 // Calling the queue again from inside one of its own closures would deadlock; it throws
 // DatabaseError (SQLITE_MISUSE) instead. Use the connection you were given.
+//
+// A write (either kind) on a connection that is read-only, or whose last write failed as
+// read-only (SQLITE_READONLY: a file opened read-only, moved away or replaced), first opens
+// the file again, so that writes work again once the file does, without a restart.
 class DatabaseQueue {
 public:
     // Throws DatabaseError when the file cannot be opened.
@@ -65,8 +69,13 @@ private:
         }
     }
     void runLocked(Mode mode, const std::function<void(DatabaseConnection&)>& body);
+    // The write and plain modes of runLocked, with the lock held.
+    static void runWriting(Mode mode, DatabaseConnection& db,
+                           const std::function<void(DatabaseConnection&)>& body);
 
     std::unique_ptr<DatabaseConnection> m_connection;
     std::mutex m_mutex;
+    // Guarded by m_mutex.
+    bool m_reopenBeforeWrite = false;
     std::atomic<std::thread::id> m_owner{};
 };

@@ -11,7 +11,10 @@
 #include <PasteStackController.h>
 #include <neighbours/PanelController.h>
 
+#include <SqliteFaults.h>
+
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -215,6 +218,22 @@ TEST(MenuModelTest, EnglishMenuUsesTheTranslations) {
     EXPECT_EQ(rows[2].text, QStringLiteral("Open History"));
 }
 
+TEST(MenuModelTest, HistoryThatCannotBeSavedLeadsTheMenu) {
+    MenuState state = grantedState();
+    state.historySaveFailure = QStringLiteral("Die Datenbank ist schreibgeschützt.");
+    const std::vector<MenuRow> rows = MenuModel::build(state);
+    EXPECT_EQ(outline(rows).mid(0, 3),
+              QStringList({QStringLiteral("Verlauf kann nicht gespeichert werden …"),
+                           QStringLiteral("---"), QStringLiteral("Verlauf öffnen")}));
+    EXPECT_EQ(rows[0].command, MenuCommand::showHistorySaveFailure);
+    EXPECT_EQ(rows[0].symbol, QStringLiteral("exclamationmark.triangle"));
+
+    state.language = AppLanguage::english;
+    EXPECT_EQ(MenuModel::build(state)[0].text, QStringLiteral("History cannot be saved …"));
+    state.historySaveFailure.reset();
+    EXPECT_EQ(MenuModel::build(state)[0].text, QStringLiteral("Open History"));
+}
+
 TEST(MenuModelTest, MenuTitleCutsAfterFortyFourCharacters) {
     const QString forty4 = QString(44, QLatin1Char('x'));
     const QString family = QStringLiteral("👨‍👩‍👧");  // one character of several scalars
@@ -375,4 +394,34 @@ TEST_F(MenuEnvironmentTest, ChoosingAnImageClipPastesTheFullImage) {
 
     EXPECT_EQ(clipboard.current().dataFor(QString::fromLatin1(Clipboard::kPngType)),
               image.imageData);
+}
+
+TEST_F(MenuEnvironmentTest, HistoryThatCannotBeSavedIsReadAndItsRowTellsTheCause) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tavrin.sqlite"));
+    AppDatabase::openFile(path);
+    ReadOnlyFileSwitch files;
+    files.setReadOnly(true);
+    AppEnvironmentParts p = parts();
+    p.storage.database = std::make_unique<AppDatabase>(AppDatabase::openFile(path));
+    build(std::move(p));
+    QStringList warnings;
+    MenuActions menu(*env, windowSystem,
+                     MenuActions::Callbacks{{}, {}, {}, [&](const QString& text) {
+                                                warnings.append(text);
+                                            }});
+
+    CapturedContent copied;
+    copied.plainText = QStringLiteral("Notiz");
+    env->handleCapture(copied);
+    EXPECT_FALSE(MenuState::read(*env, nullptr).historySaveFailure);
+    scheduler.advance(std::chrono::minutes(1));
+    const MenuState state = MenuState::read(*env, nullptr);
+    ASSERT_TRUE(state.historySaveFailure);
+    EXPECT_EQ(*state.historySaveFailure, env->historySaveFailure());
+
+    menu.perform(MenuModel::build(state)[0], state);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Der Verlauf kann nicht gespeichert werden.")));
+    EXPECT_TRUE(warnings[0].contains(env->historySaveFailure())) << warnings[0].toStdString();
 }

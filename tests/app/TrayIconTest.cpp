@@ -108,3 +108,20 @@ TEST_F(TrayIconPainterTest, EverySymbolInksItsImageAndTheBounceLiftsIt) {
         EXPECT_EQ(lifted.copy(0, 0, 32, 24), rest.copy(0, 4, 32, 24)) << static_cast<int>(symbol);
     }
 }
+
+TEST_F(TrayIconPainterTest, WarningBadgeMarksEverySymbolAndLeavesTheRest) {
+    for (const Symbol symbol :
+         {Symbol::drawnClipboard, Symbol::hourglass, Symbol::emptyClipboard, Symbol::stack}) {
+        for (const int size : {16, 32}) {
+            SCOPED_TRACE(static_cast<int>(symbol) * 100 + size);
+            const QImage plain = TrayIconPainter::iconImage(symbol, size, Qt::white);
+            const QImage warned = TrayIconPainter::iconImage(symbol, size, Qt::white, 0, true);
+            // Inside the triangle, beside the exclamation mark: the warning colour, opaque.
+            const QColor badge = warned.pixelColor(int(0.58 * size), int(0.92 * size));
+            EXPECT_EQ(badge.alpha(), 255);
+            EXPECT_EQ(badge.rgb(), TrayIconPainter::kWarningColor.rgb());
+            // The symbol's upper half is untouched.
+            EXPECT_EQ(warned.copy(0, 0, size, size * 3 / 8), plain.copy(0, 0, size, size * 3 / 8));
+        }
+    }
+}

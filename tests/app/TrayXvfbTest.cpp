@@ -20,11 +20,14 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 #include <TrayController.h>
 
 #include <FakeHotKeys.h>
+#include <SqliteFaults.h>
 
 #include <QDir>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -95,4 +98,80 @@ TEST_F(TrayXvfbTest, IconAppearsInTheTrayAndItsMenuOpens) {
     EXPECT_TRUE(shot.copy(menu.geometry().united(trayArea).adjusted(-16, 0, 0, 16)).save(path));
     std::printf("artifact: %s\n", path.toUtf8().constData());
     menu.hide();
+}
+
+// A database that may not be written: the tray icon carries its warning badge, the menu leads
+// with the row that tells why, and one message says so; all of it goes once clips are stored
+// again. Screenshots of the icon with its message and of the open menu are kept.
+TEST_F(TrayXvfbTest, HistoryThatCannotBeSavedShowsInTheTray) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs an X server";
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10'000));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("tavrin.sqlite"));
+    AppDatabase::openFile(path);
+    ReadOnlyFileSwitch files;
+    files.setReadOnly(true);
+    AppEnvironmentParts p = parts();
+    p.storage.database = std::make_unique<AppDatabase>(AppDatabase::openFile(path));
+    build(std::move(p));
+    syntheticInput.setTrusted(true);
+    env->start();
+    FakeHotKeys hotKeys(&settingsBackend);
+    TrayController tray(*env, windowSystem, &hotKeys, {});
+    QSignalSpy messages(&tray, &TrayController::messageShown);
+    tray.show();
+    ASSERT_TRUE(tray.usesTray());
+
+    const auto copy = [this](const QString& text) {
+        CapturedContent content;
+        content.plainText = text;
+        env->handleCapture(content);
+    };
+    copy(QStringLiteral("Notiz für später"));
+    scheduler.advance(std::chrono::seconds(20));
+    ASSERT_TRUE(env->historySaveFailing());
+    QCoreApplication::processEvents();  // the menu rebuild
+    EXPECT_TRUE(tray.iconState().warning());
+    EXPECT_EQ(tray.trayIcon().toolTip(),
+              QStringLiteral("Tavrin – Verlauf kann nicht gespeichert werden"));
+    ASSERT_EQ(messages.count(), 1);
+    const QString message = messages.at(0).at(0).toString();
+    EXPECT_TRUE(message.contains(QStringLiteral("schreibgeschützt"))) << message.toStdString();
+    ASSERT_FALSE(tray.menu().actions().isEmpty());
+    EXPECT_EQ(tray.menu().actions().first()->text(),
+              QStringLiteral("Verlauf kann nicht gespeichert werden …"));
+
+    QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QTest::qWait(500);  // the icon and the message balloon paint
+    const QString iconShot = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR "/tray-history-unsaved.png");
+    EXPECT_TRUE(screen->grabWindow(0).save(iconShot));  // the balloon may sit anywhere
+    std::printf("artifact: %s\n", iconShot.toUtf8().constData());
+
+    // Failing on, and more copies, tell nothing new; choosing the row tells it again.
+    copy(QStringLiteral("Noch eine Notiz"));
+    scheduler.advance(std::chrono::minutes(2));
+    EXPECT_EQ(messages.count(), 1);
+    QMenu& menu = tray.menu();
+    menu.popup(QPoint(screen->size().width() - 10, 30));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    QTest::qWait(200);
+    const QString menuShot = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR "/tray-menu-history-unsaved.png");
+    EXPECT_TRUE(screen->grabWindow(0).copy(menu.geometry().adjusted(-16, -16, 16, 16)).save(menuShot));
+    std::printf("artifact: %s\n", menuShot.toUtf8().constData());
+    menu.actions().first()->trigger();
+    menu.hide();
+    EXPECT_EQ(messages.count(), 2);
+
+    // Writable again: the next try stores both copies and the warning goes.
+    files.setReadOnly(false);
+    scheduler.advance(std::chrono::seconds(30));
+    EXPECT_FALSE(env->historySaveFailing());
+    EXPECT_EQ(rowCount(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tray.iconState().warning());
+    EXPECT_EQ(tray.trayIcon().toolTip(), QStringLiteral("Tavrin"));
+    EXPECT_EQ(tray.menu().actions().first()->text().section(QLatin1Char('\t'), 0, 0),
+              QStringLiteral("Verlauf öffnen"));
+    EXPECT_EQ(messages.count(), 2);
 }

@@ -135,6 +135,94 @@ TEST(MakeClipItem, NothingStorableGivesNone) {
     EXPECT_FALSE(makeClipItem(rtfOnly, kCreatedAt));
 }
 
+// Every text field a clip carries obeys the text limit, whatever kind the clip is. A field over
+// the limit that is the clip's content refuses the clip; one that only comes along with other
+// content (an image's caption, the formatting of a text) is left out and the rest is kept.
+enum class Field { plainText, rtfData };
+
+struct FieldLimitCase {
+    const char* name;
+    bool withImage;
+    bool withFiles;
+    Field oversized;                 // the field that is made 1 byte over, or exactly at, the limit
+    qint64 extraBytes;               // 0: at the limit; 1: one byte over
+    std::optional<ClipItemKind> kind;  // none: no clip
+    bool keepsPlainText;
+    bool keepsRtf;
+};
+
+void PrintTo(const FieldLimitCase& c, std::ostream* os) { *os << c.name; }
+
+class MakeClipItemFieldLimit : public ::testing::TestWithParam<FieldLimitCase> {};
+
+TEST_P(MakeClipItemFieldLimit, HoldsEveryTextFieldToTheLimit) {
+    const FieldLimitCase& c = GetParam();
+    const qint64 size = kMaxClipTextBytes + c.extraBytes;
+    CapturedContent content;
+    content.plainText = QStringLiteral("Hallo Welt");
+    content.rtfData = kRtf;
+    if (c.oversized == Field::plainText) {
+        // Two-byte characters, so a count of UTF-16 units would stay under the limit.
+        content.plainText = QString(size / 2, QChar(0x00E4)) + QString(size % 2, QLatin1Char('a'));
+    } else {
+        content.rtfData = QByteArray("{\\rtf1 ") + QByteArray(size - 8, 'x') + '}';
+    }
+    ASSERT_EQ(c.oversized == Field::plainText ? content.plainText->toUtf8().size()
+                                              : content.rtfData->size(),
+              size);
+    if (c.withImage) content.pngImageData = pngImage(8, 8);
+    if (c.withFiles) {
+        // Paths whose joined text is the chosen size.
+        const qint64 half = (size - 1) / 2;
+        content.fileURLs = {QUrl::fromLocalFile(QLatin1Char('/') + QString(half - 1, QLatin1Char('a'))),
+                            QUrl::fromLocalFile(QLatin1Char('/') +
+                                                QString(size - 1 - half - 1, QLatin1Char('b')))};
+    }
+
+    const auto item = makeClipItem(content, kCreatedAt);
+    ASSERT_EQ(item.has_value(), c.kind.has_value());
+    if (!item) return;
+    EXPECT_EQ(item->kind, *c.kind);
+    EXPECT_EQ(item->plainText.has_value(), c.keepsPlainText);
+    if (c.keepsPlainText && !c.withFiles) {
+        EXPECT_EQ(item->plainText, content.plainText);
+    }
+    EXPECT_EQ(item->rtfData.has_value(), c.keepsRtf);
+    if (c.withImage) {
+        EXPECT_EQ(item->imageData, content.pngImageData);
+    }
+    if (item->plainText) {
+        EXPECT_LE(item->plainText->toUtf8().size(), kMaxClipTextBytes);
+    }
+    if (item->rtfData) {
+        EXPECT_LE(item->rtfData->size(), kMaxClipTextBytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MakeClipItemFieldLimit,
+    ::testing::Values(
+        // name, image, files, oversized field, extra bytes, kind, keeps text, keeps RTF
+        FieldLimitCase{"TextAtLimit", false, false, Field::plainText, 0, ClipItemKind::richText,
+                       true, true},
+        FieldLimitCase{"TextOverLimit", false, false, Field::plainText, 1, std::nullopt, false,
+                       false},
+        FieldLimitCase{"RtfAtLimit", false, false, Field::rtfData, 0, ClipItemKind::richText, true,
+                       true},
+        FieldLimitCase{"RtfOverLimitLeavesPlainText", false, false, Field::rtfData, 1,
+                       ClipItemKind::text, true, false},
+        FieldLimitCase{"ImageTextAtLimit", true, false, Field::plainText, 0, ClipItemKind::image,
+                       true, false},
+        FieldLimitCase{"ImageTextOverLimitLeavesTheImage", true, false, Field::plainText, 1,
+                       ClipItemKind::image, false, false},
+        FieldLimitCase{"ImageWithOverLimitRtf", true, false, Field::rtfData, 1,
+                       ClipItemKind::image, true, false},
+        FieldLimitCase{"FilePathsAtLimit", false, true, Field::rtfData, 0, ClipItemKind::file, true,
+                       false},
+        FieldLimitCase{"FilePathsOverLimit", false, true, Field::rtfData, 1, std::nullopt, false,
+                       false}),
+    [](const ::testing::TestParamInfo<FieldLimitCase>& info) { return info.param.name; });
+
 struct TextKindCase {
     const char* name;
     const char* text;
@@ -180,7 +268,16 @@ INSTANTIATE_TEST_SUITE_P(
         TextKindCase{"HttpWithoutHost", "http:///path", false, ClipItemKind::text},
         TextKindCase{"RichText", "Hallo Welt", true, ClipItemKind::richText},
         TextKindCase{"PlainText", "Hallo Welt", false, ClipItemKind::text},
-        TextKindCase{"OnlySpaces", "   ", false, ClipItemKind::text}));
+        TextKindCase{"OnlySpaces", "   ", false, ClipItemKind::text},
+        TextKindCase{"EmojiCountsFourBytes", "Grüße 👋🏽 €", false, ClipItemKind::text}));
+
+TEST(MakeClipItem, UnpairedSurrogatesCountAsTheyAreWritten) {
+    const QString text = QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b") + QChar(0xDC4B);
+    const auto item = makeClipItem(textContent(text), kCreatedAt);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->byteSize, text.toUtf8().size());
+    EXPECT_EQ(item->byteSize, 4);
+}
 
 struct PredicateCase {
     const char* text;

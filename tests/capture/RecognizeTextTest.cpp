@@ -1,5 +1,7 @@
 #include <RecognizeText.h>
 
+#include <ClipItemFactory.h>
+
 #include <FakeTextRecognizer.h>
 #include <linux/TesseractTextRecognizer.h>
 
@@ -49,6 +51,23 @@ INSTANTIATE_TEST_SUITE_P(Table, RecognizeTextRefuses, ::testing::Values(
     RefusedCase{"overDecodeLimitPng", hugePngHeader(9000, 9000)},
     RefusedCase{"zeroWidthPng", hugePngHeader(0, 100)}
 ), [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// The recognised text is one of the clip's text fields and obeys the same limit: a text over it
+// counts as none found (and is stored empty, so the image is not read again).
+TEST(RecognizeText, TextOverTheClipTextLimitCountsAsNone) {
+    const struct {
+        qint64 bytes;
+        bool kept;
+    } cases[] = {{kMaxClipTextBytes, true}, {kMaxClipTextBytes + 1, false}};
+    for (const auto& c : cases) {
+        FakeTextRecognizer recognizer;
+        // Two-byte characters: the limit counts UTF-8 bytes, not UTF-16 units.
+        const QString text = QString(c.bytes / 2, QChar(0x00FC)) + QString(c.bytes % 2, QLatin1Char('u'));
+        recognizer.setText(text);
+        const QString recognised = recognizeText(encodeImage(blank(40, 20), "PNG"), recognizer);
+        EXPECT_EQ(recognised.size(), c.kept ? text.size() : 0) << c.bytes;
+    }
+}
 
 TEST(RecognizeText, PassesTheDecodedImageAndReturnsItsText) {
     FakeTextRecognizer recognizer;

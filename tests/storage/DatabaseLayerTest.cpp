@@ -4,10 +4,14 @@
 #include "QueryBuilder.h"
 #include "TableBuilder.h"
 
+#include <SqliteFaults.h>
+
+#include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -198,6 +202,82 @@ TEST_F(DatabaseLayer, ConcurrentWritersAreSerialised) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(count(), kThreads * kWrites);
+}
+
+// --- Other programs on the same file ------------------------------------------------------
+
+class DatabaseFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        path = folder.filePath(QStringLiteral("file.sqlite"));
+        DatabaseQueue(path).write([](DatabaseConnection& db) {
+            db.execute(QStringLiteral("CREATE TABLE note (title TEXT)"));
+        });
+    }
+    static void insert(DatabaseQueue& queue, const QString& title) {
+        queue.write([&](DatabaseConnection& db) {
+            db.execute(QStringLiteral("INSERT INTO note (title) VALUES (?)"), {title});
+        });
+    }
+    static qint64 count(DatabaseQueue& queue) {
+        return queue.read([](DatabaseConnection& db) {
+            return db.queryValue(QStringLiteral("SELECT count(*) FROM note")).toInt64();
+        });
+    }
+    int errorCode(const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const DatabaseError& error) {
+            return error.code();
+        }
+        return SQLITE_OK;
+    }
+
+    QTemporaryDir folder;
+    QString path;
+};
+
+// A program that reads the file for a moment (a backup tool, sqlite3) holds the write back;
+// the write waits for it instead of failing with "database is locked".
+TEST_F(DatabaseFile, WriteWaitsForAShortForeignRead) {
+    DatabaseQueue queue(path);
+    ForeignReader reader(path);
+    reader.begin();
+    std::thread ender([&reader] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reader.end();
+    });
+    EXPECT_EQ(errorCode([&] { insert(queue, QStringLiteral("a")); }), SQLITE_OK);
+    ender.join();
+    EXPECT_EQ(count(queue), 1);
+}
+
+// The wait is bounded: a read held on fails the write as busy, rolled back whole, and the next
+// write after the read succeeds.
+TEST_F(DatabaseFile, WriteUnderALongForeignReadFailsAsBusyAndLeavesNothing) {
+    DatabaseQueue queue(path);
+    ForeignReader reader(path);
+    reader.begin();
+    EXPECT_EQ(errorCode([&] { insert(queue, QStringLiteral("a")); }), SQLITE_BUSY);
+    reader.end();
+    insert(queue, QStringLiteral("b"));
+    EXPECT_EQ(count(queue), 1);
+}
+
+// A file that could only be opened read-only is opened again for the next write once it is
+// writable, without restarting the program.
+TEST_F(DatabaseFile, ReadOnlyFileIsWrittenOnceWritableAgain) {
+    ReadOnlyFileSwitch files;
+    files.setReadOnly(true);
+    DatabaseQueue queue(path);
+    EXPECT_EQ(errorCode([&] { insert(queue, QStringLiteral("a")); }), SQLITE_READONLY);
+    EXPECT_EQ(count(queue), 0);  // reading still works
+    EXPECT_EQ(errorCode([&] { insert(queue, QStringLiteral("b")); }), SQLITE_READONLY);
+
+    files.setReadOnly(false);
+    EXPECT_EQ(errorCode([&] { insert(queue, QStringLiteral("c")); }), SQLITE_OK);
+    EXPECT_EQ(count(queue), 1);
 }
 
 TEST_F(DatabaseLayer, QueryBuilderBindsValuesAndOrders) {

@@ -40,7 +40,8 @@ TrayController::TrayController(AppEnvironment& environment, WindowSystem& window
       m_callbacks(std::move(callbacks)),
       m_actions(environment, windowSystem,
                 MenuActions::Callbacks{m_callbacks.openSettings, [this] { checkForUpdates(); },
-                                       m_callbacks.quit}),
+                                       m_callbacks.quit,
+                                       [this](const QString& text) { showMessage(text, true); }}),
       m_iconState(environment.pasteStack().isActive(), environment.captureMode(),
                   environment.captureBump()),
       m_menu(std::make_unique<QMenu>()), m_trayIcon(new QSystemTrayIcon(this)),
@@ -59,17 +60,23 @@ TrayController::TrayController(AppEnvironment& environment, WindowSystem& window
     for (auto signal : {&AppEnvironment::refreshTokenChanged, &AppEnvironment::captureModeChanged,
                         &AppEnvironment::accessibilityGrantedChanged,
                         &AppEnvironment::activeContextGroupIDChanged,
-                        &AppEnvironment::pasteStackChanged, &AppEnvironment::appLanguageChanged}) {
+                        &AppEnvironment::pasteStackChanged, &AppEnvironment::appLanguageChanged,
+                        &AppEnvironment::historySaveFailingChanged}) {
         connect(&environment, signal, this, &TrayController::scheduleRebuild);
     }
     for (auto signal : {&AppEnvironment::captureBumpChanged, &AppEnvironment::captureModeChanged,
-                        &AppEnvironment::pasteStackChanged}) {
+                        &AppEnvironment::pasteStackChanged,
+                        &AppEnvironment::historySaveFailingChanged}) {
         connect(&environment, signal, this, &TrayController::updateIcon);
     }
     // Queued: start() may announce before the event loop runs and the icon sits in the tray.
-    connect(&environment, &AppEnvironment::userNotice, this, &TrayController::showMessage,
-            Qt::QueuedConnection);
+    connect(
+        &environment, &AppEnvironment::userNotice, this,
+        [this](const QString& text) { showMessage(text, true); }, Qt::QueuedConnection);
+    connect(&environment, &AppEnvironment::historySaveFailingChanged, this,
+            &TrayController::tellHistorySaveFailure);
     rebuildMenu();
+    m_iconState.setWarning(environment.historySaveFailing());
     m_trayIcon->setIcon(iconFor(m_iconState.symbol(), 0));
 }
 
@@ -183,8 +190,8 @@ QIcon TrayController::iconFor(TrayIconState::Symbol symbol, qreal lift) const {
     const QColor color = QApplication::palette().color(QPalette::WindowText);
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48}) {
-        icon.addPixmap(QPixmap::fromImage(
-            TrayIconPainter::iconImage(symbol, size, color, lift * size)));
+        icon.addPixmap(QPixmap::fromImage(TrayIconPainter::iconImage(
+            symbol, size, color, lift * size, m_iconState.warning())));
     }
     return icon;
 }
@@ -193,6 +200,14 @@ void TrayController::updateIcon() {
     const bool bounce = m_iconState.update(m_environment.pasteStack().isActive(),
                                            m_environment.captureMode(),
                                            m_environment.captureBump());
+    if (m_environment.historySaveFailing() != m_iconState.warning()) {
+        m_iconState.setWarning(m_environment.historySaveFailing());
+        m_trayIcon->setToolTip(
+            m_iconState.warning()
+                ? localizedText("Tavrin – Verlauf kann nicht gespeichert werden",
+                                m_environment.appLanguage())
+                : QStringLiteral("Tavrin"));
+    }
     if (bounce) {
         m_bounceFrame = 0;
         m_bounceTimer->start();
@@ -243,12 +258,29 @@ void TrayController::checkForUpdates() {
     m_updateChecker->check();
 }
 
-void TrayController::showMessage(const QString& text) {
-    if (m_usesTray && QSystemTrayIcon::supportsMessages()) {
-        m_trayIcon->showMessage(QStringLiteral("Tavrin"), text);
+void TrayController::tellHistorySaveFailure() {
+    if (!m_environment.historySaveFailing()) {
+        m_toldHistorySaveFailure = false;
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tavrin"), text);
+    if (m_toldHistorySaveFailure) {
+        return;  // once per failure, however often its cause is updated
+    }
+    m_toldHistorySaveFailure = true;
+    showMessage(MenuModel::historySaveFailureMessage(m_environment.historySaveFailure(),
+                                                     m_environment.appLanguage()),
+                true);
+}
+
+void TrayController::showMessage(const QString& text, bool warning) {
+    emit messageShown(text);
+    if (m_usesTray && QSystemTrayIcon::supportsMessages()) {
+        m_trayIcon->showMessage(QStringLiteral("Tavrin"), text,
+                                warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+        return;
+    }
+    auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
+                                QStringLiteral("Tavrin"), text);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();
 }

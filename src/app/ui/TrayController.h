@@ -33,6 +33,9 @@ class WindowSystem;
 // "Nach Updates suchen …" makes the update checker on its first use and runs a check; a newer
 // version opens its release page, and the outcome is shown as a tray message.
 //
+// While the history cannot be saved, the icon carries its warning badge, the menu its row, and
+// one tray message tells the cause when the state begins.
+//
 // Main thread only. The environment, window system and hot keys (may be null) must outlive
 // the controller.
 class TrayController : public QObject {
@@ -67,13 +70,18 @@ public:
     void rebuildMenu();
     void checkForUpdates();
 
+signals:
+    // A tray message (or, without a tray, a message box) was shown with `text`.
+    void messageShown(const QString& text);
+
 private:
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
     void scheduleRebuild();
     void updateIcon();
     void showBounceFrame();
     QIcon iconFor(TrayIconState::Symbol symbol, qreal lift) const;
-    void showMessage(const QString& text);
+    void showMessage(const QString& text, bool warning = false);
+    void tellHistorySaveFailure();
 
     AppEnvironment& m_environment;
     HotKeys* m_hotKeys;
@@ -88,5 +96,7 @@ private:
     int m_bounceFrame = -1;
     bool m_rebuildPending = false;
     bool m_usesTray = false;
+    // The current failure to save the history was told; cleared when saving works again.
+    bool m_toldHistorySaveFailure = false;
     UpdateChecker* m_updateChecker = nullptr;
 };
