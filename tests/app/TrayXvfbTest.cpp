@@ -175,3 +175,35 @@ TEST_F(TrayXvfbTest, HistoryThatCannotBeSavedShowsInTheTray) {
               QStringLiteral("Verlauf öffnen"));
     EXPECT_EQ(messages.count(), 2);
 }
+
+// A notice given while the tray host has not yet embedded the icon (right after the start, as
+// the notice of damaged settings is) waits for the icon's place instead of standing in the
+// screen's corner.
+TEST_F(TrayXvfbTest, ANoticeAtTheStartStandsBesideTheIcon) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs an X server";
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10'000));
+    build();
+    FakeHotKeys hotKeys(&settingsBackend);
+    TrayController tray(*env, windowSystem, &hotKeys, {});
+    tray.show();
+    ASSERT_TRUE(tray.usesTray());
+    emit env->userNotice(QStringLiteral("Die Einstellungen waren beschädigt."));
+    QWidget* balloon = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (qstrcmp(widget->metaObject()->className(), "QBalloonTip") == 0 &&
+                    widget->isVisible()) {
+                    balloon = widget;
+                }
+            }
+            return balloon != nullptr;
+        },
+        10'000))
+        << "no balloon";
+    const QRect icon = tray.trayIcon().geometry();
+    ASSERT_FALSE(icon.isEmpty());
+    EXPECT_TRUE(balloon->geometry().adjusted(-24, -24, 24, 24).intersects(icon))
+        << "balloon at " << balloon->x() << "," << balloon->y() << ", icon at " << icon.x()
+        << "," << icon.y();
+}

@@ -25,6 +25,10 @@
 
 namespace {
 
+// How long a balloon waits for the tray host to give the icon its place: 5 s in steps of 100 ms.
+constexpr int kBalloonPlaceStep = 100;
+constexpr int kBalloonPlaceTries = 50;
+
 // How far the icon rises in the frames of one bounce, as a share of its size.
 constexpr std::array<qreal, 6> kBounceLifts = {0.10, 0.16, 0.10, 0.0, 0.05, 0.0};
 
@@ -272,11 +276,23 @@ void TrayController::tellHistorySaveFailure() {
                 true);
 }
 
+void TrayController::showBalloonWhenPlaced(const QString& text, bool warning, int triesLeft) {
+    // Before the tray host embeds it, Qt reports the icon at the screen's origin.
+    const QRect place = m_trayIcon->geometry();
+    if ((place.isEmpty() || place.topLeft() == QPoint(0, 0)) && triesLeft > 0) {
+        QTimer::singleShot(kBalloonPlaceStep, this, [this, text, warning, triesLeft] {
+            showBalloonWhenPlaced(text, warning, triesLeft - 1);
+        });
+        return;
+    }
+    m_trayIcon->showMessage(QStringLiteral("Tavrin"), text,
+                            warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+}
+
 void TrayController::showMessage(const QString& text, bool warning) {
     emit messageShown(text);
     if (m_usesTray && QSystemTrayIcon::supportsMessages()) {
-        m_trayIcon->showMessage(QStringLiteral("Tavrin"), text,
-                                warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+        showBalloonWhenPlaced(text, warning, kBalloonPlaceTries);
         return;
     }
     auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,

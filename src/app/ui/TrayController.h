@@ -81,6 +81,10 @@ private:
     void showBounceFrame();
     QIcon iconFor(TrayIconState::Symbol symbol, qreal lift) const;
     void showMessage(const QString& text, bool warning = false);
+    // A balloon is placed beside the icon; until the tray host has embedded it (the icon has no
+    // place yet, as right after the start) the balloon would stand in the screen's corner, so it
+    // waits for a place (a few seconds at most).
+    void showBalloonWhenPlaced(const QString& text, bool warning, int triesLeft);
     void tellHistorySaveFailure();
 
     AppEnvironment& m_environment;
