@@ -8,7 +8,7 @@
 #include <chrono>
 #include <memory>
 
-// Reads the CLIPBOARD selection of an X display on a thread of its own, over its own xcb
+// Reads a selection of an X display (CLIPBOARD unless told otherwise) on a thread of its own, over its own xcb
 // connection and into a hidden window of its own, so that a slow owner or a huge copy never
 // holds up the thread that asks.
 //
@@ -33,9 +33,11 @@ public:
     // Time one format may take, from its request to its last chunk.
     static constexpr std::chrono::milliseconds kFormatTimeout{5000};
 
-    // Connects to `displayName` (":0"; empty means $DISPLAY) and starts the thread.
+    // Connects to `displayName` (":0"; empty means $DISPLAY) and starts the thread. `selection`
+    // is the X name of the selection read: "CLIPBOARD" or "PRIMARY".
     explicit XcbSelectionReader(const QByteArray& displayName = {},
-                                std::chrono::milliseconds formatTimeout = kFormatTimeout);
+                                std::chrono::milliseconds formatTimeout = kFormatTimeout,
+                                const QByteArray& selection = QByteArrayLiteral("CLIPBOARD"));
     // Stops the thread; a read in progress ends at its next wait for the owner (within one X
     // round trip) and its handler, like those of queued reads, never runs.
     ~XcbSelectionReader();
