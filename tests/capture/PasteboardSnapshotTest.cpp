@@ -61,6 +61,22 @@ TEST(PasteboardSnapshotTest, NothingToSaveGivesNone) {
     }
 }
 
+// As a bounded read leaves it: a format over the limit has no data and is named as such.
+TEST(PasteboardSnapshotTest, FormatsOverTheLimitAreLeftOut) {
+    Clipboard::Content someOver = textAndHtml();
+    someOver.types.append(kPrivate);
+    someOver.overLimitTypes = {kPrivate};
+    Clipboard::Content allOver;
+    allOver.types = {kUtf8, kHtml};
+    allOver.overLimitTypes = {kUtf8, kHtml};
+
+    const auto kept = makePasteboardSnapshot(someOver);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->items.front().types, (QStringList{kUtf8, kHtml}));
+    EXPECT_TRUE(overSnapshotLimit(allOver));
+    EXPECT_FALSE(makePasteboardSnapshot(allOver)) << "nothing to put back: the clip stays";
+}
+
 TEST(PasteboardSnapshotTest, RestorePutsBackEveryFormatMarkedInOneWrite) {
     FakeClipboard clipboard;
     clipboard.copyFromOtherProgram(textAndHtml());
