@@ -66,7 +66,7 @@ public:
     static std::optional<qint64> limitFor(const FormatLimits& limits, const QString& type);
 
     // `content` as a bounded read with `limits` gives it: every type kept; data kept only for
-    // formats named in `limits` and at most their limit, larger ones listed as over the limit.
+    // formats `limits` take and at most their limit, larger ones listed as over the limit.
     static Content boundedCopy(const Content& content, const FormatLimits& limits);
 
     virtual ~Clipboard();
