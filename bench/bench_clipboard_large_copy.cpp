@@ -1,10 +1,12 @@
 // A copy far larger than the history takes, read the way the clipboard watcher reads it
-// (QtClipboard::readBounded with the watcher's limits) from another program (xclip) on a real X
+// (QtClipboard::readBounded with the watcher's limits), and the way a paste takes its snapshot
+// of the clipboard (with snapshotFormatLimits()), from another program (xclip) on a real X
 // server. Figures per copy:
 //   max_stall_ms      the longest the main thread's event loop went without running a 1 ms
 //                     timer, from the copy until the read answered (target: at most 50 ms);
 //   peak_rss_MiB      the rise of the process's peak resident memory over the same time
-//                     (target for 200 MB: at most 64 MB);
+//                     (target for 200 MB: at most 64 MB, for the snapshot too, whose limit
+//                     per format is 50 MiB);
 //   idle_stall_ms     the same as max_stall_ms over as long a time without a read: what the
 //                     machine's load alone costs (on a busy machine a stall above 50 ms that
 //                     idle_stall_ms matches is the load, not the read);
@@ -12,6 +14,7 @@
 //   the time          from the copy until the read answered (the copy refused or read).
 // Counters are the worst over the iterations. Without DISPLAY the program starts itself again
 // on a private Xvfb (tests/scripts/with-xvfb.sh).
+#include <PasteboardSnapshot.h>
 #include <PasteboardWatcher.h>
 #include <linux/QtClipboard.h>
 
@@ -48,7 +51,7 @@ qint64 longestTickGap(QEventLoop& loop) {
     return std::max(longestGap, sinceTick.elapsed());
 }
 
-void readCopyOfSize(benchmark::State& state) {
+void readCopyOfSize(benchmark::State& state, const Clipboard::FormatLimits& (*limits)()) {
     const qint64 size = state.range(0);
     QtClipboard clipboard;
     qint64 worstStallMs = 0;
@@ -71,7 +74,7 @@ void readCopyOfSize(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         QEventLoop reading;
-        clipboard.readBounded(PasteboardWatcher::captureFormatLimits(),
+        clipboard.readBounded(limits(),
                               [&](const Clipboard::Content& content) {
                                   refused = !content.overLimitTypes.isEmpty();
                                   reading.quit();
@@ -96,10 +99,17 @@ void readCopyOfSize(benchmark::State& state) {
 }
 
 // 200 MB: far over the 10 MiB text limit; 10 MiB: the largest text the history takes.
-BENCHMARK(readCopyOfSize)
+BENCHMARK_CAPTURE(readCopyOfSize, watcher, &PasteboardWatcher::captureFormatLimits)
     ->Name("BM_ClipboardCopyRead")
     ->Arg(200'000'000)
     ->Arg(10 * 1024 * 1024)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The snapshot a paste takes while another program holds a 200 MB copy.
+BENCHMARK_CAPTURE(readCopyOfSize, snapshot, &snapshotFormatLimits)
+    ->Name("BM_PasteSnapshotRead")
+    ->Arg(200'000'000)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

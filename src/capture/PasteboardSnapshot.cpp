@@ -6,14 +6,26 @@
 
 #include <QSet>
 
+#include <cstdio>
+
 QString internalMarkerType() {
     static const QString type = QStringLiteral("application/x-") + BundleInfo::bundleIdentifier() +
                                 QStringLiteral(".internal");
     return type;
 }
 
-std::optional<PasteboardSnapshot> snapshotPasteboard(const Clipboard& clipboard) {
-    const Clipboard::Content content = clipboard.read();
+const Clipboard::FormatLimits& snapshotFormatLimits() {
+    static const Clipboard::FormatLimits limits{
+        {QString::fromLatin1(Clipboard::kAnyOtherFormat), kMaxSnapshotFormatBytes}};
+    return limits;
+}
+
+bool overSnapshotLimit(const Clipboard::Content& content) {
+    return content.data.isEmpty() && !content.overLimitTypes.isEmpty();
+}
+
+std::optional<PasteboardSnapshot> makePasteboardSnapshot(const Clipboard::Content& content,
+                                                         const QString& selectionName) {
     const QSet<QString> types(content.types.cbegin(), content.types.cend());
     if (types.intersects(SensitiveContentPolicy::refusedPasteboardTypes())) {
         return std::nullopt;
@@ -21,11 +33,22 @@ std::optional<PasteboardSnapshot> snapshotPasteboard(const Clipboard& clipboard)
     if (content.isEmpty()) {
         return std::nullopt;
     }
+    if (!content.overLimitTypes.isEmpty()) {
+        std::fprintf(stderr,
+                     "Tavrin: %s: %s größer als %lld Bytes, nach dem Einfügen nicht "
+                     "wiederhergestellt\n",
+                     selectionName.toUtf8().constData(),
+                     content.overLimitTypes.join(QStringLiteral(", ")).toUtf8().constData(),
+                     static_cast<long long>(kMaxSnapshotFormatBytes));
+    }
     Clipboard::Content entry;
     for (const QString& type : content.types) {
         if (const auto bytes = content.dataFor(type)) {
             entry.setData(type, *bytes);
         }
+    }
+    if (overSnapshotLimit(content)) {
+        return std::nullopt;
     }
     return PasteboardSnapshot{{entry}};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClipItemFactory.h"
+
 #include <Clipboard.h>
 
 #include <QList>
@@ -20,10 +22,26 @@ struct PasteboardSnapshot {
 QString internalMarkerType();
 inline constexpr char kInternalMarkerValue[] = "1";
 
-// The clipboard's content as a snapshot; none when the clipboard is empty or offers a refused
-// (concealed or transient) format: such content is never kept and so never put back. Formats
-// that cannot be read are left out.
-std::optional<PasteboardSnapshot> snapshotPasteboard(const Clipboard& clipboard);
+// The most bytes a snapshot takes of one format: as much as the history takes of its largest
+// kind (an image). Larger data is never read, so it is not put back after a paste.
+inline constexpr qint64 kMaxSnapshotFormatBytes = kMaxClipImageBytes;
+
+// The limits of the bounded read (Clipboard::readBounded) that takes a snapshot: every format,
+// each up to kMaxSnapshotFormatBytes.
+const Clipboard::FormatLimits& snapshotFormatLimits();
+
+// `content`, as a read within snapshotFormatLimits() gave it, as a snapshot. None when the
+// clipboard was empty or offered a refused (concealed or transient) format: such content is
+// never kept and so never put back; none too when it is overSnapshotLimit(). Formats that could
+// not be read are left out; those over the limit are named in one line on stderr
+// ("Tavrin: <selectionName>: ..."), `selectionName` as the user knows the selection.
+std::optional<PasteboardSnapshot> makePasteboardSnapshot(
+    const Clipboard::Content& content,
+    const QString& selectionName = QStringLiteral("Zwischenablage"));
+
+// Whether every format of `content` that had data was over its limit: nothing of it can be put
+// back, and the clip had better stay than leave an emptied selection.
+bool overSnapshotLimit(const Clipboard::Content& content);
 
 // Replaces the clipboard's content by `snapshot` in one write, every item marked, so the
 // watcher passes over the change. Items are merged into the one X11 item; a format present in

@@ -115,6 +115,7 @@ void PasteService::setCustomPlaceholders(std::function<QMap<QString, QString>()>
 }
 
 PasteService::Completion PasteService::cancelEarlierPaste() {
+    m_pending.reset();  // a read on its way stays, for the paste that takes over
     if (m_waitTask) {
         m_scheduler.cancel(*m_waitTask);
         m_waitTask.reset();
@@ -128,29 +129,16 @@ PasteService::Completion PasteService::cancelEarlierPaste() {
 
 void PasteService::paste(const ClipItem& item, bool asPlainText, std::optional<Target> target,
                          Completion onDone) {
-    const auto done = [&onDone](PasteOutcome outcome) {
-        if (onDone) {
-            onDone(outcome);
-        }
-    };
-
-    ClipItem copy = item;
-    if (copy.plainText && copy.plainText->contains(u'{')) {
-        const std::optional<QString> before = clipboardText(m_clipboard.read());
-        const QString expanded = TemplateFields::expandSimplePlaceholders(
-            *copy.plainText, m_clock(), before, m_customPlaceholders());
-        if (expanded != *copy.plainText) {
-            copy.plainText = expanded;
-            copy.rtfData.reset();  // the rich form would still hold the placeholders
-        }
-    }
-
     // While an earlier paste is unfinished and a selection still holds its write, that
     // selection shows the earlier paste's clip, not the user's content: keep the earlier
-    // saved content.
+    // saved content. An earlier paste still waiting for the clipboard's content has written
+    // nothing yet: that content, once in, is the one to save.
     Clipboard* const primary = m_clipboard.primarySelection();
-    const bool unfinished = m_waitTask || m_restoreTask;
-    const bool earlierClaim = unfinished && m_clipboard.changeCount() == m_writtenChangeCount;
+    const bool unfinished = m_waitTask || m_restoreTask || m_pending;
+    const bool earlierAwaitsClipboard = m_pending && m_pending->awaiting == Selection::clipboard &&
+                                        m_pending->savesClipboard;
+    const bool earlierClaim = unfinished && !earlierAwaitsClipboard &&
+                              m_clipboard.changeCount() == m_writtenChangeCount;
     const bool earlierPrimaryClaim = unfinished && m_saved.restoresPrimary && primary &&
                                      primary->changeCount() == m_primaryWrittenChangeCount;
     Saved earlier = std::exchange(m_saved, Saved());
@@ -159,74 +147,180 @@ void PasteService::paste(const ClipItem& item, bool asPlainText, std::optional<T
         superseded(PasteOutcome::writtenOnly);
     }
 
+    Pending pending;
+    pending.item = item;
+    pending.asPlainText = asPlainText;
+    pending.target = target;
+    pending.restores = m_shouldRestorePasteboard();
     Saved saved;
-    const bool restores = m_shouldRestorePasteboard();
-    if (restores) {
-        saved.clipboard =
-            earlierClaim ? std::move(earlier.clipboard) : snapshotPasteboard(m_clipboard);
+    if (pending.restores) {
+        if (earlierClaim) {
+            saved.clipboard = std::move(earlier.clipboard);
+        } else {
+            pending.savesClipboard = true;
+        }
         if (earlierPrimaryClaim) {
             saved.restoresPrimary = true;
             saved.primary = std::move(earlier.primary);
         }
     }
+    const bool expands = item.plainText && item.plainText->contains(u'{');
+    const bool reads = pending.savesClipboard || expands;
 
-    const bool written = write(copy, asPlainText);
+    m_saved = std::move(saved);
+    m_waitingDone = std::move(onDone);
+    m_pending = std::move(pending);
+    if (reads) {
+        readSelection(Selection::clipboard);  // may go on before it returns
+        return;
+    }
+    continueWithClipboard(std::nullopt);
+}
+
+void PasteService::readSelection(Selection selection) {
+    Clipboard* const source =
+        selection == Selection::clipboard ? &m_clipboard : m_clipboard.primarySelection();
+    if (source == nullptr) {
+        takeRead(selection, 0, Clipboard::Content());
+        return;
+    }
+    std::optional<Read>& onItsWay =
+        selection == Selection::clipboard ? m_clipboardRead : m_primaryRead;
+    if (onItsWay && onItsWay->changeCount == source->changeCount()) {
+        return;  // its answer still tells the current content
+    }
+    const quint64 id = ++m_lastReadId;
+    onItsWay = Read{id, source->changeCount()};
+    source->readBounded(snapshotFormatLimits(),
+                        [this, alive = std::weak_ptr<bool>(m_alive), selection,
+                         id](Clipboard::Content content) {
+                            if (!alive.expired()) {
+                                takeRead(selection, id, std::move(content));
+                            }
+                        });
+}
+
+void PasteService::takeRead(Selection selection, quint64 id, Clipboard::Content content) {
+    std::optional<Read>& onItsWay =
+        selection == Selection::clipboard ? m_clipboardRead : m_primaryRead;
+    if (id != 0) {
+        if (!onItsWay || onItsWay->id != id) {
+            return;  // a read the selection's later change made stale
+        }
+        onItsWay.reset();
+    }
+    if (!m_pending || m_pending->awaiting != selection) {
+        return;  // the paste that asked was taken over and the later one needs no content
+    }
+    if (selection == Selection::clipboard) {
+        continueWithClipboard(std::move(content));
+    } else {
+        continueWithPrimary(std::move(content));
+    }
+}
+
+void PasteService::continueWithClipboard(std::optional<Clipboard::Content> content) {
+    Pending& pending = *m_pending;
+    ClipItem& copy = pending.item;
+    if (copy.plainText && copy.plainText->contains(u'{')) {
+        const std::optional<QString> before = content ? clipboardText(*content) : std::nullopt;
+        const QString expanded = TemplateFields::expandSimplePlaceholders(
+            *copy.plainText, m_clock(), before, m_customPlaceholders());
+        if (expanded != *copy.plainText) {
+            copy.plainText = expanded;
+            copy.rtfData.reset();  // the rich form would still hold the placeholders
+        }
+    }
+    if (pending.savesClipboard && content) {
+        m_saved.clipboard = makePasteboardSnapshot(*content);
+    }
+
+    const bool written = write(copy, pending.asPlainText);
     m_writtenChangeCount = m_clipboard.changeCount();
     if (!written) {
-        done(PasteOutcome::failed);
+        finishWaitingPaste(PasteOutcome::failed);
         return;
     }
 
     if (!m_input.isTrusted()) {
         // The clip stays on the clipboard for the user to paste by hand.
+        m_pending.reset();
+        m_saved = Saved();
+        const Completion done = std::exchange(m_waitingDone, Completion());
         if (m_onPasteWithoutPermission) {
             m_onPasteWithoutPermission();
         }
-        done(PasteOutcome::writtenOnly);
+        if (done) {
+            done(PasteOutcome::writtenOnly);
+        }
         return;
     }
 
-    const std::optional<Target> keyTarget = target ? target : m_windowSystem.frontmostWindow();
+    const std::optional<Target> keyTarget =
+        pending.target ? pending.target : m_windowSystem.frontmostWindow();
     std::optional<QString> windowClass;
     if (keyTarget) {
         if (const auto application = m_windowSystem.applicationOf(*keyTarget)) {
             windowClass = application->identifier;
         }
     }
-    const Keystroke keystroke = PasteKeystrokes::forWindowClass(windowClass);
-    if (PasteKeystrokes::pastesPrimarySelection(keystroke)) {
-        // Without the clip on PRIMARY the key would paste whatever was selected last.
-        if (!primary) {
-            done(PasteOutcome::writtenOnly);
-            return;
-        }
-        if (restores && !saved.restoresPrimary) {
-            saved.restoresPrimary = true;
-            saved.primary = snapshotPasteboard(*primary);
-        }
-        const bool onPrimary = writeTo(*primary, copy, asPlainText);
-        m_primaryWrittenChangeCount = primary->changeCount();
-        if (!onPrimary) {
-            done(PasteOutcome::writtenOnly);
-            return;
-        }
-    }
-
-    if (target) {
-        m_saved = std::move(saved);
-        m_waitingDone = std::move(onDone);
-        m_waitingKeystroke = keystroke;
-        m_windowSystem.activate(*target);
-        waitForFrontmostThenPaste(*target, kActivationRetries);
+    pending.keystroke = PasteKeystrokes::forWindowClass(windowClass);
+    if (!PasteKeystrokes::pastesPrimarySelection(pending.keystroke)) {
+        sendKeyOfPendingPaste();
         return;
     }
-
-    if (!m_input.postPasteKeystroke(keystroke)) {
-        done(PasteOutcome::writtenOnly);
+    // Without the clip on PRIMARY the key would paste whatever was selected last.
+    if (m_clipboard.primarySelection() == nullptr) {
+        finishWaitingPaste(PasteOutcome::writtenOnly);
         return;
     }
-    restoreAfterDelay(std::move(saved));
-    done(PasteOutcome::pasted);
+    if (pending.restores && !m_saved.restoresPrimary) {
+        pending.awaiting = Selection::primary;
+        readSelection(Selection::primary);  // may go on before it returns
+        return;
+    }
+    continueWithPrimary(std::nullopt);
+}
+
+void PasteService::continueWithPrimary(std::optional<Clipboard::Content> content) {
+    const Pending& pending = *m_pending;
+    Clipboard* const primary = m_clipboard.primarySelection();
+    if (primary == nullptr) {
+        finishWaitingPaste(PasteOutcome::writtenOnly);
+        return;
+    }
+    if (content) {
+        std::optional<PasteboardSnapshot> snapshot =
+            makePasteboardSnapshot(*content, QStringLiteral("Auswahl"));
+        // Nothing of an oversized selection can come back; the clip stays selected then.
+        if (!overSnapshotLimit(*content)) {
+            m_saved.restoresPrimary = true;
+            m_saved.primary = std::move(snapshot);
+        }
+    }
+    const bool onPrimary = writeTo(*primary, pending.item, pending.asPlainText);
+    m_primaryWrittenChangeCount = primary->changeCount();
+    if (!onPrimary) {
+        finishWaitingPaste(PasteOutcome::writtenOnly);
+        return;
+    }
+    sendKeyOfPendingPaste();
+}
+
+void PasteService::sendKeyOfPendingPaste() {
+    const Pending pending = std::move(*m_pending);
+    m_pending.reset();
+    if (pending.target) {
+        m_waitingKeystroke = pending.keystroke;
+        m_windowSystem.activate(*pending.target);
+        waitForFrontmostThenPaste(*pending.target, kActivationRetries);
+        return;
+    }
+    if (!m_input.postPasteKeystroke(pending.keystroke)) {
+        finishWaitingPaste(PasteOutcome::writtenOnly);
+        return;
+    }
+    finishWaitingPaste(PasteOutcome::pasted);
 }
 
 void PasteService::waitForFrontmostThenPaste(Target target, int retriesLeft) {
@@ -259,6 +353,7 @@ void PasteService::sendToTarget(Target target) {
 }
 
 void PasteService::finishWaitingPaste(PasteOutcome outcome) {
+    m_pending.reset();
     Saved saved = std::exchange(m_saved, Saved());
     if (outcome == PasteOutcome::pasted) {
         restoreAfterDelay(std::move(saved));

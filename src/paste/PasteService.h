@@ -15,6 +15,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Puts a clip on the clipboard and pastes it into the window the user came from: brings that
@@ -27,18 +28,26 @@
 // emptied when nothing was selected before). Where the desktop has no PRIMARY, such a window
 // gets no key and the paste ends as writtenOnly.
 //
+// The content to put back is read in the background (Clipboard::readBounded, within
+// snapshotFormatLimits()) before the clip is written: the clipboard's first, then, for a
+// Shift+Insert window, PRIMARY's. The paste goes on when that content arrives, usually within a
+// few milliseconds; a copy of any size never holds up the main thread. A format over the limit
+// is not read and so not put back.
+//
 // Every clipboard write carries the program's internal marker, so the clipboard watcher never
 // records these writes (nor the restore) as new copies.
 //
-// One paste at a time: a paste started while an earlier one still waits for its window, or
-// while its restore is pending, cancels that step. The earlier paste then ends as writtenOnly
-// (if it had not sent its key yet), and the user's original clipboard, saved by the first of
-// the overlapping pastes, is the one put back after the last of them. A restore never
-// overwrites a clipboard (or PRIMARY) that someone else changed after the paste.
+// One paste at a time: a paste started while an earlier one still waits for the content to
+// save, for its window, or while its restore is pending, cancels that step. The earlier paste
+// then ends as writtenOnly (if it had not sent its key yet; its clip may not have been written
+// at all), and the user's original clipboard, saved by the first of the overlapping pastes, is
+// the one put back after the last of them; a read still on its way serves the later paste. A
+// restore never overwrites a clipboard (or PRIMARY) that someone else changed after the paste.
 //
 // Main thread only. The clipboard, window system, input and scheduler are not owned and must
 // outlive the service. Destroying the service cancels its waiting steps; a paste still waiting
-// for its window then ends without calling its completion, and nothing is restored.
+// for the content to save or for its window then ends without calling its completion, and
+// nothing more is written, sent or restored.
 class PasteService {
 public:
     using Target = WindowSystem::WindowHandle;
@@ -75,7 +84,8 @@ public:
     //
     // A text holding "{" has its simple placeholders expanded first ({zwischenablage} is the
     // clipboard text from before the paste); when that changes the text, its RTF form is
-    // dropped. The clip is written (plain text only when `asPlainText`), then the paste
+    // dropped. Once the content to save has come, the clip is written (plain text only when
+    // `asPlainText`), then the paste
     // keystroke of the target's class (without a target: of the front window's) is sent, with a
     // target only once the target is the front window; no key goes to any other window.
     // `onDone` learns the outcome exactly once, possibly before paste() returns.
@@ -108,9 +118,39 @@ private:
         std::optional<PasteboardSnapshot> primary;
     };
 
+    // A selection the paste reads before writing its clip there.
+    enum class Selection { clipboard, primary };
+    // The paste that waits for a selection's content, with what it has settled so far.
+    struct Pending {
+        Selection awaiting = Selection::clipboard;
+        ClipItem item;  // with its placeholders expanded once the clipboard's content is in
+        bool asPlainText = false;
+        std::optional<Target> target;
+        bool restores = false;
+        // Whether the clipboard's content goes into the saved content (else the read only
+        // gives the text of {zwischenablage}).
+        bool savesClipboard = false;
+        Keystroke keystroke = Keystroke::controlV;  // known once PRIMARY is awaited
+    };
+    // A read of a selection whose answer has not come yet.
+    struct Read {
+        quint64 id = 0;
+        qint64 changeCount = 0;  // the selection's change count when it was asked for
+    };
+
+    // Asks for the content of `selection` unless a read asked for at its current change count
+    // is still on its way; the answer goes to the paste awaiting it, if any.
+    void readSelection(Selection selection);
+    void takeRead(Selection selection, quint64 id, Clipboard::Content content);
+    // The steps of the pending paste once the clipboard's and PRIMARY's content came (none:
+    // not read).
+    void continueWithClipboard(std::optional<Clipboard::Content> content);
+    void continueWithPrimary(std::optional<Clipboard::Content> content);
+    // The clip is in place: the key, at once or once the target is in front.
+    void sendKeyOfPendingPaste();
     void waitForFrontmostThenPaste(Target target, int retriesLeft);
     void sendToTarget(Target target);
-    // Ends the paste that is waiting for its window.
+    // Ends the paste that is waiting for its content or its window.
     void finishWaitingPaste(PasteOutcome outcome);
     void restoreAfterDelay(Saved saved);
     // Writes `item` as write() does to `selection`; returns whether it holds the marked write.
@@ -128,8 +168,15 @@ private:
     std::function<bool()> m_shouldRestorePasteboard;
     std::function<QMap<QString, QString>()> m_customPlaceholders;
 
+    // The paste that waits for the content to save, if any.
+    std::optional<Pending> m_pending;
+    // The reads on their way, for each selection the latest.
+    std::optional<Read> m_clipboardRead;
+    std::optional<Read> m_primaryRead;
+    quint64 m_lastReadId = 0;
     // The step of the paste that waits for its window (a look or the key), if any.
     std::optional<Scheduler::TaskId> m_waitTask;
+    // The completion of the paste waiting for its content or its window.
     Completion m_waitingDone;
     Keystroke m_waitingKeystroke = Keystroke::controlV;
     std::optional<Scheduler::TaskId> m_restoreTask;
@@ -140,4 +187,6 @@ private:
     // time means someone else has copied since. The same for PRIMARY.
     qint64 m_writtenChangeCount = -1;
     qint64 m_primaryWrittenChangeCount = -1;
+    // Gone with the service: a read answering later finds no service to call.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

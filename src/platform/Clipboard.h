@@ -55,12 +55,18 @@ public:
     // Set by password managers on KDE/X11 for a secret that must not be kept in a history.
     static constexpr char kPasswordManagerHintType[] = "x-kde-passwordManagerHint";
 
-    // The formats a bounded read fetches, each with the most bytes its data may have.
+    // The formats a bounded read fetches, each with the most bytes its data may have. Under
+    // kAnyOtherFormat: the limit of every format not named.
     using FormatLimits = QHash<QString, qint64>;
     using ReadHandler = std::function<void(Content)>;
+    // Not a format: the key of FormatLimits that stands for all formats not named in them.
+    static constexpr char kAnyOtherFormat[] = "*/*";
+
+    // The limit `limits` set for `type`; none when they do not take that format.
+    static std::optional<qint64> limitFor(const FormatLimits& limits, const QString& type);
 
     // `content` as a bounded read with `limits` gives it: every type kept; data kept only for
-    // formats named in `limits` and at most their limit, larger ones listed as over the limit.
+    // formats `limits` take and at most their limit, larger ones listed as over the limit.
     static Content boundedCopy(const Content& content, const FormatLimits& limits);
 
     virtual ~Clipboard();

@@ -12,6 +12,14 @@ const QString kUtf8 = QString::fromLatin1(Clipboard::kPlainTextUtf8Type);
 const QString kHtml = QString::fromLatin1(Clipboard::kHtmlType);
 const QString kPrivate = QStringLiteral("application/x-other-program-private");
 
+// The snapshot of what `clipboard` offers, read as the paste reads it.
+std::optional<PasteboardSnapshot> snapshotOf(FakeClipboard& clipboard) {
+    std::optional<Clipboard::Content> read;
+    clipboard.readBounded(snapshotFormatLimits(),
+                          [&](Clipboard::Content content) { read = std::move(content); });
+    return read ? makePasteboardSnapshot(*read) : std::nullopt;
+}
+
 Clipboard::Content textAndHtml() {
     Clipboard::Content c;
     c.setData(kUtf8, "Hallo");
@@ -26,7 +34,7 @@ TEST(PasteboardSnapshotTest, KeepsEveryReadableFormatInOrder) {
     offered.types.append(QStringLiteral("image/bmp"));  // offered, but the owner never answers
     clipboard.copyFromOtherProgram(offered);
 
-    const auto snapshot = snapshotPasteboard(clipboard);
+    const auto snapshot = snapshotOf(clipboard);
 
     ASSERT_TRUE(snapshot);
     ASSERT_EQ(snapshot->items.size(), 1);
@@ -49,14 +57,30 @@ TEST(PasteboardSnapshotTest, NothingToSaveGivesNone) {
         SCOPED_TRACE(c.name);
         FakeClipboard clipboard;
         clipboard.copyFromOtherProgram(c.content);
-        EXPECT_FALSE(snapshotPasteboard(clipboard));
+        EXPECT_FALSE(snapshotOf(clipboard));
     }
+}
+
+// As a bounded read leaves it: a format over the limit has no data and is named as such.
+TEST(PasteboardSnapshotTest, FormatsOverTheLimitAreLeftOut) {
+    Clipboard::Content someOver = textAndHtml();
+    someOver.types.append(kPrivate);
+    someOver.overLimitTypes = {kPrivate};
+    Clipboard::Content allOver;
+    allOver.types = {kUtf8, kHtml};
+    allOver.overLimitTypes = {kUtf8, kHtml};
+
+    const auto kept = makePasteboardSnapshot(someOver);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->items.front().types, (QStringList{kUtf8, kHtml}));
+    EXPECT_TRUE(overSnapshotLimit(allOver));
+    EXPECT_FALSE(makePasteboardSnapshot(allOver)) << "nothing to put back: the clip stays";
 }
 
 TEST(PasteboardSnapshotTest, RestorePutsBackEveryFormatMarkedInOneWrite) {
     FakeClipboard clipboard;
     clipboard.copyFromOtherProgram(textAndHtml());
-    const auto snapshot = snapshotPasteboard(clipboard);
+    const auto snapshot = snapshotOf(clipboard);
     ASSERT_TRUE(snapshot);
     Clipboard::Content pasted;
     pasted.setData(kUtf8, "eingefügt");
@@ -96,7 +120,7 @@ TEST(PasteboardSnapshotTest, WatcherPassesOverRestore) {
     clipboard.copyFromOtherProgram(textAndHtml());
     watcher.poll();
     ASSERT_EQ(captures, 1);
-    const auto snapshot = snapshotPasteboard(clipboard);
+    const auto snapshot = snapshotOf(clipboard);
     ASSERT_TRUE(snapshot);
 
     restorePasteboard(clipboard, *snapshot);

@@ -453,6 +453,190 @@ TEST_F(PasteServiceTest, ServiceGoneWhileWaitingSendsAndRestoresNothing) {
     EXPECT_EQ(textOn(m_clipboard), QByteArray("x"));
 }
 
+// The clipboard (or, for Shift+Insert, PRIMARY) is read in the background before the paste: a
+// slow answer holds the paste back, nothing is written or sent meanwhile, and once it comes the
+// paste goes on as usual.
+TEST_F(PasteServiceTest, PasteWaitsForALateSnapshotAndThenGoesOn) {
+    struct Case {
+        const char* name;
+        bool withTarget;
+        QString windowClass;
+        bool primaryLate;  // PRIMARY's answer comes late, the clipboard's at once
+        QByteArray clipboardWhileWaiting;
+    };
+    const Case cases[] = {
+        {"no target", false, QStringLiteral("Gedit"), false, "vorher"},
+        {"target", true, QStringLiteral("Gedit"), false, "vorher"},
+        {"xterm, PRIMARY late", true, QStringLiteral("XTerm"), true, "Grüße"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clipboard.copyFromOtherProgram(userContent());
+        m_clipboard.primary().copyFromOtherProgram(userContent("markiert"));
+        m_windows.setFrontmostWindow(c.withTarget ? kOtherWindow : kTarget);
+        m_windows.setApplicationOf(kTarget, application(c.windowClass));
+        FakeClipboard& late = c.primaryLate ? m_clipboard.primary() : m_clipboard;
+        late.setHoldingReads(true);
+        m_outcomes.clear();
+        m_pastedText.clear();
+        makeService();
+
+        paste(textClip(QStringLiteral("Grüße")),
+              c.withTarget ? std::optional(kTarget) : std::nullopt);
+        m_scheduler.advance(3s);
+
+        EXPECT_TRUE(m_outcomes.empty());
+        EXPECT_EQ(m_input.pasteKeystrokeCount(), 0);
+        EXPECT_EQ(textOn(m_clipboard), c.clipboardWhileWaiting);
+        EXPECT_EQ(textOn(m_clipboard.primary()), QByteArray("markiert"));
+
+        late.setHoldingReads(false);
+        late.deliverHeldReads();
+        m_scheduler.advance(PasteService::kRestoreDelay / 2);
+        EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});
+        EXPECT_EQ(m_pastedText, std::vector<QByteArray>{"Grüße"});
+        m_scheduler.advance(3s);
+        EXPECT_EQ(textOn(m_clipboard), QByteArray("vorher"));
+        EXPECT_EQ(textOn(m_clipboard.primary()), QByteArray("markiert"));
+        EXPECT_FALSE(m_service->hasPendingRestore());
+        m_input = FakeSyntheticInput();
+        makeService();
+    }
+}
+
+// A second paste while the first still waits for the clipboard's content takes over: the
+// first ends as writtenOnly at once, the one read serves the second, and the user's content
+// comes back after it.
+TEST_F(PasteServiceTest, SecondPasteWhileTheSnapshotIsOnItsWayTakesOver) {
+    struct Case {
+        const char* name;
+        bool secondRestores;
+        std::vector<QByteArray> pastedBeforeTheAnswer;
+        QByteArray clipboardAtTheEnd;
+    };
+    const Case cases[] = {
+        {"both restore", true, {}, "vorher"},
+        {"second without restore: goes on at once", false, {"zweiter"}, "zweiter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_clipboard.copyFromOtherProgram(userContent());
+        m_clipboard.setHoldingReads(true);
+        m_restore = true;
+        m_outcomes.clear();
+        m_pastedText.clear();
+        makeService();
+        const int readsBefore = m_clipboard.readCount();
+
+        paste(textClip(QStringLiteral("erster")), kTarget);
+        m_restore = c.secondRestores;
+        paste(textClip(QStringLiteral("zweiter")), std::nullopt);
+
+        EXPECT_EQ(m_outcomes.front(), PasteOutcome::writtenOnly);
+        EXPECT_EQ(m_pastedText, c.pastedBeforeTheAnswer);
+        if (c.secondRestores) {
+            EXPECT_EQ(m_outcomes.size(), 1u);
+            EXPECT_EQ(m_clipboard.readCount() - readsBefore, 1) << "one read serves both";
+            EXPECT_EQ(textOn(m_clipboard), QByteArray("vorher"));
+        }
+
+        m_clipboard.setHoldingReads(false);
+        m_clipboard.deliverHeldReads();
+        m_scheduler.advance(3s);
+
+        EXPECT_EQ(m_outcomes, (std::vector{PasteOutcome::writtenOnly, PasteOutcome::pasted}));
+        EXPECT_EQ(m_pastedText, std::vector<QByteArray>{"zweiter"});
+        EXPECT_EQ(textOn(m_clipboard), c.clipboardAtTheEnd);
+        EXPECT_EQ(m_scheduler.pendingCount(), 0);
+    }
+}
+
+TEST_F(PasteServiceTest, ServiceGoneWhileTheSnapshotIsOnItsWayWritesAndSendsNothing) {
+    struct Case {
+        const char* name;
+        bool primaryLate;
+        QByteArray clipboardAfter;  // the clip is written before PRIMARY is read
+    };
+    for (const Case& c : {Case{"clipboard late", false, "vorher"},
+                          Case{"PRIMARY late (xterm)", true, "x"}}) {
+        SCOPED_TRACE(c.name);
+        m_clipboard.copyFromOtherProgram(userContent());
+        m_clipboard.primary().copyFromOtherProgram(userContent("markiert"));
+        m_windows.setApplicationOf(kTarget, application(QStringLiteral("XTerm")));
+        FakeClipboard& late = c.primaryLate ? m_clipboard.primary() : m_clipboard;
+        late.setHoldingReads(true);
+        m_outcomes.clear();
+        makeService();
+
+        paste(textClip(QStringLiteral("x")), kTarget);
+        m_service.reset();
+        late.setHoldingReads(false);
+        late.deliverHeldReads();
+        m_scheduler.advance(5s);
+
+        EXPECT_TRUE(m_outcomes.empty());
+        EXPECT_EQ(m_input.pasteKeystrokeCount(), 0);
+        EXPECT_EQ(textOn(m_clipboard), c.clipboardAfter);
+        EXPECT_EQ(textOn(m_clipboard.primary()), QByteArray("markiert"));
+        EXPECT_EQ(m_scheduler.pendingCount(), 0);
+    }
+}
+
+// A copy larger than the snapshot takes is not read into memory, so that format cannot come
+// back; the others do. With nothing left to put back, the clip stays.
+TEST_F(PasteServiceTest, FormatOverTheSnapshotLimitIsNotPutBack) {
+    const QString kPrivate = QStringLiteral("application/x-other-private");
+    const QString kBmp = QStringLiteral("image/bmp");
+    const QByteArray big(kMaxSnapshotFormatBytes + 1, 'a');
+    const QByteArray atLimit = big.left(kMaxSnapshotFormatBytes);
+    struct Case {
+        const char* name;
+        QList<QPair<QString, QByteArray>> offered;
+        QList<QPair<QString, std::optional<QByteArray>>> afterRestore;
+        int notices;
+    };
+    const QList<Case> cases = {
+        {"two formats over, text small",
+         {{kUtf8, "vorher"}, {kPrivate, big}, {kBmp, big}},
+         {{kUtf8, "vorher"}, {kPrivate, std::nullopt}, {kBmp, std::nullopt}},
+         1},
+        {"a format at the limit comes back", {{kUtf8, "vorher"}, {kPrivate, atLimit}},
+         {{kUtf8, "vorher"}, {kPrivate, atLimit}}, 0},
+        {"only format over: the clip stays", {{kUtf8, big}}, {{kUtf8, "x"}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clipboard::Content offered;
+        for (const auto& [type, bytes] : c.offered) {
+            offered.setData(type, bytes);
+        }
+        m_clipboard.copyFromOtherProgram(offered);
+        m_outcomes.clear();
+        makeService();
+
+        ::testing::internal::CaptureStderr();
+        paste(textClip(QStringLiteral("x")), std::nullopt);
+        m_scheduler.advance(3s);
+        const std::string notices = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});
+        for (const auto& [type, bytes] : c.afterRestore) {
+            EXPECT_EQ(m_clipboard.current().dataFor(type), bytes) << type.toStdString();
+        }
+        EXPECT_TRUE(isMarked(m_clipboard.current()));
+        int lines = 0;
+        for (std::size_t at = notices.find("Tavrin: "); at != std::string::npos;
+             at = notices.find("Tavrin: ", at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, c.notices) << notices;
+        if (c.notices > 0) {
+            EXPECT_NE(notices.find(c.offered.back().first.toStdString()), std::string::npos)
+                << notices;
+        }
+    }
+}
+
 // Regression: a paste into a terminal sent Ctrl+V, which terminals pass to the program in them,
 // and the clip was gone from the clipboard a second later.
 TEST_F(PasteServiceTest, KeystrokeAndSelectionFollowTheTargetsWindowClass) {

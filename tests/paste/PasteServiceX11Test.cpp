@@ -13,13 +13,17 @@
 #include <linux/XTestSyntheticInput.h>
 
 #include <QtApplicationEnvironment.h>
+#include <ResidentMemory.h>
 #include <X11TestSupport.h>
+#include <XclipOwner.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -121,6 +125,59 @@ TEST_F(PasteServiceX11Test, TargetThatCannotComeToTheFrontGetsNoKeyAndKeepsTheCl
     EXPECT_EQ(outcome, PasteOutcome::writtenOnly);
     EXPECT_TRUE(m_other.text().isEmpty()) << "Ctrl+V went to the window in front";
     EXPECT_EQ(clipboardText(m_clipboard), QByteArray("bleibt"));
+}
+
+// Regression: the paste read the whole clipboard on the event loop before writing its clip, so
+// another program's huge copy froze the program for seconds and took its size in memory
+// several times over. Now the copy is read in the background and given up past the snapshot's
+// limit; nothing of it can come back, so the clip stays.
+TEST_F(PasteServiceX11Test, PasteWhileAnotherProgramHoldsAHugeCopyKeepsTheEventLoopAnswering) {
+    constexpr qint64 kCopyBytes = 200LL << 20;
+    // Bounds far from the figures of a snapshot taken in whole on the event loop (seconds, the
+    // copy's size several times over), so that a busy test machine does not make them flaky.
+    constexpr qint64 kLongestGapMs = 500;
+    constexpr qint64 kMemoryGrowthBytes = 128LL << 20;
+
+    const std::unique_ptr<XclipOwner> big = XclipOwner::servingLetters(kCopyBytes);
+    ASSERT_TRUE(big && big->isReady());
+    ASSERT_TRUE(runEventsUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); },
+                               5000));
+    PasteService service(m_clipboard, m_windows, m_input, m_scheduler);
+    const QString clip = QStringLiteral("klein");
+    ClipItem item;
+    item.plainText = clip;
+    std::optional<PasteOutcome> outcome;
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    const qint64 before = ResidentMemory::currentBytes();
+    ASSERT_TRUE(ResidentMemory::resetPeak());
+    QElapsedTimer sincePaste;
+    sincePaste.start();
+    sinceTick.start();
+    ticker.start();
+
+    service.paste(item, false, handleOf(m_target), [&](PasteOutcome o) { outcome = o; });
+    ASSERT_TRUE(runEventsUntil([&] { return m_target.text() == clip; }, 30000))
+        << "text in the field: " << m_target.text().toStdString();
+    const qint64 arrivedMs = sincePaste.elapsed();
+    runEventsFor(int(PasteService::kRestoreDelay.count()) + 300);
+    ticker.stop();
+
+    const qint64 growth = ResidentMemory::peakBytes() - before;
+    std::cout << "[ timing   ] paste() to text in the target window with a 200 MiB copy held: "
+              << arrivedMs << " ms; longest event-loop gap " << longestGap
+              << " ms, resident peak +" << (growth >> 20) << " MiB" << std::endl;
+    EXPECT_EQ(outcome, PasteOutcome::pasted);
+    EXPECT_LT(longestGap, kLongestGapMs);
+    EXPECT_LT(growth, kMemoryGrowthBytes);
+    EXPECT_FALSE(service.hasPendingRestore());
+    EXPECT_EQ(clipboardText(m_clipboard), clip.toUtf8());
 }
 
 // Each paste keystroke as the desktop sees it, with a Control key still held from a hot key:

@@ -7,9 +7,15 @@
 #include <X11TestSupport.h>
 #include <XclipOwner.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +57,44 @@ TEST_F(QtClipboardX11Test, BoundedReadsAnswerInTheOrderAsked) {
 
     ASSERT_TRUE(runEventsUntil([&] { return answers.size() == 2; }, 20000));
     EXPECT_EQ(answers, (std::vector<std::string>{"fremd", "eigen"}));
+}
+
+// Regression: PRIMARY's bounded reads read the whole selection on the event loop, so a paste
+// into a Shift+Insert terminal froze while another program held a huge selection.
+TEST_F(QtClipboardX11Test, PrimaryIsReadInTheBackgroundAndGivenUpPastTheLimit) {
+    constexpr qint64 kSelectionBytes = 200LL << 20;
+    constexpr qint64 kLimit = 1 << 20;
+    // Far from the seconds a read in whole on the event loop takes.
+    constexpr qint64 kLongestGapMs = 500;
+    QtClipboard clipboard;
+    Clipboard* const primary = clipboard.primarySelection();
+    ASSERT_NE(primary, nullptr);
+    const std::unique_ptr<XclipOwner> big =
+        XclipOwner::servingLetters(kSelectionBytes, QStringLiteral("primary"));
+    ASSERT_TRUE(big && big->isReady());
+    ASSERT_TRUE(runEventsUntil([&] { return primary->changeCount() > 0; }, 5000));
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    sinceTick.start();
+    ticker.start();
+    std::optional<Clipboard::Content> answer;
+    primary->readBounded({{kUtf8, kLimit}},
+                         [&](Clipboard::Content content) { answer = std::move(content); });
+    EXPECT_FALSE(answer);  // never within the call
+    ASSERT_TRUE(runEventsUntil([&] { return answer.has_value(); }, 20000));
+    ticker.stop();
+
+    std::printf("longest event-loop gap %lld ms\n", static_cast<long long>(longestGap));
+    EXPECT_LT(longestGap, kLongestGapMs);
+    EXPECT_EQ(answer->types, QStringList{kUtf8});
+    EXPECT_EQ(answer->overLimitTypes, QStringList{kUtf8});
+    EXPECT_FALSE(answer->dataFor(kUtf8));
 }
 
 }  // namespace

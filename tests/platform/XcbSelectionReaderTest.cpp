@@ -353,6 +353,35 @@ TEST_F(XcbSelectionReaderTest, CopyOverTheLimitIsRefusedAndItsOwnerKeepsServing)
     }
 }
 
+// The limit under kAnyOtherFormat takes every format the limits do not name; a named format
+// keeps its own.
+TEST_F(XcbSelectionReaderTest, AnyOtherFormatLimitTakesTheFormatsNotNamed) {
+    const QString any = QString::fromLatin1(Clipboard::kAnyOtherFormat);
+    const struct {
+        const char* name;
+        Clipboard::FormatLimits limits;
+        bool read;
+        bool overLimit;
+    } cases[] = {
+        {"not named, within the other formats' limit", {{any, 4 * kMiB}}, true, false},
+        {"not named, over the other formats' limit", {{any, kMiB}}, false, true},
+        {"named limit wins", {{kPng, 4 * kMiB}, {any, kMiB}}, true, false},
+        {"neither named nor any other", {{kUtf8, 4 * kMiB}}, false, false},
+    };
+    XcbSelectionReader reader;
+    ASSERT_TRUE(reader.isConnected());
+    const std::unique_ptr<XclipOwner> owner = serve(2 * kMiB, kPng);
+    ASSERT_TRUE(owner && owner->isReady());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Clipboard::Content> content = readOffered(reader, c.limits);
+        ASSERT_TRUE(content);
+        EXPECT_EQ(content->types, QStringList{kPng});
+        EXPECT_EQ(content->dataFor(kPng).has_value(), c.read);
+        EXPECT_EQ(content->overLimitTypes.contains(kPng), c.overLimit);
+    }
+}
+
 // A chunked copy over the limit is refused when its announced size says so, or else as soon as
 // its chunks pass the limit (the announced size is only a lower bound; xclip announces none).
 // Either way the owner's transfer runs to its end, chunks deleted unread.

@@ -30,18 +30,18 @@ public:
 
     // Serves the bytes of the file at `path` under the X target `target` (UTF8_STRING, or a
     // MIME name such as "image/png"); the bytes never pass through this process.
-    static std::unique_ptr<XclipOwner> servingFile(const QString& path,
-                                                   const QString& target = QStringLiteral(
-                                                       "UTF8_STRING")) {
+    static std::unique_ptr<XclipOwner> servingFile(
+        const QString& path, const QString& target = QStringLiteral("UTF8_STRING"),
+        const QString& selection = QStringLiteral("clipboard")) {
         return std::unique_ptr<XclipOwner>(new XclipOwner(
-            {QStringLiteral("-t"), target, QStringLiteral("-i"), path}, QByteArray(),
-            QStringLiteral("clipboard")));
+            {QStringLiteral("-t"), target, QStringLiteral("-i"), path}, QByteArray(), selection));
     }
 
     // Serves `size` bytes of the letter "a" as a text, written a megabyte at a time to a file of
     // its own, so that not even the making of the copy takes its size in this process's memory.
     // None when the file cannot be written.
-    static std::unique_ptr<XclipOwner> servingLetters(qint64 size) {
+    static std::unique_ptr<XclipOwner> servingLetters(
+        qint64 size, const QString& selection = QStringLiteral("clipboard")) {
         auto folder = std::make_unique<QTemporaryDir>();
         const QString path = folder->filePath(QStringLiteral("kopie.txt"));
         QFile file(path);
@@ -55,7 +55,8 @@ public:
             }
         }
         file.close();
-        std::unique_ptr<XclipOwner> owner = servingFile(path);
+        std::unique_ptr<XclipOwner> owner =
+            servingFile(path, QStringLiteral("UTF8_STRING"), selection);
         owner->m_folder = std::move(folder);
         return owner;
     }

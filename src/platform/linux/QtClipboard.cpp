@@ -28,14 +28,15 @@ QtClipboard::QtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
                              ++m_changeCount;
                          }
                      });
-    if (m_mode != QClipboard::Clipboard) {
-        return;
-    }
-    if (m_clipboard->supportsSelection()) {
+    if (m_mode == QClipboard::Clipboard && m_clipboard->supportsSelection()) {
         m_primary = std::make_unique<QtClipboard>(m_clipboard, QClipboard::Selection);
     }
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        m_reader = std::make_unique<XcbSelectionReader>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        (m_mode == QClipboard::Clipboard || m_mode == QClipboard::Selection)) {
+        m_reader = std::make_unique<XcbSelectionReader>(
+            QByteArray(), XcbSelectionReader::kFormatTimeout,
+            m_mode == QClipboard::Clipboard ? QByteArrayLiteral("CLIPBOARD")
+                                            : QByteArrayLiteral("PRIMARY"));
         if (!m_reader->isConnected()) {
             m_reader.reset();
         }
@@ -73,7 +74,9 @@ Clipboard::Content QtClipboard::read() const {
 void QtClipboard::readBounded(const FormatLimits& limits, ReadHandler onRead) {
     const quint64 id = m_nextReadId++;
     m_pendingReads.push_back(PendingRead{id, std::nullopt, std::move(onRead)});
-    if (m_reader && !m_clipboard->ownsClipboard()) {
+    const bool ownContent = m_mode == QClipboard::Clipboard ? m_clipboard->ownsClipboard()
+                                                            : m_clipboard->ownsSelection();
+    if (m_reader && !ownContent) {
         m_reader->read(limits, [this, id](Content content) {
             // On the reader's thread; the reader ends before m_receiver does.
             QMetaObject::invokeMethod(

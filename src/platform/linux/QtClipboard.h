@@ -20,9 +20,9 @@ class XcbSelectionReader;
 // an owner that does not answer), and the whole data comes into memory.
 //
 // readBounded() answers through the event loop, never within the call. On X11 it reads another
-// program's content with an XcbSelectionReader on its own thread; the program's own content is
-// copied out of QClipboard (no other program to wait for). On another Qt platform it reads as
-// read() does; so does the PRIMARY selection, which the history never reads.
+// program's content with an XcbSelectionReader on its own thread (one per selection); the
+// program's own content is copied out of QClipboard (no other program to wait for). On another
+// Qt platform it reads as read() does.
 //
 // Needs a QGuiApplication; main thread only.
 class QtClipboard : public Clipboard {

@@ -51,7 +51,8 @@ void diagnose(const QString& line) {
 
 class XcbSelectionReader::Worker {
 public:
-    Worker(const QByteArray& displayName, std::chrono::milliseconds formatTimeout);
+    Worker(const QByteArray& displayName, const QByteArray& selection,
+           std::chrono::milliseconds formatTimeout);
     ~Worker();
 
     bool isConnected() const { return m_connection != nullptr; }
@@ -98,7 +99,8 @@ private:
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_window_t m_window = XCB_WINDOW_NONE;
-    xcb_atom_t m_clipboardAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_selectionAtom = XCB_ATOM_NONE;
+    QString m_selectionLabel;  // the selection as diagnostics name it
     xcb_atom_t m_targetsAtom = XCB_ATOM_NONE;
     xcb_atom_t m_incrAtom = XCB_ATOM_NONE;
     xcb_atom_t m_propertyAtom = XCB_ATOM_NONE;
@@ -110,9 +112,12 @@ private:
     std::thread m_thread;
 };
 
-XcbSelectionReader::Worker::Worker(const QByteArray& displayName,
+XcbSelectionReader::Worker::Worker(const QByteArray& displayName, const QByteArray& selection,
                                    std::chrono::milliseconds formatTimeout)
-    : m_formatTimeout(formatTimeout) {
+    : m_formatTimeout(formatTimeout),
+      m_selectionLabel(selection == "CLIPBOARD" ? QStringLiteral("Zwischenablage")
+                                                : QStringLiteral("Auswahl ") +
+                                                      QString::fromLatin1(selection)) {
     if (displayName.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY")) {
         return;
     }
@@ -127,7 +132,7 @@ XcbSelectionReader::Worker::Worker(const QByteArray& displayName,
     }
     m_connection = screen->connection;
     m_root = screen->root;
-    m_clipboardAtom = intern("CLIPBOARD");
+    m_selectionAtom = intern(selection.constData());
     m_targetsAtom = intern("TARGETS");
     m_incrAtom = intern("INCR");
     m_propertyAtom = intern(kPropertyName);
@@ -209,13 +214,13 @@ void XcbSelectionReader::Worker::run() {
 Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::FormatLimits& limits) {
     Clipboard::Content content;
     const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, m_clipboardAtom), nullptr));
+        m_connection, xcb_get_selection_owner(m_connection, m_selectionAtom), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE) {
         return content;
     }
     const Transfer targets = convert(m_targetsAtom, kMaxTargetsBytes);
     if (targets.outcome == Outcome::timedOut) {
-        diagnose(QStringLiteral("Zwischenablage: keine Formatliste innerhalb von %1 ms")
+        diagnose((m_selectionLabel + QStringLiteral(": keine Formatliste innerhalb von %1 ms"))
                      .arg(m_formatTimeout.count()));
     }
     if (targets.outcome != Outcome::read) {
@@ -244,8 +249,8 @@ Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::Form
     }
 
     for (const QString& format : std::as_const(content.types)) {
-        const auto limit = limits.constFind(format);
-        if (limit == limits.cend()) {
+        const std::optional<qint64> limit = Clipboard::limitFor(limits, format);
+        if (!limit) {
             continue;
         }
         const xcb_atom_t target = sources.value(format);
@@ -264,12 +269,13 @@ Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::Form
         }
         case Outcome::overLimit:
             content.overLimitTypes.append(format);
-            diagnose(QStringLiteral("Zwischenablage: %1 ist größer als %2 Bytes, nicht übernommen")
+            diagnose((m_selectionLabel +
+                      QStringLiteral(": %1 ist größer als %2 Bytes, nicht übernommen"))
                          .arg(format)
                          .arg(*limit));
             break;
         case Outcome::timedOut:
-            diagnose(QStringLiteral("Zwischenablage: %1 kam nicht innerhalb von %2 ms")
+            diagnose((m_selectionLabel + QStringLiteral(": %1 kam nicht innerhalb von %2 ms"))
                          .arg(format)
                          .arg(m_formatTimeout.count()));
             break;
@@ -285,7 +291,7 @@ Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::Form
 XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::convert(xcb_atom_t target,
                                                                          qint64 limit) {
     const Clock::time_point deadline = Clock::now() + m_formatTimeout;
-    xcb_convert_selection(m_connection, m_window, m_clipboardAtom, target, m_propertyAtom,
+    xcb_convert_selection(m_connection, m_window, m_selectionAtom, target, m_propertyAtom,
                           XCB_CURRENT_TIME);
     xcb_flush(m_connection);
     for (;;) {
@@ -301,7 +307,7 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::convert(xcb_ato
             continue;
         }
         const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
-        if (notify->requestor != m_window || notify->selection != m_clipboardAtom ||
+        if (notify->requestor != m_window || notify->selection != m_selectionAtom ||
             notify->target != target) {
             continue;
         }
@@ -492,8 +498,9 @@ void XcbSelectionReader::Worker::replaceWindow() {
 }
 
 XcbSelectionReader::XcbSelectionReader(const QByteArray& displayName,
-                                       std::chrono::milliseconds formatTimeout)
-    : m_worker(std::make_unique<Worker>(displayName, formatTimeout)) {}
+                                       std::chrono::milliseconds formatTimeout,
+                                       const QByteArray& selection)
+    : m_worker(std::make_unique<Worker>(displayName, selection, formatTimeout)) {}
 
 XcbSelectionReader::~XcbSelectionReader() = default;
 

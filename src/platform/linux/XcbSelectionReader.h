@@ -8,19 +8,19 @@
 #include <chrono>
 #include <memory>
 
-// Reads the CLIPBOARD selection of an X display on a thread of its own, over its own xcb
-// connection and into a hidden window of its own, so that a slow owner or a huge copy never
-// holds up the thread that asks.
+// Reads a selection of an X display (CLIPBOARD unless told otherwise) on a thread of its own,
+// over its own xcb connection and into a hidden window of its own, so that a slow owner or a
+// huge copy never holds up the thread that asks.
 //
-// One read asks the owner for its TARGETS, then converts each format named in the limits, one
-// after the other, into a property of the reader's window. Data over a format's limit is never
-// kept: a plain property is judged by its size before it is fetched; an INCR transfer (data sent
-// in chunks, its size announced first) is given up as soon as the announced size or the sum of
-// the chunks passes the limit. The owner's side of a given-up transfer is still drained (each
-// chunk deleted unread), because some owners (xclip) serve nobody else until their transfer
-// ends. Each format, TARGETS included, has a time limit (5 s unless given) from its request to
-// its last chunk, draining included; past that its transfer is abandoned and the format counts
-// as unreadable (or as over its limit, when it was known to be).
+// One read asks the owner for its TARGETS, then converts each format the limits take (named, or
+// under Clipboard::kAnyOtherFormat), one after the other, into a property of the reader's window.
+// Data over a format's limit is never kept: a plain property is judged by its size before it is
+// fetched; an INCR transfer (data sent in chunks, its size announced first) is given up as soon as
+// the announced size or the sum of the chunks passes the limit. The owner's side of a given-up
+// transfer is still drained (each chunk deleted unread), because some owners (xclip) serve nobody
+// else until their transfer ends. Each format, TARGETS included, has a time limit (5 s unless
+// given) from its request to its last chunk, draining included; past that its transfer is abandoned
+// and the format counts as unreadable (or as over its limit, when it was known to be).
 //
 // X targets map to the program's format names: UTF8_STRING is "text/plain;charset=utf-8",
 // STRING (Latin-1, re-encoded as UTF-8) stands for "text/plain" unless the owner offers that
@@ -33,9 +33,11 @@ public:
     // Time one format may take, from its request to its last chunk.
     static constexpr std::chrono::milliseconds kFormatTimeout{5000};
 
-    // Connects to `displayName` (":0"; empty means $DISPLAY) and starts the thread.
+    // Connects to `displayName` (":0"; empty means $DISPLAY) and starts the thread. `selection`
+    // is the X name of the selection read: "CLIPBOARD" or "PRIMARY".
     explicit XcbSelectionReader(const QByteArray& displayName = {},
-                                std::chrono::milliseconds formatTimeout = kFormatTimeout);
+                                std::chrono::milliseconds formatTimeout = kFormatTimeout,
+                                const QByteArray& selection = QByteArrayLiteral("CLIPBOARD"));
     // Stops the thread; a read in progress ends at its next wait for the owner (within one X
     // round trip) and its handler, like those of queued reads, never runs.
     ~XcbSelectionReader();
