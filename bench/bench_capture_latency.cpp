@@ -6,10 +6,11 @@
 //
 // The copy's moment is when the X server announces the new owner (an XFixes selection event,
 // received on a connection and thread of the bench's own), so xclip's start-up is not counted.
-// Counters over the iterations: min_ms, median_ms, max_ms; and the medians of two of its parts:
-// seen_median_ms from the copy until the watcher saw the change, store_median_ms from the
-// capture until the row was stored (the database's write and sync). Without DISPLAY the program starts
-// itself again on a private Xvfb (tests/scripts/with-xvfb.sh).
+// Counters over the iterations: min_ms, median_ms, max_ms; and the medians of its parts:
+// seen_median_ms from the copy until the watcher saw the change, read_median_ms from then until
+// the content was read and captured, store_median_ms from the capture until the row was stored
+// (the clip made, the database's write and sync; on a busy disk the largest part). Without
+// DISPLAY the program starts itself again on a private Xvfb (tests/scripts/with-xvfb.sh).
 #include <CaptureSaveQueue.h>
 #include <ClipItemFactory.h>
 #include <PasteboardWatcher.h>
@@ -127,6 +128,10 @@ private:
     std::atomic<int> m_changes{0};
 };
 
+double milliseconds(Clock::duration duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
@@ -182,6 +187,7 @@ void copyToStoredRow(benchmark::State& state) {
     std::vector<std::unique_ptr<QProcess>> owners;
     std::vector<double> latencies;
     std::vector<double> seen;    // from the copy until the watcher saw the change
+    std::vector<double> reads;   // from then until the content was captured
     std::vector<double> stores;  // from the capture until the row was stored
     int copy = 0;
     for (auto _ : state) {
@@ -212,12 +218,12 @@ void copyToStoredRow(benchmark::State& state) {
             state.SkipWithError("the copy was not stored within 5 s");
             break;
         }
-        const double seconds =
-            std::chrono::duration<double>(storedAt - ownerChanges.latest()).count();
-        state.SetIterationTime(std::max(seconds, 0.0));
-        latencies.push_back(seconds * 1000.0);
-        seen.push_back(std::chrono::duration<double, std::milli>(seenAt - ownerChanges.latest()).count());
-        stores.push_back(std::chrono::duration<double, std::milli>(storedAt - capturedAt).count());
+        const double total = milliseconds(storedAt - ownerChanges.latest());
+        state.SetIterationTime(std::max(total, 0.0) / 1000.0);
+        latencies.push_back(total);
+        seen.push_back(milliseconds(seenAt - ownerChanges.latest()));
+        reads.push_back(milliseconds(capturedAt - seenAt));
+        stores.push_back(milliseconds(storedAt - capturedAt));
 
         // Between copies, as a user would pause: lets the earlier owner exit and keeps a copy
         // from landing right after a poll on every round.
@@ -236,6 +242,7 @@ void copyToStoredRow(benchmark::State& state) {
         state.counters["median_ms"] = median(latencies);
         state.counters["max_ms"] = *std::max_element(latencies.begin(), latencies.end());
         state.counters["seen_median_ms"] = median(seen);
+        state.counters["read_median_ms"] = median(reads);
         state.counters["store_median_ms"] = median(stores);
     }
 }

@@ -83,7 +83,8 @@ TEST_F(PasteboardWatcherX11Test, CopiesAreCapturedThroughTheChangeNoticeWithoutA
         const size_t before = m_captures.size();
         XclipOwner xclip(text);
         ASSERT_TRUE(xclip.isReady());
-        ASSERT_TRUE(runEventsUntil([&] { return m_captures.size() > before; }, 5000)) << text.data();
+        ASSERT_TRUE(runEventsUntil([&] { return m_captures.size() > before; }, 5000))
+            << text.data();
         EXPECT_EQ(m_captures.back().plainText, QString::fromUtf8(text));
     }
     EXPECT_EQ(m_captures.size(), 2u);
