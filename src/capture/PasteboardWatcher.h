@@ -23,12 +23,14 @@ class QTimer;
 // watcher is made is never captured.
 //
 // The clipboard is read in the background (Clipboard::readBounded) within the history's size
-// limits, so a huge copy neither stalls the main thread nor is taken into memory.
+// limits, so a huge copy neither stalls the main thread nor is taken into memory. A read gives
+// the content as it is when the read runs: changes in quick succession may each bring the
+// latest content, which the history then holds once.
 //
-// Main thread only: poll(), the notice, the timer and the read's answer run there. The notice
-// for the program's own write comes within Clipboard::write(). The clipboard and the
-// window system are not owned and must outlive the watcher; an answer that arrives after the
-// watcher is gone is dropped.
+// Main thread only: poll(), the notice, the timer and the read's answer run there; the notice
+// of the program's own write comes within Clipboard::write(). The clipboard and the window
+// system are not owned and must outlive the watcher; an answer that arrives after the watcher
+// is gone is dropped.
 class PasteboardWatcher {
 public:
     using PolicyProvider = std::function<SensitiveContentPolicy()>;
