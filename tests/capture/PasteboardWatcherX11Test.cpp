@@ -79,12 +79,12 @@ TEST_F(PasteboardWatcherX11Test, OtherProgramsCopyIsCapturedAndOwnMarkedWriteIsN
 // No poll comes within the test: only the change notice can capture the copies.
 TEST_F(PasteboardWatcherX11Test, CopiesAreCapturedThroughTheChangeNoticeWithoutAPoll) {
     m_watcher->startPolling(3600);
-    for (const QByteArray text : {QByteArray("erste Kopie"), QByteArray("zweite Kopie")}) {
+    for (const char* text : {"erste Kopie", "zweite Kopie"}) {
         const size_t before = m_captures.size();
         XclipOwner xclip(text);
         ASSERT_TRUE(xclip.isReady());
         ASSERT_TRUE(runEventsUntil([&] { return m_captures.size() > before; }, 5000))
-            << text.data();
+            << text;
         EXPECT_EQ(m_captures.back().plainText, QString::fromUtf8(text));
     }
     EXPECT_EQ(m_captures.size(), 2u);
