@@ -30,7 +30,9 @@ PasteboardWatcher::PasteboardWatcher(Clipboard& clipboard, WindowSystem& windowS
       m_onCapture(std::move(onCapture)),
       m_onBlocked([](SensitiveContentPolicy::CaptureDecision) {}) {}
 
-PasteboardWatcher::~PasteboardWatcher() = default;
+PasteboardWatcher::~PasteboardWatcher() {
+    stopPolling();
+}
 
 void PasteboardWatcher::setOnBlocked(BlockedHandler onBlocked) {
     m_onBlocked = std::move(onBlocked);
@@ -43,10 +45,16 @@ void PasteboardWatcher::startPolling(double intervalSeconds) {
     // The timer belongs to the watcher, so its action never outlives it.
     QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { poll(); });
     m_timer->start();
+    // Removed by stopPolling(), at the latest when the watcher goes.
+    m_changeHandlerKey = m_clipboard.addChangeHandler([this] { poll(); });
 }
 
 void PasteboardWatcher::stopPolling() {
     m_timer.reset();
+    if (m_changeHandlerKey) {
+        m_clipboard.removeChangeHandler(*m_changeHandlerKey);
+        m_changeHandlerKey.reset();
+    }
 }
 
 bool PasteboardWatcher::isPolling() const {

@@ -16,16 +16,21 @@ class QTimer;
 // Notices every change of the clipboard, decides whether it may enter the history, and hands
 // the content of an accepted change to `onCapture`.
 //
-// Each change is looked at once, when poll() first sees the change count move; a change that
-// arrives while the watcher is paused or suspended is taken in and never captured, also after
-// the pause ends. Content already on the clipboard when the watcher is made is never captured.
+// While it watches, the clipboard's change notice runs poll() at once, and a timer runs it as
+// well, for a notice that is lost. Each change is looked at once, by whichever poll() first sees
+// the change count move; a change that arrives while the watcher is paused or suspended is taken
+// in and never captured, also after the pause ends. Content already on the clipboard when the
+// watcher is made is never captured.
 //
 // The clipboard is read in the background (Clipboard::readBounded) within the history's size
-// limits, so a huge copy neither stalls the main thread nor is taken into memory.
+// limits, so a huge copy neither stalls the main thread nor is taken into memory. A read gives
+// the content as it is when the read runs: changes in quick succession may each bring the
+// latest content, which the history then holds once.
 //
-// Main thread only: poll(), the timer and the read's answer run there. The clipboard and the
-// window system are not owned and must outlive the watcher; an answer that arrives after the
-// watcher is gone is dropped.
+// Main thread only: poll(), the notice, the timer and the read's answer run there; the notice
+// of the program's own write comes within Clipboard::write(). The clipboard and the window
+// system are not owned and must outlive the watcher; an answer that arrives after the watcher
+// is gone is dropped.
 class PasteboardWatcher {
 public:
     using PolicyProvider = std::function<SensitiveContentPolicy()>;
@@ -44,11 +49,12 @@ public:
     // Receives every refused change, only ever with blockedConcealed or blockedExcludedApp.
     void setOnBlocked(BlockedHandler onBlocked);
 
-    // Polls every `intervalSeconds` on the main thread's event loop, replacing a running timer.
+    // Watches: polls at every change notice of the clipboard and every `intervalSeconds` on the
+    // main thread's event loop, replacing a running timer.
     void startPolling(double intervalSeconds);
-    // Stops the timer for good; a later startPolling() starts a new one.
+    // Stops watching for good, notices and timer; a later startPolling() starts again.
     void stopPolling();
-    // True while a timer exists.
+    // True while watching.
     bool isPolling() const;
 
     // True while the capture mode is off. Takes effect at the next change.
@@ -93,6 +99,8 @@ private:
     Clipboard& m_clipboard;
     WindowSystem& m_windowSystem;
     std::unique_ptr<QTimer> m_timer;
+    // The key of the change handler while watching.
+    std::optional<int> m_changeHandlerKey;
     qint64 m_lastChangeCount = 0;
     bool m_isPaused = false;
     bool m_isSuspended = false;

@@ -1,9 +1,40 @@
 #include "Clipboard.h"
 
+#include <algorithm>
+
 Clipboard::~Clipboard() = default;
 
 Clipboard* Clipboard::primarySelection() {
     return nullptr;
+}
+
+int Clipboard::addChangeHandler(ChangeHandler onChange) {
+    const int key = m_nextChangeHandlerKey++;
+    m_changeHandlers.emplace_back(key, std::move(onChange));
+    return key;
+}
+
+void Clipboard::removeChangeHandler(int key) {
+    std::erase_if(m_changeHandlers, [key](const auto& entry) { return entry.first == key; });
+}
+
+void Clipboard::notifyChanged() {
+    // By key, as the list may change under a handler: a removed handler is skipped, one added
+    // meanwhile waits for the next notice.
+    std::vector<int> keys;
+    keys.reserve(m_changeHandlers.size());
+    for (const auto& entry : m_changeHandlers) {
+        keys.push_back(entry.first);
+    }
+    for (const int key : keys) {
+        const auto found = std::find_if(m_changeHandlers.cbegin(), m_changeHandlers.cend(),
+                                        [key](const auto& entry) { return entry.first == key; });
+        if (found != m_changeHandlers.cend()) {
+            // A copy: the handler may remove itself while it runs.
+            const ChangeHandler handler = found->second;
+            handler();
+        }
+    }
 }
 
 std::optional<QByteArray> Clipboard::Content::dataFor(const QString& type) const {

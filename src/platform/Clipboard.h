@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The desktop's clipboard (on X11 the CLIPBOARD selection; PRIMARY is its primarySelection()).
 //
@@ -17,6 +19,9 @@
 // Two ways to read: read() waits for the owner's answer, readBounded() does not and takes no
 // format larger than the caller's limit, so that a copy of any size never stalls the caller or
 // fills its memory.
+//
+// A change can be waited for by polling changeCount() or by a change handler, which hears of it
+// at once; a notice may come late or be lost, so a handler's owner polls as well.
 //
 // Used on the main thread only.
 class Clipboard {
@@ -59,6 +64,7 @@ public:
     // kAnyOtherFormat: the limit of every format not named.
     using FormatLimits = QHash<QString, qint64>;
     using ReadHandler = std::function<void(Content)>;
+    using ChangeHandler = std::function<void()>;
     // Not a format: the key of FormatLimits that stands for all formats not named in them.
     static constexpr char kAnyOtherFormat[] = "*/*";
 
@@ -74,6 +80,14 @@ public:
     // Rises by at least 1 with every change of the clipboard's content, by this program or any
     // other, including the change to "empty" when the owner exits. Starts at 0.
     virtual qint64 changeCount() const = 0;
+
+    // Calls `onChange` on the main thread right after the change count rose: for another
+    // program's change as soon as the desktop reports it, for this program's write within
+    // write(). One call may stand for several changes. Returns the key that removes it.
+    int addChangeHandler(ChangeHandler onChange);
+    // The handler under `key` is not called again, also not by a notice under way. An unknown
+    // key is ignored.
+    void removeChangeHandler(int key);
 
     // The current content, copied out at once. Empty when the clipboard is empty.
     virtual Content read() const = 0;
@@ -95,4 +109,13 @@ public:
     // of xterm-like terminals paste. None where the desktop has no such selection (the
     // default). Owned by this clipboard; its own primarySelection() is none.
     virtual Clipboard* primarySelection();
+
+protected:
+    // Calls the change handlers in the order they were added; for implementations, after the
+    // change count rose. A handler may add or remove handlers.
+    void notifyChanged();
+
+private:
+    std::vector<std::pair<int, ChangeHandler>> m_changeHandlers;
+    int m_nextChangeHandlerKey = 1;
 };

@@ -5,16 +5,26 @@
 #include <BundleInfo.h>
 #include <FakeClipboard.h>
 #include <FakeWindowSystem.h>
+#include <QtApplicationEnvironment.h>
+#include <X11TestSupport.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
+
+// The polling timer needs an event loop.
+[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QCoreApplication>("PasteboardWatcherTest"));
 
 using Decision = SensitiveContentPolicy::CaptureDecision;
 using App = WindowSystem::Application;
@@ -422,6 +432,113 @@ TEST(PasteboardWatcherTest, RefusalsGoNowhereUntilHandlerSet) {
     PasteboardWatcher watcher(clipboard, windows, {}, [&](const CapturedContent&) { ++captures; });
     clipboard.copyFromOtherProgram(content({{kUtf8, "x"}, {kHint, "secret"}}));
     watcher.poll();  // must not call an empty handler
+    EXPECT_EQ(captures, 0);
+}
+
+// --- Watching: the clipboard's change notice captures at once, the poll is the fallback ------
+
+// Long enough that no poll comes during a test: a capture can only come from a notice.
+constexpr double kNoPollSoon = 3600;
+// Short enough that a test sees many polls.
+constexpr double kPollOften = 0.01;
+
+TEST(PasteboardWatcherTest, NoticeCapturesAtOnceWithoutWaitingForThePoll) {
+    WatcherFixture f;
+    f.windows.setFrontmostApplication(kEditor);
+    f.watcher.startPolling(kNoPollSoon);
+
+    f.clipboard.copyFromOtherProgram(content({{kUtf8, "sofort"}}));
+
+    ASSERT_EQ(f.captures.size(), 1u);
+    EXPECT_EQ(f.captures.front(), textFrom("sofort", kEditor));
+}
+
+// The notice runs the same look as the poll: paused, suspended and the program's own marked
+// writes are handled as they are there, and a refusal is reported once.
+TEST(PasteboardWatcherTest, NoticeKeepsTheWatchersDecisions) {
+    struct Row {
+        const char* name;
+        std::function<void(WatcherFixture&)> change;
+        size_t captures;
+        std::vector<Decision> refusals;
+    };
+    const Clipboard::Content text = content({{kUtf8, "x"}});
+    const std::vector<Row> rows = {
+        {"paused",
+         [&](WatcherFixture& f) {
+             f.watcher.setPaused(true);
+             f.clipboard.copyFromOtherProgram(text);
+             f.watcher.setPaused(false);
+         },
+         0, {}},
+        {"suspended",
+         [&](WatcherFixture& f) {
+             f.watcher.setSuspended(true);
+             f.clipboard.copyFromOtherProgram(text);
+             f.watcher.setSuspended(false);
+         },
+         0, {}},
+        {"own marked write",
+         [&](WatcherFixture& f) { restorePasteboard(f.clipboard, PasteboardSnapshot{{text}}); },
+         0, {}},
+        {"concealed", [&](WatcherFixture& f) {
+             f.clipboard.copyFromOtherProgram(content({{kUtf8, "x"}, {kHint, "secret"}}));
+         },
+         0, {Decision::blockedConcealed}},
+        {"owner exits", [&](WatcherFixture& f) { f.clipboard.ownerExits(); }, 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WatcherFixture f;
+        f.watcher.startPolling(kNoPollSoon);
+        row.change(f);
+        EXPECT_EQ(f.watcher.lastChangeCount(), f.clipboard.changeCount());
+        f.watcher.poll();
+        EXPECT_EQ(f.captures.size(), row.captures);
+        EXPECT_EQ(f.refusals, row.refusals);
+    }
+}
+
+TEST(PasteboardWatcherTest, LostNoticeIsCaughtByThePoll) {
+    WatcherFixture f;
+    f.clipboard.setDroppingChangeNotices(true);
+    f.watcher.startPolling(kPollOften);
+
+    f.clipboard.copyFromOtherProgram(content({{kUtf8, "verspätet"}}));
+    EXPECT_TRUE(f.captures.empty());
+
+    ASSERT_TRUE(runEventsUntil([&] { return !f.captures.empty(); }, 5000));
+    EXPECT_EQ(f.captures.front().plainText, QStringLiteral("verspätet"));
+}
+
+TEST(PasteboardWatcherTest, NoticeAndPollCaptureAChangeOnce) {
+    WatcherFixture f;
+    f.watcher.startPolling(kPollOften);
+    f.clipboard.copyFromOtherProgram(content({{kUtf8, "einmal"}}));
+    const int reads = f.clipboard.readCount();
+
+    runEventsFor(100);
+
+    EXPECT_EQ(f.captures.size(), 1u);
+    EXPECT_EQ(f.clipboard.readCount(), reads);
+    EXPECT_EQ(f.policyCalls, 1);
+}
+
+TEST(PasteboardWatcherTest, NoNoticeIsHeardOnceWatchingStops) {
+    FakeClipboard clipboard;
+    FakeWindowSystem windows;
+    int captures = 0;
+    auto watcher = std::make_unique<PasteboardWatcher>(
+        clipboard, windows, PasteboardWatcher::PolicyProvider{},
+        [&](const CapturedContent&) { ++captures; });
+    watcher->startPolling(kNoPollSoon);
+    watcher->stopPolling();
+    clipboard.copyFromOtherProgram(content({{kUtf8, "a"}}));
+    EXPECT_EQ(captures, 0);
+
+    watcher->startPolling(kNoPollSoon);
+    watcher.reset();  // the clipboard must not call into the watcher that is gone
+    clipboard.copyFromOtherProgram(content({{kUtf8, "b"}}));
     EXPECT_EQ(captures, 0);
 }
 

@@ -1,5 +1,6 @@
 // The watcher against a real X server (run through tests/scripts/with-xvfb.sh): another
-// program's copy is captured by the polling timer, the program's own marked write is not, an
+// program's copy is captured, at once through the clipboard's change notice (XFixes) and without
+// waiting for the polling timer, the program's own marked write is not, an
 // owner that exits leaves no clip behind, and a copy far over the history's limits is refused
 // without stalling the event loop or taking the copy's size in memory.
 #include "PasteboardSnapshot.h"
@@ -73,6 +74,20 @@ TEST_F(PasteboardWatcherX11Test, OtherProgramsCopyIsCapturedAndOwnMarkedWriteIsN
     EXPECT_EQ(m_refusals, 0);
     const Clipboard::Content served = m_clipboard->read();
     EXPECT_EQ(served.dataFor(internalMarkerType()), QByteArray("1"));
+}
+
+// No poll comes within the test: only the change notice can capture the copies.
+TEST_F(PasteboardWatcherX11Test, CopiesAreCapturedThroughTheChangeNoticeWithoutAPoll) {
+    m_watcher->startPolling(3600);
+    for (const char* text : {"erste Kopie", "zweite Kopie"}) {
+        const size_t before = m_captures.size();
+        XclipOwner xclip(text);
+        ASSERT_TRUE(xclip.isReady());
+        ASSERT_TRUE(runEventsUntil([&] { return m_captures.size() > before; }, 5000))
+            << text;
+        EXPECT_EQ(m_captures.back().plainText, QString::fromUtf8(text));
+    }
+    EXPECT_EQ(m_captures.size(), 2u);
 }
 
 TEST_F(PasteboardWatcherX11Test, OtherProgramSeesTheMarker) {

@@ -41,15 +41,22 @@ void FakeClipboard::write(const Content& content) {
         }
     }
     m_content = offered;
-    ++m_changeCount;
+    countChange();
 }
 
 void FakeClipboard::copyFromOtherProgram(const Content& content) {
     m_content = content;
-    ++m_changeCount;
+    countChange();
 }
 
 void FakeClipboard::ownerExits() {
     m_content = Content{};
+    countChange();
+}
+
+void FakeClipboard::countChange() {
     ++m_changeCount;
+    if (!m_droppingNotices) {
+        notifyChanged();
+    }
 }

@@ -7,7 +7,8 @@
 #include <utility>
 
 // A clipboard in memory. Every write, by the program or by a simulated other program, rises the
-// change count by 1, as the real clipboard's change signal does.
+// change count by 1, as the real clipboard's change signal does, and then notifies the change
+// handlers (unless the test has notices dropped).
 //
 // Its PRIMARY selection is another such clipboard, there from creation unless the test takes it
 // away.
@@ -35,6 +36,10 @@ public:
     // The owner of the content exits: the clipboard empties.
     void ownerExits();
 
+    // Drops the change notices from now on (the change count still rises), as a desktop that
+    // loses them would.
+    void setDroppingChangeNotices(bool dropping) { m_droppingNotices = dropping; }
+
     // Holds the answers of readBounded() back, as a slow owner does.
     void setHoldingReads(bool holding) { m_holdingReads = holding; }
     // Answers the held reads in order.
@@ -49,6 +54,8 @@ public:
 private:
     struct WithoutPrimary {};
     explicit FakeClipboard(WithoutPrimary) {}
+    // Raises the change count and sends the notice.
+    void countChange();
 
     Content m_content;
     std::unique_ptr<FakeClipboard> m_primary;
@@ -57,5 +64,6 @@ private:
     mutable int m_readCount = 0;
     int m_writeCount = 0;
     bool m_holdingReads = false;
+    bool m_droppingNotices = false;
     std::deque<std::pair<Content, ReadHandler>> m_heldReads;
 };

@@ -26,6 +26,7 @@ QtClipboard::QtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
                      [this](QClipboard::Mode changed) {
                          if (changed == m_mode) {
                              ++m_changeCount;
+                             notifyChanged();
                          }
                      });
     if (m_mode == QClipboard::Clipboard && m_clipboard->supportsSelection()) {

@@ -14,10 +14,13 @@ class XcbSelectionReader;
 // The clipboard through QClipboard (X11: the CLIPBOARD selection; its primarySelection() is the
 // PRIMARY selection, where the platform offers one).
 //
-// The change count rises on every QClipboard::changed signal for its mode, so it only
-// moves while the Qt event loop runs. read() asks the owner for every format at once and waits;
-// on X11 each format is one round trip to the owning program (Qt waits at most a few seconds for
-// an owner that does not answer), and the whole data comes into memory.
+// The change count rises on every QClipboard::changed signal for its mode, and the change
+// handlers hear of it right then; on X11 Qt learns of another program's copy through XFixes
+// selection events, so both only move while the Qt event loop runs.
+//
+// read() asks the owner for every format at once and waits; on X11 each format is one round
+// trip to the owning program (Qt waits at most a few seconds for an owner that does not answer),
+// and the whole data comes into memory.
 //
 // readBounded() answers through the event loop, never within the call. On X11 it reads another
 // program's content with an XcbSelectionReader on its own thread (one per selection); the
