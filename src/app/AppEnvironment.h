@@ -305,9 +305,9 @@ private:
     // the wrong type, and tells the user when the hold begins now. True while it stands.
     bool checkRetentionHold();
     void stopWatcherAndTimers();
-    // After a clean-up dropped the clip search index: builds it again on a background thread,
-    // so that the next search typed in the panel does not build it on the main thread.
-    void rebuildSearchIndexInBackground();
+    // Prunes by the current retention settings on a background thread; refreshes the lists
+    // when it deleted something.
+    void pruneInBackground(const QDateTime& at);
     static void runStartupMaintenance(const std::shared_ptr<Core>& core,
                                       TextRecognizer& recognizer, TaskRunner& taskRunner,
                                       QPointer<AppEnvironment> environment);

@@ -422,42 +422,100 @@ QList<std::pair<QString, QString>> ClipStore::namedClips(int limit) {
 // --- Clean-ups -------------------------------------------------------------------------
 
 int ClipStore::deleteExpired(const QDateTime& now) {
-    const int deleted = m_database.dbQueue().write([&](DatabaseConnection& db) {
-        db.execute(QStringLiteral(
-                       "DELETE FROM clipItem WHERE expiresAt IS NOT NULL AND expiresAt <= ?"),
-                   {now});
-        return db.changes();
+    {
+        std::shared_lock lock(m_stateLock);
+        if (m_earliestExpiryKnown && (!m_earliestExpiry || *m_earliestExpiry > now)) return 0;
+    }
+    const int deleted = deleteInBatches(
+        QStringLiteral("SELECT id FROM clipItem\n"
+                       "WHERE expiresAt IS NOT NULL AND expiresAt <= ?\n"
+                       "ORDER BY expiresAt"),
+        {now}, -1, {});
+    // Read inside a write so that no insert commits between the read and the install: one that
+    // commits later lowers the value after it.
+    m_database.dbQueue().write([this](DatabaseConnection& db) {
+        const std::optional<QDateTime> earliest =
+            db.queryValue(QStringLiteral("SELECT MIN(expiresAt) FROM clipItem"))
+                .optionalDateTime();
+        std::unique_lock lock(m_stateLock);
+        m_earliestExpiryKnown = true;
+        m_earliestExpiry = earliest;
     });
-    if (deleted > 0) dropIndexAfterChange();
     return deleted;
 }
 
-int ClipStore::prune(int maxItems, int retentionDays, const QDateTime& now) {
-    const int deleted = m_database.dbQueue().write([&](DatabaseConnection& db) {
-        int count = 0;
-        const QDateTime cutoff = now.addSecs(-qint64(retentionDays) * 86400);
-        // A cutoff before the year 1 finds nothing older; no stored time lies there.
-        if (retentionDays >= 1 && DateTimeText::isStorable(cutoff)) {
-            db.execute(QStringLiteral("DELETE FROM clipItem WHERE isPinned = 0 AND createdAt < ?"),
-                       {cutoff});
-            count += db.changes();
+int ClipStore::prune(int maxItems, int retentionDays, const QDateTime& now,
+                     const std::function<bool()>& shouldStop) {
+    int count = 0;
+    const QDateTime cutoff = now.addSecs(-qint64(retentionDays) * 86400);
+    // A cutoff before the year 1 finds nothing older; no stored time lies there.
+    if (retentionDays >= 1 && DateTimeText::isStorable(cutoff)) {
+        count += deleteInBatches(QStringLiteral("SELECT id FROM clipItem\n"
+                                                "WHERE isPinned = 0 AND createdAt < ?\n"
+                                                "ORDER BY createdAt, id"),
+                                 {cutoff}, -1, shouldStop);
+    }
+    if (maxItems > 0 && !(shouldStop && shouldStop())) {
+        // Counted along the smallest index and the known pinned ids: counting the unpinned rows
+        // directly would read every row of the table.
+        const QList<qint64> pinned = pinnedIDs();
+        const qint64 unpinned = m_database.dbQueue().read([&](DatabaseConnection& db) {
+            const qint64 all =
+                db.queryValue(QStringLiteral("SELECT COUNT(*) FROM clipItem")).toInt64();
+            const qint64 pinnedCount =
+                pinned.isEmpty()
+                    ? 0
+                    : db.queryValue(QStringLiteral("SELECT COUNT(*) FROM clipItem\n"
+                                                   "WHERE id IN (SELECT value FROM json_each(?)) "
+                                                   "AND isPinned = 1"),
+                                    {idArrayJson(pinned)})
+                          .toInt64();
+            return all - pinnedCount;
+        });
+        // Clips stored meanwhile are newer than every one deleted here; a surplus they make is
+        // left for the next run.
+        if (unpinned > maxItems) {
+            count += deleteInBatches(QStringLiteral("SELECT id FROM clipItem\n"
+                                                    "WHERE isPinned = 0\n"
+                                                    "ORDER BY createdAt, id"),
+                                     {}, unpinned - maxItems, shouldStop);
         }
-        if (maxItems > 0) {
-            db.execute(QStringLiteral("DELETE FROM clipItem\n"
-                                      "WHERE isPinned = 0\n"
-                                      "AND id NOT IN (\n"
-                                      "    SELECT id FROM clipItem\n"
-                                      "    WHERE isPinned = 0\n"
-                                      "    ORDER BY createdAt DESC\n"
-                                      "    LIMIT ?\n"
-                                      ")"),
-                       {maxItems});
-            count += db.changes();
-        }
-        return count;
-    });
-    if (deleted > 0) dropIndexAfterChange();
-    return deleted;
+    }
+    return count;
+}
+
+int ClipStore::deleteInBatches(const QString& select, const QList<SqlValue>& args, qint64 limit,
+                               const std::function<bool()>& shouldStop) {
+    const QString sql = QStringLiteral("DELETE FROM clipItem WHERE id IN (\n") + select +
+                        QStringLiteral("\nLIMIT ?\n) RETURNING id");
+    qint64 total = 0;
+    while (limit < 0 || total < limit) {
+        if (shouldStop && shouldStop()) break;
+        const qint64 batch =
+            limit < 0 ? kCleanUpBatchSize : std::min<qint64>(kCleanUpBatchSize, limit - total);
+        QList<SqlValue> batchArgs = args;
+        batchArgs.append(batch);
+        const QList<Row> rows = m_database.dbQueue().write(
+            [&](DatabaseConnection& db) { return db.query(sql, batchArgs); });
+        QList<qint64> ids;
+        ids.reserve(rows.size());
+        for (const Row& row : rows) ids.append(row.value(0).toInt64());
+        noteDeleted(ids);
+        total += ids.size();
+        if (ids.size() < batch) break;
+    }
+    return int(total);
+}
+
+void ClipStore::noteDeleted(const QList<qint64>& ids) {
+    if (ids.isEmpty()) return;
+    std::unique_lock lock(m_stateLock);
+    ++m_searchGeneration;
+    for (const qint64 id : ids) {
+        if (m_searchIndex) m_searchIndex->remove(id);
+        m_reportedDamagedIDs.erase(id);
+        if (m_pinnedIDs) m_pinnedIDs->erase(id);
+    }
 }
 
 int ClipStore::removeDuplicates() {
@@ -494,3 +552,9 @@ qint64 ClipStore::totalByteSize() {
 }
 
 void ClipStore::resetAfterErase() { resetIndexToEmpty(); }
+
+std::optional<std::optional<QDateTime>> ClipStore::earliestExpiryForTesting() const {
+    std::shared_lock lock(m_stateLock);
+    if (!m_earliestExpiryKnown) return std::nullopt;
+    return m_earliestExpiry;
+}
