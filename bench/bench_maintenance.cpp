@@ -124,20 +124,28 @@ int main(int argc, char** argv) {
 
     StallMonitor monitor;
     double slowestListMs = 0;
+    std::vector<std::pair<double, double>> slowReads;  // (when, how long) of reads over 16 ms
+    QElapsedTimer run;
     QTimer listReads;
     listReads.setInterval(250);
     QObject::connect(&listReads, &QTimer::timeout, [&] {
         QElapsedTimer read;
         read.start();
         environment.store().recent(50);
-        slowestListMs = std::max(slowestListMs, msSince(read));
+        const double readMs = msSince(read);
+        if (readMs > 16.0) slowReads.emplace_back(msSince(run), readMs);
+        slowestListMs = std::max(slowestListMs, readMs);
     });
 
-    QElapsedTimer run;
     double pruneDoneMs = -1;
     QObject::connect(&environment, &AppEnvironment::refreshTokenChanged, [&] {
         if (pruneDoneMs < 0) pruneDoneMs = msSince(run);
     });
+
+    QElapsedTimer firstPurge;
+    firstPurge.start();
+    environment.store().deleteExpired(QDateTime::currentDateTimeUtc().addDays(-1));
+    std::printf("first purge (reads the earliest expiry): %.1f ms\n", msSince(firstPurge));
 
     monitor.start();
     listReads.start();
@@ -149,7 +157,8 @@ int main(int argc, char** argv) {
     monitor.stop();
     listReads.stop();
 
-    // Purges timed one by one, after the run: nothing due, then clips due.
+    // Purge ticks timed one by one after the run, nothing due; then the purge of due clips
+    // itself, as the background job runs it.
     std::vector<double> idle;
     for (int i = 0; i < 20; ++i) {
         QElapsedTimer purge;
@@ -171,17 +180,40 @@ int main(int argc, char** argv) {
     environment.store().insertBatch(due);
     QElapsedTimer duePurge;
     duePurge.start();
-    environment.purgeExpiredTick();
+    const int purged = environment.store().deleteExpired(QDateTime::currentDateTimeUtc());
     const double duePurgeMs = msSince(duePurge);
+
+    // The start-up pass over older data reads the whole table in single statements; a list read
+    // waiting behind them shows in the stalls above.
+    QElapsedTimer scans;
+    scans.start();
+    environment.store().ocrCandidateIDs();
+    environment.store().backfillNormalizedHashes();
+    environment.store().backfillThumbnails();
+    const double scansMs = msSince(scans);
+    // The first list read of a run reads the ids of the pinned clips, once, the same way.
+    QElapsedTimer pinnedScan;
+    pinnedScan.start();
+    environment.database().dbQueue().read([](DatabaseConnection& db) {
+        return db.query(QStringLiteral("SELECT id FROM clipItem WHERE isPinned = 1"));
+    });
+    const double pinnedScanMs = msSince(pinnedScan);
 
     std::printf("run: %d s, %d monitor ticks\n", options.seconds, monitor.tickCount());
     std::printf("max main-thread stall: %.1f ms; ticks later than 16 ms: %d\n",
                 monitor.maxStallMs(), monitor.stallsOver(16.0));
+    for (const auto& [at, late] : monitor.stallsOverWithTimes(16.0))
+        std::printf("  stall of %.1f ms at %.0f ms\n", late, at);
     std::printf("start(): %.1f ms; prune at start done after %.1f ms\n", startMs, pruneDoneMs);
     std::printf("slowest list read (50 clips) on the main thread: %.1f ms\n", slowestListMs);
+    for (const auto& [at, took] : slowReads)
+        std::printf("  list read of %.1f ms at %.0f ms\n", took, at);
     std::printf("purge with nothing due: median %.3f ms, max %.3f ms\n", idle[idle.size() / 2],
                 idle.back());
-    std::printf("purge of 200 due clips: %.1f ms\n", duePurgeMs);
+    std::printf("purge of %d due clips (the background job's work): %.1f ms\n", purged,
+                duePurgeMs);
+    std::printf("start-up pass's table reads (nothing left to fill): %.1f ms\n", scansMs);
+    std::printf("first list read's scan for pinned clips: %.1f ms\n", pinnedScanMs);
     std::printf("clips left: %lld\n", static_cast<long long>(environment.store().clipCount()));
     return 0;
 }

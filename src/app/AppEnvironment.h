@@ -305,8 +305,9 @@ private:
     // the wrong type, and tells the user when the hold begins now. True while it stands.
     bool checkRetentionHold();
     void stopWatcherAndTimers();
-    // Prunes by the current retention settings on a background thread; refreshes the lists
-    // when it deleted something.
+    // Delete the clips expired by `at`, and prune by the current retention settings, on a
+    // background thread; each refreshes the lists when it deleted something.
+    void purgeInBackground(const QDateTime& at);
     void pruneInBackground(const QDateTime& at);
     static void runStartupMaintenance(const std::shared_ptr<Core>& core,
                                       TextRecognizer& recognizer, TaskRunner& taskRunner,
@@ -343,6 +344,7 @@ private:
 
     std::vector<std::unique_ptr<RepeatingTimer>> m_maintenanceTimers;
     bool m_isStarted = false;
+    bool m_isPurging = false;  // a purge waits for or runs on the background thread
     bool m_didNotifyMissingPermission = false;
     int m_maskingReviewCount = 0;
 };

@@ -55,13 +55,10 @@ void AppEnvironment::start() {
     // 5: also pauses the watcher when the mode came back unchanged from the setting.
     applyCaptureState();
 
-    // 6-7: no list is open yet, so the purge does not refresh. It reads only the expiry index;
-    // the prune may delete thousands of clips and runs off the main thread.
+    // 6-7: both may delete thousands of clips after a long pause, so they run off the main
+    // thread; a list opened meanwhile is refreshed when they are done.
     const QDateTime startTime = now();
-    try {
-        m_core->store->deleteExpired(startTime);
-    } catch (const std::exception&) {
-    }
+    purgeInBackground(startTime);
     if (!checkRetentionHold()) {
         pruneInBackground(startTime);
     }
@@ -138,14 +135,39 @@ int AppEnvironment::maintenanceTimerCount() const {
                       [](const std::unique_ptr<RepeatingTimer>& t) { return t->isValid(); }));
 }
 
-// Cheap when nothing is due: the store remembers the earliest expiry and returns at once.
 void AppEnvironment::purgeExpiredTick() {
-    try {
-        if (m_core->store->deleteExpired(now()) > 0) {
-            bumpRefreshToken();
-        }
-    } catch (const std::exception&) {
+    purgeInBackground(now());
+}
+
+// The store knows the earliest expiry: while nothing is due this reads memory only and posts
+// nothing. One purge at a time; a tick while one runs is left out (the next tick catches up).
+void AppEnvironment::purgeInBackground(const QDateTime& at) {
+    if (m_isPurging || !m_core->store->mayHaveExpired(at)) {
+        return;
     }
+    m_isPurging = true;
+    std::shared_ptr<Core> core = m_core;
+    QPointer<AppEnvironment> self(this);
+    TaskRunner* runner = m_parts.taskRunner;
+    runner->runInBackground([core, self, runner, at] {
+        int deleted = 0;
+        if (self) {
+            try {
+                deleted = core->store->deleteExpired(at);
+            } catch (const std::exception&) {
+                // The next tick tries again.
+            }
+        }
+        runner->runOnMain([self, deleted] {
+            if (!self) {
+                return;
+            }
+            self->m_isPurging = false;
+            if (deleted > 0) {
+                self->bumpRefreshToken();
+            }
+        });
+    });
 }
 
 void AppEnvironment::pruneTick() {

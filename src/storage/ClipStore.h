@@ -136,10 +136,13 @@ public:
     static constexpr int kCleanUpBatchSize = 500;
 
     // Deletes every clip whose expiry is not later than `now`, pinned ones included; the
-    // search index loses them. Returns at once, without touching the database, while the
-    // earliest expiry held in memory lies after `now` (it is read once, along the expiry
-    // index, and kept by inserts and purges).
+    // search index loses them, in transactions of kCleanUpBatchSize clips. Returns at once,
+    // without touching the database, while the earliest expiry held in memory lies after `now`
+    // (it is read once, along the expiry index, and kept by inserts and purges).
     int deleteExpired(const QDateTime& now);
+    // Whether a clip may have expired by `now`: false only while the earliest expiry is known
+    // and lies after it. Reads memory only.
+    bool mayHaveExpired(const QDateTime& now) const;
     // Deletes unpinned clips older than `retentionDays` days (when at least 1) and beyond the
     // newest `maxItems` unpinned ones (when above 0, newest by time, then by id); returns how
     // many. Works in transactions of kCleanUpBatchSize clips and updates the search index
@@ -191,9 +194,8 @@ private:
     // After a committed delete: the index, pinned ids and damaged ids lose `ids`.
     void noteDeleted(const QList<qint64>& ids);
     // Deletes the rows whose ids `select` gives (bound to `args`, first rows first) in batches of
-    // kCleanUpBatchSize, one transaction each, until it gives fewer or `limit` rows (when not
-    // negative) are gone. Returns how many.
-    int deleteInBatches(const QString& select, const QList<SqlValue>& args, qint64 limit,
+    // kCleanUpBatchSize, one transaction each, until it gives fewer. Returns how many.
+    int deleteInBatches(const QString& select, const QList<SqlValue>& args,
                         const std::function<bool()>& shouldStop);
 
     AppDatabase& m_database;

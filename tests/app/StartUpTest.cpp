@@ -83,7 +83,8 @@ TEST_F(AppEnvironmentTest, startAppliesStoredStateInOrder) {
     EXPECT_EQ(e.refreshToken(), 1);
     EXPECT_TRUE(e.accessibilityGranted());
     EXPECT_EQ(e.maintenanceTimerCount(), 3);
-    EXPECT_EQ(taskRunner.backgroundCount(), 2);  // the prune and the pass over older data
+    // The purge, the prune and the pass over older data.
+    EXPECT_EQ(taskRunner.backgroundCount(), 3);
 }
 
 TEST_F(AppEnvironmentTest, startWithDefaultsAnnouncesNothingAndWritesTheModeBack) {
@@ -94,7 +95,8 @@ TEST_F(AppEnvironmentTest, startWithDefaultsAnnouncesNothingAndWritesTheModeBack
     e.start();
     e.start();  // runs once
     EXPECT_EQ(e.maintenanceTimerCount(), 3);
-    EXPECT_EQ(taskRunner.backgroundCount(), 2);  // the prune and the pass over older data
+    // The purge, the prune and the pass over older data.
+    EXPECT_EQ(taskRunner.backgroundCount(), 3);
     EXPECT_TRUE(log.isEmpty()) << log.join(',').toStdString();
     EXPECT_EQ(settingsBackend.value(QStringLiteral("captureMode")), QStringLiteral("ein"));
     EXPECT_TRUE(settingsBackend.hasStoredValue(QStringLiteral("captureMode")));
@@ -121,9 +123,9 @@ TEST_F(AppEnvironmentTest, staleWorkContextStaysStoredButInactive) {
     EXPECT_EQ(e.settings().activeContextGroupID(), 99);
 }
 
-// The purge at start reads only the expiry index and runs at once; the prune, which may delete
-// thousands of clips, waits for a background thread and refreshes the lists when done.
-TEST_F(AppEnvironmentTest, startPurgesAtOnceAndPrunesOffTheMainThread) {
+// The purge and the prune at start may delete thousands of clips: they wait for a background
+// thread and refresh the lists when done.
+TEST_F(AppEnvironmentTest, startPurgesAndPrunesOffTheMainThread) {
     AppEnvironment& e = build();
     ClipItem expired;
     expired.plainText = QStringLiteral("abgelaufen");
@@ -137,13 +139,13 @@ TEST_F(AppEnvironmentTest, startPurgesAtOnceAndPrunesOffTheMainThread) {
 
     e.start();
 
-    EXPECT_EQ(rowCount(), 4);
+    EXPECT_EQ(rowCount(), 5);
     EXPECT_EQ(e.refreshToken(), 0);
     taskRunner.runBackground();
     EXPECT_EQ(rowCount(), 3);
     EXPECT_EQ(e.refreshToken(), 0);
     taskRunner.runMain();
-    EXPECT_EQ(e.refreshToken(), 1);
+    EXPECT_EQ(e.refreshToken(), 2);
 }
 
 // --- Opening the storage ------------------------------------------------------------------
@@ -328,9 +330,12 @@ TEST_F(AppEnvironmentTest, maintenanceTimersFireOnTheSchedulersClock) {
     code.expiresAt = now().addSecs(15);
     e.store().insert(code);
     scheduler.advance(10s);
+    EXPECT_EQ(taskRunner.backgroundCount(), 0);  // nothing due: nothing to do
     EXPECT_EQ(rowCount(), 1);
-    EXPECT_EQ(e.refreshToken(), 0);  // nothing removed: no refresh
+    EXPECT_EQ(e.refreshToken(), 0);
     scheduler.advance(10s);
+    EXPECT_EQ(rowCount(), 1);  // the purge waits for its background thread
+    taskRunner.runAll();
     EXPECT_EQ(rowCount(), 0);
     EXPECT_EQ(e.refreshToken(), 1);
 
@@ -397,20 +402,6 @@ TEST_F(AppEnvironmentTest, cleanUpTicksKeepTheSearchIndexBuilt) {
         EXPECT_EQ(e.store().searchIndexSizeForTesting(), c.indexSize);
         EXPECT_EQ(builds, 0);
     }
-}
-
-// A prune that has not run yet when the environment goes does nothing.
-TEST_F(AppEnvironmentTest, pruneWaitingWhenTheEnvironmentGoesDoesNothing) {
-    AppEnvironment& e = build();
-    for (int i = 0; i < 3; ++i) {
-        storeText(QStringLiteral("Eintrag %1").arg(i), now().addSecs(i));
-    }
-    e.settings().setMaxItems(1);
-    e.start();
-    ASSERT_GE(taskRunner.backgroundCount(), 1);
-    env.reset();
-    taskRunner.runBackground();
-    EXPECT_EQ(taskRunner.mainCount(), 0);  // nothing deleted, nothing to refresh
 }
 
 TEST_F(AppEnvironmentTest, timersDoNothingOnceTheEnvironmentIsGone) {

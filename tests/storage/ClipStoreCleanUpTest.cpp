@@ -205,8 +205,9 @@ TEST_F(ClipStoreCleanUpTest, PruneInBatchesEndsWithTheSameHistory) {
         {"by count", 100, 0, -1, 0},
         {"by age", 0, 30, -1, 0},
         {"by count and age", 50, 30, -1, 0},
-        // One answer before the count, one before the first transaction.
-        {"stopped after one transaction", 100, 0, 2, count - ClipStore::kCleanUpBatchSize},
+        // One answer before the walk to the limit, one before its one page, one before the
+        // first transaction.
+        {"stopped after one transaction", 100, 0, 3, count - ClipStore::kCleanUpBatchSize},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

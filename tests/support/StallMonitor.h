@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 class StallMonitor {
@@ -23,6 +24,7 @@ public:
 
     void start() {
         m_lateness.clear();
+        m_times.clear();
         m_clock.start();
         m_last = 0;
         m_timer.start();
@@ -40,6 +42,14 @@ public:
                                  [&](double late) { return late > thresholdMs; }));
     }
     int tickCount() const { return int(m_lateness.size()); }
+    // (when since start(), how late) of each tick later than `thresholdMs`, in milliseconds.
+    std::vector<std::pair<double, double>> stallsOverWithTimes(double thresholdMs) const {
+        std::vector<std::pair<double, double>> result;
+        for (size_t i = 0; i < m_lateness.size(); ++i) {
+            if (m_lateness[i] > thresholdMs) result.emplace_back(m_times[i], m_lateness[i]);
+        }
+        return result;
+    }
 
 private:
     void tick() {
@@ -47,6 +57,7 @@ private:
         const double sinceLastMs = double(nowNs - m_last) / 1e6;
         m_last = nowNs;
         m_lateness.push_back(std::max(0.0, sinceLastMs - double(m_interval.count())));
+        m_times.push_back(double(nowNs) / 1e6);
     }
 
     std::chrono::milliseconds m_interval;
@@ -54,4 +65,5 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     std::vector<double> m_lateness;
+    std::vector<double> m_times;
 };
