@@ -201,9 +201,10 @@ public:
     // --- Start-up and maintenance -------------------------------------------------------
 
     // Brings the built environment to life, once (later calls do nothing): applies the stored
-    // language, capture mode, font size and work context, starts the watcher, purges expired
-    // and prunes surplus clips, reads the input trust, wires the paste service and the paste
-    // stack, starts the background pass over older data and the three maintenance timers.
+    // language, capture mode, font size and work context, starts the watcher, has expired and
+    // surplus clips deleted on a background thread, reads the input trust, wires the paste
+    // service and the paste stack, starts the background pass over older data and the three
+    // maintenance timers.
     // Never fails: database errors skip their step.
     //
     // Destructive clean-up never runs on retention values the user did not choose: when the

@@ -26,7 +26,7 @@ class ClipSearchIndex;
 // first, newer first, higher id first).
 //
 // Every operation is synchronous: one read or one write on the database queue (the index
-// build reads in pages), and the caller waits. Operations throw DatabaseError and
+// build reads in pages, the clean-ups delete in small batches), and the caller waits. Operations throw DatabaseError and
 // CipherError. Safe to call from any thread.
 //
 // `stateLock` guards only the in-memory state (search index, generation counter, the ids of
