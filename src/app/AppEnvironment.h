@@ -201,9 +201,10 @@ public:
     // --- Start-up and maintenance -------------------------------------------------------
 
     // Brings the built environment to life, once (later calls do nothing): applies the stored
-    // language, capture mode, font size and work context, starts the watcher, purges expired
-    // and prunes surplus clips, reads the input trust, wires the paste service and the paste
-    // stack, starts the background pass over older data and the three maintenance timers.
+    // language, capture mode, font size and work context, starts the watcher, has expired and
+    // surplus clips deleted on a background thread, reads the input trust, wires the paste
+    // service and the paste stack, starts the background pass over older data and the three
+    // maintenance timers.
     // Never fails: database errors skip their step.
     //
     // Destructive clean-up never runs on retention values the user did not choose: when the
@@ -305,9 +306,10 @@ private:
     // the wrong type, and tells the user when the hold begins now. True while it stands.
     bool checkRetentionHold();
     void stopWatcherAndTimers();
-    // After a clean-up dropped the clip search index: builds it again on a background thread,
-    // so that the next search typed in the panel does not build it on the main thread.
-    void rebuildSearchIndexInBackground();
+    // Delete the clips expired by `at`, and prune by the current retention settings, on a
+    // background thread; each refreshes the lists when it deleted something.
+    void purgeInBackground(const QDateTime& at);
+    void pruneInBackground(const QDateTime& at);
     static void runStartupMaintenance(const std::shared_ptr<Core>& core,
                                       TextRecognizer& recognizer, TaskRunner& taskRunner,
                                       QPointer<AppEnvironment> environment);
@@ -343,6 +345,7 @@ private:
 
     std::vector<std::unique_ptr<RepeatingTimer>> m_maintenanceTimers;
     bool m_isStarted = false;
+    bool m_isPurging = false;  // a purge waits for or runs on the background thread
     bool m_didNotifyMissingPermission = false;
     int m_maskingReviewCount = 0;
 };

@@ -55,18 +55,12 @@ void AppEnvironment::start() {
     // 5: also pauses the watcher when the mode came back unchanged from the setting.
     applyCaptureState();
 
-    // 6-7: no list is open yet, so these do not refresh.
+    // 6-7: both may delete thousands of clips after a long pause, so they run off the main
+    // thread; a list opened meanwhile is refreshed when they are done.
     const QDateTime startTime = now();
-    try {
-        m_core->store->deleteExpired(startTime);
-    } catch (const std::exception&) {
-    }
+    purgeInBackground(startTime);
     if (!checkRetentionHold()) {
-        try {
-            m_core->store->prune(clampToInt(m_settings->maxItems()),
-                                 clampToInt(m_settings->retentionDays()), startTime);
-        } catch (const std::exception&) {
-        }
+        pruneInBackground(startTime);
     }
 
     // 8
@@ -142,40 +136,76 @@ int AppEnvironment::maintenanceTimerCount() const {
 }
 
 void AppEnvironment::purgeExpiredTick() {
-    try {
-        if (m_core->store->deleteExpired(now()) > 0) {
-            bumpRefreshToken();
-            rebuildSearchIndexInBackground();
-        }
-    } catch (const std::exception&) {
+    purgeInBackground(now());
+}
+
+// The store knows the earliest expiry: while nothing is due this reads memory only and posts
+// nothing. One purge at a time; a tick while one runs is left out (the next tick catches up).
+void AppEnvironment::purgeInBackground(const QDateTime& at) {
+    if (m_isPurging || !m_core->store->mayHaveExpired(at)) {
+        return;
     }
+    m_isPurging = true;
+    std::shared_ptr<Core> core = m_core;
+    QPointer<AppEnvironment> self(this);
+    TaskRunner* runner = m_parts.taskRunner;
+    runner->runInBackground([core, self, runner, at] {
+        int deleted = 0;
+        if (self) {
+            try {
+                deleted = core->store->deleteExpired(at);
+            } catch (const std::exception&) {
+                // The next tick tries again.
+            }
+        }
+        runner->runOnMain([self, deleted] {
+            if (!self) {
+                return;
+            }
+            self->m_isPurging = false;
+            if (deleted > 0) {
+                self->bumpRefreshToken();
+            }
+        });
+    });
 }
 
 void AppEnvironment::pruneTick() {
     if (m_settings->isRetentionOnHold()) {
         return;
     }
-    try {
-        if (m_core->store->prune(clampToInt(m_settings->maxItems()),
-                                 clampToInt(m_settings->retentionDays()), now()) > 0) {
-            bumpRefreshToken();
-            rebuildSearchIndexInBackground();
-        }
-    } catch (const std::exception&) {
-    }
+    pruneInBackground(now());
 }
 
-void AppEnvironment::rebuildSearchIndexInBackground() {
+// The settings are read here, on the main thread. The store deletes in small transactions,
+// so the main thread's own store calls wait a few milliseconds at most; the search index
+// loses the deleted clips as they go. Once the environment is gone the job stops between two
+// transactions.
+void AppEnvironment::pruneInBackground(const QDateTime& at) {
+    const int maxItems = clampToInt(m_settings->maxItems());
+    const int retentionDays = clampToInt(m_settings->retentionDays());
+    if (maxItems <= 0 && retentionDays <= 0) {
+        return;
+    }
     std::shared_ptr<Core> core = m_core;
     QPointer<AppEnvironment> self(this);
-    m_parts.taskRunner->runInBackground([core, self] {
+    TaskRunner* runner = m_parts.taskRunner;
+    runner->runInBackground([core, self, runner, maxItems, retentionDays, at] {
         if (!self) {
             return;
         }
+        int deleted = 0;
         try {
-            core->store->ensureSearchIndex();
+            deleted = core->store->prune(maxItems, retentionDays, at, [self] { return !self; });
         } catch (const std::exception&) {
-            // The next search builds it.
+            // The next hourly run tries again.
+        }
+        if (deleted > 0) {
+            runner->runOnMain([self] {
+                if (self) {
+                    self->bumpRefreshToken();
+                }
+            });
         }
     });
 }

@@ -167,6 +167,12 @@ DatabaseMigrator AppDatabase::migrator() {
                                   {QStringLiteral("normalizedHash")});
     });
 
+    // The expiry purge and the earliest expiry it remembers read this index, not the table.
+    migrator.registerMigration(QStringLiteral("v9-expiry-index"), [](DatabaseConnection& db) {
+        TableBuilder::createIndex(db, QStringLiteral("clipItem_expiresAt"), kClipItem,
+                                  {QStringLiteral("expiresAt")});
+    });
+
     return migrator;
 }
 

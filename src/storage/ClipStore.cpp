@@ -167,6 +167,7 @@ QList<ClipItem> ClipStore::noteStoredRecords(const QList<ClipItemRecord>& record
                              item.createdAt.toMSecsSinceEpoch());
             notePinned(*item.id, item.isPinned);
         }
+        for (const ClipItemRecord& record : records) noteExpiry(record.expiresAt);
     }
     if (firstError) std::rethrow_exception(firstError);
     return items;
@@ -316,6 +317,14 @@ void ClipStore::resetIndexToEmpty() {
     ++m_pinGeneration;
     m_pinnedIDs.emplace();
     m_reportedDamagedIDs.clear();
+    // Read again by the next purge: a clip stored between the wipe and this call may expire.
+    m_earliestExpiryKnown = false;
+    m_earliestExpiry.reset();
+}
+
+void ClipStore::noteExpiry(const std::optional<QDateTime>& expiresAt) {
+    if (!expiresAt || !m_earliestExpiryKnown) return;
+    if (!m_earliestExpiry || *expiresAt < *m_earliestExpiry) m_earliestExpiry = expiresAt;
 }
 
 void ClipStore::notePinned(qint64 id, bool isPinned) {

@@ -26,7 +26,7 @@ class ClipSearchIndex;
 // first, newer first, higher id first).
 //
 // Every operation is synchronous: one read or one write on the database queue (the index
-// build reads in pages), and the caller waits. Operations throw DatabaseError and
+// build reads in pages, the clean-ups delete in small batches), and the caller waits. Operations throw DatabaseError and
 // CipherError. Safe to call from any thread.
 //
 // `stateLock` guards only the in-memory state (search index, generation counter, the ids of
@@ -131,11 +131,26 @@ public:
     // non-empty title and text are left out.
     QList<std::pair<QString, QString>> namedClips(int limit);
 
-    // Deletes every clip whose expiry is not later than `now`, pinned ones included.
+    // Clips deleted per write transaction by the clean-ups: each holds the database queue for
+    // a few milliseconds, so the main thread's own calls never wait long behind one.
+    static constexpr int kCleanUpBatchSize = 500;
+
+    // Deletes every clip whose expiry is not later than `now`, pinned ones included; the
+    // search index loses them, in transactions of kCleanUpBatchSize clips. Returns at once,
+    // without touching the database, while the earliest expiry held in memory lies after `now`
+    // (it is read once, along the expiry index, and kept by inserts and purges).
     int deleteExpired(const QDateTime& now);
+    // Whether a clip may have expired by `now`: false only while the earliest expiry is known
+    // and lies after it. Reads memory only.
+    bool mayHaveExpired(const QDateTime& now) const;
     // Deletes unpinned clips older than `retentionDays` days (when at least 1) and beyond the
-    // newest `maxItems` unpinned ones (when above 0); returns how many.
-    int prune(int maxItems, int retentionDays, const QDateTime& now);
+    // newest `maxItems` unpinned ones (when above 0, newest by time, then by id); returns how
+    // many. Works in transactions of kCleanUpBatchSize clips and updates the search index
+    // after each, so it may run on a background thread while the main thread uses the store.
+    // `shouldStop` is asked before each transaction; once it says yes, the rest is left for
+    // the next run.
+    int prune(int maxItems, int retentionDays, const QDateTime& now,
+              const std::function<bool()>& shouldStop = {});
     // Keeps one clip of each group of equal normalized hash (pinned, then titled, then newest,
     // then highest id); returns how many were deleted.
     int removeDuplicates();
@@ -152,6 +167,9 @@ public:
     // Whether the index is built, and its size (tests and benchmarks).
     std::optional<qsizetype> searchIndexSizeForTesting() const;
     size_t searchIndexMemoryBytesForTesting() const;
+    // The earliest expiry held in memory: none when not known yet, an empty one when no clip
+    // expires. Never later than the earliest stored expiry.
+    std::optional<std::optional<QDateTime>> earliestExpiryForTesting() const;
 
 private:
     void updateIndexEntry(qint64 id, const QByteArray& foldedText, bool isPinned,
@@ -171,6 +189,14 @@ private:
     // hold ids of rows deleted since (every use checks the row); never misses a pinned row.
     QList<qint64> pinnedIDs();
     void notePinned(qint64 id, bool isPinned);  // caller holds m_stateLock (exclusive)
+    // A stored expiry moves the remembered earliest one down, never up.
+    void noteExpiry(const std::optional<QDateTime>& expiresAt);  // caller holds m_stateLock
+    // After a committed delete: the index, pinned ids and damaged ids lose `ids`.
+    void noteDeleted(const QList<qint64>& ids);
+    // Deletes the rows whose ids `select` gives (bound to `args`, first rows first) in batches of
+    // kCleanUpBatchSize, one transaction each, until it gives fewer. Returns how many.
+    int deleteInBatches(const QString& select, const QList<SqlValue>& args,
+                        const std::function<bool()>& shouldStop);
 
     AppDatabase& m_database;
     const ContentCipher& m_cipher;
@@ -182,5 +208,10 @@ private:
     std::set<qint64> m_reportedDamagedIDs;
     std::optional<std::set<qint64>> m_pinnedIDs;  // none until first read
     std::uint64_t m_pinGeneration = 0;            // advanced by every change of a pin
+    // Lower bound of every stored expiry: unknown until the first purge reads it; while known,
+    // an empty one means no clip expires. Inserts lower it after their commit; a purge sets it
+    // from the table inside its own transaction, so no insert's expiry is ever lost.
+    bool m_earliestExpiryKnown = false;
+    std::optional<QDateTime> m_earliestExpiry;
     std::function<void()> m_indexBuildHook;
 };

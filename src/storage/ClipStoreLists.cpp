@@ -11,6 +11,8 @@
 #include <future>
 #include <limits>
 #include <mutex>
+#include <thread>
+#include <chrono>
 
 namespace {
 
@@ -114,6 +116,13 @@ void appendFoldedPart(QByteArray& out, const QByteArray& utf8, qsizetype charact
     if (characterLimit >= 0 && text.size() > characterLimit)
         text = TextHelpers::prefixCharacters(text, characterLimit);
     out.append(ClipSearchIndex::foldText(text));
+}
+
+// Between two transactions of a clean-up: the queue's mutex is not fair, and a thread that
+// takes it again at once would keep a waiting caller (the main thread) out until the whole
+// clean-up is done.
+void letWaitingCallersIn() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
@@ -421,43 +430,132 @@ QList<std::pair<QString, QString>> ClipStore::namedClips(int limit) {
 
 // --- Clean-ups -------------------------------------------------------------------------
 
-int ClipStore::deleteExpired(const QDateTime& now) {
-    const int deleted = m_database.dbQueue().write([&](DatabaseConnection& db) {
-        db.execute(QStringLiteral(
-                       "DELETE FROM clipItem WHERE expiresAt IS NOT NULL AND expiresAt <= ?"),
-                   {now});
-        return db.changes();
-    });
-    if (deleted > 0) dropIndexAfterChange();
-    return deleted;
+bool ClipStore::mayHaveExpired(const QDateTime& now) const {
+    std::shared_lock lock(m_stateLock);
+    return !m_earliestExpiryKnown || (m_earliestExpiry && *m_earliestExpiry <= now);
 }
 
-int ClipStore::prune(int maxItems, int retentionDays, const QDateTime& now) {
-    const int deleted = m_database.dbQueue().write([&](DatabaseConnection& db) {
-        int count = 0;
-        const QDateTime cutoff = now.addSecs(-qint64(retentionDays) * 86400);
-        // A cutoff before the year 1 finds nothing older; no stored time lies there.
-        if (retentionDays >= 1 && DateTimeText::isStorable(cutoff)) {
-            db.execute(QStringLiteral("DELETE FROM clipItem WHERE isPinned = 0 AND createdAt < ?"),
-                       {cutoff});
-            count += db.changes();
+int ClipStore::deleteExpired(const QDateTime& now) {
+    if (!mayHaveExpired(now)) return 0;
+    const QString sql = QStringLiteral(
+        "DELETE FROM clipItem WHERE id IN (\n"
+        "    SELECT id FROM clipItem WHERE expiresAt IS NOT NULL AND expiresAt <= ?\n"
+        "    ORDER BY expiresAt LIMIT ?\n"
+        ") RETURNING id");
+    int total = 0;
+    for (;;) {
+        const QList<qint64> ids = m_database.dbQueue().write([&](DatabaseConnection& db) {
+            const QList<Row> rows = db.query(sql, {now, kCleanUpBatchSize});
+            QList<qint64> deleted;
+            deleted.reserve(rows.size());
+            for (const Row& row : rows) deleted.append(row.value(0).toInt64());
+            if (deleted.size() < kCleanUpBatchSize) {
+                // The last batch: the earliest expiry left is read in the same transaction, so
+                // that no insert commits between the read and the install; one that commits
+                // later lowers the value after it.
+                const std::optional<QDateTime> earliest =
+                    db.queryValue(QStringLiteral("SELECT MIN(expiresAt) FROM clipItem"))
+                        .optionalDateTime();
+                std::unique_lock lock(m_stateLock);
+                m_earliestExpiryKnown = true;
+                m_earliestExpiry = earliest;
+            }
+            return deleted;
+        });
+        noteDeleted(ids);
+        total += int(ids.size());
+        if (ids.size() < kCleanUpBatchSize) return total;
+        letWaitingCallersIn();
+    }
+}
+
+int ClipStore::prune(int maxItems, int retentionDays, const QDateTime& now,
+                     const std::function<bool()>& shouldStop) {
+    const auto stopped = [&] { return shouldStop && shouldStop(); };
+    int count = 0;
+    const QDateTime cutoff = now.addSecs(-qint64(retentionDays) * 86400);
+    // A cutoff before the year 1 finds nothing older; no stored time lies there.
+    if (retentionDays >= 1 && DateTimeText::isStorable(cutoff)) {
+        count += deleteInBatches(QStringLiteral("SELECT id FROM clipItem\n"
+                                                "WHERE isPinned = 0 AND createdAt < ?\n"
+                                                "ORDER BY createdAt, id"),
+                                 {cutoff}, shouldStop);
+    }
+    if (maxItems <= 0 || stopped()) return count;
+
+    // The newest unpinned clip beyond the limit, found by walking the unpinned clips newest
+    // first along the createdAt index, one short read per page: counting them in one statement
+    // would hold the queue for a scan of the whole table.
+    constexpr int kPageSize = 2048;
+    qint64 seen = 0;
+    std::optional<std::pair<SqlValue, qint64>> last;  // (createdAt, id) of the last row read
+    std::optional<std::pair<SqlValue, qint64>> firstBeyond;
+    while (!firstBeyond) {
+        if (stopped()) return count;
+        const QList<Row> rows = m_database.dbQueue().read([&](DatabaseConnection& db) {
+            if (!last) {
+                return db.query(QStringLiteral("SELECT createdAt, id FROM clipItem\n"
+                                               "WHERE isPinned = 0\n"
+                                               "ORDER BY createdAt DESC, id DESC LIMIT ?"),
+                                {kPageSize});
+            }
+            return db.query(QStringLiteral("SELECT createdAt, id FROM clipItem\n"
+                                           "WHERE isPinned = 0 AND (createdAt, id) < (?, ?)\n"
+                                           "ORDER BY createdAt DESC, id DESC LIMIT ?"),
+                            {last->first, last->second, kPageSize});
+        });
+        if (seen + rows.size() > maxItems) {
+            const Row& row = rows.at(qsizetype(maxItems - seen));
+            firstBeyond.emplace(row.value(0), row.value(1).toInt64());
+        } else if (rows.size() < kPageSize) {
+            return count;  // within the limit
+        } else {
+            seen += rows.size();
+            last.emplace(rows.last().value(0), rows.last().value(1).toInt64());
+            letWaitingCallersIn();
         }
-        if (maxItems > 0) {
-            db.execute(QStringLiteral("DELETE FROM clipItem\n"
-                                      "WHERE isPinned = 0\n"
-                                      "AND id NOT IN (\n"
-                                      "    SELECT id FROM clipItem\n"
-                                      "    WHERE isPinned = 0\n"
-                                      "    ORDER BY createdAt DESC\n"
-                                      "    LIMIT ?\n"
-                                      ")"),
-                       {maxItems});
-            count += db.changes();
-        }
-        return count;
-    });
-    if (deleted > 0) dropIndexAfterChange();
-    return deleted;
+    }
+    // Clips stored meanwhile are newer than the boundary and stay; a surplus they make is left
+    // for the next run.
+    count += deleteInBatches(QStringLiteral("SELECT id FROM clipItem\n"
+                                            "WHERE isPinned = 0 AND (createdAt, id) <= (?, ?)\n"
+                                            "ORDER BY createdAt, id"),
+                             {firstBeyond->first, firstBeyond->second}, shouldStop);
+    return count;
+}
+
+int ClipStore::deleteInBatches(const QString& select, const QList<SqlValue>& args,
+                               const std::function<bool()>& shouldStop) {
+    const QString sql = QStringLiteral("DELETE FROM clipItem WHERE id IN (\n") + select +
+                        QStringLiteral("\nLIMIT ?\n) RETURNING id");
+    qint64 total = 0;
+    for (;;) {
+        if (shouldStop && shouldStop()) break;
+        const qint64 batch = kCleanUpBatchSize;
+        QList<SqlValue> batchArgs = args;
+        batchArgs.append(batch);
+        const QList<Row> rows = m_database.dbQueue().write(
+            [&](DatabaseConnection& db) { return db.query(sql, batchArgs); });
+        QList<qint64> ids;
+        ids.reserve(rows.size());
+        for (const Row& row : rows) ids.append(row.value(0).toInt64());
+        noteDeleted(ids);
+        total += ids.size();
+        if (ids.size() < batch) break;
+        letWaitingCallersIn();
+    }
+    return int(total);
+}
+
+void ClipStore::noteDeleted(const QList<qint64>& ids) {
+    if (ids.isEmpty()) return;
+    std::unique_lock lock(m_stateLock);
+    ++m_searchGeneration;
+    for (const qint64 id : ids) {
+        if (m_searchIndex) m_searchIndex->remove(id);
+        m_reportedDamagedIDs.erase(id);
+        if (m_pinnedIDs) m_pinnedIDs->erase(id);
+    }
 }
 
 int ClipStore::removeDuplicates() {
@@ -494,3 +592,9 @@ qint64 ClipStore::totalByteSize() {
 }
 
 void ClipStore::resetAfterErase() { resetIndexToEmpty(); }
+
+std::optional<std::optional<QDateTime>> ClipStore::earliestExpiryForTesting() const {
+    std::shared_lock lock(m_stateLock);
+    if (!m_earliestExpiryKnown) return std::nullopt;
+    return m_earliestExpiry;
+}

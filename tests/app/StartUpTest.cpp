@@ -83,7 +83,8 @@ TEST_F(AppEnvironmentTest, startAppliesStoredStateInOrder) {
     EXPECT_EQ(e.refreshToken(), 1);
     EXPECT_TRUE(e.accessibilityGranted());
     EXPECT_EQ(e.maintenanceTimerCount(), 3);
-    EXPECT_EQ(taskRunner.backgroundCount(), 1);
+    // The purge, the prune and the pass over older data.
+    EXPECT_EQ(taskRunner.backgroundCount(), 3);
 }
 
 TEST_F(AppEnvironmentTest, startWithDefaultsAnnouncesNothingAndWritesTheModeBack) {
@@ -94,7 +95,8 @@ TEST_F(AppEnvironmentTest, startWithDefaultsAnnouncesNothingAndWritesTheModeBack
     e.start();
     e.start();  // runs once
     EXPECT_EQ(e.maintenanceTimerCount(), 3);
-    EXPECT_EQ(taskRunner.backgroundCount(), 1);
+    // The purge, the prune and the pass over older data.
+    EXPECT_EQ(taskRunner.backgroundCount(), 3);
     EXPECT_TRUE(log.isEmpty()) << log.join(',').toStdString();
     EXPECT_EQ(settingsBackend.value(QStringLiteral("captureMode")), QStringLiteral("ein"));
     EXPECT_TRUE(settingsBackend.hasStoredValue(QStringLiteral("captureMode")));
@@ -121,7 +123,9 @@ TEST_F(AppEnvironmentTest, staleWorkContextStaysStoredButInactive) {
     EXPECT_EQ(e.settings().activeContextGroupID(), 99);
 }
 
-TEST_F(AppEnvironmentTest, startPurgesAndPrunesWithoutRefresh) {
+// The purge and the prune at start may delete thousands of clips: they wait for a background
+// thread and refresh the lists when done.
+TEST_F(AppEnvironmentTest, startPurgesAndPrunesOffTheMainThread) {
     AppEnvironment& e = build();
     ClipItem expired;
     expired.plainText = QStringLiteral("abgelaufen");
@@ -135,8 +139,13 @@ TEST_F(AppEnvironmentTest, startPurgesAndPrunesWithoutRefresh) {
 
     e.start();
 
+    EXPECT_EQ(rowCount(), 5);
+    EXPECT_EQ(e.refreshToken(), 0);
+    taskRunner.runBackground();
     EXPECT_EQ(rowCount(), 3);
     EXPECT_EQ(e.refreshToken(), 0);
+    taskRunner.runMain();
+    EXPECT_EQ(e.refreshToken(), 2);
 }
 
 // --- Opening the storage ------------------------------------------------------------------
@@ -209,6 +218,7 @@ protected:
         e.store().insertBatch(old);
         diagnostics.clear();
         e.start();
+        taskRunner.runAll();  // a prune would run on the background thread
         return e;
     }
 
@@ -281,6 +291,7 @@ TEST_F(DamagedSettingsTest, damagedFileNeverPrunesTheHistory) {
         EXPECT_EQ(rowCount(), kOldClips);
         EXPECT_EQ(e.settings().isRetentionOnHold(), damaged);
         scheduler.advance(AppEnvironment::kPruneInterval);
+        taskRunner.runAll();
         EXPECT_EQ(rowCount(), kOldClips) << "hourly clean-up";
         EXPECT_EQ(diagnostics, damaged ? QStringList{QStringLiteral("Tavrin: ") + kResetNotice}
                                        : QStringList())
@@ -300,6 +311,7 @@ TEST_F(DamagedSettingsTest, damagedFileNeverPrunesTheHistory) {
         env->settings().setRetentionDays(30);
         env->settings().setMaxItems(1000);
         env->pruneTick();
+        taskRunner.runAll();
         EXPECT_EQ(rowCount(), 0);
     }
 }
@@ -318,9 +330,12 @@ TEST_F(AppEnvironmentTest, maintenanceTimersFireOnTheSchedulersClock) {
     code.expiresAt = now().addSecs(15);
     e.store().insert(code);
     scheduler.advance(10s);
+    EXPECT_EQ(taskRunner.backgroundCount(), 0);  // nothing due: nothing to do
     EXPECT_EQ(rowCount(), 1);
-    EXPECT_EQ(e.refreshToken(), 0);  // nothing removed: no refresh
+    EXPECT_EQ(e.refreshToken(), 0);
     scheduler.advance(10s);
+    EXPECT_EQ(rowCount(), 1);  // the purge waits for its background thread
+    taskRunner.runAll();
     EXPECT_EQ(rowCount(), 0);
     EXPECT_EQ(e.refreshToken(), 1);
 
@@ -342,11 +357,15 @@ TEST_F(AppEnvironmentTest, maintenanceTimersFireOnTheSchedulersClock) {
     e.settings().setMaxItems(1);
     const qint64 before = e.refreshToken();
     scheduler.advance(std::chrono::milliseconds(3'600'000) - scheduler.now());
+    EXPECT_EQ(rowCount(), 3);  // the prune waits for its background thread
+    taskRunner.runAll();
     EXPECT_EQ(rowCount(), 1);
     EXPECT_EQ(e.refreshToken(), before + 1);
 }
 
-TEST_F(AppEnvironmentTest, cleanUpTicksBuildTheDroppedSearchIndexInTheBackground) {
+// The clean-ups take the deleted clips out of the built search index: the next search typed in
+// the panel finds it built, and no rebuild runs.
+TEST_F(AppEnvironmentTest, cleanUpTicksKeepTheSearchIndexBuilt) {
     AppEnvironment& e = build();
     e.start();
     taskRunner.runAll();
@@ -373,16 +392,15 @@ TEST_F(AppEnvironmentTest, cleanUpTicksBuildTheDroppedSearchIndexInTheBackground
     };
     scheduler.advance(6s);  // the code has expired; its tick has not run yet
     taskRunner.runAll();
+    int builds = 0;
+    e.store().setIndexBuildHookForTesting([&] { ++builds; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tick);
-        e.store().ensureSearchIndex();
         c.prepare();
         c.fire();
-        // The clean-up dropped the index; it is built again off the main thread.
-        EXPECT_FALSE(e.store().searchIndexSizeForTesting().has_value());
-        ASSERT_EQ(taskRunner.backgroundCount(), 1);
-        taskRunner.runBackground();
+        taskRunner.runAll();
         EXPECT_EQ(e.store().searchIndexSizeForTesting(), c.indexSize);
+        EXPECT_EQ(builds, 0);
     }
 }
 

@@ -20,6 +20,7 @@ const QStringList kAllMigrations = {
     "v6-clip-titles",
     "v7-board-groups",
     "v8-normalized-hash",
+    "v9-expiry-index",
 };
 
 QStringList names(DatabaseConnection& db, const char* type) {
@@ -94,8 +95,9 @@ TEST(AppDatabaseSchema, FreshDatabaseHasTheFullSchema) {
         EXPECT_EQ(names(db, "table"),
                   QStringList({"board", "boardGroup", "boardItem", "clipItem"}));
         EXPECT_EQ(names(db, "index"),
-                  QStringList({"boardItem_on_boardId", "clipItem_normalizedHash",
-                               "clipItem_on_contentHash", "clipItem_on_createdAt"}));
+                  QStringList({"boardItem_on_boardId", "clipItem_expiresAt",
+                               "clipItem_normalizedHash", "clipItem_on_contentHash",
+                               "clipItem_on_createdAt"}));
         EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db), kAllMigrations);
 
         EXPECT_EQ(columns(db, "clipItem"),
