@@ -26,6 +26,9 @@ class QSocketNotifier;
 // belongs to someone else, or is a symbolic link, is refused. Connections whose peer runs
 // under another user id (SO_PEERCRED) are closed unanswered.
 //
+// The client side (socketPath(), request(), the answers; InstanceChannelClient.cpp) needs
+// QtCore alone, so the command-line client links no network or GUI library.
+//
 // The server side runs on the thread that made it (the main thread), so its handler may use
 // the stores directly. request() blocks its caller and is meant for the command-line client.
 class InstanceChannel : public QObject {
@@ -44,6 +47,8 @@ public:
             busy,              // the program has no room for this connection now
         };
         Error(Case errorCase, const QString& detail = {});
+        // The one-line description of `errorCase`, in the interface language.
+        static QString text(Case errorCase);
         Case errorCase() const noexcept { return m_case; }
 
     private:
@@ -103,6 +108,8 @@ public:
     // The answer objects: {"ok": true, ...} and {"ok": false, "error": "<description>"}.
     static QJsonObject okAnswer();
     static QJsonObject errorAnswer(const QString& description);
+    // `object` as one line of compact JSON, line feed included.
+    static QByteArray lineOf(const QJsonObject& object);
 
 private:
     struct Connection {
