@@ -1,5 +1,8 @@
 #pragma once
 
+#include "InstanceProtocol.h"
+#include "InstanceSocketPath.h"
+
 #include <TavrinError.h>
 
 #include <QByteArray>
@@ -26,8 +29,9 @@ class QSocketNotifier;
 // belongs to someone else, or is a symbolic link, is refused. Connections whose peer runs
 // under another user id (SO_PEERCRED) are closed unanswered.
 //
-// The client side (socketPath(), request(), the answers; InstanceChannelClient.cpp) needs
-// QtCore alone, so the command-line client links no network or GUI library.
+// The client side (socketPath(), request(), the answers; InstanceChannelClient.cpp) rests on
+// InstanceSocketPath and InstanceLineExchange, which the command-line client (ClientMain.cpp,
+// no Qt) shares.
 //
 // The server side runs on the thread that made it (the main thread), so its handler may use
 // the stores directly. request() blocks its caller and is meant for the command-line client.
@@ -59,14 +63,14 @@ public:
     // (10 MiB) with JSON escaping.
     static constexpr qsizetype kMaxRequestBytes = 32 * 1024 * 1024;
     // Longest answer line the client reads (50 search results of long texts fit).
-    static constexpr qsizetype kMaxAnswerBytes = 1024 * 1024 * 1024;
+    static constexpr qsizetype kMaxAnswerBytes = qsizetype(InstanceProtocol::kMaxAnswerBytes);
     static constexpr std::chrono::milliseconds kDefaultTimeout{10'000};
     // Open connections at once; one more is answered "busy" and closed.
     static constexpr int kMaxConnections = 64;
     // Unfinished request bytes held over all connections: room for two of the longest
     // requests at once.
     static constexpr qsizetype kMaxBufferedBytes = 2 * kMaxRequestBytes;
-    static inline const QString kSocketFileName = QStringLiteral("tavrin.sock");
+    static inline const QString kSocketFileName = QString::fromLatin1(InstanceSocketPath::kSocketFileName);
 
     // Where the socket folder is looked for.
     struct Location {

@@ -3,22 +3,18 @@
 #include <AppLanguage.h>
 #include <BundleInfo.h>
 
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include "InstanceLineExchange.h"
+#include "InstanceSocketPath.h"
 
-// The parts of the channel a command-line client needs: the socket's place, the request and
-// the answer objects. Plain POSIX sockets and QtCore, so the client loads no network library.
+#include <cerrno>
+#include <cstring>
+
+// The client side of the channel over the shared standard-library pieces (InstanceSocketPath,
+// InstanceLineExchange): no network library.
 
 namespace {
 
@@ -50,90 +46,6 @@ QString describe(InstanceChannel::Error::Case errorCase, const QString& detail) 
     return detail.isEmpty() ? text : text + QLatin1Char(' ') + detail;
 }
 
-QString systemError(int error = errno) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Makes `path` a folder that only `uid` can enter, or finds it so. Refuses a symbolic link,
-// anything not a folder and a folder of another user.
-void ensurePrivateFolder(const QString& path, uid_t uid) {
-    using Case = InstanceChannel::Error::Case;
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0) {
-        if (errno != ENOENT || ::mkdir(native.constData(), 0700) != 0) {
-            throw InstanceChannel::Error(Case::noSafeFolder, path + QStringLiteral(": ") +
-                                                                 systemError());
-        }
-        if (::lstat(native.constData(), &info) != 0) {
-            throw InstanceChannel::Error(Case::noSafeFolder, path);
-        }
-    }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != uid) {
-        throw InstanceChannel::Error(Case::noSafeFolder, path);
-    }
-    if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
-        throw InstanceChannel::Error(Case::noSafeFolder, path + QStringLiteral(": ") +
-                                                             systemError());
-    }
-}
-
-// Closes its descriptor when it goes.
-struct Descriptor {
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    int fd;
-};
-
-// Waits until `fd` is ready for `events`; false on time-out or failure.
-bool waitFor(int fd, short events, int waitMs) {
-    pollfd entry{fd, events, 0};
-    for (;;) {
-        const int ready = ::poll(&entry, 1, waitMs);
-        if (ready > 0) return true;
-        if (ready == 0 || errno != EINTR) return false;
-    }
-}
-
-// A non-blocking socket connected to `path`. A full backlog (EAGAIN) is tried again until
-// `timeout` has passed; a path nobody listens on is Error(notRunning) at once.
-int connectTo(const QString& path, std::chrono::milliseconds timeout) {
-    using Case = InstanceChannel::Error::Case;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty() || native.size() >= static_cast<qsizetype>(sizeof address.sun_path)) {
-        throw InstanceChannel::Error(Case::notRunning);
-    }
-    std::memcpy(address.sun_path, native.constData(), static_cast<size_t>(native.size()));
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        if (fd < 0) throw InstanceChannel::Error(Case::notRunning, systemError());
-        int result;
-        do {
-            result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        } while (result != 0 && errno == EINTR);
-        if (result == 0) return fd;
-        const int error = errno;
-        ::close(fd);
-        if (error != EAGAIN || std::chrono::steady_clock::now() >= deadline) {
-            throw InstanceChannel::Error(Case::notRunning);
-        }
-        ::usleep(5'000);
-    }
-}
-
-bool isOwnedFolder(const QString& path, uid_t uid) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == uid;
-}
-
 }  // namespace
 
 QString InstanceChannel::Error::text(Case errorCase) {
@@ -162,17 +74,18 @@ QString InstanceChannel::socketPath(const Location& location) {
     if (!BundleInfo::isValidBundleIdentifier(location.bundleIdentifier)) {
         throw Error(Error::Case::noSafeFolder, location.bundleIdentifier);
     }
-    QString folder;
-    if (location.runtimeDirectory && QDir::isAbsolutePath(*location.runtimeDirectory) &&
-        isOwnedFolder(*location.runtimeDirectory, location.uid)) {
-        folder = QDir::cleanPath(*location.runtimeDirectory) + QLatin1Char('/') +
-                 location.bundleIdentifier;
-    } else {
-        folder = QDir::cleanPath(location.temporaryDirectory) + QLatin1Char('/') +
-                 location.bundleIdentifier + QLatin1Char('-') + QString::number(location.uid);
+    InstanceSocketPath::Location native;
+    if (location.runtimeDirectory) {
+        native.runtimeDirectory = QFile::encodeName(*location.runtimeDirectory).toStdString();
     }
-    ensurePrivateFolder(folder, location.uid);
-    return folder + QLatin1Char('/') + kSocketFileName;
+    native.temporaryDirectory = QFile::encodeName(location.temporaryDirectory).toStdString();
+    native.uid = location.uid;
+    native.bundleIdentifier = location.bundleIdentifier.toStdString();
+    try {
+        return QFile::decodeName(QByteArray::fromStdString(InstanceSocketPath::socketPath(native)));
+    } catch (const InstanceSocketPath::NoSafeFolder& failure) {
+        throw Error(Error::Case::noSafeFolder, QString::fromLocal8Bit(failure.what()));
+    }
 }
 
 QJsonObject InstanceChannel::request(const QString& path, const QJsonObject& request,
@@ -181,45 +94,25 @@ QJsonObject InstanceChannel::request(const QString& path, const QJsonObject& req
     if (line.size() - 1 > kMaxRequestBytes) {
         throw Error(Error::Case::requestTooLarge);
     }
-    const int waitMs = static_cast<int>(timeout.count());
-    const Descriptor socket(connectTo(path, timeout));
-    qsizetype sent = 0;
-    while (sent < line.size()) {
-        const ssize_t written = ::send(socket.fd, line.constData() + sent,
-                                       static_cast<size_t>(line.size() - sent), MSG_NOSIGNAL);
-        if (written > 0) {
-            sent += written;
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(socket.fd, POLLOUT, waitMs)) throw Error(Error::Case::noAnswer);
-        } else {
-            throw Error(Error::Case::noAnswer);
-        }
-    }
     QByteArray answer;
-    qsizetype end = -1;
-    char chunk[64 * 1024];
-    while (end < 0) {
-        const ssize_t got = ::recv(socket.fd, chunk, sizeof chunk, 0);
-        if (got > 0) {
-            const qsizetype searchFrom = answer.size();
-            answer.append(chunk, got);
-            end = answer.indexOf('\n', searchFrom);
-            if (end < 0 && answer.size() > kMaxAnswerBytes) {
-                throw Error(Error::Case::badAnswer);
-            }
-        } else if (got < 0 && errno == EINTR) {
-            continue;
-        } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(socket.fd, POLLIN, waitMs)) throw Error(Error::Case::noAnswer);
-        } else {
-            // Closed before the line ended, or failed.
+    try {
+        answer = QByteArray::fromStdString(InstanceLineExchange::exchange(
+            QFile::encodeName(path).toStdString(), line.toStdString(), timeout,
+            static_cast<std::size_t>(kMaxAnswerBytes)));
+    } catch (const InstanceLineExchange::Failure& failure) {
+        using Case = InstanceLineExchange::Failure::Case;
+        switch (failure.failureCase) {
+        case Case::notRunning:
+            throw Error(Error::Case::notRunning);
+        case Case::noAnswer:
             throw Error(Error::Case::noAnswer);
+        case Case::badAnswer:
+            throw Error(Error::Case::badAnswer);
         }
+        throw Error(Error::Case::badAnswer);
     }
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(answer.left(end), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(answer, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         throw Error(Error::Case::badAnswer);
     }

@@ -1,5 +1,5 @@
-// `tavrin` answers its commands without loading the program's heavy libraries: what the
-// dynamic loader brings in for it (ldd, dependencies of dependencies included) holds no GUI,
+// `tavrin` answers its commands with the standard library alone: what the
+// dynamic loader brings in for it (ldd, dependencies of dependencies included) holds no Qt, GUI,
 // QML, OCR, network, keyring, database or X11 library.
 #include <QProcess>
 #include <QString>
@@ -29,7 +29,8 @@ TEST(ClientLibrariesTest, CommandLineClientLoadsNoHeavyLibrary) {
         "libQt6Gui",  "libQt6Widgets", "libQt6Qml",   "libQt6Quick", "libQt6Network",
         "libQt6DBus", "libtesseract",  "liblept",     "libcurl",     "libsecret",
         "libssl",     "libcrypto",     "libsqlite3",  "libX11",      "libxcb",
-        "libGL",      "libEGL",        "libfontconfig", "libfreetype",
+        "libGL",      "libEGL",        "libfontconfig", "libfreetype", "libQt6Core",
+        "libicu",
     };
     for (const QString& library : libraries) {
         for (const char* prefix : forbidden) {
