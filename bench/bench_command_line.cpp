@@ -7,7 +7,8 @@
 //   - `tavrin latest` and `tavrin search WORD --limit 5`: wall time of the real client process
 //     from spawn to exit, min/median/max over 20 runs;
 //   - the same commands given to tavrin-app, the full program acting as its own client: what
-//     every command cost before the client was split off.
+//     every command cost before the client was split off;
+//   - /bin/true and an in-process request: the floor of a process and of the answer itself.
 //
 // Plain output, no Google Benchmark: every figure is a whole process.
 #include <AppStorage.h>
@@ -66,7 +67,7 @@ void fillHistory() {
         }
         vocabulary.push_back(word);
     }
-    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-qint64(kClips) * 37);
     constexpr int kBatch = 5000;
     for (int begin = 0; begin < kClips; begin += kBatch) {
         storage.database->dbQueue().write([&](DatabaseConnection& db) {
@@ -92,9 +93,13 @@ void fillHistory() {
             }
         });
     }
-    // A later start, not the first: no setup window.
+    // A later start, not the first: no setup window. The whole history is kept: no limit of
+    // count or age prunes it at start.
     JsonFileSettingsBackend settings(JsonFileSettingsBackend::defaultFilePath());
-    SettingsStore(settings).setDidShowOnboarding(true);
+    SettingsStore kept(settings);
+    kept.setDidShowOnboarding(true);
+    kept.setMaxItems(0);
+    kept.setRetentionDays(0);
 }
 
 pid_t spawn(const std::vector<std::string>& command, bool quiet) {
@@ -192,7 +197,7 @@ int main(int argc, char** argv) {
         }
         // Let the start-up work behind the first answer settle before timing the commands.
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        measureCommand("tavrin --version (no request)", {client, "--version"});
+        measureCommand("/bin/true (what any process costs here)", {"/bin/true"});
         {
             std::vector<double> times;
             const QJsonObject latest{{QStringLiteral("command"), QStringLiteral("latest")}};
