@@ -167,14 +167,17 @@ DatabaseMigrator AppDatabase::migrator() {
                                   {QStringLiteral("normalizedHash")});
     });
 
-    // The pinned clips and the expiring ones are looked up at every start; without an index
-    // each is a scan of the whole history, clip texts included. Partial, so they hold only
-    // those few rows and the planner takes them for nothing else.
-    migrator.registerMigration(QStringLiteral("v9-pinned-expiry-indexes"), [](DatabaseConnection& db) {
+    // The pinned, the expiring and the image clips are looked up at every start (the image ones
+    // for thumbnails and text recognition still to do); without an index each is a scan of the
+    // whole history, clip texts included. Partial, so they hold only those few rows and the
+    // planner takes them for nothing else.
+    migrator.registerMigration(QStringLiteral("v9-start-up-indexes"), [](DatabaseConnection& db) {
         db.execute(QStringLiteral(
             "CREATE INDEX clipItem_pinned ON clipItem(isPinned) WHERE isPinned = 1"));
         db.execute(QStringLiteral(
             "CREATE INDEX clipItem_expiring ON clipItem(expiresAt) WHERE expiresAt IS NOT NULL"));
+        db.execute(QStringLiteral(
+            "CREATE INDEX clipItem_images ON clipItem(kind) WHERE kind = 'image'"));
     });
 
     return migrator;

@@ -20,7 +20,7 @@ const QStringList kAllMigrations = {
     "v6-clip-titles",
     "v7-board-groups",
     "v8-normalized-hash",
-    "v9-pinned-expiry-indexes",
+    "v9-start-up-indexes",
 };
 
 QStringList names(DatabaseConnection& db, const char* type) {
@@ -95,7 +95,7 @@ TEST(AppDatabaseSchema, FreshDatabaseHasTheFullSchema) {
         EXPECT_EQ(names(db, "table"),
                   QStringList({"board", "boardGroup", "boardItem", "clipItem"}));
         EXPECT_EQ(names(db, "index"),
-                  QStringList({"boardItem_on_boardId", "clipItem_expiring",
+                  QStringList({"boardItem_on_boardId", "clipItem_expiring", "clipItem_images",
                                "clipItem_normalizedHash", "clipItem_on_contentHash",
                                "clipItem_on_createdAt", "clipItem_pinned"}));
         EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db), kAllMigrations);
@@ -449,6 +449,12 @@ TEST(AppDatabaseSchema, StartUpLookupsUseAnIndex) {
             {QStringLiteral("SELECT id FROM clipItem WHERE expiresAt IS NOT NULL AND "
                             "expiresAt <= 5"),
              QStringLiteral("clipItem_expiring")},
+            {QStringLiteral("SELECT id FROM clipItem WHERE kind = 'image' AND encThumbnail IS NULL "
+                            "AND encImageData IS NOT NULL"),
+             QStringLiteral("clipItem_images")},
+            {QStringLiteral("SELECT id FROM clipItem WHERE kind = 'image' AND encOcrText IS NULL "
+                            "AND encImageData IS NOT NULL"),
+             QStringLiteral("clipItem_images")},
             {QStringLiteral("SELECT id FROM clipItem WHERE isPinned = 0 "
                             "ORDER BY createdAt DESC, id DESC LIMIT 20"),
              QStringLiteral("clipItem_on_createdAt")},
