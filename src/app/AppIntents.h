@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstanceProtocol.h"
+
 #include <QJsonObject>
 #include <QLatin1StringView>
 #include <QString>
@@ -64,18 +66,18 @@ SaveResult saveTextToBoard(BoardStore& boardStore, const QString& text,
 // "...", "text": "..."}. Answers: {"ok": true} with "text" (latest) or "texts" (search), or
 // {"ok": false, "error": "<description>"}.
 namespace Protocol {
-inline const QString command = QStringLiteral("command");
-inline const QString show = QStringLiteral("show");
-inline const QString latest = QStringLiteral("latest");
-inline const QString search = QStringLiteral("search");
-inline const QString saveToBoard = QStringLiteral("saveToBoard");
-inline const QString query = QStringLiteral("query");
-inline const QString limit = QStringLiteral("limit");
-inline const QString board = QStringLiteral("board");
-inline const QString text = QStringLiteral("text");
-inline const QString texts = QStringLiteral("texts");
-inline const QString ok = QStringLiteral("ok");
-inline const QString error = QStringLiteral("error");
+inline const QString command = QString::fromLatin1(InstanceProtocol::kCommand);
+inline const QString show = QString::fromLatin1(InstanceProtocol::kShow);
+inline const QString latest = QString::fromLatin1(InstanceProtocol::kLatest);
+inline const QString search = QString::fromLatin1(InstanceProtocol::kSearch);
+inline const QString saveToBoard = QString::fromLatin1(InstanceProtocol::kSaveToBoard);
+inline const QString query = QString::fromLatin1(InstanceProtocol::kQuery);
+inline const QString limit = QString::fromLatin1(InstanceProtocol::kLimit);
+inline const QString board = QString::fromLatin1(InstanceProtocol::kBoard);
+inline const QString text = QString::fromLatin1(InstanceProtocol::kText);
+inline const QString texts = QString::fromLatin1(InstanceProtocol::kTexts);
+inline const QString ok = QString::fromLatin1(InstanceProtocol::kOk);
+inline const QString error = QString::fromLatin1(InstanceProtocol::kError);
 }  // namespace Protocol
 
 // What answering a request acts on. The stores must outlive the call.

@@ -3,9 +3,7 @@
 #include <AppLanguage.h>
 #include <BundleInfo.h>
 
-#include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocalSocket>
 #include <QSocketNotifier>
@@ -21,70 +19,8 @@
 
 namespace {
 
-QString errorText(InstanceChannel::Error::Case errorCase) {
-    using Case = InstanceChannel::Error::Case;
-    switch (errorCase) {
-    case Case::noSafeFolder:
-        return localized(
-            QStringLiteral("Für die Verbindung zu Tavrin gibt es keinen sicheren Ordner."));
-    case Case::cannotListen:
-        return localized(QStringLiteral("Tavrin kann keine Verbindung für Aufrufe öffnen."));
-    case Case::notRunning:
-        return localized(QStringLiteral("Tavrin läuft nicht."));
-    case Case::noAnswer:
-        return localized(QStringLiteral("Tavrin antwortet nicht."));
-    case Case::requestTooLarge:
-        return localized(QStringLiteral("Die Anfrage ist zu groß."));
-    case Case::badAnswer:
-        return localized(QStringLiteral("Tavrin hat ungültig geantwortet."));
-    case Case::busy:
-        return localized(
-            QStringLiteral("Tavrin ist gerade ausgelastet. Bitte gleich noch einmal versuchen."));
-    }
-    return {};
-}
-
-QString describe(InstanceChannel::Error::Case errorCase, const QString& detail) {
-    const QString text = errorText(errorCase);
-    return detail.isEmpty() ? text : text + QLatin1Char(' ') + detail;
-}
-
 QString systemError(int error = errno) {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Makes `path` a folder that only `uid` can enter, or finds it so. Refuses a symbolic link,
-// anything not a folder and a folder of another user.
-void ensurePrivateFolder(const QString& path, uid_t uid) {
-    using Case = InstanceChannel::Error::Case;
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0) {
-        if (errno != ENOENT || ::mkdir(native.constData(), 0700) != 0) {
-            throw InstanceChannel::Error(Case::noSafeFolder, path + QStringLiteral(": ") +
-                                                                 systemError());
-        }
-        if (::lstat(native.constData(), &info) != 0) {
-            throw InstanceChannel::Error(Case::noSafeFolder, path);
-        }
-    }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != uid) {
-        throw InstanceChannel::Error(Case::noSafeFolder, path);
-    }
-    if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
-        throw InstanceChannel::Error(Case::noSafeFolder, path + QStringLiteral(": ") +
-                                                             systemError());
-    }
-}
-
-bool isOwnedFolder(const QString& path, uid_t uid) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-           info.st_uid == uid;
-}
-
-QByteArray lineOf(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
 constexpr qsizetype kReadChunk = 256 * 1024;
@@ -133,37 +69,6 @@ int openSpareDescriptor() {
 }
 
 }  // namespace
-
-InstanceChannel::Error::Error(Case errorCase, const QString& detail)
-    : TavrinError(describe(errorCase, detail)), m_case(errorCase) {}
-
-QString InstanceChannel::socketPath() {
-    Location location;
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        location.runtimeDirectory = QFile::decodeName(runtime);
-    }
-    location.uid = ::getuid();
-    location.bundleIdentifier = BundleInfo::bundleIdentifier();
-    return socketPath(location);
-}
-
-QString InstanceChannel::socketPath(const Location& location) {
-    if (!BundleInfo::isValidBundleIdentifier(location.bundleIdentifier)) {
-        throw Error(Error::Case::noSafeFolder, location.bundleIdentifier);
-    }
-    QString folder;
-    if (location.runtimeDirectory && QDir::isAbsolutePath(*location.runtimeDirectory) &&
-        isOwnedFolder(*location.runtimeDirectory, location.uid)) {
-        folder = QDir::cleanPath(*location.runtimeDirectory) + QLatin1Char('/') +
-                 location.bundleIdentifier;
-    } else {
-        folder = QDir::cleanPath(location.temporaryDirectory) + QLatin1Char('/') +
-                 location.bundleIdentifier + QLatin1Char('-') + QString::number(location.uid);
-    }
-    ensurePrivateFolder(folder, location.uid);
-    return folder + QLatin1Char('/') + kSocketFileName;
-}
 
 InstanceChannel::InstanceChannel(QString path, QObject* parent)
     : InstanceChannel(std::move(path), ::getuid(), parent) {}
@@ -277,7 +182,7 @@ bool InstanceChannel::refuseWithSpareDescriptor() {
     ::close(m_spareFd);
     const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd >= 0) {
-        sendLine(fd, lineOf(errorAnswer(errorText(Error::Case::busy))));
+        sendLine(fd, InstanceChannel::lineOf(errorAnswer(InstanceChannel::Error::text(Error::Case::busy))));
         ::close(fd);
     }
     m_spareFd = openSpareDescriptor();
@@ -301,7 +206,7 @@ void InstanceChannel::admit(int fd) {
         return;
     }
     if (m_connections.size() >= kMaxConnections) {
-        sendLine(fd, lineOf(errorAnswer(errorText(Error::Case::busy))));
+        sendLine(fd, InstanceChannel::lineOf(errorAnswer(InstanceChannel::Error::text(Error::Case::busy))));
         ::close(fd);
         return;
     }
@@ -335,7 +240,7 @@ void InstanceChannel::refuse(QLocalSocket* socket, Error::Case reason) {
     m_bufferedBytes -= connection.buffer.size();
     connection.buffer = QByteArray();
     connection.closing = true;
-    socket->write(lineOf(errorAnswer(errorText(reason))));
+    socket->write(InstanceChannel::lineOf(errorAnswer(InstanceChannel::Error::text(reason))));
     socket->disconnectFromServer();
 }
 
@@ -359,7 +264,7 @@ void InstanceChannel::readFrom(QLocalSocket* socket) {
             m_bufferedBytes -= end + 1;
             // The handler may run the event loop; the answer goes out only while the peer is
             // still there.
-            const QByteArray answerLine = lineOf(answer(line));
+            const QByteArray answerLine = InstanceChannel::lineOf(answer(line));
             it = m_connections.find(socket);
             if (it == m_connections.end()) {
                 return;
@@ -383,7 +288,7 @@ void InstanceChannel::readFrom(QLocalSocket* socket) {
 
 QJsonObject InstanceChannel::answer(const QByteArray& line) const {
     if (line.size() > kMaxRequestBytes) {
-        return errorAnswer(errorText(Error::Case::requestTooLarge));
+        return errorAnswer(InstanceChannel::Error::text(Error::Case::requestTooLarge));
     }
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
@@ -396,50 +301,3 @@ QJsonObject InstanceChannel::answer(const QByteArray& line) const {
     return m_handler(document.object());
 }
 
-QJsonObject InstanceChannel::request(const QString& path, const QJsonObject& request,
-                                     std::chrono::milliseconds timeout) {
-    const QByteArray line = lineOf(request);
-    if (line.size() - 1 > kMaxRequestBytes) {
-        throw Error(Error::Case::requestTooLarge);
-    }
-    const int waitMs = static_cast<int>(timeout.count());
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (!socket.waitForConnected(waitMs)) {
-        throw Error(Error::Case::notRunning);
-    }
-    socket.write(line);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(waitMs)) {
-            throw Error(Error::Case::noAnswer);
-        }
-    }
-    QByteArray answer;
-    qsizetype end = -1;
-    while (end < 0) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(waitMs)) {
-            throw Error(Error::Case::noAnswer);
-        }
-        const qsizetype searchFrom = answer.size();
-        answer += socket.readAll();
-        end = answer.indexOf('\n', searchFrom);
-        if (end < 0 && answer.size() > kMaxAnswerBytes) {
-            throw Error(Error::Case::badAnswer);
-        }
-    }
-    socket.disconnectFromServer();
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(answer.left(end), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        throw Error(Error::Case::badAnswer);
-    }
-    return document.object();
-}
-
-QJsonObject InstanceChannel::okAnswer() {
-    return QJsonObject{{QStringLiteral("ok"), true}};
-}
-
-QJsonObject InstanceChannel::errorAnswer(const QString& description) {
-    return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), description}};
-}

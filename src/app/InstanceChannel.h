@@ -1,5 +1,8 @@
 #pragma once
 
+#include "InstanceProtocol.h"
+#include "InstanceSocketPath.h"
+
 #include <TavrinError.h>
 
 #include <QByteArray>
@@ -26,6 +29,10 @@ class QSocketNotifier;
 // belongs to someone else, or is a symbolic link, is refused. Connections whose peer runs
 // under another user id (SO_PEERCRED) are closed unanswered.
 //
+// The client side (socketPath(), request(), the answers; InstanceChannelClient.cpp) rests on
+// InstanceSocketPath and InstanceLineExchange, which the command-line client (ClientMain.cpp,
+// no Qt) shares.
+//
 // The server side runs on the thread that made it (the main thread), so its handler may use
 // the stores directly. request() blocks its caller and is meant for the command-line client.
 class InstanceChannel : public QObject {
@@ -44,6 +51,8 @@ public:
             busy,              // the program has no room for this connection now
         };
         Error(Case errorCase, const QString& detail = {});
+        // The one-line description of `errorCase`, in the interface language.
+        static QString text(Case errorCase);
         Case errorCase() const noexcept { return m_case; }
 
     private:
@@ -54,14 +63,14 @@ public:
     // (10 MiB) with JSON escaping.
     static constexpr qsizetype kMaxRequestBytes = 32 * 1024 * 1024;
     // Longest answer line the client reads (50 search results of long texts fit).
-    static constexpr qsizetype kMaxAnswerBytes = 1024 * 1024 * 1024;
+    static constexpr qsizetype kMaxAnswerBytes = qsizetype(InstanceProtocol::kMaxAnswerBytes);
     static constexpr std::chrono::milliseconds kDefaultTimeout{10'000};
     // Open connections at once; one more is answered "busy" and closed.
     static constexpr int kMaxConnections = 64;
     // Unfinished request bytes held over all connections: room for two of the longest
     // requests at once.
     static constexpr qsizetype kMaxBufferedBytes = 2 * kMaxRequestBytes;
-    static inline const QString kSocketFileName = QStringLiteral("tavrin.sock");
+    static inline const QString kSocketFileName = QString::fromLatin1(InstanceSocketPath::kSocketFileName);
 
     // Where the socket folder is looked for.
     struct Location {
@@ -103,6 +112,8 @@ public:
     // The answer objects: {"ok": true, ...} and {"ok": false, "error": "<description>"}.
     static QJsonObject okAnswer();
     static QJsonObject errorAnswer(const QString& description);
+    // `object` as one line of compact JSON, line feed included.
+    static QByteArray lineOf(const QJsonObject& object);
 
 private:
     struct Connection {

@@ -41,6 +41,7 @@
 #include <QQuickStyle>
 #include <QStringList>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ void placeQmlCache(const AppPaths& paths) {
         qputenv("QML_DISABLE_DISK_CACHE", "1");
     }
 }
+
+// How long after start the panel window is made and warmed up.
+constexpr std::chrono::milliseconds kPanelWarmUpDelay{1500};
 
 // Makes the standard settings backend known for as long as it lives.
 class StandardSettingsScope {
@@ -309,7 +313,10 @@ int main(int argc, char** argv) {
                          makePanel,
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     } else {
-        QMetaObject::invokeMethod(&environment, makePanel, Qt::QueuedConnection);
+        // Not at once: the panel's first frame holds the main thread for a while, and the
+        // commands asked right after a start ("tavrin latest" in a login script) are answered
+        // first. A panel asked for before then is made on demand.
+        QTimer::singleShot(kPanelWarmUpDelay, &environment, makePanel);
     }
     return app->exec();
 }

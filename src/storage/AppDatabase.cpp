@@ -173,6 +173,17 @@ DatabaseMigrator AppDatabase::migrator() {
                                   {QStringLiteral("expiresAt")});
     });
 
+    // The pinned and the image clips are looked up at every start (the image ones for
+    // thumbnails and text recognition still to do); without an index each is a scan of the
+    // whole history, clip texts included. Partial, so they hold only those few rows and the
+    // planner takes them for nothing else.
+    migrator.registerMigration(QStringLiteral("v10-start-up-indexes"), [](DatabaseConnection& db) {
+        db.execute(QStringLiteral(
+            "CREATE INDEX clipItem_pinned ON clipItem(isPinned) WHERE isPinned = 1"));
+        db.execute(QStringLiteral(
+            "CREATE INDEX clipItem_images ON clipItem(kind) WHERE kind = 'image'"));
+    });
+
     return migrator;
 }
 

@@ -30,7 +30,7 @@ public:
     // A private in-memory database with the same schema; nothing reaches the disk.
     static AppDatabase inMemory();
 
-    // The nine migrations "v1" ... "v9-expiry-index" in order.
+    // The ten migrations "v1" ... "v10-start-up-indexes" in order.
     static DatabaseMigrator migrator();
 
     // The folder holding the database; other parts place their model folders in it.

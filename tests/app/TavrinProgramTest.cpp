@@ -194,10 +194,11 @@ bool isRunning(pid_t pid) {
     return !QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().isEmpty();
 }
 
-// The ids of the running `tavrin` processes whose XDG_RUNTIME_DIR is `runtimeDirectory`: the
+// The ids of the running programs (`tavrin` hands the tray application to tavrin-app beside it
+// by exec, keeping its process id) whose XDG_RUNTIME_DIR is `runtimeDirectory`: the
 // test's own, whatever else runs on the machine.
 QList<pid_t> runningPrograms(const QString& runtimeDirectory) {
-    const QString program = QFileInfo(QStringLiteral(TAVRIN_PROGRAM)).canonicalFilePath();
+    const QString program = QFileInfo(QStringLiteral(TAVRIN_APP_PROGRAM)).canonicalFilePath();
     const QByteArray marker = "XDG_RUNTIME_DIR=" + QFile::encodeName(runtimeDirectory) + '\0';
     QList<pid_t> found;
     const QStringList entries =

@@ -21,6 +21,7 @@ const QStringList kAllMigrations = {
     "v7-board-groups",
     "v8-normalized-hash",
     "v9-expiry-index",
+    "v10-start-up-indexes",
 };
 
 QStringList names(DatabaseConnection& db, const char* type) {
@@ -95,9 +96,9 @@ TEST(AppDatabaseSchema, FreshDatabaseHasTheFullSchema) {
         EXPECT_EQ(names(db, "table"),
                   QStringList({"board", "boardGroup", "boardItem", "clipItem"}));
         EXPECT_EQ(names(db, "index"),
-                  QStringList({"boardItem_on_boardId", "clipItem_expiresAt",
+                  QStringList({"boardItem_on_boardId", "clipItem_expiresAt", "clipItem_images",
                                "clipItem_normalizedHash", "clipItem_on_contentHash",
-                               "clipItem_on_createdAt"}));
+                               "clipItem_on_createdAt", "clipItem_pinned"}));
         EXPECT_EQ(DatabaseMigrator::appliedIdentifiers(db), kAllMigrations);
 
         EXPECT_EQ(columns(db, "clipItem"),
@@ -433,4 +434,38 @@ TEST(AppDatabaseErasure, HasSealedContentSeesBoardItems) {
         insertBoardItem(db, 1);
     });
     EXPECT_TRUE(database.hasSealedContent());
+}
+
+// The lookups every start makes go through an index, not over the whole history (whose rows
+// hold the clip texts); the newest-first list keeps its createdAt index.
+TEST(AppDatabaseSchema, StartUpLookupsUseAnIndex) {
+    AppDatabase database = AppDatabase::inMemory();
+    database.dbQueue().read([](DatabaseConnection& db) {
+        const struct {
+            QString sql;
+            QString index;
+        } cases[] = {
+            {QStringLiteral("SELECT id FROM clipItem WHERE isPinned = 1"),
+             QStringLiteral("clipItem_pinned")},
+            {QStringLiteral("SELECT id FROM clipItem WHERE expiresAt IS NOT NULL AND "
+                            "expiresAt <= 5"),
+             QStringLiteral("clipItem_expiresAt")},
+            {QStringLiteral("SELECT id FROM clipItem WHERE kind = 'image' AND encThumbnail IS NULL "
+                            "AND encImageData IS NOT NULL"),
+             QStringLiteral("clipItem_images")},
+            {QStringLiteral("SELECT id FROM clipItem WHERE kind = 'image' AND encOcrText IS NULL "
+                            "AND encImageData IS NOT NULL"),
+             QStringLiteral("clipItem_images")},
+            {QStringLiteral("SELECT id FROM clipItem WHERE isPinned = 0 "
+                            "ORDER BY createdAt DESC, id DESC LIMIT 20"),
+             QStringLiteral("clipItem_on_createdAt")},
+        };
+        for (const auto& [sql, index] : cases) {
+            QString plan;
+            for (const Row& row : db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql)) {
+                plan += row.text(QStringLiteral("detail")) + QLatin1Char('\n');
+            }
+            EXPECT_TRUE(plan.contains(index)) << sql.toStdString() << "\n" << plan.toStdString();
+        }
+    });
 }

@@ -1,0 +1,222 @@
+// The command line against the real program with a history of 100,000 clips, on a private
+// desktop (X server, window manager, tray host, keyring; tests/scripts/with-desktop.sh, which
+// this program starts itself in when TAVRIN_BENCH_DESKTOP is not set):
+//
+//   - start to first answer: from starting `tavrin` until the program answers "latest" on its
+//     instance channel (asked in-process every 2 ms), over three starts;
+//   - `tavrin latest` and `tavrin search WORD --limit 5`: wall time of the real client process
+//     from spawn to exit, min/median/max over 20 runs;
+//   - the same commands given to tavrin-app, the full program acting as its own client: what
+//     every command cost before the client was split off;
+//   - /bin/true and an in-process request: the floor of a process and of the answer itself.
+//
+// Plain output, no Google Benchmark: every figure is a whole process.
+#include <AppStorage.h>
+#include <AppPaths.h>
+#include <BundleInfo.h>
+#include <ClipStore.h>
+#include <InstanceChannel.h>
+#include <RecordCodec.h>
+#include <SettingsStore.h>
+#include <linux/JsonFileSettingsBackend.h>
+#include <linux/LibsecretSecretStore.h>
+
+#include <QCoreApplication>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kClips = 100'000;
+constexpr int kRuns = 20;
+constexpr int kStarts = 3;
+const QString kWord = QStringLiteral("Rechnung");
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// 100k texts of 50-300 bytes (a fifth of 1-4 KB) from a vocabulary of 5,000 words; one in 100
+// holds kWord.
+void fillHistory() {
+    const AppPaths paths = AppPaths::fromEnvironment();
+    LibsecretSecretStore secrets(BundleInfo::bundleIdentifier());
+    AppStorage storage = AppStorage::open(paths, secrets);
+    ClipStore store(*storage.database, *storage.cipher);
+    std::mt19937_64 random(42);
+    std::vector<QString> vocabulary;
+    for (int i = 0; i < 5000; ++i) {
+        QString word;
+        for (int letters = 3 + int(random() % 8); letters > 0; --letters) {
+            word += QLatin1Char(char('a' + random() % 26));
+        }
+        vocabulary.push_back(word);
+    }
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-qint64(kClips) * 37);
+    constexpr int kBatch = 5000;
+    for (int begin = 0; begin < kClips; begin += kBatch) {
+        storage.database->dbQueue().write([&](DatabaseConnection& db) {
+            for (int i = begin; i < std::min(kClips, begin + kBatch); ++i) {
+                const int bytes = (i % 5 == 0) ? 1024 + int(random() % 3072)
+                                               : 50 + int(random() % 250);
+                QString text = (i % 100 == 0) ? kWord : QString();
+                while (text.size() < bytes) {
+                    const double u = double(random() % 10'000) / 10'000.0;
+                    if (!text.isEmpty()) text += QLatin1Char(' ');
+                    text += vocabulary[size_t(u * u * u * double(vocabulary.size()))];
+                }
+                ClipItem item;
+                item.createdAt = start.addSecs(qint64(i) * 37);
+                item.sourceAppName = QStringLiteral("Terminal");
+                item.kind = ClipItemKind::text;
+                item.plainText = text;
+                item.byteSize = text.toUtf8().size();
+                item.contentHash = store.contentHash(item);
+                ClipItemRecord record = store.makeRecord(item);
+                record.normalizedHash = store.normalizedHash(item);
+                RecordCodec::insert(db, record);
+            }
+        });
+    }
+    // A later start, not the first: no setup window. The whole history is kept: no limit of
+    // count or age prunes it at start.
+    JsonFileSettingsBackend settings(JsonFileSettingsBackend::defaultFilePath());
+    SettingsStore kept(settings);
+    kept.setDidShowOnboarding(true);
+    kept.setMaxItems(0);
+    kept.setRetentionDays(0);
+}
+
+pid_t spawn(const std::vector<std::string>& command, bool quiet) {
+    std::vector<char*> argv;
+    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int waitFor(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void report(const char* label, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("%-44s min %7.2f  median %7.2f  max %7.2f ms\n", label, times.front(),
+                times[times.size() / 2], times.back());
+}
+
+void measureCommand(const char* label, const std::vector<std::string>& command) {
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        const auto start = Clock::now();
+        const int status = waitFor(spawn(command, true));
+        times.push_back(millisecondsSince(start));
+        if (status != 0) {
+            std::printf("%s: exit status %d\n", label, status);
+            return;
+        }
+    }
+    report(label, times);
+}
+
+// Starts the program; gives its process id and the time until it answered "latest".
+std::pair<pid_t, double> startProgram(const std::string& program, const QString& socket) {
+    const auto start = Clock::now();
+    const pid_t pid = spawn({program}, true);
+    const QJsonObject latest{{QStringLiteral("command"), QStringLiteral("latest")}};
+    while (millisecondsSince(start) < 60'000) {
+        try {
+            const QJsonObject answer =
+                InstanceChannel::request(socket, latest, std::chrono::milliseconds(30'000));
+            if (answer.value(QStringLiteral("ok")).toBool()) return {pid, millisecondsSince(start)};
+        } catch (const InstanceChannel::Error&) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return {pid, -1};
+}
+
+void stopProgram(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    waitFor(pid);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("TAVRIN_BENCH_DESKTOP")) {
+        ::setenv("TAVRIN_BENCH_DESKTOP", "1", 1);
+        std::vector<char*> arguments{const_cast<char*>(TAVRIN_DESKTOP_SCRIPT), argv[0], nullptr};
+        ::execv(TAVRIN_DESKTOP_SCRIPT, arguments.data());
+        std::perror("bench_command_line: with-desktop.sh");
+        return 1;
+    }
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QCoreApplication app(argc, argv);
+    const std::string client = TAVRIN_CLIENT;
+    const std::string program = TAVRIN_APP;
+    const std::string word = kWord.toStdString();
+    try {
+        const auto fillStart = Clock::now();
+        fillHistory();
+        std::printf("history of %d clips made in %.0f ms\n", kClips, millisecondsSince(fillStart));
+        const QString socket = InstanceChannel::socketPath();
+        pid_t pid = -1;
+        for (int start = 0; start < kStarts; ++start) {
+            if (pid > 0) stopProgram(pid);
+            const auto [started, answeredAfter] = startProgram(client, socket);
+            pid = started;
+            std::printf("start to first answer (start %d): %.0f ms\n", start + 1, answeredAfter);
+            if (answeredAfter < 0) return 1;
+        }
+        // Let the start-up work behind the first answer settle before timing the commands.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        measureCommand("/bin/true (what any process costs here)", {"/bin/true"});
+        {
+            std::vector<double> times;
+            const QJsonObject latest{{QStringLiteral("command"), QStringLiteral("latest")}};
+            for (int run = 0; run < kRuns; ++run) {
+                const auto begin = Clock::now();
+                InstanceChannel::request(socket, latest);
+                times.push_back(millisecondsSince(begin));
+            }
+            report("request latest (in-process, no new process)", times);
+        }
+        measureCommand("tavrin latest", {client, "latest"});
+        measureCommand("tavrin search WORD --limit 5", {client, "search", word, "--limit", "5"});
+        measureCommand("tavrin-app latest (full program)", {program, "latest"});
+        measureCommand("tavrin-app search WORD --limit 5 (full)",
+                       {program, "search", word, "--limit", "5"});
+        stopProgram(pid);
+    } catch (const TavrinError& error) {
+        std::printf("bench_command_line: %s\n", error.description().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
