@@ -184,6 +184,50 @@ TEST_F(ClipStoreSearchTest, ManyMatchesPastTheHostParameterLimit) {
                            QStringLiteral("gemeinsam 39997")}));
 }
 
+TEST_F(ClipStoreSearchTest, IndexBuiltPageByPageHoldsEveryRowInListOrder) {
+    // More rows than two read pages of the build; most share one time (pages then end
+    // inside a run of equal times), every 50th was copied again lately (an old id with a new
+    // time), a few are pinned.
+    constexpr int kCount = 5000;
+    struct Expected {
+        qint64 id;
+        bool isPinned;
+        qint64 seconds;
+        QString text;
+    };
+    std::vector<Expected> rows;
+    database.dbQueue().write([&](DatabaseConnection& db) {
+        for (int i = 0; i < kCount; ++i) {
+            const qint64 seconds = i % 50 == 0 ? 100000 + i : (i % 3 == 0 ? i : 500);
+            ClipItem item = text(QStringLiteral("zeile %1 gemeinsam").arg(i), seconds);
+            item.isPinned = i % 997 == 1;
+            item.contentHash = store.contentHash(item);
+            rows.push_back({RecordCodec::insert(db, store.makeRecord(item)), item.isPinned, seconds,
+                            *item.plainText});
+        }
+    });
+    std::sort(rows.begin(), rows.end(), [](const Expected& a, const Expected& b) {
+        if (a.isPinned != b.isPinned) return a.isPinned;
+        if (a.seconds != b.seconds) return a.seconds > b.seconds;
+        return a.id > b.id;
+    });
+    auto expected = [&](const QString& query, int limit) {
+        QStringList result;
+        for (const Expected& row : rows)
+            if (row.text.contains(query) && result.size() < limit) result.append(row.text);
+        return result;
+    };
+    for (const auto& [query, limit] : std::vector<std::pair<QString, int>>{
+             {QStringLiteral("gemeinsam"), kCount},
+             {QStringLiteral("gemeinsam"), 200},
+             {QStringLiteral("zeile 12"), 500},
+             {QStringLiteral("e 4"), 30},
+             {QStringLiteral("9 g"), 100}}) {
+        SCOPED_TRACE(query.toStdString());
+        EXPECT_EQ(texts(store.searchClips(query, limit)), expected(query, limit));
+    }
+}
+
 // --- The index on its own ------------------------------------------------------------------
 
 TEST(ClipSearchIndexTest, KeepsEntriesApartAndSurvivesReplacementAndCompaction) {
