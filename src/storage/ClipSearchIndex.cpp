@@ -464,15 +464,23 @@ struct ClipSearchIndex::Chunk {
             if (slot->id >= 0) sign(slot->offset, slot->length);
         unsignedFrom = kNone;
     }
-    void noteLive(const Slot& slot) {
+    // Takes the live entry at `index` into the chunk's summary.
+    void noteLive(uint32_t index) {
+        const Slot& slot = entrySlots[index];
         if (slot.isPinned) {
-            ++pinnedLive;
+            pinnedSlots.push_back(index);
         } else if (!hasUnpinned || listOrderBefore(Hit{false, slot.createdAt, slot.id},
                                                    Hit{false, newestCreatedAt, newestID})) {
             hasUnpinned = true;
             newestCreatedAt = slot.createdAt;
             newestID = slot.id;
         }
+    }
+    void forgetPinned(uint32_t index) {
+        const auto found = std::find(pinnedSlots.begin(), pinnedSlots.end(), index);
+        if (found == pinnedSlots.end()) return;
+        *found = pinnedSlots.back();
+        pinnedSlots.pop_back();
     }
 
     MappedBuffer data;
@@ -483,7 +491,7 @@ struct ClipSearchIndex::Chunk {
     size_t deadBytes = 0;
     size_t unsignedFrom = kNone;  // offset of the first entry not signed yet
     std::vector<Slot> entrySlots;
-    size_t pinnedLive = 0;
+    std::vector<uint32_t> pinnedSlots;  // the live pinned entries, in no order
     // The first unpinned entry in list order that the chunk held since it was filled or
     // compacted: no live unpinned entry comes before it.
     bool hasUnpinned = false;
@@ -599,7 +607,7 @@ ClipSearchIndex::Location ClipSearchIndex::place(qint64 id, QByteArrayView folde
     slot.id = id;
     slot.createdAt = key.createdAt;
     chunk.entrySlots.push_back(slot);
-    chunk.noteLive(slot);
+    chunk.noteLive(location.slot);
     chunk.used += length + 1;
     m_locations->assign(id, location);
     ++m_entryCount;
@@ -648,9 +656,9 @@ bool ClipSearchIndex::setPinned(qint64 id, bool isPinned) {
     Chunk& chunk = *m_chunks[found->chunk];
     Slot& slot = chunk.entrySlots[found->slot];
     if (bool(slot.isPinned) == isPinned) return true;
-    if (slot.isPinned) --chunk.pinnedLive;
+    if (slot.isPinned) chunk.forgetPinned(found->slot);
     slot.isPinned = isPinned;
-    chunk.noteLive(slot);
+    chunk.noteLive(found->slot);
     return true;
 }
 
@@ -658,7 +666,7 @@ void ClipSearchIndex::markDead(const Location& location) {
     Chunk& chunk = *m_chunks[location.chunk];
     Slot& slot = chunk.entrySlots[location.slot];
     slot.id = -1;
-    if (slot.isPinned) --chunk.pinnedLive;
+    if (slot.isPinned) chunk.forgetPinned(location.slot);
     chunk.deadBytes += size_t(slot.length) + 1;
     if (chunk.deadBytes * 2 > chunk.used) compact(location.chunk);
 }
@@ -677,10 +685,11 @@ void ClipSearchIndex::compact(uint32_t chunkIndex) {
         std::memcpy(fresh->data.data() + fresh->used, chunk.data.data() + slot.offset,
                     size_t(slot.length) + 1);
         fresh->used += size_t(slot.length) + 1;
+        const uint32_t index = uint32_t(fresh->entrySlots.size());
         fresh->entrySlots.push_back(moved);
-        fresh->noteLive(moved);
+        fresh->noteLive(index);
         fresh->sign(moved.offset, moved.length);
-        m_locations->assign(slot.id, Location{chunkIndex, uint32_t(fresh->entrySlots.size() - 1)});
+        m_locations->assign(slot.id, Location{chunkIndex, index});
     }
     m_chunks[chunkIndex] = std::move(fresh);
 }
@@ -711,10 +720,11 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
 
     // Pinned entries come first in list order: they are tested one by one before the rest.
     for (const auto& chunkPointer : m_chunks) {
-        if (!chunkPointer->pinnedLive) continue;
-        for (const Slot& slot : chunkPointer->entrySlots)
-            if (slot.id >= 0 && slot.isPinned && matchesEntry(*chunkPointer, slot))
+        for (const uint32_t index : chunkPointer->pinnedSlots) {
+            const Slot& slot = chunkPointer->entrySlots[index];
+            if (matchesEntry(*chunkPointer, slot))
                 hits.push_back(Hit{true, slot.createdAt, slot.id});
+        }
     }
 
     // The signature rows a candidate block has set: those of the first kOverlap + 1 triples
@@ -849,6 +859,7 @@ size_t ClipSearchIndex::memoryBytes() const {
     size_t bytes = m_locations->memoryBytes() + m_chunks.capacity() * sizeof(void*);
     for (const auto& chunk : m_chunks)
         bytes += sizeof(Chunk) + chunk->data.size() + chunk->bits.size() +
-                 chunk->entrySlots.capacity() * sizeof(Slot);
+                 chunk->entrySlots.capacity() * sizeof(Slot) +
+                 chunk->pinnedSlots.capacity() * sizeof(uint32_t);
     return bytes;
 }
