@@ -211,6 +211,62 @@ BENCHMARK(BM_Search)
     ->Args({oneWord, 30000})
     ->Args({noHit, 10000})
     ->Args({noHit, 30000})
+    ->Args({oneWord, 300000})
+    ->Args({noHit, 300000})
+    ->Unit(benchmark::kMillisecond);
+
+// The index alone, filled with the folded texts of the same kind of history (no database, no
+// sealing): what the scan costs as the history grows, apart from reading the found rows.
+struct FoldedHistory {
+    ClipSearchIndex index;
+    std::vector<QString> vocabulary;
+};
+
+FoldedHistory& foldedHistory(int count) {
+    static std::map<int, std::unique_ptr<FoldedHistory>> histories;
+    auto& slot = histories[count];
+    if (slot) return *slot;
+    slot = std::make_unique<FoldedHistory>();
+    std::mt19937_64 random(42);
+    slot->vocabulary = makeVocabulary(random);
+    std::uniform_int_distribution<int> shortSize(50, 300);
+    std::uniform_int_distribution<int> longSize(1024, 4096);
+    for (int i = 0; i < count; ++i) {
+        const QString app = (i % 3 == 0) ? QStringLiteral("Firefox") : QStringLiteral("Terminal");
+        QString text = app;
+        if (i % 500 != 250) {
+            const int bytes = (i % 5 == 0) ? longSize(random) : shortSize(random);
+            text = sentence(random, slot->vocabulary, bytes) + QLatin1Char('\n') + app;
+        }
+        slot->index.set(i + 1, ClipSearchIndex::foldText(text.toLower()),
+                        ClipSearchIndex::OrderKey{i % 4000 == 7, qint64(i) * 37000});
+    }
+    malloc_trim(0);
+    return *slot;
+}
+
+void BM_IndexSearchAlone(benchmark::State& state) {
+    FoldedHistory& h = foldedHistory(int(state.range(1)));
+    const QString query = state.range(0) == noHit ? QStringLiteral("qxzjv") : h.vocabulary[1000];
+    const QByteArray needle = ClipSearchIndex::foldQuery(query);
+    Timings timings;
+    for (auto _ : state) {
+        timings.start();
+        benchmark::DoNotOptimize(h.index.search(needle, kPanelLimit));
+        timings.stop();
+    }
+    timings.report(state);
+    qsizetype matches = 0;
+    h.index.search(needle, kPanelLimit, &matches);
+    state.counters["matches"] = double(matches);
+    state.counters["index_MB"] = double(h.index.memoryBytes()) / 1048576.0;
+}
+BENCHMARK(BM_IndexSearchAlone)
+    ->ArgNames({"query", "clips"})
+    ->Args({oneWord, kHistory})
+    ->Args({oneWord, 300000})
+    ->Args({noHit, kHistory})
+    ->Args({noHit, 300000})
     ->Unit(benchmark::kMillisecond);
 
 void BM_InsertCapturedText(benchmark::State& state) {

@@ -197,6 +197,27 @@ void PanelListModel::setRows(const QList<DisplayItem>& rows, int recentCount) {
             }
             return;
         }
+        // Other rows (a new search, another filter): the rows both lists have are announced
+        // as changed, the rest as removed or inserted, so that a view binds the row views it
+        // has instead of destroying and building every one again.
+        const qsizetype common = std::min(before, rows.size());
+        if (common < before) {
+            beginRemoveRows({}, int(common), int(before - 1));
+            m_rows.resize(common);
+            endRemoveRows();
+        }
+        std::copy(rows.begin(), rows.begin() + common, m_rows.begin());
+        emit dataChanged(index(0), index(int(common - 1)));
+        if (common < rows.size()) {
+            beginInsertRows({}, int(common), int(rows.size() - 1));
+            m_rows = rows;
+            endInsertRows();
+        }
+        if (m_rows.size() != before) {
+            emit countChanged();
+        }
+        emit rowsReplaced();
+        return;
     }
     beginResetModel();
     m_rows = rows;

@@ -67,7 +67,10 @@ public:
 
     // Replaces the rows. When the new rows are the listed ones, perhaps below new rows at the
     // top and with rows cut off at the end, the change is announced as removals, insertions
-    // and changed rows; any other change is a reset.
+    // and changed rows. Other rows in place of the listed ones are announced as changed rows
+    // (with the rows beyond the shorter list removed or inserted), followed by rowsReplaced().
+    // Only a list that becomes or stops being empty, or a recent block of another size, is a
+    // reset.
     void setRows(const QList<DisplayItem>& rows, int recentCount);
     // Swaps two rows in place (a move, no reset).
     void swapRows(int first, int second);
@@ -92,6 +95,9 @@ public:
 
 signals:
     void countChanged();
+    // setRows() put other rows in place of the listed ones: a view shows the first rows
+    // again, as after a reset.
+    void rowsReplaced();
 
 private:
     struct Decoration {

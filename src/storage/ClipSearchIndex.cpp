@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <thread>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
@@ -13,9 +20,11 @@
 
 namespace {
 
-// Most entries are small; chunks of this size keep growth cheap (no reallocation of the
-// whole arena) and let compaction work on a few megabytes at a time.
-constexpr size_t kChunkCapacity = size_t(4) << 20;
+// Text bytes of an ordinary chunk: with the padding it fills two huge pages. Chunks keep
+// growth cheap (no reallocation of the whole arena), let compaction work on a few megabytes
+// at a time, and carry the newest list-order key of their entries, so that a search can
+// leave out whole chunks of older clips.
+constexpr size_t kChunkBytes = size_t(4) << 20;
 // Vector loads may run this far past the last used byte of a chunk (one 64-byte load).
 constexpr size_t kPadding = 128;
 // Entries are separated by one NUL byte, so that a match never runs from one into the next
@@ -23,19 +32,85 @@ constexpr size_t kPadding = 128;
 constexpr char kSeparator = '\0';
 // Every this many bytes of each entry are counted for the byte frequencies of the index.
 constexpr size_t kSampleStride = 16;
-// Arena bytes per signature block. A signature has 512 bits; a block of text holds about 120
-// distinct byte triples, which set about a fifth of them. Triples rather than pairs: in text
-// most pairs of common letters occur in most blocks, while a triple is rare enough to tell.
+
+// Arena bytes per signature block. A signature has 512 bits (one per row), half a byte per
+// byte of text; each byte triple of the block sets two of them, chosen by two hashes (a Bloom
+// filter), so that about two fifths are set and a triple the block lacks passes for present
+// with a chance of about 1 in 6 instead of 1 in 4 with one hash. Triples rather than pairs:
+// in text most pairs of common letters occur in most blocks, while a triple is rare enough to
+// tell.
 constexpr size_t kBlockSize = 128;
-constexpr unsigned kSignatureBits = 512;
+constexpr unsigned kRowBits = 9;
+constexpr unsigned kRows = 1u << kRowBits;
+// The signature of a block also holds the triples that start in the first kOverlap bytes of
+// the next block. A match that starts in block b then has its first kOverlap + 1 triples all
+// in the signature of b, so a block is a candidate when its bit is set in each of their rows.
+constexpr size_t kOverlap = 16;
+// The signatures are stored sliced by bit in tiles of 512 blocks: the 512 bits of one row
+// and tile fill one 64-byte line, so a query reads one line per row and tile, and signing a
+// text writes within the tile's 32 KB.
+constexpr size_t kTileBlocks = 512;
+constexpr size_t kLineWords = kTileBlocks / 64;
 
-constexpr uint32_t kTripleHashFactor = 0x9E3779B1u;
-
-unsigned tripleBit(const uint8_t* bytes) {
-    const uint32_t triple = uint32_t(bytes[0]) << 16 | uint32_t(bytes[1]) << 8 | bytes[2];
-    static_assert(kSignatureBits == 1u << 9);
-    return (triple * kTripleHashFactor) >> (32 - 9);
+// The two rows of a triple (24 bits).
+unsigned tripleRow(uint32_t triple) { return (triple * 0x9E3779B1u) >> (32 - kRowBits); }
+unsigned otherTripleRow(uint32_t triple) {
+    return ((triple ^ (triple >> 11)) * 0x85EBCA6Bu) >> (32 - kRowBits);
 }
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// Zero-filled memory straight from the kernel. Pages never touched cost nothing; buffers of a
+// huge page or more lie on huge-page bounds and are marked for huge pages, so that a fresh
+// chunk costs a few page faults instead of a thousand, and a scan of scattered blocks does not
+// miss the TLB at every block.
+class MappedBuffer {
+public:
+    MappedBuffer() = default;
+    explicit MappedBuffer(size_t bytes) {
+        if (bytes == 0) return;
+        const bool huge = bytes >= kHugePage;
+        const size_t unit = huge ? kHugePage : size_t(sysconf(_SC_PAGESIZE));
+        const size_t size = (bytes + unit - 1) / unit * unit;
+        const size_t reserved = huge ? size + kHugePage : size;
+        void* mapped = mmap(nullptr, reserved, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        auto* base = static_cast<char*>(mapped);
+        if (huge) {
+            const uintptr_t at = reinterpret_cast<uintptr_t>(base);
+            auto* aligned = reinterpret_cast<char*>((at + kHugePage - 1) & ~(kHugePage - 1));
+            if (aligned > base) munmap(base, size_t(aligned - base));
+            const size_t tail = size_t(base + reserved - (aligned + size));
+            if (tail) munmap(aligned + size, tail);
+            base = aligned;
+#ifdef MADV_HUGEPAGE
+            madvise(base, size, MADV_HUGEPAGE);  // only advice: without it, small pages
+#endif
+        }
+        m_data = base;
+        m_size = size;
+    }
+    ~MappedBuffer() {
+        if (m_data) munmap(m_data, m_size);
+    }
+    MappedBuffer(MappedBuffer&& other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
+    MappedBuffer& operator=(MappedBuffer&& other) noexcept {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        return *this;
+    }
+    MappedBuffer(const MappedBuffer&) = delete;
+    MappedBuffer& operator=(const MappedBuffer&) = delete;
+
+    char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+};
 
 // Lowercases eight ASCII bytes at once: adds 0x20 to each byte in 'A'..'Z'.
 uint64_t lowercasedAscii8(uint64_t x) {
@@ -245,49 +320,186 @@ bool listOrderBefore(const Hit& a, const Hit& b) {
 
 }  // namespace
 
-// A chunk of the arena. Besides the texts it keeps, for every block of kBlockSize bytes, a
-// 512-bit signature of the byte triples that start in the block; a search scans only the
-// blocks whose signatures hold all triples of its query. The signatures are stored sliced by
-// bit, 64 blocks at a time: word (g, r) holds bit r of the signatures of blocks 64g..64g+63,
-// so a query reads one word per triple and group instead of every signature, and adding a
-// text writes within a few kilobytes.
-struct ClipSearchIndex::Chunk {
-    explicit Chunk(size_t capacityBytes)
-        : capacity(capacityBytes),
-          data(new char[capacityBytes + kPadding]),
-          groups((capacityBytes / kBlockSize + 1) / 64 + 2),
-          bits(size_t(kSignatureBits) * groups) {
-        std::memset(data.get(), 0, capacity + kPadding);
+// Clip id -> place of its entry: open addressing with linear probing, 16 bytes a bucket, at
+// most four fifths full. Ids are mostly consecutive, which the multiplicative hash spreads
+// evenly.
+class ClipSearchIndex::LocationTable {
+public:
+    const Location* find(qint64 id) const {
+        if (m_buckets.empty()) return nullptr;
+        for (size_t i = home(id);; i = (i + 1) & mask()) {
+            const Bucket& bucket = m_buckets[i];
+            if (bucket.location.chunk == kFree) return nullptr;
+            if (bucket.id == id) return &bucket.location;
+        }
     }
-    // Adds the triples starting at [from, to) to the signatures; data up to to + 1 must be
-    // written.
-    void sign(size_t from, size_t to) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(data.get());
-        size_t i = from;
+    Location* find(qint64 id) {
+        return const_cast<Location*>(std::as_const(*this).find(id));
+    }
+    void assign(qint64 id, Location location) {
+        if (Location* existing = find(id)) {
+            *existing = location;
+            return;
+        }
+        if ((m_count + 1) * 5 > m_buckets.size() * 4) grow();
+        size_t i = home(id);
+        while (m_buckets[i].location.chunk != kFree) i = (i + 1) & mask();
+        m_buckets[i] = Bucket{id, location};
+        ++m_count;
+    }
+    // Removes `id` and shifts back the buckets of its probe run, so that no tombstones pile up.
+    bool erase(qint64 id) {
+        if (m_buckets.empty()) return false;
+        size_t i = home(id);
+        for (;; i = (i + 1) & mask()) {
+            if (m_buckets[i].location.chunk == kFree) return false;
+            if (m_buckets[i].id == id) break;
+        }
+        for (size_t j = (i + 1) & mask(); m_buckets[j].location.chunk != kFree;
+             j = (j + 1) & mask()) {
+            const size_t k = home(m_buckets[j].id);
+            // The bucket at j may move to the hole at i when its home does not lie in (i, j].
+            const bool homeBetween = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+            if (!homeBetween) {
+                m_buckets[i] = m_buckets[j];
+                i = j;
+            }
+        }
+        m_buckets[i].location.chunk = kFree;
+        --m_count;
+        return true;
+    }
+    size_t memoryBytes() const { return m_buckets.capacity() * sizeof(Bucket); }
+
+private:
+    static constexpr uint32_t kFree = UINT32_MAX;
+    struct Bucket {
+        qint64 id = 0;
+        Location location{kFree, 0};
+    };
+    size_t mask() const { return m_buckets.size() - 1; }
+    size_t home(qint64 id) const {
+        return size_t((uint64_t(id) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+    void grow() {
+        std::vector<Bucket> old = std::exchange(m_buckets, {});
+        const size_t size = old.empty() ? 64 : old.size() * 2;
+        m_buckets.assign(size, Bucket{});
+        m_shift = unsigned(64 - __builtin_ctzll(size));
+        for (const Bucket& bucket : old) {
+            if (bucket.location.chunk == kFree) continue;
+            size_t i = home(bucket.id);
+            while (m_buckets[i].location.chunk != kFree) i = (i + 1) & mask();
+            m_buckets[i] = bucket;
+        }
+    }
+
+    std::vector<Bucket> m_buckets;
+    unsigned m_shift = 64;
+    size_t m_count = 0;
+};
+
+// A chunk of the arena: the texts, separated by NUL, their slots in offset order, the
+// signatures of the blocks, and what a search needs to leave the chunk out.
+struct ClipSearchIndex::Chunk {
+    static constexpr size_t kNone = SIZE_MAX;
+
+    // Room for at least `bytes` of text (separators included); none for 0.
+    explicit Chunk(size_t bytes)
+        : data(bytes ? bytes + kPadding : 0),
+          capacity(data.size() ? data.size() - kPadding : 0),
+          tiles((capacity / kBlockSize + kTileBlocks) / kTileBlocks),
+          bits(bytes ? tiles * kRows * kLineWords * sizeof(uint64_t) : 0) {}
+
+    uint64_t* words() const { return reinterpret_cast<uint64_t*>(bits.data()); }
+    // The line of `row` in `tile`: bit i of word w is block tile * 512 + 64 w + i.
+    const uint64_t* line(size_t tile, unsigned row) const {
+        return words() + (tile * kRows + row) * kLineWords;
+    }
+    uint64_t* wordOf(size_t block) const {
+        return words() + (block / kTileBlocks) * kRows * kLineWords + (block % kTileBlocks) / 64;
+    }
+
+    // Adds the triples of the text at [offset, offset + length) to the signatures.
+    void sign(size_t offset, size_t length) {
+        if (length < 3) return;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+        const size_t to = offset + length - 2;  // triples start before this
+        size_t i = offset;
+        uint32_t triple = uint32_t(bytes[i]) << 8 | bytes[i + 1];  // rolled
         while (i < to) {
             const size_t block = i / kBlockSize;
-            const size_t end = std::min(to, (block + 1) * kBlockSize);
-            uint64_t* words = bits.data() + (block / 64) * kSignatureBits;
+            const size_t blockStart = block * kBlockSize;
+            const size_t end = std::min(to, blockStart + kBlockSize);
+            uint64_t* here = wordOf(block);
             const uint64_t bit = uint64_t(1) << (block % 64);
-            uint32_t triple = uint32_t(bytes[i]) << 8 | bytes[i + 1];  // rolled, as tripleBit
+            if (block > 0 && i < blockStart + kOverlap) {
+                uint64_t* before = wordOf(block - 1);
+                const uint64_t beforeBit = uint64_t(1) << ((block - 1) % 64);
+                for (const size_t overlapEnd = std::min(end, blockStart + kOverlap);
+                     i < overlapEnd; ++i) {
+                    triple = (triple << 8 | bytes[i + 2]) & 0xFFFFFF;
+                    const size_t at = size_t(tripleRow(triple)) * kLineWords;
+                    const size_t otherAt = size_t(otherTripleRow(triple)) * kLineWords;
+                    here[at] |= bit;
+                    here[otherAt] |= bit;
+                    before[at] |= beforeBit;
+                    before[otherAt] |= beforeBit;
+                }
+            }
             for (; i < end; ++i) {
                 triple = (triple << 8 | bytes[i + 2]) & 0xFFFFFF;
-                words[(triple * kTripleHashFactor) >> (32 - 9)] |= bit;
+                here[size_t(tripleRow(triple)) * kLineWords] |= bit;
+                here[size_t(otherTripleRow(triple)) * kLineWords] |= bit;
             }
         }
     }
-    const uint64_t* group(size_t index) const { return bits.data() + index * kSignatureBits; }
+    // Signs the live entries from the first one not signed yet.
+    void signPending() {
+        if (unsignedFrom == kNone) return;
+        auto slot = std::lower_bound(
+            entrySlots.begin(), entrySlots.end(), unsignedFrom,
+            [](const Slot& s, size_t offset) { return s.offset < offset; });
+        for (; slot != entrySlots.end(); ++slot)
+            if (slot->id >= 0) sign(slot->offset, slot->length);
+        unsignedFrom = kNone;
+    }
+    // Takes the live entry at `index` into the chunk's summary.
+    void noteLive(uint32_t index) {
+        const Slot& slot = entrySlots[index];
+        if (slot.isPinned) {
+            pinnedSlots.push_back(index);
+        } else if (!hasUnpinned || listOrderBefore(Hit{false, slot.createdAt, slot.id},
+                                                   Hit{false, newestCreatedAt, newestID})) {
+            hasUnpinned = true;
+            newestCreatedAt = slot.createdAt;
+            newestID = slot.id;
+        }
+    }
+    void forgetPinned(uint32_t index) {
+        const auto found = std::find(pinnedSlots.begin(), pinnedSlots.end(), index);
+        if (found == pinnedSlots.end()) return;
+        *found = pinnedSlots.back();
+        pinnedSlots.pop_back();
+    }
 
+    MappedBuffer data;
     size_t capacity;
+    size_t tiles;
+    MappedBuffer bits;
     size_t used = 0;
     size_t deadBytes = 0;
-    std::unique_ptr<char[]> data;
-    size_t groups;  // groups of 64 blocks, with an empty one past the last
-    std::vector<uint64_t> bits;
+    size_t unsignedFrom = kNone;  // offset of the first entry not signed yet
     std::vector<Slot> entrySlots;
+    std::vector<uint32_t> pinnedSlots;  // the live pinned entries, in no order
+    // The first unpinned entry in list order that the chunk held since it was filled or
+    // compacted: no live unpinned entry comes before it.
+    bool hasUnpinned = false;
+    qint64 newestCreatedAt = 0;
+    qint64 newestID = 0;
 };
 
-ClipSearchIndex::ClipSearchIndex() = default;
+ClipSearchIndex::ClipSearchIndex() : m_locations(std::make_unique<LocationTable>()) {}
 ClipSearchIndex::~ClipSearchIndex() = default;
 ClipSearchIndex::ClipSearchIndex(ClipSearchIndex&&) noexcept = default;
 ClipSearchIndex& ClipSearchIndex::operator=(ClipSearchIndex&&) noexcept = default;
@@ -369,45 +581,84 @@ QByteArray ClipSearchIndex::foldQuery(const QString& query) {
 
 ClipSearchIndex::Chunk& ClipSearchIndex::chunkWithRoom(size_t bytes) {
     if (m_chunks.empty() || m_chunks.back()->capacity - m_chunks.back()->used < bytes)
-        m_chunks.push_back(std::make_unique<Chunk>(std::max(kChunkCapacity, bytes)));
+        m_chunks.push_back(std::make_unique<Chunk>(std::max(kChunkBytes - kPadding, bytes)));
     return *m_chunks.back();
 }
 
-void ClipSearchIndex::set(qint64 id, QByteArrayView foldedText, OrderKey key) {
-    if (auto it = m_locations.find(id); it != m_locations.end()) {
-        const Location old = it->second;
-        m_locations.erase(it);
+ClipSearchIndex::Location ClipSearchIndex::place(qint64 id, QByteArrayView foldedText,
+                                                 OrderKey key) {
+    if (Location* existing = m_locations->find(id)) {
+        const Location old = *existing;
+        m_locations->erase(id);
+        --m_entryCount;
         markDead(old);
     }
     const size_t length = size_t(foldedText.size());
     Chunk& chunk = chunkWithRoom(length + 1);
-    const uint32_t chunkIndex = uint32_t(m_chunks.size() - 1);
-    if (length) std::memcpy(chunk.data.get() + chunk.used, foldedText.data(), length);
+    const Location location{uint32_t(m_chunks.size() - 1), uint32_t(chunk.entrySlots.size())};
+    if (length) std::memcpy(chunk.data.data() + chunk.used, foldedText.data(), length);
+    chunk.data.data()[chunk.used + length] = kSeparator;
     for (size_t i = 0; i < length; i += kSampleStride)
         ++m_byteCounts[uint8_t(foldedText[qsizetype(i)])];
-    chunk.data[chunk.used + length] = kSeparator;
-    // The triples across the previous separator, then those of the text up to its separator;
-    // the two that reach into the next entry are added with it.
-    const size_t separatorAt = chunk.used + length;
-    if (separatorAt >= 1) chunk.sign(chunk.used < 2 ? 0 : chunk.used - 2, separatorAt - 1);
-    chunk.entrySlots.push_back(Slot{uint32_t(chunk.used), uint32_t(length), id, key.createdAt,
-                               key.isPinned});
+    Slot slot{};
+    slot.offset = uint32_t(chunk.used);
+    slot.length = uint32_t(length);
+    slot.isPinned = key.isPinned;
+    slot.id = id;
+    slot.createdAt = key.createdAt;
+    chunk.entrySlots.push_back(slot);
+    chunk.noteLive(location.slot);
     chunk.used += length + 1;
-    m_locations[id] = Location{chunkIndex, uint32_t(chunk.entrySlots.size() - 1)};
+    m_locations->assign(id, location);
+    ++m_entryCount;
+    return location;
+}
+
+void ClipSearchIndex::set(qint64 id, QByteArrayView foldedText, OrderKey key) {
+    const Location location = place(id, foldedText, key);
+    const Slot& slot = m_chunks[location.chunk]->entrySlots[location.slot];
+    m_chunks[location.chunk]->sign(slot.offset, slot.length);
+}
+
+void ClipSearchIndex::appendUnsigned(qint64 id, QByteArrayView foldedText, OrderKey key) {
+    const Location location = place(id, foldedText, key);
+    Chunk& chunk = *m_chunks[location.chunk];
+    chunk.unsignedFrom = std::min<size_t>(chunk.unsignedFrom, chunk.entrySlots[location.slot].offset);
+}
+
+void ClipSearchIndex::signAppended(unsigned threads) {
+    std::vector<Chunk*> pending;
+    for (const auto& chunk : m_chunks)
+        if (chunk->unsignedFrom != Chunk::kNone) pending.push_back(chunk.get());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < pending.size(); i = next++) pending[i]->signPending();
+    };
+    // Chunks lie apart in memory: each is signed by one thread alone.
+    std::vector<std::jthread> helpers;
+    const size_t helperCount = std::min<size_t>(std::max(threads, 1u), pending.size());
+    for (size_t i = 1; i < helperCount; ++i) helpers.emplace_back(work);
+    work();
 }
 
 void ClipSearchIndex::remove(qint64 id) {
-    auto it = m_locations.find(id);
-    if (it == m_locations.end()) return;
-    const Location old = it->second;
-    m_locations.erase(it);
+    const Location* found = m_locations->find(id);
+    if (!found) return;
+    const Location old = *found;
+    m_locations->erase(id);
+    --m_entryCount;
     markDead(old);
 }
 
 bool ClipSearchIndex::setPinned(qint64 id, bool isPinned) {
-    auto it = m_locations.find(id);
-    if (it == m_locations.end()) return false;
-    m_chunks[it->second.chunk]->entrySlots[it->second.slot].isPinned = isPinned;
+    const Location* found = m_locations->find(id);
+    if (!found) return false;
+    Chunk& chunk = *m_chunks[found->chunk];
+    Slot& slot = chunk.entrySlots[found->slot];
+    if (bool(slot.isPinned) == isPinned) return true;
+    if (slot.isPinned) chunk.forgetPinned(found->slot);
+    slot.isPinned = isPinned;
+    chunk.noteLive(found->slot);
     return true;
 }
 
@@ -415,66 +666,122 @@ void ClipSearchIndex::markDead(const Location& location) {
     Chunk& chunk = *m_chunks[location.chunk];
     Slot& slot = chunk.entrySlots[location.slot];
     slot.id = -1;
+    if (slot.isPinned) chunk.forgetPinned(location.slot);
     chunk.deadBytes += size_t(slot.length) + 1;
     if (chunk.deadBytes * 2 > chunk.used) compact(location.chunk);
 }
 
-// Copies the live entries of a chunk into a fresh buffer of the same capacity. A chunk left
-// with nothing live is emptied in place; the last chunk stays so that appends go on there.
+// Copies the live entries of a chunk into a fresh one of the same capacity. A chunk left with
+// nothing live gives its memory back, unless it is the last one, where appends go on.
 void ClipSearchIndex::compact(uint32_t chunkIndex) {
     Chunk& chunk = *m_chunks[chunkIndex];
-    auto fresh = std::make_unique<Chunk>(chunk.capacity);
+    const bool isEmpty = chunk.used == chunk.deadBytes;
+    const bool isLast = chunkIndex + 1 == m_chunks.size();
+    auto fresh = std::make_unique<Chunk>(isEmpty && !isLast ? 0 : chunk.capacity);
     for (const Slot& slot : chunk.entrySlots) {
         if (slot.id < 0) continue;
         Slot moved = slot;
         moved.offset = uint32_t(fresh->used);
-        std::memcpy(fresh->data.get() + fresh->used, chunk.data.get() + slot.offset,
+        std::memcpy(fresh->data.data() + fresh->used, chunk.data.data() + slot.offset,
                     size_t(slot.length) + 1);
         fresh->used += size_t(slot.length) + 1;
+        const uint32_t index = uint32_t(fresh->entrySlots.size());
         fresh->entrySlots.push_back(moved);
-        m_locations[slot.id] = Location{chunkIndex, uint32_t(fresh->entrySlots.size() - 1)};
+        fresh->noteLive(index);
+        fresh->sign(moved.offset, moved.length);
+        m_locations->assign(slot.id, Location{chunkIndex, index});
     }
-    if (fresh->used >= 2) fresh->sign(0, fresh->used - 2);
     m_chunks[chunkIndex] = std::move(fresh);
 }
 
-bool ClipSearchIndex::contains(qint64 id) const {
-    return m_locations.find(id) != m_locations.end();
-}
+bool ClipSearchIndex::contains(qint64 id) const { return m_locations->find(id) != nullptr; }
 
 std::optional<QByteArray> ClipSearchIndex::text(qint64 id) const {
-    auto it = m_locations.find(id);
-    if (it == m_locations.end()) return std::nullopt;
-    const Chunk& chunk = *m_chunks[it->second.chunk];
-    const Slot& slot = chunk.entrySlots[it->second.slot];
-    return QByteArray(chunk.data.get() + slot.offset, qsizetype(slot.length));
+    const Location* found = m_locations->find(id);
+    if (!found) return std::nullopt;
+    const Chunk& chunk = *m_chunks[found->chunk];
+    const Slot& slot = chunk.entrySlots[found->slot];
+    return QByteArray(chunk.data.data() + slot.offset, qsizetype(slot.length));
 }
 
 std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetype limit,
                                             qsizetype* matchCount) const {
+    const bool countAll = matchCount != nullptr;
+    const size_t keep = limit <= 0 ? 0 : size_t(limit);
     std::vector<Hit> hits;
+    if (keep == 0 && !countAll) return {};
     const size_t n = size_t(foldedQuery.size());
     const NeedlePositions positions =
         n >= 2 ? choosePositions(foldedQuery, m_byteCounts.data()) : NeedlePositions();
-    std::vector<std::pair<size_t, size_t>> regions;  // candidate blocks [first, end)
+    auto matchesEntry = [&](const Chunk& chunk, const Slot& slot) {
+        return n == 0 || (slot.length >= n && memmem(chunk.data.data() + slot.offset,
+                                                     slot.length, foldedQuery.data(), n));
+    };
+
+    // Pinned entries come first in list order: they are tested one by one before the rest.
     for (const auto& chunkPointer : m_chunks) {
+        for (const uint32_t index : chunkPointer->pinnedSlots) {
+            const Slot& slot = chunkPointer->entrySlots[index];
+            if (matchesEntry(*chunkPointer, slot))
+                hits.push_back(Hit{true, slot.createdAt, slot.id});
+        }
+    }
+
+    // The signature rows a candidate block has set: those of the first kOverlap + 1 triples
+    // (none when a signature cannot tell: short needles, and needles holding the separator).
+    std::vector<unsigned> rows;
+    if (n >= 3 && !foldedQuery.contains(kSeparator)) {
+        const auto* query = reinterpret_cast<const uint8_t*>(foldedQuery.data());
+        for (size_t j = 0; j + 2 < n && j <= kOverlap; ++j) {
+            const uint32_t triple =
+                uint32_t(query[j]) << 16 | uint32_t(query[j + 1]) << 8 | query[j + 2];
+            rows.push_back(tripleRow(triple));
+            rows.push_back(otherTripleRow(triple));
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    }
+
+    // The other chunks newest first. Once `keep` hits are held, a chunk whose newest unpinned
+    // entry comes after all of them (and every chunk after it) holds nothing to keep.
+    std::vector<const Chunk*> order;
+    for (const auto& chunkPointer : m_chunks)
+        if (chunkPointer->hasUnpinned) order.push_back(chunkPointer.get());
+    std::sort(order.begin(), order.end(), [](const Chunk* a, const Chunk* b) {
+        return listOrderBefore(Hit{false, a->newestCreatedAt, a->newestID},
+                               Hit{false, b->newestCreatedAt, b->newestID});
+    });
+    std::vector<std::pair<size_t, size_t>> regions;  // candidate blocks [first, end)
+    for (const Chunk* chunkPointer : order) {
         const Chunk& chunk = *chunkPointer;
+        if (!countAll && hits.size() >= keep) {
+            if (hits.size() > keep) {
+                std::nth_element(hits.begin(), hits.begin() + qsizetype(keep), hits.end(),
+                                 listOrderBefore);
+                hits.resize(keep);
+            }
+            const Hit& last = *std::max_element(hits.begin(), hits.end(), listOrderBefore);
+            if (last.isPinned ||
+                listOrderBefore(last, Hit{false, chunk.newestCreatedAt, chunk.newestID}))
+                break;
+        }
+        const std::vector<Slot>& entrySlots = chunk.entrySlots;
         if (n == 0) {
-            for (const Slot& slot : chunk.entrySlots)
-                if (slot.id >= 0) hits.push_back(Hit{slot.isPinned, slot.createdAt, slot.id});
+            for (const Slot& slot : entrySlots)
+                if (slot.id >= 0 && !slot.isPinned)
+                    hits.push_back(Hit{false, slot.createdAt, slot.id});
             continue;
         }
         // Slots lie in offset order and matches arrive in increasing position, so a cursor
         // that only moves forward finds the slot of each match. A slot already counted (its
         // text spans two scanned regions) is not counted again.
-        const std::vector<Slot>& entrySlots = chunk.entrySlots;
         size_t cursor = 0;
         size_t lastCounted = SIZE_MAX;
         size_t base = 0;
         auto onMatch = [&](size_t relativeStart) -> size_t {
             const size_t start = base + relativeStart;
-            cursor = size_t(std::upper_bound(entrySlots.begin() + qsizetype(cursor),
-                                             entrySlots.end(), start,
+            cursor = size_t(std::upper_bound(entrySlots.begin() + qsizetype(cursor), entrySlots.end(),
+                                             start,
                                              [](size_t position, const Slot& slot) {
                                                  return position < slot.offset;
                                              }) -
@@ -483,65 +790,59 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
             const Slot& slot = entrySlots[cursor];
             const size_t end = size_t(slot.offset) + slot.length;
             if (start + n > end) return relativeStart + 1;  // runs across the separator
-            if (slot.id >= 0 && cursor != lastCounted) {
-                hits.push_back(Hit{slot.isPinned, slot.createdAt, slot.id});
+            if (slot.id >= 0 && !slot.isPinned && cursor != lastCounted) {
+                hits.push_back(Hit{false, slot.createdAt, slot.id});
                 lastCounted = cursor;
             }
             return end + 1 - base;
         };
-        if (n < 3 || n > kBlockSize + 2) {
-            scan(chunk.data.get(), chunk.used, foldedQuery, positions, onMatch);
+        if (rows.empty() || chunk.unsignedFrom != Chunk::kNone) {
+            scan(chunk.data.data(), chunk.used, foldedQuery, positions, onMatch);
             continue;
         }
-        // A match starting in block b has its first triple in b and every triple in b or
-        // b + 1: a block is a candidate when its bit is set in the row of the first triple
-        // and, for every triple, in that row or at the next block.
-        const auto* query = reinterpret_cast<const uint8_t*>(foldedQuery.data());
-        std::vector<unsigned> tripleRows;
-        for (size_t i = 0; i + 2 < n; ++i) tripleRows.push_back(tripleBit(query + i));
-        std::sort(tripleRows.begin(), tripleRows.end());
-        tripleRows.erase(std::unique(tripleRows.begin(), tripleRows.end()), tripleRows.end());
-        const unsigned firstRow = tripleBit(query);
-        const size_t blocks = (chunk.used + kBlockSize - 1) / kBlockSize;
-        const size_t words = (blocks + 63) / 64;
         // Runs of candidate blocks become regions; they are gathered first and then scanned
         // with the next regions already requested from memory, since candidates lie scattered
-        // over the arena and each would otherwise wait for its own cache and TLB misses.
+        // over the arena and each would otherwise wait for its own cache miss.
         regions.clear();
-        for (size_t w = 0; w < words; ++w) {
-            const uint64_t* here = chunk.group(w);
-            const uint64_t* next = chunk.group(w + 1);
-            uint64_t candidates = here[firstRow];
-            for (size_t r = 0; candidates && r < tripleRows.size(); ++r) {
-                const unsigned row = tripleRows[r];
-                candidates &= here[row] | (here[row] >> 1) | (next[row] << 63);
+        const size_t blocks = (chunk.used + kBlockSize - 1) / kBlockSize;
+        const size_t tiles = (blocks + kTileBlocks - 1) / kTileBlocks;
+        for (size_t tile = 0; tile < tiles; ++tile) {
+            if (tile + 1 < tiles)
+                for (unsigned row : rows) __builtin_prefetch(chunk.line(tile + 1, row));
+            uint64_t candidates[kLineWords];
+            std::memcpy(candidates, chunk.line(tile, rows[0]), sizeof candidates);
+            for (size_t r = 1; r < rows.size(); ++r) {
+                const uint64_t* line = chunk.line(tile, rows[r]);
+                for (size_t w = 0; w < kLineWords; ++w) candidates[w] &= line[w];
             }
-            if (w == words - 1 && blocks % 64)
-                candidates &= (uint64_t(1) << (blocks % 64)) - 1;
-            while (candidates) {
-                const size_t block = w * 64 + size_t(__builtin_ctzll(candidates));
-                candidates &= candidates - 1;
-                if (!regions.empty() && regions.back().second == block)
-                    regions.back().second = block + 1;
-                else
-                    regions.emplace_back(block, block + 1);
+            for (size_t w = 0; w < kLineWords; ++w) {
+                uint64_t bits = candidates[w];
+                while (bits) {
+                    const size_t block =
+                        tile * kTileBlocks + w * 64 + size_t(__builtin_ctzll(bits));
+                    bits &= bits - 1;
+                    if (!regions.empty() && regions.back().second == block)
+                        regions.back().second = block + 1;
+                    else
+                        regions.emplace_back(block, block + 1);
+                }
             }
         }
-        constexpr size_t kPrefetchAhead = 8;
+        constexpr size_t kPrefetchAhead = 16;
         for (size_t r = 0; r < regions.size(); ++r) {
             if (r + kPrefetchAhead < regions.size()) {
                 const char* ahead =
-                    chunk.data.get() + regions[r + kPrefetchAhead].first * kBlockSize;
+                    chunk.data.data() + regions[r + kPrefetchAhead].first * kBlockSize;
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 64);
             }
             base = regions[r].first * kBlockSize;
             const size_t end = std::min(regions[r].second * kBlockSize + n - 1, chunk.used);
-            scan(chunk.data.get() + base, end - base, foldedQuery, positions, onMatch);
+            if (end > base) scan(chunk.data.data() + base, end - base, foldedQuery, positions,
+                                 onMatch);
         }
     }
     if (matchCount) *matchCount = qsizetype(hits.size());
-    const size_t keep = limit <= 0 ? 0 : std::min(hits.size(), size_t(limit));
     if (keep < hits.size()) {
         std::nth_element(hits.begin(), hits.begin() + qsizetype(keep), hits.end(),
                          listOrderBefore);
@@ -555,9 +856,10 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
 }
 
 size_t ClipSearchIndex::memoryBytes() const {
-    size_t bytes = m_locations.size() * (sizeof(Location) + sizeof(qint64) + 2 * sizeof(void*));
+    size_t bytes = m_locations->memoryBytes() + m_chunks.capacity() * sizeof(void*);
     for (const auto& chunk : m_chunks)
-        bytes += chunk->capacity + kPadding + chunk->entrySlots.capacity() * sizeof(Slot) +
-                 chunk->bits.size() * sizeof(uint64_t);
+        bytes += sizeof(Chunk) + chunk->data.size() + chunk->bits.size() +
+                 chunk->entrySlots.capacity() * sizeof(Slot) +
+                 chunk->pinnedSlots.capacity() * sizeof(uint32_t);
     return bytes;
 }

@@ -8,20 +8,23 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 // The in-memory search texts of the clip history: one entry per clip id, held as the folded
 // form of the clip's search text (lowercased, canonically composed (NFC), UTF-8), packed into
 // large arena chunks. A search is a substring scan with vector instructions; for queries of 3
-// to 130 bytes it first narrows the scan to the 128-byte blocks whose signature of byte
-// triples holds every triple of the query, so most of the arena is never read. The result is
+// bytes or more it first narrows the scan to the 128-byte blocks whose signature of byte
+// triples holds the query's first triples, so most of the arena is never read. The result is
 // exact either way: every candidate is compared byte by byte.
 //
 // Each entry also carries the clip's list-order key (pin, creation time), so a search can pick
-// the first `limit` matches in list order without asking the database about every match.
+// the first `limit` matches in list order without asking the database about every match. A
+// search that need not count every match stops at the chunks whose newest entry comes after
+// the matches it already holds.
 //
-// Memory: about 1.5 bytes per byte of folded text (text plus signatures).
+// Memory: about 1.5 bytes per byte of folded text (text plus signatures) and about 50 bytes
+// per entry (its slot and its place in the id table). Arena chunks come from the kernel in
+// whole (huge) pages, and go back to it when they are dropped.
 //
 // Not thread-safe: the owner (ClipStore) guards every call with its state lock. A search only
 // reads, so several searches may run at once under a shared lock.
@@ -58,41 +61,51 @@ public:
     // Changes the pin of the entry of `id`; false when there is none.
     bool setPinned(qint64 id, bool isPinned);
 
+    // Loading a fresh index fast: appends the entry of an id the index does not hold yet
+    // without signing its blocks. Searches must wait for signAppended(), which signs every
+    // entry appended so far, the chunks spread over up to `threads` threads (the calling one
+    // included). The index then equals one filled by set() in the same order.
+    void appendUnsigned(qint64 id, QByteArrayView foldedText, OrderKey key);
+    void signAppended(unsigned threads);
+
     bool contains(qint64 id) const;
-    qsizetype size() const { return qsizetype(m_locations.size()); }
+    qsizetype size() const { return qsizetype(m_entryCount); }
     // The folded text of `id` (tests and diagnostics).
     std::optional<QByteArray> text(qint64 id) const;
 
     // Ids of the entries whose folded text contains `foldedQuery` as a byte substring (which,
     // on valid UTF-8, is a substring of scalars), the first `limit` of them in list order.
     // An empty query matches every entry. `matchCount`, when given, receives the number of
-    // matching entries before the limit.
+    // matching entries before the limit (then every chunk is scanned).
     std::vector<qint64> search(QByteArrayView foldedQuery, qsizetype limit,
                                qsizetype* matchCount = nullptr) const;
 
-    // Bytes held by the arena chunks and tables (approximate).
+    // Bytes held by the arena chunks and tables.
     size_t memoryBytes() const;
 
 private:
     struct Slot {
         uint32_t offset;
-        uint32_t length;
+        uint32_t length : 31;
+        uint32_t isPinned : 1;
         qint64 id;  // -1 once the entry was removed or replaced
         qint64 createdAt;
-        bool isPinned;
     };
     struct Chunk;
     struct Location {
         uint32_t chunk;
         uint32_t slot;
     };
+    class LocationTable;
 
     Chunk& chunkWithRoom(size_t bytes);
+    Location place(qint64 id, QByteArrayView foldedText, OrderKey key);
     void markDead(const Location& location);
     void compact(uint32_t chunkIndex);
 
     std::vector<std::unique_ptr<Chunk>> m_chunks;
-    std::unordered_map<qint64, Location> m_locations;
+    std::unique_ptr<LocationTable> m_locations;
+    size_t m_entryCount = 0;
     // Sampled byte counts of the texts ever added; a search checks its needle's rarest bytes
     // first.
     std::array<uint64_t, 256> m_byteCounts{};

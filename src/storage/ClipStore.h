@@ -26,14 +26,15 @@ class ClipSearchIndex;
 // first, newer first, higher id first).
 //
 // Every operation is synchronous: one read or one write on the database queue (the index
-// build reads in pages, the clean-ups delete in small batches), and the caller waits. Operations throw DatabaseError and
+// build reads in pages, and opens and folds them on helper threads meanwhile; the clean-ups
+// delete in small batches), and the caller waits. Operations throw DatabaseError and
 // CipherError. Safe to call from any thread.
 //
 // `stateLock` guards only the in-memory state (search index, generation counter, the ids of
 // pinned clips, the ids of damaged rows already reported). It is never held across a database
 // call, sealing or opening; the index is built outside it and installed only when the
 // generation counter has not moved meanwhile. Searches scan the built index under the shared
-// lock (a few milliseconds for 100,000 clips).
+// lock (about a millisecond for 100,000 clips).
 //
 // A row whose content does not open (wrong key, damaged bytes) is left out of lists and
 // searches and reported once per id as a "Tavrin: " line on stderr; no read ever deletes it.

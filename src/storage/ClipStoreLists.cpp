@@ -7,12 +7,19 @@
 #include "TextHelpers.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <future>
-#include <limits>
+#include <deque>
+#include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
-#include <chrono>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -64,6 +71,9 @@ const QString kNewestFirst = QStringLiteral("ORDER BY createdAt DESC, id DESC");
 // Rows read per page while the index is built: keeps the copy of the rows small and lets
 // other work reach the database queue between pages.
 constexpr int kIndexBuildPageSize = 2048;
+// Pages read ahead of the index, per folding thread: bounds the sealed and opened rows held at
+// once while every thread has a page to fold.
+constexpr size_t kPagesAheadPerThread = 2;
 
 // A JSON array of ids, bound as one text parameter and read with json_each: no statement ever
 // needs one host parameter per id, however many ids there are.
@@ -124,6 +134,166 @@ void appendFoldedPart(QByteArray& out, const QByteArray& utf8, qsizetype charact
 void letWaitingCallersIn() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+// A page of index rows, opened and folded: the texts one after another and where each ends.
+struct FoldedPage {
+    struct Entry {
+        qint64 id;
+        qsizetype end;
+        ClipSearchIndex::OrderKey key;
+    };
+    QByteArray texts;
+    std::vector<Entry> entries;
+};
+
+// Rows "id, encPlainText, encOcrText, encTitle, sourceAppName, isPinned, createdAt" -> the
+// folded search texts, as ClipStore::searchText and foldText make them.
+FoldedPage foldRows(const ContentCipher& cipher, const QList<Row>& rows) {
+    FoldedPage page;
+    page.entries.reserve(size_t(rows.size()));
+    for (const Row& row : rows) {
+        bool first = true;
+        auto separate = [&] {
+            if (!first) page.texts.append('\n');
+            first = false;
+        };
+        auto openPart = [&](int column) -> std::optional<QByteArray> {
+            const SqlValue& value = row.value(column);
+            if (value.isNull()) return std::nullopt;
+            try {
+                return cipher.open(value.toBlob());
+            } catch (const TavrinError&) {
+                return std::nullopt;
+            }
+        };
+        if (auto title = openPart(3)) {
+            separate();
+            appendFoldedPart(page.texts, *title, -1);
+        }
+        if (auto text = openPart(1)) {
+            separate();
+            appendFoldedPart(page.texts, *text, ClipStore::kSearchTextCharacterLimit);
+        }
+        if (auto ocr = openPart(2); ocr && !ocr->isEmpty()) {
+            separate();
+            appendFoldedPart(page.texts, *ocr, ClipStore::kSearchTextCharacterLimit);
+        }
+        if (const SqlValue& app = row.value(4); !app.isNull()) {
+            separate();
+            page.texts.append(ClipSearchIndex::foldText(app.toText()));
+        }
+        const std::optional<QDateTime> createdAt = DateTimeText::fromText(row.value(6).toText());
+        page.entries.push_back(FoldedPage::Entry{
+            row.value(0).toInt64(), page.texts.size(),
+            ClipSearchIndex::OrderKey{row.value(5).toBool(),
+                                      createdAt ? createdAt->toMSecsSinceEpoch() : 0}});
+    }
+    return page;
+}
+
+// Fills an index from pages of rows: opens and folds them on up to `maxThreads` threads of its
+// own, started as pages arrive, and appends the folded pages to the index in the order they
+// were submitted (whichever thread folded the next page in order appends it, one at a time).
+// Going away, it stops and waits for its threads.
+class IndexLoader {
+public:
+    IndexLoader(const ContentCipher& cipher, ClipSearchIndex& index, unsigned maxThreads)
+        : m_cipher(cipher), m_index(index), m_maxThreads(maxThreads) {}
+    ~IndexLoader() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_workReady.notify_all();
+        for (std::thread& thread : m_threads) thread.join();
+    }
+    IndexLoader(const IndexLoader&) = delete;
+    IndexLoader& operator=(const IndexLoader&) = delete;
+
+    void submit(QList<Row> rows) {
+        size_t waiting = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.emplace_back(m_submitted++, std::move(rows));
+            waiting = m_submitted - m_appended;
+        }
+        m_workReady.notify_one();
+        if (m_threads.size() < m_maxThreads && m_threads.size() < waiting)
+            m_threads.emplace_back([this] { work(); });
+    }
+    // Waits until at most `pages` submitted pages are not in the index yet; throws what opening,
+    // folding or appending threw.
+    void waitUntilPending(size_t pages) {
+        std::unique_lock lock(m_mutex);
+        m_progress.wait(lock, [&] { return m_error || m_submitted - m_appended <= pages; });
+        if (m_error) std::rethrow_exception(m_error);
+    }
+
+private:
+    void work() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_workReady.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping) return;
+            auto [number, rows] = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            try {
+                FoldedPage page = foldRows(m_cipher, rows);
+                rows = {};  // the sealed rows go before the next page comes
+                lock.lock();
+                m_folded.emplace(number, std::move(page));
+                if (!m_appending) appendFoldedInOrder(lock);
+            } catch (...) {
+                if (!lock.owns_lock()) lock.lock();
+                if (!m_error) m_error = std::current_exception();
+            }
+            m_progress.notify_all();
+        }
+    }
+    // Called with the lock held; releases it while appending.
+    void appendFoldedInOrder(std::unique_lock<std::mutex>& lock) {
+        m_appending = true;
+        for (auto next = m_folded.find(m_appended); next != m_folded.end() && !m_error;
+             next = m_folded.find(m_appended)) {
+            const FoldedPage page = std::move(next->second);
+            m_folded.erase(next);
+            lock.unlock();
+            try {
+                qsizetype start = 0;
+                for (const FoldedPage::Entry& entry : page.entries) {
+                    m_index.appendUnsigned(
+                        entry.id, QByteArrayView(page.texts).sliced(start, entry.end - start),
+                        entry.key);
+                    start = entry.end;
+                }
+            } catch (...) {
+                lock.lock();
+                m_appending = false;
+                throw;
+            }
+            lock.lock();
+            ++m_appended;
+            m_progress.notify_all();
+        }
+        m_appending = false;
+    }
+
+    const ContentCipher& m_cipher;
+    ClipSearchIndex& m_index;  // written only by the thread that set m_appending
+    const unsigned m_maxThreads;
+    std::vector<std::thread> m_threads;  // only the owner's thread
+    std::mutex m_mutex;
+    std::condition_variable m_workReady;
+    std::condition_variable m_progress;
+    std::deque<std::pair<size_t, QList<Row>>> m_queue;
+    std::map<size_t, FoldedPage> m_folded;
+    size_t m_submitted = 0;
+    size_t m_appended = 0;
+    bool m_appending = false;
+    bool m_stopping = false;
+    std::exception_ptr m_error;
+};
 
 }  // namespace
 
@@ -280,70 +450,46 @@ void ClipStore::ensureSearchIndex() {
     }
 }
 
-// Reads the rows page by page, each page one read, and folds them outside the queue; the next
-// page is read on a helper thread while this one folds the last. A change between pages
-// advances the generation counter, so a build that saw it is never installed. A column that
-// does not open is left out of its row's text.
+// The build reads the rows page by page on the database queue, newest last, so that the chunks
+// of the index hold clips of about one time each and a search can leave out the older ones.
+// Each page is one read; a change between pages advances the generation counter, so a build
+// that saw it is never installed. The rows are opened and folded on up to all hardware threads
+// but one while the next pages are read, and the folded pages go into the index in read
+// order: the index is the same as one built by a single thread. A column that does not open
+// is left out of its row's text.
 std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
+    const unsigned hardwareThreads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned foldingThreads = std::max(1u, hardwareThreads - 1);
     auto index = std::make_unique<ClipSearchIndex>();
-    const QString sql = QStringLiteral(
+    const QString columns = QStringLiteral(
         "SELECT id, encPlainText, encOcrText, encTitle, sourceAppName, isPinned, createdAt "
-        "FROM clipItem WHERE id > ? ORDER BY id LIMIT ?");
-    auto readPage = [this, &sql](qint64 after) {
-        return m_database.dbQueue().read([&](DatabaseConnection& db) {
-            return db.query(sql, {after, kIndexBuildPageSize});
-        });
-    };
-    // A pending read is always waited for, also when folding throws: the future of
-    // std::async blocks in its destructor.
-    std::future<QList<Row>> pending =
-        std::async(std::launch::async, readPage, std::numeric_limits<qint64>::min());
-    QByteArray folded;
-    for (;;) {
-        const QList<Row> rows = pending.get();
-        const bool more = rows.size() == kIndexBuildPageSize;
-        if (more)
-            pending = std::async(std::launch::async, readPage, rows.last().value(0).toInt64());
-        for (const Row& row : rows) {
-            folded.clear();
-            bool first = true;
-            auto separate = [&] {
-                if (!first) folded.append('\n');
-                first = false;
-            };
-            auto openPart = [&](int column) -> std::optional<QByteArray> {
-                const SqlValue& value = row.value(column);
-                if (value.isNull()) return std::nullopt;
-                try {
-                    return m_cipher.open(value.toBlob());
-                } catch (const TavrinError&) {
-                    return std::nullopt;
-                }
-            };
-            if (auto title = openPart(3)) {
-                separate();
-                appendFoldedPart(folded, *title, -1);
-            }
-            if (auto text = openPart(1)) {
-                separate();
-                appendFoldedPart(folded, *text, kSearchTextCharacterLimit);
-            }
-            if (auto ocr = openPart(2); ocr && !ocr->isEmpty()) {
-                separate();
-                appendFoldedPart(folded, *ocr, kSearchTextCharacterLimit);
-            }
-            if (const SqlValue& app = row.value(4); !app.isNull()) {
-                separate();
-                folded.append(ClipSearchIndex::foldText(app.toText()));
-            }
-            const std::optional<QDateTime> createdAt =
-                DateTimeText::fromText(row.value(6).toText());
-            index->set(row.value(0).toInt64(), folded,
-                       ClipSearchIndex::OrderKey{row.value(5).toBool(),
-                                                 createdAt ? createdAt->toMSecsSinceEpoch() : 0});
+        "FROM clipItem ");
+    const QString firstPage = columns + QStringLiteral("ORDER BY createdAt, id LIMIT ?");
+    const QString nextPage =
+        columns + QStringLiteral("WHERE (createdAt, id) > (?, ?) ORDER BY createdAt, id LIMIT ?");
+    {
+        IndexLoader loader(m_cipher, *index, foldingThreads);
+        std::optional<std::pair<SqlValue, qint64>> after;
+        for (bool more = true; more;) {
+            QList<Row> rows = m_database.dbQueue().read([&](DatabaseConnection& db) {
+                if (!after) return db.query(firstPage, {kIndexBuildPageSize});
+                return db.query(nextPage, {after->first, after->second, kIndexBuildPageSize});
+            });
+            more = rows.size() == kIndexBuildPageSize;
+            if (rows.isEmpty()) break;
+            after.emplace(rows.last().value(6), rows.last().value(0).toInt64());
+            loader.submit(std::move(rows));
+            loader.waitUntilPending(size_t(foldingThreads) * kPagesAheadPerThread);
         }
-        if (!more) break;
+        loader.waitUntilPending(0);
     }
+    index->signAppended(hardwareThreads);
+#ifdef __GLIBC__
+    // The sealed and opened rows were allocated and freed by several threads: their memory
+    // stays with those threads' malloc arenas (some tens of megabytes for a long history)
+    // unless it is handed back here.
+    malloc_trim(0);
+#endif
     return index;
 }
 

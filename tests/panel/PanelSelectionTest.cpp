@@ -278,9 +278,11 @@ TEST_F(PanelSelectionTest, ListModelPassesTheModelTester) {
     EXPECT_EQ(list.data(list.index(0), PanelListModel::IsBoardRowRole), true);
 }
 
-// A reload that lists what is listed (new clips on top, old ones cut at the end) must not reset
-// the model: a reset makes the view build every visible row again while the panel opens.
-TEST(PanelListModelRows, ReplacingRowsResetsOnlyWhatIsNotAListedContinuation) {
+// Replacing the rows must not reset the model unless the list goes from or to empty or the
+// recent block changes: a reset makes the view destroy and build every visible row again, at
+// every show and every keystroke in the search field. What is not a listed continuation (new
+// clips on top, old ones cut at the end) is announced as other rows in place.
+TEST(PanelListModelRows, ReplacingRowsResetsOnlyFromOrToEmptyOrANewRecentBlock) {
     auto makeRows = [](const QString& ids, const QString& textSuffix = {}) {
         QList<DisplayItem> result;
         for (const QString& id : ids.split(' ', Qt::SkipEmptyParts)) {
@@ -299,20 +301,22 @@ TEST(PanelListModelRows, ReplacingRowsResetsOnlyWhatIsNotAListedContinuation) {
         int recentBefore;
         int recentAfter;
         bool reset;
+        bool replaced;  // other rows in place: the view shows the first rows again
     };
     const Case cases[] = {
-        {"same rows", "a b c", "a b c", 0, 0, false},
-        {"new clip on top", "a b c", "n a b c", 0, 0, false},
-        {"two on top, oldest cut", "a b c", "m n a", 0, 0, false},
-        {"older rows appended", "a b", "a b c d", 0, 0, false},
-        {"fewer rows at the end", "a b c d", "a b", 0, 0, false},
-        {"reordered", "a b c", "b a c", 0, 0, true},
-        {"other rows", "a b c", "x y", 0, 0, true},
-        {"from empty", "", "a b", 0, 0, true},
-        {"to empty", "a b", "", 0, 0, true},
-        {"recent block changes", "r1 a b", "r1 a b", 1, 0, true},
-        {"row on top of a recent block", "r1 a b", "n r1 a b", 1, 1, true},
-        {"same board rows with recent block", "r1 a b", "r1 a b", 1, 1, false},
+        {"same rows", "a b c", "a b c", 0, 0, false, false},
+        {"new clip on top", "a b c", "n a b c", 0, 0, false, false},
+        {"two on top, oldest cut", "a b c", "m n a", 0, 0, false, false},
+        {"older rows appended", "a b", "a b c d", 0, 0, false, false},
+        {"fewer rows at the end", "a b c d", "a b", 0, 0, false, false},
+        {"reordered", "a b c", "b a c", 0, 0, false, true},
+        {"fewer other rows", "a b c", "x y", 0, 0, false, true},
+        {"more other rows", "a b", "x y z w", 0, 0, false, true},
+        {"from empty", "", "a b", 0, 0, true, false},
+        {"to empty", "a b", "", 0, 0, true, false},
+        {"recent block changes", "r1 a b", "r1 a b", 1, 0, true, false},
+        {"row on top of a recent block", "r1 a b", "n r1 a b", 1, 1, false, true},
+        {"same board rows with recent block", "r1 a b", "r1 a b", 1, 1, false, false},
     };
     for (const Case& c : cases) {
         PanelListModel list;
@@ -320,10 +324,12 @@ TEST(PanelListModelRows, ReplacingRowsResetsOnlyWhatIsNotAListedContinuation) {
         QAbstractItemModelTester tester(&list,
                                         QAbstractItemModelTester::FailureReportingMode::Fatal);
         QSignalSpy resets(&list, &QAbstractItemModel::modelReset);
+        QSignalSpy replaced(&list, &PanelListModel::rowsReplaced);
         const QList<DisplayItem> next = makeRows(c.after, QStringLiteral("*"));
         list.setRows(next, c.recentAfter);
         EXPECT_EQ(list.rows(), next) << c.name;
         EXPECT_EQ(resets.count(), c.reset ? 1 : 0) << c.name;
+        EXPECT_EQ(replaced.count(), c.replaced ? 1 : 0) << c.name;
         EXPECT_EQ(list.recentCount(), c.recentAfter) << c.name;
         for (int i = 0; i < list.rowCount(); ++i) {
             EXPECT_EQ(list.data(list.index(i), PanelListModel::PlainTextRole).toString(),

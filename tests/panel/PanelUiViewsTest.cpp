@@ -124,6 +124,10 @@ TEST_F(PanelUiViewsTest, ClipRowBindsEveryKindOfRow) {
         {"colourWithoutTitle", {{"rowId", "h3"}, {"title", ""}, {"kind", "color"},
                                 {"kindLabel", "Farbe"}, {"plainText", "#3366FF"},
                                 {"age", "vor 5 Min."}}},
+        // What a row view bound to a colour row sees while it still holds the text of the
+        // row it showed before.
+        {"colourKindWithOtherText", {{"rowId", "h6"}, {"title", "Notiz"}, {"kind", "color"},
+                                     {"plainText", "keine Farbe"}, {"age", "vor 5 Min."}}},
         {"boardRowWithBadge", {{"rowId", "b4"}, {"title", "Signatur"}, {"kind", "text"},
                                {"isBoardRow", true}, {"badgeName", "Arbeit"},
                                {"badgeColor", "#EF5350"}, {"age", "vor 5 Min."}}},
@@ -448,6 +452,35 @@ TEST_F(PanelUiViewsTest, ItemListTellsTheModelWhichRowsAreInView) {
     // As many rows as at the top, give or take one cut at either edge.
     EXPECT_LE(std::abs((bottom.second - bottom.first) - (top.second - top.first)), 1);
     expectNoWarnings("rows in view");
+}
+
+// A keystroke in the search field lists other rows: the list binds its row views to them
+// instead of destroying and building every one again (the model announces no reset), and
+// shows the first rows, also when it was scrolled down before.
+TEST_F(PanelUiViewsTest, ItemListRebindsItsRowsForANewSearchAndShowsTheFirst) {
+    for (int i = 0; i < 40; ++i) {
+        storeText(QStringLiteral("Clip %1").arg(i), std::nullopt, now().addSecs(-i));
+    }
+    panel->resetForShow();
+    QQuickItem* list = loadItemList();
+    ASSERT_NE(list, nullptr);
+    auto* view = list->property("view").value<QQuickItem*>();
+    ASSERT_NE(view, nullptr);
+    QMetaObject::invokeMethod(view, "positionViewAtEnd");
+    settle();
+    ASSERT_GT(view->property("contentY").toReal(), view->property("originY").toReal() + 100);
+
+    QSignalSpy resets(panel->listModel(), &QAbstractItemModel::modelReset);
+    panel->setQuery(QStringLiteral("Clip 1"));
+    settle();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(view->property("count").toInt(), 11);  // Clip 1, Clip 10 ... Clip 19
+    EXPECT_EQ(view->property("contentY").toReal(), view->property("originY").toReal());
+    QQuickItem* first = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->property("plainText").toString(), QStringLiteral("Clip 1"));
+    expectNoWarnings("new search");
 }
 
 }  // namespace

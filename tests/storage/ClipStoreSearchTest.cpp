@@ -184,6 +184,50 @@ TEST_F(ClipStoreSearchTest, ManyMatchesPastTheHostParameterLimit) {
                            QStringLiteral("gemeinsam 39997")}));
 }
 
+TEST_F(ClipStoreSearchTest, IndexBuiltPageByPageHoldsEveryRowInListOrder) {
+    // More rows than two read pages of the build; most share one time (pages then end
+    // inside a run of equal times), every 50th was copied again lately (an old id with a new
+    // time), a few are pinned.
+    constexpr int kCount = 5000;
+    struct Expected {
+        qint64 id;
+        bool isPinned;
+        qint64 seconds;
+        QString text;
+    };
+    std::vector<Expected> rows;
+    database.dbQueue().write([&](DatabaseConnection& db) {
+        for (int i = 0; i < kCount; ++i) {
+            const qint64 seconds = i % 50 == 0 ? 100000 + i : (i % 3 == 0 ? i : 500);
+            ClipItem item = text(QStringLiteral("zeile %1 gemeinsam").arg(i), seconds);
+            item.isPinned = i % 997 == 1;
+            item.contentHash = store.contentHash(item);
+            rows.push_back({RecordCodec::insert(db, store.makeRecord(item)), item.isPinned, seconds,
+                            *item.plainText});
+        }
+    });
+    std::sort(rows.begin(), rows.end(), [](const Expected& a, const Expected& b) {
+        if (a.isPinned != b.isPinned) return a.isPinned;
+        if (a.seconds != b.seconds) return a.seconds > b.seconds;
+        return a.id > b.id;
+    });
+    auto expected = [&](const QString& query, int limit) {
+        QStringList result;
+        for (const Expected& row : rows)
+            if (row.text.contains(query) && result.size() < limit) result.append(row.text);
+        return result;
+    };
+    for (const auto& [query, limit] : std::vector<std::pair<QString, int>>{
+             {QStringLiteral("gemeinsam"), kCount},
+             {QStringLiteral("gemeinsam"), 200},
+             {QStringLiteral("zeile 12"), 500},
+             {QStringLiteral("e 4"), 30},
+             {QStringLiteral("9 g"), 100}}) {
+        SCOPED_TRACE(query.toStdString());
+        EXPECT_EQ(texts(store.searchClips(query, limit)), expected(query, limit));
+    }
+}
+
 // --- The index on its own ------------------------------------------------------------------
 
 TEST(ClipSearchIndexTest, KeepsEntriesApartAndSurvivesReplacementAndCompaction) {
@@ -258,44 +302,82 @@ TEST(ClipSearchIndexTest, FastFoldingEqualsTheFullFoldingOrDeclines) {
     }
 }
 
-TEST(ClipSearchIndexTest, AgreesWithAPlainSubstringSearch) {
+TEST(ClipSearchIndexTest, AgreesWithAPlainSubstringSearchInListOrder) {
     // Texts over a small alphabet so that byte triples repeat and candidate blocks are many;
-    // entries from a few bytes to several signature blocks, replaced and removed on the way.
+    // entries from a few bytes to several signature blocks and chunks, replaced, removed,
+    // pinned and unpinned on the way; creation times with ties. One index is kept by set(),
+    // one is loaded in bulk; both must give the plain search's ids in list order.
     std::mt19937 random(1234);
     const char alphabet[] = "abcde \n";
     auto randomText = [&](int length) {
         QByteArray text;
         for (int i = 0; i < length; ++i) text.append(alphabet[random() % 7]);
+        if (length > 20 && random() % 50 == 0) text[length / 2] = '\0';
         return text;
     };
+    struct Entry {
+        QByteArray text;
+        ClipSearchIndex::OrderKey key;
+    };
     ClipSearchIndex index;
-    std::map<qint64, QByteArray> reference;
-    for (int step = 0; step < 12000; ++step) {
-        const qint64 id = qint64(random() % 1500);
-        if (random() % 10 == 0) {
+    ClipSearchIndex loaded;
+    std::map<qint64, Entry> reference;
+    for (int step = 0; step < 30000; ++step) {
+        const qint64 id = qint64(random() % 3000);
+        const unsigned action = random() % 100;
+        if (action < 5) {
             index.remove(id);
             reference.erase(id);
             continue;
         }
-        const int length = (random() % 4 == 0) ? int(random() % 2000) : int(random() % 60);
-        const QByteArray text = randomText(length);
-        index.set(id, text, {false, id});
-        reference[id] = text;
+        if (action == 5) {
+            const bool pin = random() % 2;
+            EXPECT_EQ(index.setPinned(id, pin), reference.count(id) == 1);
+            if (reference.count(id)) reference[id].key.isPinned = pin;
+            continue;
+        }
+        const int length = (random() % 3 == 0) ? int(random() % 16000) : int(random() % 60);
+        const Entry entry{randomText(length),
+                          {random() % 40 == 0, qint64(step / 8 + (random() % 3) * 1000)}};
+        index.set(id, entry.text, entry.key);
+        reference[id] = entry;
     }
-    std::vector<QByteArray> needles = {"a", "ab", "abc", "e\nd", "abcdeabcde", randomText(140)};
-    for (int i = 0; i < 40; ++i) {
+    for (const auto& [id, entry] : reference) loaded.appendUnsigned(id, entry.text, entry.key);
+    loaded.signAppended(3);
+    ASSERT_EQ(index.size(), qsizetype(reference.size()));
+    ASSERT_EQ(loaded.size(), qsizetype(reference.size()));
+
+    std::vector<QByteArray> needles = {"",    "a",          "ab",       "abc",
+                                       "e\nd", "abcdeabcde", QByteArray("a\0b", 3),
+                                       randomText(140)};
+    for (int i = 0; i < 60; ++i) {
         const QByteArray& source =
-            std::next(reference.begin(), random() % reference.size())->second;
-        if (source.size() < 12) continue;
-        const int length = 2 + int(random() % 10);
+            std::next(reference.begin(), random() % reference.size())->second.text;
+        if (source.size() < 40) continue;
+        const int length = 2 + int(random() % 30);
         needles.push_back(source.mid(random() % (source.size() - length), length));
     }
+    auto listOrderBefore = [&](qint64 a, qint64 b) {
+        const auto& ka = reference.at(a).key;
+        const auto& kb = reference.at(b).key;
+        if (ka.isPinned != kb.isPinned) return ka.isPinned;
+        if (ka.createdAt != kb.createdAt) return ka.createdAt > kb.createdAt;
+        return a > b;
+    };
     for (const QByteArray& needle : needles) {
         std::vector<qint64> expected;
-        for (const auto& [id, text] : reference)
-            if (text.contains(needle)) expected.push_back(id);
-        std::vector<qint64> found = index.search(needle, 100000);
-        std::sort(found.begin(), found.end());
-        EXPECT_EQ(found, expected) << needle.toStdString();
+        for (const auto& [id, entry] : reference)
+            if (entry.text.contains(needle)) expected.push_back(id);
+        std::sort(expected.begin(), expected.end(), listOrderBefore);
+        for (const qsizetype limit : {qsizetype(1), qsizetype(7), qsizetype(200), qsizetype(100000)}) {
+            SCOPED_TRACE(needle.toStdString() + " limit " + std::to_string(limit));
+            const std::vector<qint64> first(
+                expected.begin(), expected.begin() + std::min<qsizetype>(limit, expected.size()));
+            qsizetype matches = -1;
+            EXPECT_EQ(index.search(needle, limit, &matches), first);
+            EXPECT_EQ(matches, qsizetype(expected.size()));
+            EXPECT_EQ(index.search(needle, limit), first);
+            EXPECT_EQ(loaded.search(needle, limit), first);
+        }
     }
 }

@@ -43,7 +43,10 @@ Item {
     readonly property bool expires: expiresAt !== null && expiresAt !== undefined
     // The current time; ticks every second only for an expiring row.
     property date now: formatter.now()
-    readonly property var swatch: kind === "color" ? formatter.swatch(kind, plainText) : null
+    // Null unless the text of a colour clip reads as a colour (a row view taking another row's
+    // roles one by one may see the kind before the text).
+    readonly property var swatch: kind === "color" ? (formatter.swatch(kind, plainText) ?? null)
+                                                   : null
     readonly property bool showsThumbnail: kind === "image" && hasThumbnail
                                           && thumbnail.status === Image.Ready
                                           && thumbnail.implicitWidth > 1

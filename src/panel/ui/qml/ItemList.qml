@@ -41,6 +41,11 @@ Item {
         function onSelectionChanged() { list.scrollToSelection() }
     }
 
+    Connections {
+        target: list.panel.items
+        function onRowsReplaced() { listView.positionViewAtBeginning() }
+    }
+
     ListView {
         id: listView
         anchors.fill: parent
