@@ -29,6 +29,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include "XvfbBenchmarkMain.h"
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -256,18 +257,5 @@ BENCHMARK(copyToStoredRow)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::vector<char*> arguments{const_cast<char*>(TAVRIN_XVFB_SCRIPT), argv[0]};
-        arguments.insert(arguments.end(), argv + 1, argv + argc);
-        arguments.push_back(nullptr);
-        ::execv(TAVRIN_XVFB_SCRIPT, arguments.data());
-        std::perror("bench_capture_latency: with-xvfb.sh");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runXvfbBenchmarks(argc, argv, "bench_capture_latency");
 }

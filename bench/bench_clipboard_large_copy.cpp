@@ -25,6 +25,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
+#include "XvfbBenchmarkMain.h"
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -117,18 +118,5 @@ BENCHMARK_CAPTURE(readCopyOfSize, snapshot, &snapshotFormatLimits)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::vector<char*> arguments{const_cast<char*>(TAVRIN_XVFB_SCRIPT), argv[0]};
-        arguments.insert(arguments.end(), argv + 1, argv + argc);
-        arguments.push_back(nullptr);
-        ::execv(TAVRIN_XVFB_SCRIPT, arguments.data());
-        std::perror("bench_clipboard_large_copy: with-xvfb.sh");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runXvfbBenchmarks(argc, argv, "bench_clipboard_large_copy");
 }
