@@ -727,12 +727,18 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
         }
     }
 
-    // The signature rows a candidate block has set: those of the first kOverlap + 1 triples
-    // (none when a signature cannot tell: short needles, and needles holding the separator).
+    // The signature rows a candidate block has set: those of the first kOverlap + 1 triples,
+    // at most kQueryTriples of them spread over these (each further one reads a line more per
+    // tile and rules out hardly a block more); none when a signature cannot tell: short
+    // needles, and needles holding the separator.
+    constexpr size_t kQueryTriples = 6;
     std::vector<unsigned> rows;
     if (n >= 3 && !foldedQuery.contains(kSeparator)) {
         const auto* query = reinterpret_cast<const uint8_t*>(foldedQuery.data());
-        for (size_t j = 0; j + 2 < n && j <= kOverlap; ++j) {
+        const size_t triples = std::min(n - 2, kOverlap + 1);
+        const size_t taken = std::min(triples, kQueryTriples);
+        for (size_t t = 0; t < taken; ++t) {
+            const size_t j = taken == 1 ? 0 : t * (triples - 1) / (taken - 1);
             const uint32_t triple =
                 uint32_t(query[j]) << 16 | uint32_t(query[j + 1]) << 8 | query[j + 2];
             rows.push_back(tripleRow(triple));
