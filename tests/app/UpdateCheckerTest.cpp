@@ -4,11 +4,10 @@
 #include <UpdateChecker.h>
 
 #include <FakeSettingsBackend.h>
+#include <LoopbackHttpServer.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,46 +21,7 @@ namespace {
 using Kind = UpdateChecker::Result::Kind;
 using Case = UpdateChecker::Error::Case;
 
-// Answers every request with one fixed response, then closes the connection.
-class LoopbackServer {
-public:
-    explicit LoopbackServer(QByteArray response) : m_response(std::move(response)) {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_request += socket->readAll();
-                    if (!m_request.contains("\r\n\r\n")) {
-                        return;
-                    }
-                    ++m_requests;
-                    socket->write(m_response);
-                    socket->disconnectFromHost();
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    QString url(const char* path = "/version.json") const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path));
-    }
-    int requests() const { return m_requests; }
-
-    static QByteArray ok(const QByteArray& body, bool withLength = true) {
-        QByteArray response = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
-        if (withLength) {
-            response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-        }
-        return response + "Connection: close\r\n\r\n" + body;
-    }
-
-private:
-    QTcpServer m_server;
-    QByteArray m_response;
-    QByteArray m_request;
-    int m_requests = 0;
-};
+using Response = LoopbackHttpServer::Response;
 
 class UpdateCheckerTest : public ::testing::Test {
 protected:
@@ -102,9 +62,9 @@ protected:
 }  // namespace
 
 TEST_F(UpdateCheckerTest, NewerVersionOpensItsReleasePage) {
-    LoopbackServer server(LoopbackServer::ok(
+    LoopbackHttpServer server(Response::ok(
         R"({"version": "1.10.0", "url": "https://tavrin.app/releases/1.10.0"})"));
-    useFeed(server.url());
+    useFeed(server.url("/version.json"));
     auto updater = checker();
     const UpdateChecker::Result result = run(*updater);
     EXPECT_EQ(result.kind, Kind::newerVersion);
@@ -115,9 +75,9 @@ TEST_F(UpdateCheckerTest, NewerVersionOpensItsReleasePage) {
 TEST_F(UpdateCheckerTest, SameOrOlderVersionOpensNothing) {
     for (const char* version : {"1.4.0", "1.4", "1.3.9"}) {
         SCOPED_TRACE(version);
-        LoopbackServer server(LoopbackServer::ok(
+        LoopbackHttpServer server(Response::ok(
             QByteArray(R"({"version": ")") + version + R"(", "url": "https://tavrin.app/r"})"));
-        useFeed(server.url());
+        useFeed(server.url("/version.json"));
         auto updater = checker();
         EXPECT_EQ(run(*updater).kind, Kind::upToDate);
     }
@@ -139,8 +99,8 @@ TEST_F(UpdateCheckerTest, MalformedFeedsAreRefused) {
     };
     for (const QByteArray& body : bodies) {
         SCOPED_TRACE(body.toStdString());
-        LoopbackServer server(LoopbackServer::ok(body));
-        useFeed(server.url());
+        LoopbackHttpServer server(Response::ok(body));
+        useFeed(server.url("/version.json"));
         auto updater = checker();
         const UpdateChecker::Result result = run(*updater);
         EXPECT_EQ(result.kind, Kind::failed);
@@ -155,8 +115,8 @@ TEST_F(UpdateCheckerTest, OversizedAnswersAreCutOffWithOrWithoutALength) {
     const QByteArray body = R"({"version": "9.0.0", "url": "https://tavrin.app/r"})" + padding;
     for (const bool withLength : {true, false}) {
         SCOPED_TRACE(withLength);
-        LoopbackServer server(LoopbackServer::ok(body, withLength));
-        useFeed(server.url());
+        LoopbackHttpServer server(Response::ok(body, withLength));
+        useFeed(server.url("/version.json"));
         auto updater = checker();
         const UpdateChecker::Result result = run(*updater);
         ASSERT_TRUE(result.error);
@@ -166,8 +126,8 @@ TEST_F(UpdateCheckerTest, OversizedAnswersAreCutOffWithOrWithoutALength) {
 }
 
 TEST_F(UpdateCheckerTest, ServerErrorsAreNetworkFailures) {
-    LoopbackServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    useFeed(server.url());
+    LoopbackHttpServer server(Response::status(404, {}));
+    useFeed(server.url("/version.json"));
     auto updater = checker();
     const UpdateChecker::Result result = run(*updater);
     ASSERT_TRUE(result.error);
@@ -207,11 +167,11 @@ TEST_F(UpdateCheckerTest, OnlyHttpsFeedAddressesAreUsed) {
 }
 
 TEST_F(UpdateCheckerTest, RefusedAddressFailsWithoutAnyRequest) {
-    LoopbackServer server(LoopbackServer::ok(R"({"version": "9.0", "url": "https://t.app/r"})"));
-    useFeed(server.url());
+    LoopbackHttpServer server(Response::ok(R"({"version": "9.0", "url": "https://t.app/r"})"));
+    useFeed(server.url("/version.json"));
     auto updater = checker(/*allowLoopbackHttp=*/false);
     const UpdateChecker::Result result = run(*updater);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->errorCase(), Case::invalidFeedAddress);
-    EXPECT_EQ(server.requests(), 0);
+    EXPECT_EQ(server.requestCount(), 0);
 }
