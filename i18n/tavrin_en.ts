@@ -95,6 +95,11 @@
     <message><source>TEXT (oder die Standardeingabe) auf dem Board speichern</source><translation>save TEXT (or standard input) on the board</translation></message>
     <message><source>diese Hilfe ausgeben</source><translation>print this help</translation></message>
     <message><source>die Version ausgeben</source><translation>print the version</translation></message>
+    <message><source>API-Fehler %1: %2</source><translation>API error %1: %2</translation></message>
+    <message><source>Kein Modell geladen – lade in den Einstellungen → KI ein Modell herunter.</source><translation>No model loaded – download a model in Settings → AI.</translation></message>
+    <message><source>Kein API-Key hinterlegt (Einstellungen → KI).</source><translation>No API key stored (Settings → AI).</translation></message>
+    <message><source>Abgebrochen.</source><translation>Cancelled.</translation></message>
+    <message><source>Eigener Endpunkt</source><translation>Custom Endpoint</translation></message>
     <message><source>Ungültige Anzahl: %1</source><translation>Invalid number: %1</translation></message>
     <message><source>Zuletzt verwendet</source><translation>Recently Used</translation></message>
     <message><source>Alle</source><translation>All</translation></message>
