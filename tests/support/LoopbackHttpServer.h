@@ -42,8 +42,13 @@ public:
         // In the order sent, names as sent.
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
+        // The request exactly as it came: request line, header lines, blank line, body.
+        QByteArray raw;
 
-        QByteArray path() const { return target.left(target.indexOf('?')); }
+        QByteArray path() const {
+            const qsizetype query = target.indexOf('?');
+            return query < 0 ? target : target.left(query);
+        }
         // The value of the first header named `name` (any letter case), or a null array.
         QByteArray header(const QByteArray& name) const {
             for (const auto& [key, value] : headers) {
@@ -294,6 +299,7 @@ private:
             return;
         }
         request.body = connection->buffer.mid(headerEnd + 4, length);
+        request.raw = connection->buffer.left(headerEnd + 4 + length);
         connection->buffer.remove(0, headerEnd + 4 + length);
         {
             QMutexLocker lock(&m_mutex);
