@@ -128,6 +128,13 @@
     <message><source>Erfinde keine Fakten und keine Platzhalter wie [Name], außer eine Information fehlt wirklich. Antworte in der Sprache des Eingabetexts, sofern nicht anders verlangt.</source><translation>Do not invent facts or placeholders such as [Name] unless a piece of information is really missing. Reply in the language of the input text unless asked otherwise.</translation></message>
     <message><source>Verwende folgende Textbausteine sinngemäß:</source><translation>Use the following text snippets in spirit:</translation></message>
     <message><source>[gekürzt]</source><translation>[shortened]</translation></message>
+    <message><source>Aus</source><translation>Off</translation></message>
+    <message><source>Lokales Modell</source><translation>Local Model</translation></message>
+    <message><source>Systemmodell (auf diesem Computer)</source><translation>System Model (on this computer)</translation></message>
+    <message><source>Cloud (eigener API-Key)</source><translation>Cloud (own API key)</translation></message>
+    <message><source>KI ist ausgeschaltet.</source><translation>AI is turned off.</translation></message>
+    <message><source>Cloud-Schutz: Diese Anfrage wurde nicht geprüft und deshalb blockiert.</source><translation>Cloud protection: this request was not reviewed and was therefore blocked.</translation></message>
+    <message><source>Auf diesem Computer gibt es kein Sprachmodell des Systems. Wähle ein lokales Modell oder die Cloud.</source><translation>This computer has no system language model. Choose a local model or the cloud.</translation></message>
     <message><source>Ungültige Anzahl: %1</source><translation>Invalid number: %1</translation></message>
     <message><source>Zuletzt verwendet</source><translation>Recently Used</translation></message>
     <message><source>Alle</source><translation>All</translation></message>
@@ -162,7 +169,6 @@
     <message><source>Zuletzt kopiert</source><translation>Recently Copied</translation></message>
     <message><source>Modus</source><translation>Mode</translation></message>
     <message><source>Ein</source><translation>On</translation></message>
-    <message><source>Aus</source><translation>Off</translation></message>
     <message><source>Kontext</source><translation>Context</translation></message>
     <message><source>Alle Boards</source><translation>All Boards</translation></message>
     <message><source>Vergessen nach</source><translation>Forget After</translation></message>
