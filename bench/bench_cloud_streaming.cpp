@@ -53,8 +53,7 @@ void BM_StreamedPieceDelay(benchmark::State& state) {
     for (int i = 0; i < kEvents; ++i) {
         writes.append({kIntervalMs, {}, [] {
                            return "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"" +
-                                  QByteArray::number(nowNs()) +
-                                  "\"},\"finish_reason\":null}]}\n\n";
+                                  QByteArray::number(nowNs()) + "\"},\"finish_reason\":null}]}\n\n";
                        }});
     }
     writes.append({kIntervalMs, "data: [DONE]\n\n", {}});
@@ -74,7 +73,8 @@ void BM_StreamedPieceDelay(benchmark::State& state) {
     for (auto _ : state) {
         delaysMs.clear();
         delaysMs.reserve(kEvents);
-        std::unique_ptr<TextPieceStream> stream = cloud.stream(QStringLiteral("s"), QStringLiteral("p"));
+        std::unique_ptr<TextPieceStream> stream =
+            cloud.stream(QStringLiteral("s"), QStringLiteral("p"));
         QEventLoop loop;
         bool failed = false;
         QObject::connect(stream.get(), &TextPieceStream::piece, [&](const QString& text) {
@@ -102,8 +102,9 @@ BENCHMARK(BM_StreamedPieceDelay)->Iterations(1)->UseRealTime()->Unit(benchmark::
 // A stream shaped like a recorded one: role event, many content events of one to a few words
 // (with umlauts, emoji and escapes), finish event, [DONE].
 QByteArray recordedStream(ServerSentEventParser::Dialect dialect, qsizetype size) {
-    const char* words[] = {"Grüezi", " mitenand", ",", " das", " ist", " ein", " Test", " 👋🏽",
-                           "\\n\\n", " «Zitat»", " Straße", " \\\"quoted\\\"", " ok", "."};
+    const char* words[] = {"Grüezi",  " mitenand",       ",",         " das",   " ist",
+                           " ein",    " Test",           " 👋🏽", "\\n\\n", " «Zitat»",
+                           " Straße", " \\\"quoted\\\"", " ok",       "."};
     std::mt19937 random(42);
     QByteArray stream;
     stream.reserve(size + 1024);
@@ -119,13 +120,15 @@ QByteArray recordedStream(ServerSentEventParser::Dialect dialect, qsizetype size
         if (random() % 3 == 0) {
             text += words[random() % std::size(words)];
         }
-        stream += anthropic
-                      ? "event: content_block_delta\ndata: {\"type\":\"content_block_delta\","
-                        "\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"" + text +
-                            "\"}}\n\n"
-                      : "data: {\"id\":\"chatcmpl-1\",\"object\":\"chat.completion.chunk\","
-                        "\"created\":1760000000,\"model\":\"gpt-5.2-mini\",\"choices\":[{\"index\":0,"
-                        "\"delta\":{\"content\":\"" + text + "\"},\"finish_reason\":null}]}\n\n";
+        stream +=
+            anthropic
+                ? "event: content_block_delta\ndata: {\"type\":\"content_block_delta\","
+                  "\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"" +
+                      text + "\"}}\n\n"
+                : "data: {\"id\":\"chatcmpl-1\",\"object\":\"chat.completion.chunk\","
+                  "\"created\":1760000000,\"model\":\"gpt-5.2-mini\",\"choices\":[{\"index\":0,"
+                  "\"delta\":{\"content\":\"" +
+                      text + "\"},\"finish_reason\":null}]}\n\n";
     }
     stream += anthropic ? "event: message_stop\ndata: {\"type\":\"message_stop\"}\n\n"
                         : "data: [DONE]\n\n";
@@ -140,7 +143,9 @@ void parseRecorded(benchmark::State& state, ServerSentEventParser::Dialect diale
         ServerSentEventParser parser(dialect);
         pieces = 0;
         for (qsizetype at = 0; at < stream.size(); at += kRead) {
-            pieces += parser.feed(QByteArrayView(stream).sliced(at, std::min(kRead, stream.size() - at))).size();
+            pieces +=
+                parser.feed(QByteArrayView(stream).sliced(at, std::min(kRead, stream.size() - at)))
+                    .size();
         }
         pieces += parser.finish().size();
         if (!parser.isComplete()) {

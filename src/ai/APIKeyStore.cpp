@@ -27,7 +27,8 @@ QString APIKeyStore::normalizedKey(const QString& key) {
 }
 
 std::optional<QString> APIKeyStore::read(CloudService service) const {
-    const SecretReadResult result = m_secrets.read(m_serviceName, CloudServices::keyAccount(service));
+    const SecretReadResult result =
+        m_secrets.read(m_serviceName, CloudServices::keyAccount(service));
     if (!result.status.ok() || !result.value) {
         return std::nullopt;
     }
@@ -40,7 +41,8 @@ std::optional<QString> APIKeyStore::read(CloudService service) const {
 }
 
 bool APIKeyStore::isPresent(CloudService service) const {
-    const SecretReadResult result = m_secrets.read(m_serviceName, CloudServices::keyAccount(service));
+    const SecretReadResult result =
+        m_secrets.read(m_serviceName, CloudServices::keyAccount(service));
     if (result.status.code == SecretStatus::kInteractionNotAllowed) {
         return true;
     }

@@ -80,10 +80,8 @@ void CloudHttpClient::send(QNetworkRequest request, QByteArray verb, QByteArray 
         Qt::QueuedConnection);
 }
 
-void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb,
-                            const QByteArray& body,
-                            const std::shared_ptr<CancellationToken>& token,
-                            Callbacks callbacks) {
+void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb, const QByteArray& body,
+                            const std::shared_ptr<CancellationToken>& token, Callbacks callbacks) {
     if (token && token->isCancelled()) {
         callbacks.ended({Ending::Kind::cancelled, 0, QString()});
         return;
@@ -126,8 +124,8 @@ void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb,
         reply->deleteLater();
         const int status = statusOf(reply);
         if (exchange->redirectRefused) {
-            exchange->callbacks.ended({Ending::Kind::redirectRefused, exchange->redirectStatus,
-                                       QString()});
+            exchange->callbacks.ended(
+                {Ending::Kind::redirectRefused, exchange->redirectStatus, QString()});
             return;
         }
         // Bytes that came with the end (a short body arrives with `finished` alone).
@@ -153,8 +151,8 @@ void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb,
                    error == QNetworkReply::TimeoutError) {
             exchange->callbacks.ended({Ending::Kind::timedOut, status, QString()});
         } else {
-            exchange->callbacks.ended({Ending::Kind::transportFailure, status,
-                                       reply->errorString()});
+            exchange->callbacks.ended(
+                {Ending::Kind::transportFailure, status, reply->errorString()});
         }
     });
 

@@ -72,6 +72,6 @@ private:
                const std::shared_ptr<CancellationToken>& token, Callbacks callbacks);
 
     QThread m_thread;
-    QObject m_context;  // lives on m_thread
+    QObject m_context;                           // lives on m_thread
     QNetworkAccessManager* m_network = nullptr;  // lives on m_thread
 };

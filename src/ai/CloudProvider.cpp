@@ -76,8 +76,8 @@ QString transportFailureText(const CloudHttpClient::Ending& ending, const QStrin
     if (ending.kind == CloudHttpClient::Ending::Kind::timedOut) {
         return localized(QStringLiteral("Der Dienst hat 60 Sekunden lang nicht geantwortet."));
     }
-    return withoutKey(localized(QStringLiteral("Keine Verbindung zum Dienst: %1")).arg(ending.errorText),
-                      key);
+    return withoutKey(
+        localized(QStringLiteral("Keine Verbindung zum Dienst: %1")).arg(ending.errorText), key);
 }
 
 AIError redirectRefused(int status) {
@@ -111,18 +111,14 @@ public:
     void ended(const CloudHttpClient::Ending& ending) {
         using Kind = CloudHttpClient::Ending::Kind;
         switch (ending.kind) {
-        case Kind::cancelled:
-            return;
-        case Kind::redirectRefused:
-            m_producer.fail(redirectRefused(ending.status));
-            return;
+        case Kind::cancelled: return;
+        case Kind::redirectRefused: m_producer.fail(redirectRefused(ending.status)); return;
         case Kind::transportFailure:
         case Kind::timedOut:
             // Pieces already handed on stay delivered; a gathered error body is dropped.
             m_producer.fail(AIError::platformFailure(transportFailureText(ending, m_key)));
             return;
-        case Kind::complete:
-            break;
+        case Kind::complete: break;
         }
         if (!isSuccess(ending.status)) {
             for (const QByteArray& line : m_errorLines.finish()) {
@@ -165,10 +161,13 @@ private:
     // False once the gathered text is long enough.
     bool gatherErrorLine(const QByteArray& line) {
         m_errorText += QString::fromUtf8(line);
-        return !TextHelpers::hasMoreCharactersThan(m_errorText, CloudProvider::kErrorTextCharacters);
+        return !TextHelpers::hasMoreCharactersThan(m_errorText,
+                                                   CloudProvider::kErrorTextCharacters);
     }
 
-    void failWithStatus(int status) { m_producer.fail(AIError::httpError(status, limited(m_errorText))); }
+    void failWithStatus(int status) {
+        m_producer.fail(AIError::httpError(status, limited(m_errorText)));
+    }
 
     QString limited(const QString& text) const {
         return TextHelpers::prefixCharacters(withoutKey(text, m_key),
@@ -246,8 +245,7 @@ std::optional<QString> CloudProvider::unavailabilityReason() const {
 
 CloudProvider::HttpRequest CloudProvider::chatRequest(const Choice& choice,
                                                       const Endpoints& endpoints,
-                                                      const QString& system,
-                                                      const QString& prompt,
+                                                      const QString& system, const QString& prompt,
                                                       const QString& apiKey) {
     HttpRequest http;
     http.verb = "POST";
@@ -360,7 +358,8 @@ std::unique_ptr<TextPieceStream> CloudProvider::stream(const QString& system,
             return;
         }
         if (!APIKeyStore::isUsableKey(*key)) {
-            producer.fail(AIError::providerUnavailable(APIKeyStoreError::invalidKey().description()));
+            producer.fail(
+                AIError::providerUnavailable(APIKeyStoreError::invalidKey().description()));
             return;
         }
         HttpRequest http;
@@ -370,8 +369,8 @@ std::unique_ptr<TextPieceStream> CloudProvider::stream(const QString& system,
             producer.fail(error);
             return;
         }
-        auto reader = std::make_shared<AnswerReader>(CloudServices::protocol(choice.service), *key,
-                                                     producer);
+        auto reader =
+            std::make_shared<AnswerReader>(CloudServices::protocol(choice.service), *key, producer);
         shared->client.send(
             std::move(http.request), http.verb, http.body, producer.cancellationToken(),
             {[reader](int status, QByteArrayView bytes) { return reader->received(status, bytes); },
@@ -396,14 +395,15 @@ void CloudProvider::listModels(const QString& typedKey, QObject* context,
     const QString typed = typedKey.trimmed();
     m_tasks.runInBackground([shared = m_shared, endpoints = m_endpoints, choice, typed,
                              deliver = std::move(deliver)] {
-        const QString key = typed.isEmpty() ? shared->keys.read(choice.service).value_or(QString())
-                                            : typed;
+        const QString key =
+            typed.isEmpty() ? shared->keys.read(choice.service).value_or(QString()) : typed;
         if (key.isEmpty()) {
             deliver({{}, AIError::missingAPIKey()});
             return;
         }
         if (!APIKeyStore::isUsableKey(key)) {
-            deliver({{}, AIError::providerUnavailable(APIKeyStoreError::invalidKey().description())});
+            deliver(
+                {{}, AIError::providerUnavailable(APIKeyStoreError::invalidKey().description())});
             return;
         }
         HttpRequest http;

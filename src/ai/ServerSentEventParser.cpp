@@ -91,8 +91,8 @@ void ServerSentEventParser::readEvent(const QByteArray& payload, QStringList& pi
         if (type == QLatin1String("message_stop")) {
             m_complete = true;
         }
-        const QJsonValue text = event.value(QLatin1String("delta")).toObject().value(
-            QLatin1String("text"));
+        const QJsonValue text =
+            event.value(QLatin1String("delta")).toObject().value(QLatin1String("text"));
         if (event.value(QLatin1String("delta")).isObject() && text.isString()) {
             pieces.append(text.toString());
         }
@@ -104,7 +104,8 @@ void ServerSentEventParser::readEvent(const QByteArray& payload, QStringList& pi
         return;
     }
     const QJsonValue choices = event.value(QLatin1String("choices"));
-    if (!choices.isArray() || choices.toArray().isEmpty() || !choices.toArray().first().isObject()) {
+    if (!choices.isArray() || choices.toArray().isEmpty() ||
+        !choices.toArray().first().isObject()) {
         return;
     }
     const QJsonObject choice = choices.toArray().first().toObject();

@@ -268,7 +268,8 @@ TEST_F(CloudAPIKeyTest, NoSecretStoreCallRunsOnTheMainThread) {
                          [&](std::optional<APIKeyStoreError>) { stored = true; });
         EXPECT_TRUE(LoopbackHttpServer::waitUntil([&] { return stored; }));
         bool listed = false;
-        real.listModels(QString(), &context, [&](const CloudProvider::ModelList&) { listed = true; });
+        real.listModels(QString(), &context,
+                        [&](const CloudProvider::ModelList&) { listed = true; });
         EXPECT_TRUE(LoopbackHttpServer::waitUntil([&] { return listed; }));
     }
     EXPECT_GT(threaded.calls(), 3);

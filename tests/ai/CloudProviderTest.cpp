@@ -51,7 +51,8 @@ std::shared_ptr<Received> consume(TextPieceStream& stream) {
     auto received = std::make_shared<Received>();
     QObject::connect(&stream, &TextPieceStream::piece,
                      [received](const QString& text) { received->pieces << text; });
-    QObject::connect(&stream, &TextPieceStream::finished, [received] { received->finished = true; });
+    QObject::connect(&stream, &TextPieceStream::finished,
+                     [received] { received->finished = true; });
     QObject::connect(&stream, &TextPieceStream::failed,
                      [received](const AIError& error) { received->error = error; });
     return received;
@@ -70,7 +71,8 @@ QByteArray openAIEvent(const QByteArray& content) {
 
 QByteArray anthropicEvent(const QByteArray& text) {
     return "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,"
-           "\"delta\":{\"type\":\"text_delta\",\"text\":\"" + text + "\"}}\n\n";
+           "\"delta\":{\"type\":\"text_delta\",\"text\":\"" +
+           text + "\"}}\n\n";
 }
 
 const QByteArray kOpenAIDone = "data: [DONE]\n\n";
@@ -157,15 +159,14 @@ TEST_F(CloudProviderTest, EachServiceGetsItsRequestByteForByte) {
                           QStringLiteral("  ") + server.url("/custom/v1") + QStringLiteral("//\n"));
         storeKey(row.service, kKey.toUtf8());
         auto cloud = provider(server);
-        const auto received = ask(*cloud, u"Sei kurz und höflich."_qs,
-                                  u"Schreib \"Grüezi\"\nin 2 Zeilen 👋"_qs);
+        const auto received =
+            ask(*cloud, u"Sei kurz und höflich."_qs, u"Schreib \"Grüezi\"\nin 2 Zeilen 👋"_qs);
         EXPECT_TRUE(received->finished);
         const CloudProvider::ModelList models = listModels(*cloud);
         EXPECT_FALSE(models.error) << models.error->description().toStdString();
         const QList<LoopbackHttpServer::Request> requests = server.requests();
         ASSERT_EQ(requests.size(), 2);
-        EXPECT_EQ(normalized(server, requests[0].raw),
-                  fixture(QString::fromUtf8(row.chatFixture)));
+        EXPECT_EQ(normalized(server, requests[0].raw), fixture(QString::fromUtf8(row.chatFixture)));
         EXPECT_EQ(normalized(server, requests[1].raw),
                   fixture(QString::fromUtf8(row.modelsFixture)));
     }
@@ -177,14 +178,19 @@ TEST_F(CloudProviderTest, PiecesArriveInOrderAsTheServerWritesThem) {
         QList<Write> writes;
     } rows[] = {
         {CloudService::openAI,
-         {{0, openAIEvent("Grü"), {}}, {20, openAIEvent("ezi"), {}}, {20, openAIEvent(""), {}},
-          {20, "data: {\"choices\":[{\"delta\":{\"content\":null},\"finish_reason\":\"stop\"}]}\n",
+         {{0, openAIEvent("Grü"), {}},
+          {20, openAIEvent("ezi"), {}},
+          {20, openAIEvent(""), {}},
+          {20,
+           "data: {\"choices\":[{\"delta\":{\"content\":null},\"finish_reason\":\"stop\"}]}\n",
            {}},
           {5, kOpenAIDone, {}}}},
         {CloudService::anthropic,
          {{0, "event: message_start\ndata: {\"type\":\"message_start\"}\n\n", {}},
-          {20, anthropicEvent("Grü"), {}}, {20, anthropicEvent("ezi"), {}},
-          {20, anthropicEvent(""), {}}, {20, kAnthropicStop, {}}}},
+          {20, anthropicEvent("Grü"), {}},
+          {20, anthropicEvent("ezi"), {}},
+          {20, anthropicEvent(""), {}},
+          {20, kAnthropicStop, {}}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(CloudServices::rawValue(row.service).toStdString());
@@ -207,8 +213,10 @@ TEST_F(CloudProviderTest, ErrorAnswersCarryTheirStatusAndUpTo300CharactersOfTheB
         QString message;
     } rows[] = {
         {500, longLine, QString(300, u'x')},
-        {400, "erste Zeile\r\nzweite Zeile\ndritte Zeile", u"erste Zeilezweite Zeiledritte Zeile"_qs},
-        {429, "{\"error\":{\"message\":\"Rate limit\"}}\n", u"{\"error\":{\"message\":\"Rate limit\"}}"_qs},
+        {400, "erste Zeile\r\nzweite Zeile\ndritte Zeile",
+         u"erste Zeilezweite Zeiledritte Zeile"_qs},
+        {429, "{\"error\":{\"message\":\"Rate limit\"}}\n",
+         u"{\"error\":{\"message\":\"Rate limit\"}}"_qs},
         {401, "Incorrect API key provided: " + kKey.toUtf8() + ".",
          u"Incorrect API key provided: [API-Key]."_qs},
         {404, "", QString()},
@@ -332,12 +340,13 @@ TEST_F(CloudProviderTest, CancellingMidStreamClosesTheConnection) {
 }
 
 TEST_F(CloudProviderTest, ARedirectToAnotherOriginIsRefusedAndSendsNothingThere) {
-    LoopbackHttpServer elsewhere(Response::eventStream({{0, openAIEvent("fremd") + kOpenAIDone, {}}}));
+    LoopbackHttpServer elsewhere(
+        Response::eventStream({{0, openAIEvent("fremd") + kOpenAIDone, {}}}));
     for (const int status : {301, 302, 307, 308}) {
         SCOPED_TRACE(status);
         LoopbackHttpServer server([&](const LoopbackHttpServer::Request& request) {
-            return Response::redirect(
-                status, elsewhere.url(QString::fromUtf8(request.target)).toUtf8());
+            return Response::redirect(status,
+                                      elsewhere.url(QString::fromUtf8(request.target)).toUtf8());
         });
         choose(CloudService::openAI);
         storeKey(CloudService::openAI, kKey.toUtf8());
@@ -365,7 +374,8 @@ TEST_F(CloudProviderTest, ARedirectWithinTheOriginIsFollowed) {
     storeKey(CloudService::openAI, kKey.toUtf8());
     auto cloud = provider(server);
     const auto received = ask(*cloud);
-    EXPECT_TRUE(received->finished) << (received->error ? received->error->description().toStdString() : "");
+    EXPECT_TRUE(received->finished)
+        << (received->error ? received->error->description().toStdString() : "");
     EXPECT_EQ(received->pieces, QStringList{u"da"_qs});
     const QList<LoopbackHttpServer::Request> requests = server.requests();
     ASSERT_EQ(requests.size(), 2);
@@ -415,7 +425,8 @@ TEST_F(CloudProviderTest, RequestsThatCannotBeSentFailBeforeTheNetwork) {
             storeKey(row.service, *row.storedKey);
         }
         choose(row.service);
-        settings.setValue(QString(CloudProvider::kCustomBaseURLKey), QString::fromUtf8(row.customBase));
+        settings.setValue(QString(CloudProvider::kCustomBaseURLKey),
+                          QString::fromUtf8(row.customBase));
         const auto received = ask(*cloud);
         ASSERT_TRUE(received->error);
         EXPECT_EQ(received->error->kind(), row.kind);
@@ -455,9 +466,11 @@ TEST_F(CloudProviderTest, ModelListsAreReadSortedAndFilteredForOpenAI) {
         QByteArray body;
         QStringList ids;
     } rows[] = {
-        {CloudService::openAI, openAIList,
+        {CloudService::openAI,
+         openAIList,
          {u"gpt-4.1"_qs, u"gpt-4.1"_qs, u"gpt-4o"_qs, u"o1"_qs, u"o3-mini"_qs}},
-        {CloudService::moonshot, R"({"data":[{"id":"kimi-k2"},{"id":"moonshot-v1-8k"},{"id":"b"}]})",
+        {CloudService::moonshot,
+         R"({"data":[{"id":"kimi-k2"},{"id":"moonshot-v1-8k"},{"id":"b"}]})",
          {u"b"_qs, u"kimi-k2"_qs, u"moonshot-v1-8k"_qs}},
         {CloudService::anthropic,
          R"({"data":[{"type":"model","id":"claude-sonnet-4-5"},{"type":"model","id":"claude-haiku-4-5"}],"has_more":false})",
@@ -472,7 +485,8 @@ TEST_F(CloudProviderTest, ModelListsAreReadSortedAndFilteredForOpenAI) {
         SCOPED_TRACE(row.body.toStdString());
         EXPECT_EQ(CloudProvider::parseModelList(row.service, row.body), row.ids);
     }
-    for (const QByteArray& notJson : {QByteArray("<html>"), QByteArray(""), QByteArray("{\"data\":")}) {
+    for (const QByteArray& notJson :
+         {QByteArray("<html>"), QByteArray(""), QByteArray("{\"data\":")}) {
         EXPECT_THROW(CloudProvider::parseModelList(CloudService::moonshot, notJson), AIError);
     }
 
@@ -495,7 +509,8 @@ TEST_F(CloudProviderTest, ModelListFailuresSayWhatWentWrong) {
         int status;
         QString message;
     } rows[] = {
-        {"error status", Response::status(401, "Incorrect API key provided: sk-typed" + QByteArray(300, '.')),
+        {"error status",
+         Response::status(401, "Incorrect API key provided: sk-typed" + QByteArray(300, '.')),
          AIError::Kind::httpError, 401,
          u"Incorrect API key provided: [API-Key]"_qs + QString(200 - 37, u'.')},
         {"cut UTF-8", Response::status(500, QByteArray(199, 'a') + "ü"), AIError::Kind::httpError,

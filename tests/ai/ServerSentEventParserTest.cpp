@@ -112,8 +112,8 @@ TEST(ServerSentEventParserTest, SplitAtEveryByteOffsetGivesTheSamePieces) {
 
 TEST(ServerSentEventParserTest, DoneEndsTheAnswerWhateverItsSpacing) {
     const QByteArray after = "data: {\"choices\":[{\"delta\":{\"content\":\"zu spät\"}}]}\n";
-    for (const QByteArray done : {"data:[DONE]", "data: [DONE]", "data: [DONE]   ",
-                                  "data:\t[DONE]\t", "data:  [DONE]\r"}) {
+    for (const QByteArray done :
+         {"data:[DONE]", "data: [DONE]", "data: [DONE]   ", "data:\t[DONE]\t", "data:  [DONE]\r"}) {
         SCOPED_TRACE(done.toStdString());
         const QByteArray body =
             "data: {\"choices\":[{\"delta\":{\"content\":\"A\"}}]}\n" + done + "\n" + after;
@@ -180,8 +180,7 @@ TEST(ServerSentEventParserTest, WhatEachEventGives) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.payload);
-        const Outcome outcome =
-            read(row.dialect, QByteArray("data: ") + row.payload + "\n");
+        const Outcome outcome = read(row.dialect, QByteArray("data: ") + row.payload + "\n");
         if (row.piece) {
             EXPECT_EQ(outcome.pieces, QStringList{*row.piece});
         } else {
@@ -204,14 +203,15 @@ TEST(ServerSentEventParserTest, ErrorEventsEndTheAnswerWithTheServersMessage) {
         {Dialect::openAICompatible,
          R"({"error":{"message":"Rate limit reached","type":"requests","code":"rate_limit"}})",
          "Rate limit reached"},
-        {Dialect::openAICompatible, R"({"error":"Modell nicht geladen"})",
-         "Modell nicht geladen"},
+        {Dialect::openAICompatible, R"({"error":"Modell nicht geladen"})", "Modell nicht geladen"},
         {Dialect::openAICompatible, R"({"error":{"code":500}})", R"({"code":500})"},
     };
-    const QByteArray before = "data: {\"choices\":[{\"delta\":{\"content\":\"Teil\"}}],"
-                              "\"delta\":{\"text\":\"Teil\"}}\n";
-    const QByteArray after = "data: {\"choices\":[{\"delta\":{\"content\":\"mehr\"}}],"
-                             "\"delta\":{\"text\":\"mehr\"}}\ndata: [DONE]\n";
+    const QByteArray before =
+        "data: {\"choices\":[{\"delta\":{\"content\":\"Teil\"}}],"
+        "\"delta\":{\"text\":\"Teil\"}}\n";
+    const QByteArray after =
+        "data: {\"choices\":[{\"delta\":{\"content\":\"mehr\"}}],"
+        "\"delta\":{\"text\":\"mehr\"}}\ndata: [DONE]\n";
     for (const auto& row : rows) {
         SCOPED_TRACE(row.event);
         const Outcome outcome =
@@ -238,8 +238,8 @@ TEST(ServerSentEventParserTest, AnAnswerWithoutItsEndMarkIsNotComplete) {
         {Dialect::openAICompatible, kOpenAIStream, true},
         {Dialect::openAICompatible, kOpenAIStream.left(kOpenAIStream.indexOf("data: [DONE]")),
          true},  // the finish reason came
-        {Dialect::openAICompatible, kOpenAIStream.left(kOpenAIStream.indexOf("\"finish_reason\":\"stop")),
-         false},
+        {Dialect::openAICompatible,
+         kOpenAIStream.left(kOpenAIStream.indexOf("\"finish_reason\":\"stop")), false},
         {Dialect::openAICompatible, "data: [DON", false},
         {Dialect::openAICompatible, "", false},
     };
