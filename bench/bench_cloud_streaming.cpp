@@ -3,11 +3,14 @@
 // BM_StreamedPieceDelay: a loopback server (its own thread) sends 2,000 events 2 ms apart, each
 // carrying the moment it was written; the main thread, running its event loop as the program's
 // does, notes when each piece arrives. Reports the median, 99th percentile and largest delay from
-// the server's write to the piece on the main thread (counters in milliseconds).
+// the server's write to the piece on the main thread (counters in milliseconds): straight from
+// the cloud provider's stream, and as a caller of AIService gets it.
 //
 // BM_EventParser*: the event-stream parser on a recorded-style stream of 10 MB, fed in 16 KiB
 // reads as the network hands them over; reports bytes per second.
 #include <CloudProvider.h>
+
+#include <AIService.h>
 
 #include <BundleInfo.h>
 #include <CloudService.h>
@@ -46,7 +49,7 @@ double percentile(std::vector<double> values, double fraction) {
     return values[std::min(index, values.size() - 1)];
 }
 
-void BM_StreamedPieceDelay(benchmark::State& state) {
+void streamedPieceDelay(benchmark::State& state, bool throughService) {
     constexpr int kEvents = 2000;
     constexpr int kIntervalMs = 2;
     QList<LoopbackHttpServer::Write> writes;
@@ -68,6 +71,8 @@ void BM_StreamedPieceDelay(benchmark::State& state) {
     CloudProvider::Endpoints endpoints;
     endpoints.openAI = QUrl(server.url("/v1"));
     CloudProvider cloud(settings, secrets, tasks, endpoints);
+    AIService service(settings, AIService::Providers{nullptr, nullptr, &cloud});
+    service.setProvider(AIProviderKind::cloud);
 
     std::vector<double> delaysMs;
     for (auto _ : state) {
@@ -97,7 +102,15 @@ void BM_StreamedPieceDelay(benchmark::State& state) {
     state.counters["p99_ms"] = percentile(delaysMs, 0.99);
     state.counters["max_ms"] = percentile(delaysMs, 1.0);
 }
+void BM_StreamedPieceDelay(benchmark::State& state) { streamedPieceDelay(state, false); }
+void BM_StreamedPieceDelayThroughAIService(benchmark::State& state) {
+    streamedPieceDelay(state, true);
+}
 BENCHMARK(BM_StreamedPieceDelay)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamedPieceDelayThroughAIService)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A stream shaped like a recorded one: role event, many content events of one to a few words
 // (with umlauts, emoji and escapes), finish event, [DONE].
