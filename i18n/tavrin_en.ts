@@ -244,5 +244,55 @@
     <message><source>In Board speichern (Strg+B)</source><translation>Save to board (Ctrl+B)</translation></message>
     <message><source>Auto-Löschung entfernen</source><translation>Remove auto-delete</translation></message>
     <message><source>Sensibler Inhalt – verschwindet in %1 s. Klicken zum Behalten.</source><translation>Sensitive content – disappears in %1 s. Click to keep.</translation></message>
+    <message><source>Allgemein</source><translation>General</translation></message>
+    <message><source>Kurzbefehle</source><translation>Shortcuts</translation></message>
+    <message><source>Platzhalter</source><translation>Placeholders</translation></message>
+    <message><source>Aktionen</source><translation>Actions</translation></message>
+    <message><source>KI</source><translation>AI</translation></message>
+    <message><source>Privatsphäre</source><translation>Privacy</translation></message>
+    <message><source>Über</source><translation>About</translation></message>
+    <message><source>KI-Funktionen:</source><translation>AI features:</translation></message>
+    <message><source>Alles bleibt auf diesem Computer – Texte werden lokal verarbeitet.</source><translation>Everything stays on this computer – texts are processed locally.</translation></message>
+    <message><source>Cloud-Modus mit Cloud-Schutz: Sensible Daten (Namen, IBANs, Beträge …) werden vor dem Senden lokal maskiert – du prüfst jede Anfrage, bevor sie diesen Computer verlässt. Empfänger: %1.</source><translation>Cloud mode with cloud protection: sensitive data (names, IBANs, amounts …) is masked locally before sending – you review every request before it leaves this computer. Recipient: %1.</translation></message>
+    <message><source>Cloud-Modus UNGESCHÜTZT: Ausgewählte Inhalte verlassen diesen Computer im Klartext und werden an %1 gesendet.</source><translation>Cloud mode UNPROTECTED: selected content leaves this computer in plain text and is sent to %1.</translation></message>
+    <message><source>Cloud-Schutz: sensible Daten vor dem Senden maskieren</source><translation>Cloud protection: mask sensitive data before sending</translation></message>
+    <message><source>Namen, E-Mails, Telefonnummern, IBANs/Karten und Adressen werden lokal durch Platzhalter ersetzt; du prüfst die maskierte Fassung vor jedem Senden. Die Zuordnung bleibt ausschließlich im Arbeitsspeicher – die Cloud sieht nie die Originale.</source><translation>Names, e-mail addresses, phone numbers, IBANs/cards and addresses are replaced locally by placeholders; you review the masked version before every send. The mapping stays in memory only – the cloud never sees the originals.</translation></message>
+    <message><source>Auch Geldbeträge maskieren</source><translation>Mask amounts of money too</translation></message>
+    <message><source>KI läuft nie automatisch: Sie verarbeitet ausschließlich den Clip, den du auswählst – plus Snippets, die du per @Name erwähnst.</source><translation>AI never runs on its own: it only processes the clip you select – plus snippets you mention with @Name.</translation></message>
+    <message><source>Cloud-Zugang</source><translation>Cloud access</translation></message>
+    <message><source>Anbieter:</source><translation>Provider:</translation></message>
+    <message><source>Wichtig: Ein Chat-Abo des Anbieters (ChatGPT Plus, Claude Pro …) genügt NICHT – nötig ist ein API-Key (Bezahlung nach Verbrauch) aus dessen Entwicklerkonsole.</source><translation>Important: a chat subscription (ChatGPT Plus, Claude Pro …) is NOT enough – you need an API key (pay as you go) from the provider's developer console.</translation></message>
+    <message><source>API-Key bei %1 erstellen ↗</source><translation>Create an API key at %1 ↗</translation></message>
+    <message><source>Basis-URL (OpenAI-kompatibel), z. B. </source><translation>Base URL (OpenAI-compatible), e.g. </translation></message>
+    <message><source>Funktioniert mit OpenAI-kompatiblen Diensten. Entfernte Endpunkte brauchen HTTPS; HTTP ist nur lokal erlaubt, z. B. Ollama unter </source><translation>Works with OpenAI-compatible services. Remote endpoints need HTTPS; HTTP is allowed only locally, e.g. Ollama at </translation></message>
+    <message><source>%1 API-Key (%2…)</source><translation>%1 API key (%2…)</translation></message>
+    <message><source>API-Key des Anbieters</source><translation>Provider's API key</translation></message>
+    <message><source>API-Key gespeichert. Leer lassen, um ihn zu verwenden, oder einen neuen Schlüssel eingeben.</source><translation>API key stored. Leave empty to use it, or enter a new key.</translation></message>
+    <message><source>Erst „Verbinden“ liest den gespeicherten API-Key und lädt die Modellliste vom Anbieter.</source><translation>Only “Connect” reads the stored API key and loads the model list from the provider.</translation></message>
+    <message><source>Verbinden</source><translation>Connect</translation></message>
+    <message><source>Verbindet …</source><translation>Connecting …</translation></message>
+    <message><source>✓ Verbunden – %1 Modelle verfügbar</source><translation>✓ Connected – %1 models available</translation></message>
+    <message><source>Verbindung fehlgeschlagen: %1</source><translation>Connection failed: %1</translation></message>
+    <message><source>Modell:</source><translation>Model:</translation></message>
+    <message><source>Eigenes Modell …</source><translation>Custom model …</translation></message>
+    <message><source>Modell-ID, z. B. kimi-k3-preview</source><translation>Model ID, e.g. kimi-k3-preview</translation></message>
+    <message><source>Übernehmen</source><translation>Apply</translation></message>
+    <message><source>Genaue Modell-ID aus der Doku des Anbieters – nützlich für brandneue Modelle, die die Liste noch nicht führt.</source><translation>Exact model ID from the provider's documentation – useful for brand-new models the list does not show yet.</translation></message>
+    <message><source>Der Key wird verschlüsselt im Schlüsselbund des Systems gespeichert und ausschließlich an %1 gesendet.</source><translation>The key is stored encrypted in the system keyring and sent only to %1.</translation></message>
+    <message><source>KI testen</source><translation>Test AI</translation></message>
+    <message><source>Testet …</source><translation>Testing …</translation></message>
+    <message><source>Schickt eine Mini-Anfrage an den gewählten Provider. Beim lokalen Modell lädt der erste Test das Modell in den Speicher (kann 10–30 s dauern).</source><translation>Sends a tiny request to the chosen provider. With the local model, the first test loads the model into memory (may take 10–30 s).</translation></message>
+    <message><source>Stil-Regeln – gelten automatisch für JEDE KI-Anfrage</source><translation>Style rules – apply automatically to EVERY AI request</translation></message>
+    <message><source>Immer aktiv, ohne dass du etwas sagen musst (anders als Voice-Presets, die du per Namen aufrufst). Mehrzeilig möglich – z. B. eine feste Anrede:
+„Beginne E-Mail-Antworten immer so:
+Guten Tag {Name}
+
+Vielen Dank für Ihre Nachricht.“</source><translation>Always active, without you saying anything (unlike voice presets, which you call by name). Several lines are fine – e.g. a fixed greeting:
+“Always begin e-mail replies like this:
+Good day {Name}
+
+Thank you for your message.”</translation></message>
+    <message><source>Neue Regel – Zeilenumbrüche mit ↩ …</source><translation>New rule – line breaks with ↩ …</translation></message>
+    <message><source>Regel hinzufügen</source><translation>Add rule</translation></message>
 </context>
 </TS>

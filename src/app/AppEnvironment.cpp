@@ -10,6 +10,7 @@
 #include "neighbours/LocalModelProvider.h"
 
 #include <AIService.h>
+#include <CloudProvider.h>
 #include "neighbours/OwnerAuth.h"
 #include "neighbours/VoiceTranscriber.h"
 
@@ -82,8 +83,13 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
         std::make_unique<PasteService>(*m_parts.clipboard, *m_parts.windowSystem,
                                        *m_parts.syntheticInput, *m_parts.scheduler);
     m_localModelProvider = std::make_unique<LocalModelProvider>(*m_parts.settingsBackend);
+    if (m_parts.secretStore != nullptr) {
+        m_cloudProvider = std::make_unique<CloudProvider>(
+            *m_parts.settingsBackend, *m_parts.secretStore, *m_parts.taskRunner);
+    }
     m_aiService = std::make_unique<AIService>(
-        *m_parts.settingsBackend, AIService::Providers{m_localModelProvider.get(), nullptr, nullptr});
+        *m_parts.settingsBackend,
+        AIService::Providers{m_localModelProvider.get(), nullptr, m_cloudProvider.get()});
     m_voiceTranscriber = std::make_unique<VoiceTranscriber>(*m_parts.settingsBackend);
 
     m_core = std::make_shared<Core>(std::move(m_parts.storage), m_parts.clock);

@@ -24,6 +24,7 @@
 class AIService;
 class AppDatabase;
 class CaptureSaveQueue;
+class CloudProvider;
 class BoardStore;
 class ClipStore;
 class LocalModelProvider;
@@ -117,6 +118,8 @@ public:
     LocalModelProvider& localModelProvider() const { return *m_localModelProvider; }
     // The secret store of the cloud API keys; none when the program was built without one.
     SecretStore* secretStore() const { return m_parts.secretStore; }
+    // The cloud provider over that secret store; none without one.
+    CloudProvider* cloudProvider() const { return m_cloudProvider.get(); }
     VoiceTranscriber& voiceTranscriber() const { return *m_voiceTranscriber; }
 
     // Made on first use and kept.
@@ -319,6 +322,7 @@ private:
     AppEnvironmentParts m_parts;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<PasteService> m_pasteService;
+    std::unique_ptr<CloudProvider> m_cloudProvider;
     std::unique_ptr<AIService> m_aiService;
     std::unique_ptr<LocalModelProvider> m_localModelProvider;
     std::unique_ptr<VoiceTranscriber> m_voiceTranscriber;

@@ -151,8 +151,11 @@ TEST_F(ShortcutRecorderViewTest, RefusedCombinationIsShownAndTheOldShortcutStays
     EXPECT_EQ(error->property("text").toString(),
               QStringLiteral("Das Tastenkürzel „Ctrl+Alt+V“ ist bereits vergeben."));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() > heightBefore; }))
-        << "the window grows, so the explanation is not cut off";
+    // The shortcut tab has room for it; a taller page would make the window grow.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return error->mapToScene(QPointF(0, error->height())).y() <= window->height();
+    })) << "the explanation is not cut off";
+    EXPECT_GE(window->height(), heightBefore);
     QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR));
     const QString path = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR "/settings-recorder-refused.png");
     EXPECT_TRUE(window->grabWindow().save(path));

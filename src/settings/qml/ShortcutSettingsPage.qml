@@ -2,17 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The settings window: the five global shortcuts and how dictation starts.
-Window {
+// The "Kurzbefehle" tab: the five global shortcuts and how dictation starts.
+Item {
     id: root
 
     required property var model
 
     function t(key) { return root.model.text(key, root.model.language) }
 
-    width: 520
-    height: content.implicitHeight + 48
-    color: palette.window
+    implicitHeight: content.implicitHeight + 48
 
     ColumnLayout {
         id: content

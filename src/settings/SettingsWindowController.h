@@ -3,21 +3,28 @@
 #include <QObject>
 #include <memory>
 
+class AISettingsController;
 class AppEnvironment;
+class CloudProvider;
 class HotKeys;
 class QQmlEngine;
 class QQuickWindow;
 class SettingsWindowModel;
 
-// Shows the settings window, built on the first show() and kept; closing it only hides it.
+// Shows the settings window, built on the first show() and kept; closing it only hides it. The
+// controllers of its tabs live here, as long as the controller: a connect or provider test under
+// way finishes when the window closes.
 //
-// Main thread only. The environment and the hot keys (which may be null) must outlive the
-// controller.
+// Main thread only. The environment, the hot keys (which may be null) and the cloud provider
+// (which may be null: no cloud access) must outlive the controller.
 class SettingsWindowController : public QObject {
     Q_OBJECT
 
 public:
+    // With the environment's own cloud provider.
     SettingsWindowController(AppEnvironment& environment, HotKeys* hotKeys,
+                             QObject* parent = nullptr);
+    SettingsWindowController(AppEnvironment& environment, HotKeys* hotKeys, CloudProvider* cloud,
                              QObject* parent = nullptr);
     ~SettingsWindowController() override;
 
@@ -25,10 +32,12 @@ public:
     void show();
 
     SettingsWindowModel& model() const { return *m_model; }
+    AISettingsController& aiTab() const { return *m_aiTab; }
     QQuickWindow* window() const { return m_window.get(); }
 
 private:
     SettingsWindowModel* m_model;
+    AISettingsController* m_aiTab;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };

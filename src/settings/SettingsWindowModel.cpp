@@ -1,6 +1,7 @@
 #include "SettingsWindowModel.h"
 
 #include "AppEnvironment.h"
+#include "SettingsTabs.h"
 #include "ShortcutRecorderModel.h"
 
 #include <HotKeys.h>
@@ -90,6 +91,19 @@ void SettingsWindowModel::setDictationUsesFnShift(bool on) {
 int SettingsWindowModel::language() const {
     return static_cast<int>(m_environment ? m_environment->appLanguage() : AppLanguage::german);
 }
+
+QVariantList SettingsWindowModel::tabs() const {
+    QVariantList rows;
+    for (const SettingsTabInfo& info : SettingsTabs::shown()) {
+        rows.append(QVariantMap{{QStringLiteral("name"), info.name},
+                                {QStringLiteral("titleKey"), info.titleKey},
+                                {QStringLiteral("symbol"), info.symbol},
+                                {QStringLiteral("height"), info.height}});
+    }
+    return rows;
+}
+
+int SettingsWindowModel::windowWidth() const { return SettingsTabs::kWindowWidth; }
 
 QString SettingsWindowModel::text(const QString& key, int) const {
     return localized(key, static_cast<AppLanguage>(language()));

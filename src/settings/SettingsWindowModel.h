@@ -7,12 +7,14 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 class AppEnvironment;
 class HotKeys;
 
-// The state behind the settings window: the five global shortcuts with their labels, display
-// texts and recorders, and the switch "dictationUsesFnShift" (dictation by holding Super+Shift).
+// The state behind the settings window's frame and its "Kurzbefehle" tab: the tabs shown, the
+// five global shortcuts with their labels, display texts and recorders, and the switch
+// "dictationUsesFnShift" (dictation by holding Super+Shift).
 //
 // Main thread only. The environment is held without owning it; `hotKeys` may be null (no
 // shortcut is then shown) and must otherwise outlive the model.
@@ -23,6 +25,8 @@ class SettingsWindowModel : public QObject {
                    NOTIFY changed)
     Q_PROPERTY(int language READ language NOTIFY languageChanged)
     Q_PROPERTY(bool recording READ isRecording NOTIFY recordingChanged)
+    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    Q_PROPERTY(int windowWidth READ windowWidth CONSTANT)
 
 public:
     SettingsWindowModel(AppEnvironment& environment, HotKeys* hotKeys, QObject* parent = nullptr);
@@ -40,6 +44,11 @@ public:
     Q_INVOKABLE ShortcutRecorderModel* recorder(const QString& name) const;
     // Whether one of the recorders is recording (the window then takes every key press).
     bool isRecording() const;
+
+    // The tabs with a page, in order: {name, titleKey, symbol, height}. Titles are looked up by
+    // the view, so a language switch keeps the tabs and the one shown.
+    QVariantList tabs() const;
+    int windowWidth() const;
 
     // `key` in the interface language; `language` only makes bindings follow a change of it.
     Q_INVOKABLE QString text(const QString& key, int language = 0) const;

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The settings window: one tab per page, in the fixed order. A tab's page is made when the tab
+// is shown and goes when another is; its controller stays.
+Window {
+    id: root
+
+    required property var model
+    required property var aiTab
+    required property var icons
+
+    function t(key) { return root.model.text(key, root.model.language) }
+
+    readonly property var currentTab: root.model.tabs[Math.max(0, bar.currentIndex)]
+
+    width: root.model.windowWidth
+    minimumWidth: root.model.windowWidth
+    maximumWidth: root.model.windowWidth
+    // The tab's own height; a page whose content grows (an explanation under a field) is never
+    // cut off.
+    height: bar.height + Math.max(root.currentTab.height,
+                                  pages.item ? pages.item.implicitHeight : 0)
+    color: palette.window
+
+    TabBar {
+        id: bar
+        objectName: "tabBar"
+        width: parent.width
+
+        Repeater {
+            model: root.model.tabs
+            delegate: TabButton {
+                required property var modelData
+                objectName: "tab_" + modelData.name
+                text: root.t(modelData.titleKey)
+                // Drawn in one colour and tinted by the style with the tab's text colour.
+                icon.source: root.icons.url(modelData.symbol, "black")
+                icon.width: 16
+                icon.height: 16
+                display: AbstractButton.TextBesideIcon
+            }
+        }
+    }
+
+    Loader {
+        id: pages
+        objectName: "page"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        sourceComponent: root.currentTab.name === "ai" ? aiPage : shortcutsPage
+    }
+
+    Component {
+        id: shortcutsPage
+        ShortcutSettingsPage {
+            model: root.model
+        }
+    }
+    Component {
+        id: aiPage
+        AISettingsPage {
+            settings: root.model
+            tab: root.aiTab
+            icons: root.icons
+        }
+    }
+}
