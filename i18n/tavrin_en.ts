@@ -100,6 +100,7 @@
     <message><source>Der API-Key darf nur Buchstaben, Ziffern und Satzzeichen ohne Umlaute enthalten – keine Zeilenumbrüche oder Steuerzeichen. Bitte den Key erneut kopieren.</source><translation>The API key may only contain letters, digits and punctuation without accents – no line breaks or control characters. Please copy the key again.</translation></message>
     <message><source>Ungültige Basis-URL. Entfernte Endpunkte brauchen HTTPS; HTTP ist nur lokal erlaubt.</source><translation>Invalid base URL. Remote endpoints need HTTPS; HTTP is allowed only locally.</translation></message>
     <message><source>Noch kein API-Key verbunden.</source><translation>No API key connected yet.</translation></message>
+    <message><source>Der Schlüsselbund des Systems ist gesperrt. Entsperre ihn, damit Tavrin den API-Key lesen kann.</source><translation>The system keyring is locked. Unlock it so that Tavrin can read the API key.</translation></message>
     <message><source>Der Dienst hat 60 Sekunden lang nicht geantwortet.</source><translation>The service did not respond for 60 seconds.</translation></message>
     <message><source>Keine Verbindung zum Dienst: %1</source><translation>No connection to the service: %1</translation></message>
     <message><source>Weiterleitung an eine andere Adresse abgelehnt.</source><translation>Redirect to another address refused.</translation></message>
