@@ -96,6 +96,16 @@
     <message><source>Kein API-Key hinterlegt (Einstellungen → KI).</source><translation>No API key stored (Settings → AI).</translation></message>
     <message><source>Abgebrochen.</source><translation>Cancelled.</translation></message>
     <message><source>Eigener Endpunkt</source><translation>Custom Endpoint</translation></message>
+    <message><source>Der API-Key konnte nicht im Schlüsselbund des Systems gespeichert werden. Bitte die Zugriffsfreigabe prüfen.</source><translation>The API key could not be saved in the system keyring. Please check the access permission.</translation></message>
+    <message><source>Der API-Key darf nur Buchstaben, Ziffern und Satzzeichen ohne Umlaute enthalten – keine Zeilenumbrüche oder Steuerzeichen. Bitte den Key erneut kopieren.</source><translation>The API key may only contain letters, digits and punctuation without accents – no line breaks or control characters. Please copy the key again.</translation></message>
+    <message><source>Ungültige Basis-URL. Entfernte Endpunkte brauchen HTTPS; HTTP ist nur lokal erlaubt.</source><translation>Invalid base URL. Remote endpoints need HTTPS; HTTP is allowed only locally.</translation></message>
+    <message><source>Noch kein API-Key verbunden.</source><translation>No API key connected yet.</translation></message>
+    <message><source>Der Schlüsselbund des Systems ist gesperrt. Entsperre ihn, damit Tavrin den API-Key lesen kann.</source><translation>The system keyring is locked. Unlock it so that Tavrin can read the API key.</translation></message>
+    <message><source>Der Dienst hat 60 Sekunden lang nicht geantwortet.</source><translation>The service did not respond for 60 seconds.</translation></message>
+    <message><source>Keine Verbindung zum Dienst: %1</source><translation>No connection to the service: %1</translation></message>
+    <message><source>Weiterleitung an eine andere Adresse abgelehnt.</source><translation>Redirect to another address refused.</translation></message>
+    <message><source>Die Antwort des Dienstes brach ab, bevor sie vollständig war.</source><translation>The service's answer broke off before it was complete.</translation></message>
+    <message><source>Die Modellliste des Dienstes ist kein gültiges JSON (%1).</source><translation>The service's model list is not valid JSON (%1).</translation></message>
     <message><source>Freundlich</source><translation>Friendly</translation></message>
     <message><source>Kurz</source><translation>Brief</translation></message>
     <message><source>Professionell</source><translation>Professional</translation></message>

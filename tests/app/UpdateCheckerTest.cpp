@@ -6,6 +6,7 @@
 
 #include <AppLanguage.h>
 #include <FakeSettingsBackend.h>
+#include <LoopbackHttpServer.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -26,6 +27,10 @@ namespace {
 using Kind = UpdateChecker::Result::Kind;
 using Case = UpdateChecker::Error::Case;
 
+using Response = LoopbackHttpServer::Response;
+
+// Raw sockets for the failure cases the shared server does not play: answering before the
+// request (plain text to a TLS client) or never answering.
 // Answers every request with one fixed response, then closes the connection. `when` says
 // whether it waits for the request (a plain HTTP server), answers at once (so a TLS client gets
 // plain text for its handshake) or never answers.
@@ -124,9 +129,9 @@ protected:
 }  // namespace
 
 TEST_F(UpdateCheckerTest, NewerVersionOpensItsReleasePage) {
-    LoopbackServer server(LoopbackServer::ok(
+    LoopbackHttpServer server(Response::ok(
         R"({"version": "1.10.0", "url": "https://tavrin.app/releases/1.10.0"})"));
-    useFeed(server.url());
+    useFeed(server.url("/version.json"));
     auto updater = checker();
     const UpdateChecker::Result result = run(*updater);
     EXPECT_EQ(result.kind, Kind::newerVersion);
@@ -137,9 +142,9 @@ TEST_F(UpdateCheckerTest, NewerVersionOpensItsReleasePage) {
 TEST_F(UpdateCheckerTest, SameOrOlderVersionOpensNothing) {
     for (const char* version : {"1.4.0", "1.4", "1.3.9"}) {
         SCOPED_TRACE(version);
-        LoopbackServer server(LoopbackServer::ok(
+        LoopbackHttpServer server(Response::ok(
             QByteArray(R"({"version": ")") + version + R"(", "url": "https://tavrin.app/r"})"));
-        useFeed(server.url());
+        useFeed(server.url("/version.json"));
         auto updater = checker();
         EXPECT_EQ(run(*updater).kind, Kind::upToDate);
     }
@@ -161,8 +166,8 @@ TEST_F(UpdateCheckerTest, MalformedFeedsAreRefused) {
     };
     for (const QByteArray& body : bodies) {
         SCOPED_TRACE(body.toStdString());
-        LoopbackServer server(LoopbackServer::ok(body));
-        useFeed(server.url());
+        LoopbackHttpServer server(Response::ok(body));
+        useFeed(server.url("/version.json"));
         auto updater = checker();
         const UpdateChecker::Result result = run(*updater);
         EXPECT_EQ(result.kind, Kind::failed);
@@ -177,8 +182,8 @@ TEST_F(UpdateCheckerTest, OversizedAnswersAreCutOffWithOrWithoutALength) {
     const QByteArray body = R"({"version": "9.0.0", "url": "https://tavrin.app/r"})" + padding;
     for (const bool withLength : {true, false}) {
         SCOPED_TRACE(withLength);
-        LoopbackServer server(LoopbackServer::ok(body, withLength));
-        useFeed(server.url());
+        LoopbackHttpServer server(Response::ok(body, withLength));
+        useFeed(server.url("/version.json"));
         auto updater = checker();
         const UpdateChecker::Result result = run(*updater);
         ASSERT_TRUE(result.error);
@@ -346,11 +351,11 @@ TEST_F(UpdateCheckerTest, OnlyHttpsFeedAddressesAreUsed) {
 }
 
 TEST_F(UpdateCheckerTest, RefusedAddressFailsWithoutAnyRequest) {
-    LoopbackServer server(LoopbackServer::ok(R"({"version": "9.0", "url": "https://t.app/r"})"));
-    useFeed(server.url());
+    LoopbackHttpServer server(Response::ok(R"({"version": "9.0", "url": "https://t.app/r"})"));
+    useFeed(server.url("/version.json"));
     auto updater = checker(/*allowLoopbackHttp=*/false);
     const UpdateChecker::Result result = run(*updater);
     ASSERT_TRUE(result.error);
     EXPECT_EQ(result.error->errorCase(), Case::invalidFeedAddress);
-    EXPECT_EQ(server.requests(), 0);
+    EXPECT_EQ(server.requestCount(), 0);
 }

@@ -1,0 +1,34 @@
+#include "LineSplitter.h"
+
+namespace {
+
+QByteArray withoutCarriageReturn(QByteArray line) {
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    return line;
+}
+
+}  // namespace
+
+QList<QByteArray> LineSplitter::feed(QByteArrayView bytes) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype end = bytes.indexOf('\n'); end >= 0; end = bytes.indexOf('\n', start)) {
+        m_pending.append(bytes.sliced(start, end - start));
+        lines.append(withoutCarriageReturn(std::move(m_pending)));
+        m_pending = QByteArray();
+        start = end + 1;
+    }
+    m_pending.append(bytes.sliced(start));
+    return lines;
+}
+
+QList<QByteArray> LineSplitter::finish() {
+    QList<QByteArray> lines;
+    if (!m_pending.isEmpty()) {
+        lines.append(withoutCarriageReturn(std::move(m_pending)));
+    }
+    m_pending = QByteArray();
+    return lines;
+}
