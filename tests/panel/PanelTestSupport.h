@@ -8,7 +8,7 @@
 #include <ImageFixtures.h>
 #include <QtApplicationEnvironment.h>
 
-#include <neighbours/OwnerAuth.h>
+#include <FakeOwnerAuth.h>
 
 #include <BoardStore.h>
 #include <ClipStore.h>
@@ -23,25 +23,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
-
-// Keeps the reply until the test answers.
-class WaitingOwnerAuth : public OwnerAuth {
-public:
-    void authenticate(const QString& reason, std::function<void(bool)> reply) override {
-        reasons.append(reason);
-        pending.push_back(std::move(reply));
-    }
-    void answer(bool ok) {
-        auto reply = std::move(pending.front());
-        pending.pop_front();
-        reply(ok);
-    }
-    QStringList reasons;
-    std::deque<std::function<void(bool)>> pending;
-};
 
 class RecordingNeighbours : public PanelNeighbours {
 public:
@@ -97,7 +80,7 @@ inline const ::testing::Environment* const kQtGuiEnvironment =
 // authentication that waits for the test and neighbours that record.
 class PanelTest : public FakeEnvironmentTest {
 protected:
-    WaitingOwnerAuth ownerAuth;
+    FakeOwnerAuth ownerAuth;
     RecordingNeighbours neighbours;
     std::unique_ptr<PanelModel> panel;
 
