@@ -30,6 +30,7 @@
 #include <optional>
 
 class AppEnvironment;
+class PanelDeletion;
 class PanelKeyboard;
 class PanelNeighbours;
 class RepeatingTimer;
@@ -303,6 +304,26 @@ public:
     // or more marked rows, else its own id.
     Q_INVOKABLE QString rowDragPayload(const QString& rowID) const;
 
+    // --- Deletion and protected boards ------------------------------------------------------
+
+    // Deletes the rows (board items with the board store's undo, history clips into an undo
+    // batch) and says how many were really deleted, or shows the first failure's description.
+    // The multi-selection ends, the rows are rebuilt, and the row now at the place of the
+    // first deleted row is selected.
+    void deleteItems(const QList<DisplayItem>& rows);
+    // Takes the newest deletion back: a board change first, else the newest batch of clips.
+    // With nothing to undo nothing happens (no toast, no reload).
+    void undoDelete();
+    // Deletes the board and its items; a shown board gives way to the history.
+    void deleteBoard(const Board& board);
+    // Asks the owner first, then unlocks and deletes the board; a refusal does nothing.
+    void unlockAndDeleteBoard(const Board& board);
+    // The undo batches of deleted history clips, oldest first.
+    const QList<QList<ClipItem>>& deletedHistoryClips() const;
+    // Whether the owner is being asked to unlock a board (the system's dialog may have the
+    // keyboard).
+    bool isAwaitingOwnerAuth() const { return m_ownerAuthPending > 0; }
+
     // --- Keys ------------------------------------------------------------------------------
 
     // The search field's key press (Qt key and modifiers; Ctrl stands for Command, Alt for
@@ -404,6 +425,11 @@ private:
     // Shows the description of a failed store call.
     void showFailure(const std::exception& error);
     void unlockAndSelectBoard(const Board& board);
+    // Asks the owner to unlock the board; on a yes within the same show the board is
+    // unlocked and `unlocked` runs, on a no `refused` runs. An answer after the panel hid
+    // does nothing.
+    void unlockBoard(const Board& board, std::function<void()> unlocked,
+                     std::function<void()> refused);
 
     AppEnvironment& m_env;
     PanelNeighbours& m_neighbours;
@@ -414,6 +440,7 @@ private:
     PanelListModel* m_list;
     PanelToast* m_toast;
     std::unique_ptr<PanelKeyboard> m_keyboard;
+    std::unique_ptr<PanelDeletion> m_deletion;
 
     PanelSearchState m_search;
     QList<Board> m_boards;
@@ -447,4 +474,6 @@ private:
     // Advanced by every show and every hide; an unlock answered under another generation
     // is dropped.
     int m_showGeneration = 0;
+    // Owner authentications asked for and not answered yet.
+    int m_ownerAuthPending = 0;
 };

@@ -18,10 +18,6 @@ void PanelNeighbours::pasteKeepingPanelOpen(const DisplayItem&) {}
 
 void PanelNeighbours::pasteMarkedAsStack() {}
 
-void PanelNeighbours::deleteItems(const QList<DisplayItem>&) {}
-
-void PanelNeighbours::undoDelete() {}
-
 void PanelNeighbours::toggleQuickLook(const ClipItem&, const std::optional<QImage>&, double) {}
 
 QPointF PanelNeighbours::mouseLocation() const {

@@ -43,12 +43,6 @@ public:
     void toggleStackMark(const DisplayItem& row) override { calls.append("stack:" + row.id); }
     void pasteKeepingPanelOpen(const DisplayItem& row) override { calls.append("keepOpen:" + row.id); }
     void pasteMarkedAsStack() override { calls.append(QStringLiteral("stackPaste")); }
-    void deleteItems(const QList<DisplayItem>& rows) override {
-        QStringList ids;
-        for (const DisplayItem& row : rows) ids.append(row.id);
-        calls.append("delete:" + ids.join(','));
-    }
-    void undoDelete() override { calls.append(QStringLiteral("undo")); }
     void toggleQuickLook(const ClipItem& clip, const std::optional<QImage>&, double) override {
         calls.append("quickLook:" + QString::number(clip.id.value_or(0)));
     }
