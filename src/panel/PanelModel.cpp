@@ -1,5 +1,6 @@
 #include "PanelModel.h"
 
+#include "PanelItemActions.h"
 #include "PanelKeyboard.h"
 #include "PanelListModel.h"
 #include "PanelNeighbours.h"
@@ -34,7 +35,10 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
       m_pipeline(environment.store(), environment.boardStore()),
       m_list(new PanelListModel(this)),
       m_toast(new PanelToast(scheduler, this)),
-      m_keyboard(std::make_unique<PanelKeyboard>(*this, neighbours)) {
+      m_keyboard(std::make_unique<PanelKeyboard>(*this, neighbours)),
+      m_actions(std::make_unique<PanelItemActions>(*this, environment, neighbours)) {
+    m_neighbours.setRowActions(m_actions.get());
+    connectStatus();
     connect(&m_env, &AppEnvironment::refreshTokenChanged, this, [this] { reload(true); });
     connect(&m_env, &AppEnvironment::panelDidShow, this, &PanelModel::panelDidShow);
     connect(&m_env, &AppEnvironment::unlockedBoardIDsChanged, this, [this] {
@@ -53,6 +57,7 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
 }
 
 PanelModel::~PanelModel() {
+    m_neighbours.setRowActions(nullptr);
     if (m_previewDebounce) {
         m_scheduler.cancel(*m_previewDebounce);
     }
