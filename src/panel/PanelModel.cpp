@@ -1,6 +1,7 @@
 #include "PanelModel.h"
 
 #include "PanelDeletion.h"
+#include "PanelItemActions.h"
 #include "PanelKeyboard.h"
 #include "PanelListModel.h"
 #include "PanelNeighbours.h"
@@ -36,7 +37,10 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
       m_list(new PanelListModel(this)),
       m_toast(new PanelToast(scheduler, this)),
       m_keyboard(std::make_unique<PanelKeyboard>(*this, neighbours)),
-      m_deletion(std::make_unique<PanelDeletion>(environment.store(), environment.boardStore())) {
+      m_deletion(std::make_unique<PanelDeletion>(environment.store(), environment.boardStore())),
+      m_actions(std::make_unique<PanelItemActions>(*this, environment, neighbours)) {
+    m_neighbours.setRowActions(m_actions.get());
+    connectStatus();
     connect(&m_env, &AppEnvironment::refreshTokenChanged, this, [this] { reload(true); });
     connect(&m_env, &AppEnvironment::panelDidShow, this, &PanelModel::panelDidShow);
     connect(&m_env, &AppEnvironment::panelDidHide, this, &PanelModel::panelDidHide);
@@ -50,6 +54,7 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
 }
 
 PanelModel::~PanelModel() {
+    m_neighbours.setRowActions(nullptr);
     if (m_previewDebounce) {
         m_scheduler.cancel(*m_previewDebounce);
     }

@@ -56,7 +56,18 @@ protected:
         panel->deleteItems(rows(ids));
     }
 
-    StoreFaults faults{[this](const QString& sql) { executeSql(sql); }};
+    // Failures injected into the current environment's database.
+    StoreFaults& faults() {
+        if (!m_faults) m_faults = std::make_unique<StoreFaults>(env->database());
+        return *m_faults;
+    }
+    void TearDown() override {
+        m_faults.reset();
+        PanelTest::TearDown();
+    }
+
+private:
+    std::unique_ptr<StoreFaults> m_faults;
 };
 
 // What one step expects afterwards. A toast of std::nullopt: no toast was shown by the step.
@@ -131,10 +142,10 @@ TEST_F(PanelDeletionTest, DeletionAndUndoSequences) {
              return {
                  {"delete a and b, b cannot be removed",
                   [this] {
-                      this->faults.failDeletes(QStringLiteral("clipItem"),
-                                           "OLD.id = " + this->historyRow("eins b").mid(1));
+                      faults().failDeletes(QStringLiteral("clipItem"),
+                                           this->historyRow("eins b").mid(1).toLongLong());
                       this->deleteHistory({"eins a", "eins b"});
-                      this->faults.clear();
+                      faults().clear();
                   },
                   failure, {"eins b", "zwei c"}, {"eins x", "eins y"}, 1},
                  {"Ctrl+Z restores a alone", [this] { this->panel->undoDelete(); },
@@ -149,10 +160,10 @@ TEST_F(PanelDeletionTest, DeletionAndUndoSequences) {
                   "2 gelöscht – Strg+Z stellt wieder her", {"zwei c"}, {"eins x", "eins y"}, 1},
                  {"Ctrl+Z, b cannot be stored",
                   [this] {
-                      this->faults.failInserts(QStringLiteral("clipItem"),
-                                           QStringLiteral("NEW.sourceAppName = 'Kaputt'"));
+                      faults().failWhere(QStringLiteral("INSERT"), QStringLiteral("clipItem"),
+                                         QStringLiteral("NEW.sourceAppName = 'Kaputt'"));
                       this->panel->undoDelete();
-                      this->faults.clear();
+                      faults().clear();
                   },
                   failure, {"eins a", "zwei c"}, {"eins x", "eins y"}, 1},
                  {"Ctrl+Z again restores b", [this] { this->panel->undoDelete(); },
@@ -165,15 +176,15 @@ TEST_F(PanelDeletionTest, DeletionAndUndoSequences) {
              return {
                  {"delete a and board item x, x cannot be deleted",
                   [this, board] {
-                      this->faults.failDeletes(QStringLiteral("boardItem"),
-                                           QStringLiteral("OLD.boardID = %1").arg(*board.id));
+                      faults().failWhere(QStringLiteral("DELETE"), QStringLiteral("boardItem"),
+                                         QStringLiteral("OLD.boardID = %1").arg(*board.id));
                       this->panel->setQuery(QStringLiteral("eins"));
                       QStringList ids = {this->historyRow("eins a")};
                       for (const DisplayItem& row : this->panel->items()) {
                           if (row.isBoardRow() && row.clip.plainText == "eins x") ids.append(row.id);
                       }
                       this->panel->deleteItems(this->rows(ids));
-                      this->faults.clear();
+                      faults().clear();
                   },
                   failure, {"eins b", "zwei c"}, {"eins x", "eins y"}, 1},
                  {"Ctrl+Z restores a (the board's stack is empty)",
@@ -316,7 +327,7 @@ TEST_F(PanelDeletionTest, ABoardThatCannotBeDeletedStaysShownWithoutASuccessToas
     const Board board = makeBoard(QStringLiteral("Projekte"));
     panel->reload(false);
     panel->selectBoard(*board.id);
-    faults.failDeletes(QStringLiteral("board"), QStringLiteral("1"));
+    faults().failDeletes(QStringLiteral("board"));
     panel->deleteBoard(board);
     EXPECT_EQ(panel->section(), PanelSection::board(*board.id));
     EXPECT_FALSE(panel->toast()->message().contains(QStringLiteral("Strg+Z")));

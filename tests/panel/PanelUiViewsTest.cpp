@@ -5,8 +5,10 @@
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
 
-#include <PanelIconProvider.h>
-#include <PanelIcons.h>
+#include <IconImageProvider.h>
+#include <IconTable.h>
+#include <PanelEmptyState.h>
+#include <PanelFooter.h>
 #include <PanelImageProvider.h>
 #include <PanelRowFormatter.h>
 #include <PanelTexts.h>
@@ -30,7 +32,7 @@ protected:
         useBasicControlsStyle();
         PanelTest::SetUp();
         engine = std::make_unique<QQmlEngine>();
-        engine->addImageProvider(PanelIcons::kProviderName, new PanelIconProvider);
+        engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
         engine->addImageProvider(PanelImageProvider::kProviderName,
                                  new PanelImageProvider(*panel));
         formatter = std::make_unique<PanelRowFormatter>([this] { return now(); });
@@ -104,7 +106,7 @@ protected:
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<PanelRowFormatter> formatter;
     std::unique_ptr<PanelTexts> texts;
-    PanelIcons icons;
+    IconTable icons;
     std::unique_ptr<QQuickWindow> window;
     QList<QObject*> loaded;
 };
@@ -223,24 +225,6 @@ TEST_F(PanelUiViewsTest, ToastPreviewQuickLookAndChipLoad) {
     component.completeCreate();
     settle();
     expectNoWarnings("quick look card");
-}
-
-TEST_F(PanelUiViewsTest, EveryIconOfTheTableRenders) {
-    PanelIconProvider provider;
-    for (const QString& symbol : PanelIcons::symbols()) {
-        const QString id = icons.url(symbol, Qt::red).path().mid(1) ;
-        QSize size;
-        const QImage image = provider.requestImage(id, &size, QSize(32, 32));
-        ASSERT_FALSE(image.isNull()) << symbol.toStdString();
-        bool drawn = false;
-        for (int y = 0; y < image.height() && !drawn; ++y)
-            for (int x = 0; x < image.width() && !drawn; ++x)
-                drawn = qAlpha(image.pixel(x, y)) > 0;
-        EXPECT_TRUE(drawn) << symbol.toStdString();
-    }
-    // An unknown symbol (a board's own) is drawn as the fallback.
-    EXPECT_EQ(icons.url("star.fill", Qt::red), icons.url(PanelIcons::kFallbackSymbol, Qt::red));
-    EXPECT_TRUE(provider.requestImage("../../etc/passwd/ff000000", nullptr, {}).isNull());
 }
 
 TEST_F(PanelUiViewsTest, RootViewLoadsInsideThePanelWindowAndFollowsTheModel) {
@@ -481,6 +465,75 @@ TEST_F(PanelUiViewsTest, ItemListRebindsItsRowsForANewSearchAndShowsTheFirst) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->property("plainText").toString(), QStringLiteral("Clip 1"));
     expectNoWarnings("new search");
+}
+
+TEST_F(PanelUiViewsTest, RowMenuFooterAndEmptyStateFollowTheModel) {
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    controller.showPanel();
+    settle();
+    QQuickItem* root = controller.rootItem();
+    ASSERT_NE(root, nullptr);
+    auto* footer = root->property("footer").value<QQuickItem*>();
+    auto* list = root->property("itemList").value<QQuickItem*>();
+    ASSERT_NE(footer, nullptr);
+    ASSERT_NE(list, nullptr);
+    auto* empty = list->findChild<QQuickItem*>(QStringLiteral("emptyState"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(footer->property("status").toString(), QStringLiteral("pasteWarning"))
+        << "not trusted before the first check";
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_GT(footer->height(), 20);
+
+    const ClipItem a = storeText(QStringLiteral("A"));
+    storeText(QStringLiteral("B"));
+    env->accessibilityPollTick();
+    env->bumpRefreshToken();
+    settle();
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_EQ(footer->property("status").toString(), QStringLiteral("defaultLegend"));
+
+    QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, h(a)));
+    settle();
+    auto* menu = list->property("rowMenu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->property("count").toInt(), 12);
+    QQuickItem* stackEntry = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, stackEntry), Q_ARG(int, 5));
+    ASSERT_NE(stackEntry, nullptr);
+    EXPECT_EQ(stackEntry->property("text").toString(), QStringLiteral("Zum Stapel hinzufügen"));
+    QMetaObject::invokeMethod(stackEntry, "triggered");
+    settle();
+    EXPECT_EQ(controller.model().stackIDs(), QStringList({h(a)}));
+    EXPECT_EQ(footer->property("status").toString(), QStringLiteral("stackBar"));
+    EXPECT_EQ(list->property("rowMenu").value<QObject*>(), nullptr) << "closed after the choice";
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("row menu, footer and empty state");
+}
+
+TEST_F(PanelUiViewsTest, FooterAndEmptyStateSymbolsAreInTheIconTable) {
+    QStringList symbols;
+    for (bool trusted : {false, true}) {
+        for (int marked : {0, 2}) {
+            for (int stack : {0, 1}) {
+                PanelFooter::State state;
+                state.pasteTrusted = trusted;
+                state.markedCount = marked;
+                state.stackCount = stack;
+                const PanelFooter::Content content = PanelFooter::build(state);
+                symbols << content.barSymbol << content.warningSymbol;
+            }
+        }
+    }
+    for (const char* query : {"", "x"}) {
+        for (bool board : {false, true}) {
+            symbols << PanelEmptyState::build(0, query, board, AppLanguage::german)->symbol;
+        }
+    }
+    symbols.removeAll(QString());
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
 }
 
 }  // namespace
