@@ -229,16 +229,20 @@ void PanelModel::closeOverlay() {
     setSearchFocused(true);
 }
 
-void PanelModel::showToast(const QString& message) {
-    m_toast->show(message);
+void PanelModel::showToast(const QString& message, PanelToast::Kind kind) {
+    m_toast->show(message, kind);
 }
 
 void PanelModel::showFailure(const std::exception& error) {
     if (const auto* tavrinError = dynamic_cast<const TavrinError*>(&error)) {
-        showToast(tavrinError->description());
+        showFailure(tavrinError->description());
     } else {
-        showToast(QString::fromUtf8(error.what()));
+        showFailure(QString::fromUtf8(error.what()));
     }
+}
+
+void PanelModel::showFailure(const QString& message) {
+    showToast(message, PanelToast::Kind::failure);
 }
 
 // --- List pipeline --------------------------------------------------------------------------

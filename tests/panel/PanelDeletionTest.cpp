@@ -215,11 +215,13 @@ TEST_F(PanelDeletionTest, DeletionAndUndoSequences) {
                 EXPECT_EQ(panel->toast()->token(), tokenBefore) << "no toast";
             } else if (*step.toast == failure) {
                 EXPECT_NE(panel->toast()->token(), tokenBefore);
+                EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::failure);
                 EXPECT_FALSE(panel->toast()->message().contains(QStringLiteral("Strg+Z")));
                 EXPECT_FALSE(panel->toast()->message().contains(QStringLiteral("wiederhergestellt")));
                 EXPECT_FALSE(panel->toast()->message().isEmpty());
             } else {
                 EXPECT_EQ(panel->toast()->message(), *step.toast);
+                EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::success);
             }
             EXPECT_EQ(history(), step.history);
             EXPECT_EQ(boardTexts(board), step.board);
@@ -271,7 +273,7 @@ TEST_F(PanelDeletionTest, AnImageWhoseFullImageCannotBeReadIsNotDeleted) {
     const int tokenBefore = panel->toast()->token();
     panel->deleteItems(rows({h(image)}));
     EXPECT_NE(panel->toast()->token(), tokenBefore);
-    EXPECT_FALSE(panel->toast()->message().contains(QStringLiteral("Strg+Z")));
+    EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::failure);
     EXPECT_EQ(clips().recent(10).size(), 2) << "deleting it would lose its image for good";
     EXPECT_TRUE(panel->deletedHistoryClips().isEmpty());
 }
@@ -330,7 +332,7 @@ TEST_F(PanelDeletionTest, ABoardThatCannotBeDeletedStaysShownWithoutASuccessToas
     faults().failDeletes(QStringLiteral("board"));
     panel->deleteBoard(board);
     EXPECT_EQ(panel->section(), PanelSection::board(*board.id));
-    EXPECT_FALSE(panel->toast()->message().contains(QStringLiteral("Strg+Z")));
+    EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::failure);
     EXPECT_FALSE(panel->toast()->message().isEmpty());
     EXPECT_EQ(boardStore().boards().size(), 1);
 }

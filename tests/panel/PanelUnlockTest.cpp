@@ -32,10 +32,12 @@ TEST_F(PanelUnlockTest, OpeningAskedAndAnswered) {
         bool answer;
         bool opens;
         QString toast;
+        PanelToast::Kind kind;
     };
     const std::vector<Case> cases = {
-        {"authenticated", true, true, QString()},
-        {"cancelled", false, false, QStringLiteral("„Tresor“ bleibt gesperrt")},
+        {"authenticated", true, true, QString(), PanelToast::Kind::success},
+        {"cancelled", false, false, QStringLiteral("„Tresor“ bleibt gesperrt"),
+         PanelToast::Kind::failure},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,6 +50,7 @@ TEST_F(PanelUnlockTest, OpeningAskedAndAnswered) {
         EXPECT_EQ(isUnlocked(), c.opens);
         EXPECT_EQ(panel->section().boardID == locked.id, c.opens);
         EXPECT_EQ(panel->toast()->message(), c.toast);
+        EXPECT_EQ(panel->toast()->kind(), c.kind);
     }
 }
 
