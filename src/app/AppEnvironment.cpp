@@ -10,12 +10,12 @@
 #include "neighbours/LocalModelProvider.h"
 
 #include <AIService.h>
-#include "neighbours/OwnerAuth.h"
 #include "neighbours/VoiceTranscriber.h"
 
 #include <CaptureSaveQueue.h>
 #include <Clipboard.h>
 #include <KeyWatcher.h>
+#include <OwnerAuth.h>
 #include <PasteService.h>
 #include <PasteStackController.h>
 #include <PasteStackHUDController.h>
