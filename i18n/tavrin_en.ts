@@ -100,6 +100,7 @@
     <message><source>Der API-Key darf nur Buchstaben, Ziffern und Satzzeichen ohne Umlaute enthalten – keine Zeilenumbrüche oder Steuerzeichen. Bitte den Key erneut kopieren.</source><translation>The API key may only contain letters, digits and punctuation without accents – no line breaks or control characters. Please copy the key again.</translation></message>
     <message><source>Ungültige Basis-URL. Entfernte Endpunkte brauchen HTTPS; HTTP ist nur lokal erlaubt.</source><translation>Invalid base URL. Remote endpoints need HTTPS; HTTP is allowed only locally.</translation></message>
     <message><source>Noch kein API-Key verbunden.</source><translation>No API key connected yet.</translation></message>
+    <message><source>Der Schlüsselbund des Systems ist gesperrt. Entsperre ihn, damit Tavrin den API-Key lesen kann.</source><translation>The system keyring is locked. Unlock it so that Tavrin can read the API key.</translation></message>
     <message><source>Der Dienst hat 60 Sekunden lang nicht geantwortet.</source><translation>The service did not respond for 60 seconds.</translation></message>
     <message><source>Keine Verbindung zum Dienst: %1</source><translation>No connection to the service: %1</translation></message>
     <message><source>Weiterleitung an eine andere Adresse abgelehnt.</source><translation>Redirect to another address refused.</translation></message>
@@ -149,6 +150,12 @@
     <message><source>Alle</source><translation>All</translation></message>
     <message><source>Wird behalten – Auto-Löschung entfernt</source><translation>Kept – auto-delete removed</translation></message>
     <message><source>„%@“ bleibt gesperrt</source><translation>“%@” stays locked</translation></message>
+    <message><source>Gelöscht – Strg+Z stellt wieder her</source><translation>Deleted – Ctrl+Z restores</translation></message>
+    <message><source>%lld gelöscht – Strg+Z stellt wieder her</source><translation>%lld deleted – Ctrl+Z restores</translation></message>
+    <message><source>Board „%@“ gelöscht – Strg+Z stellt wieder her</source><translation>Board “%@” deleted – Ctrl+Z restores</translation></message>
+    <message><source>Rückgängig gemacht</source><translation>Undone</translation></message>
+    <message><source>Clip wiederhergestellt</source><translation>Clip restored</translation></message>
+    <message><source>%lld Clips wiederhergestellt</source><translation>%lld clips restored</translation></message>
     <message><source>Sammlung gesichert: „%@“</source><translation>Collection saved: “%@”</translation></message>
     <message><source>nur Verlauf</source><translation>history only</translation></message>
     <message><source>in: %@</source><translation>in: %@</translation></message>
@@ -170,7 +177,7 @@
     <message><source>Auswahl: </source><translation>Selection: </translation></message>
     <message><source> Clips</source><translation> clips</translation></message>
     <message><source>⚠️ Einrichtung abschließen …</source><translation>⚠️ Finish Setup …</translation></message>
-    <message><source>Stapel: %1 Item(s) übrig – Ctrl+V fügt das nächste ein</source><translation>Stack: %1 item(s) left – Ctrl+V pastes the next one</translation></message>
+    <message><source>Stapel: %1 Item(s) übrig – Strg+V fügt das nächste ein</source><translation>Stack: %1 item(s) left – Ctrl+V pastes the next one</translation></message>
     <message><source>Stapel abbrechen</source><translation>Cancel Stack</translation></message>
     <message><source>Verlauf öffnen</source><translation>Open History</translation></message>
     <message><source>Voice Paste: %1 halten und sprechen</source><translation>Voice Paste: hold %1 and speak</translation></message>
@@ -191,7 +198,11 @@
     <message><source>Tavrin %1 ist verfügbar.</source><translation>Tavrin %1 is available.</translation></message>
     <message><source>Tavrin ist auf dem neuesten Stand.</source><translation>Tavrin is up to date.</translation></message>
     <message><source>Die Adresse für die Update-Prüfung ist ungültig. Erlaubt sind nur HTTPS-Adressen.</source><translation>The address for the update check is invalid. Only HTTPS addresses are allowed.</translation></message>
-    <message><source>Die Update-Prüfung ist fehlgeschlagen: %1</source><translation>The update check failed: %1</translation></message>
+    <message><source>Die Update-Prüfung ist fehlgeschlagen: Der Update-Server ist nicht erreichbar. Prüfe die Internetverbindung.</source><translation>The update check failed: the update server cannot be reached. Check the internet connection.</translation></message>
+    <message><source>Die Update-Prüfung ist fehlgeschlagen: Der Update-Server hat nicht rechtzeitig geantwortet.</source><translation>The update check failed: the update server did not answer in time.</translation></message>
+    <message><source>Die Update-Prüfung ist fehlgeschlagen: Es kam keine sichere Verbindung zum Update-Server zustande.</source><translation>The update check failed: no secure connection to the update server could be made.</translation></message>
+    <message><source>Die Update-Prüfung ist fehlgeschlagen: Der Update-Server antwortete mit dem Status %1.</source><translation>The update check failed: the update server answered with status %1.</translation></message>
+    <message><source>Die Update-Prüfung ist fehlgeschlagen: Bei der Verbindung zum Update-Server trat ein Fehler auf.</source><translation>The update check failed: an error occurred in the connection to the update server.</translation></message>
     <message><source>Die Antwort des Update-Servers ist zu groß und wurde verworfen.</source><translation>The update server’s answer is too large and was discarded.</translation></message>
     <message><source>Die Antwort des Update-Servers ist ungültig.</source><translation>The update server’s answer is invalid.</translation></message>
     <message><source>Verlauf kann nicht gespeichert werden …</source><translation>History cannot be saved …</translation></message>
@@ -207,10 +218,10 @@
     <message><source>Willkommen bei Tavrin</source><translation>Welcome to Tavrin</translation></message>
     <message><source>Kopiert ist nie verloren – lokal, verschlüsselt, ohne Cloud.</source><translation>Nothing copied is ever lost – local, encrypted, no cloud.</translation></message>
     <message><source>Kopieren – läuft von selbst</source><translation>Copying – happens by itself</translation></message>
-    <message><source>Tavrin merkt sich automatisch alles, was du kopierst – verschlüsselt und nur auf diesem Computer. Kopiere zum Testen irgendwo einen Text (Ctrl+C).</source><translation>Tavrin automatically remembers everything you copy – encrypted and only on this computer. To try it, copy some text anywhere (Ctrl+C).</translation></message>
+    <message><source>Tavrin merkt sich automatisch alles, was du kopierst – verschlüsselt und nur auf diesem Computer. Kopiere zum Testen irgendwo einen Text (Strg+C).</source><translation>Tavrin automatically remembers everything you copy – encrypted and only on this computer. To try it, copy some text anywhere (Ctrl+C).</translation></message>
     <message><source>Elemente im Verlauf: %1</source><translation>Items in history: %1</translation></message>
     <message><source>Direktes Einfügen erlauben</source><translation>Allow Direct Pasting</translation></message>
-    <message><source>Damit ↩ den Inhalt direkt in deine App einfügt, braucht Tavrin eine X11-Sitzung mit XTest. Unter Wayland ohne XWayland landet die Auswahl nur in der Zwischenablage (dann selbst Ctrl+V drücken).</source><translation>For ↩ to paste straight into your app, Tavrin needs an X11 session with XTest. Under Wayland without XWayland the selection only lands on the clipboard (then press Ctrl+V yourself).</translation></message>
+    <message><source>Damit ↩ den Inhalt direkt in deine App einfügt, braucht Tavrin eine X11-Sitzung mit XTest. Unter Wayland ohne XWayland landet die Auswahl nur in der Zwischenablage (dann selbst Strg+V drücken).</source><translation>For ↩ to paste straight into your app, Tavrin needs an X11 session with XTest. Under Wayland without XWayland the selection only lands on the clipboard (then press Ctrl+V yourself).</translation></message>
     <message><source>Erneut prüfen</source><translation>Check Again</translation></message>
     <message><source>Melde dich dafür in einer X11-Sitzung an – der Status hier aktualisiert sich automatisch.</source><translation>Log in to an X11 session for this – the status here updates by itself.</translation></message>
     <message><source>Direktes Einfügen ist bereit</source><translation>Direct pasting is ready</translation></message>
@@ -219,7 +230,7 @@
     <message><source>Ausprobieren</source><translation>Try It Out</translation></message>
     <message><source>Verlauf öffnen – über jeder App</source><translation>Open history – over any app</translation></message>
     <message><source>fügt in die zuletzt aktive App ein</source><translation>pastes into the last active app</translation></message>
-    <message><source>Alles Weitere (Boards, Aktionen, Voice) zeigt dir Ctrl+K im Panel.</source><translation>Ctrl+K in the panel shows you everything else (boards, actions, voice).</translation></message>
+    <message><source>Alles Weitere (Boards, Aktionen, Voice) zeigt dir Strg+K im Panel.</source><translation>Ctrl+K in the panel shows you everything else (boards, actions, voice).</translation></message>
     <message><source>Fertig</source><translation>Done</translation></message>
     <message><source>Einstellungen</source><translation>Settings</translation></message>
     <message><source>Global (funktionieren überall)</source><translation>Global (work everywhere)</translation></message>
@@ -232,10 +243,62 @@
     <message><source>Tastenkürzel drücken …</source><translation>Press a shortcut …</translation></message>
     <message><source>Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.</source><translation>Click and press the shortcut. Esc cancels, Backspace removes it.</translation></message>
     <message><source>Diktat – wörtlich einfügen:</source><translation>Dictation – insert verbatim:</translation></message>
-    <message><source>Super ⇧ halten (empfohlen)</source><translation>Hold Super ⇧ (recommended)</translation></message>
+    <message><source>Umschalt+Super halten (empfohlen)</source><translation>Hold Shift+Super (recommended)</translation></message>
     <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor.</translation></message>
-    <message><source>Strg+%1</source><translation>Ctrl+%1</translation></message>
     <message><source>Behalten</source><translation>Keep</translation></message>
+    <message><source>Einfügen</source><translation>Paste</translation></message>
+    <message><source>Als reiner Text einfügen</source><translation>Paste as Plain Text</translation></message>
+    <message><source>Behalten (Auto-Löschung entfernen)</source><translation>Keep (Remove Auto-Delete)</translation></message>
+    <message><source>Zusammen einfügen …</source><translation>Paste Together …</translation></message>
+    <message><source>Nacheinander einfügen (jedes Strg+V)</source><translation>Paste One After Another (Each Ctrl+V)</translation></message>
+    <message><source>Rückwärts nacheinander einfügen</source><translation>Paste One After Another, Reversed</translation></message>
+    <message><source>Einfügen als</source><translation>Paste As</translation></message>
+    <message><source>Bearbeiten und einfügen …</source><translation>Edit and Paste …</translation></message>
+    <message><source>Aktionen … (Strg+K)</source><translation>Actions … (Ctrl+K)</translation></message>
+    <message><source>Aus Stapel entfernen</source><translation>Remove from Stack</translation></message>
+    <message><source>Zum Stapel hinzufügen</source><translation>Add to Stack</translation></message>
+    <message><source>In Board speichern</source><translation>Save to Board</translation></message>
+    <message><source>%lld Items in Board speichern</source><translation>Save %lld Items to Board</translation></message>
+    <message><source>Pin entfernen</source><translation>Unpin</translation></message>
+    <message><source>Titel ändern … (Strg+R)</source><translation>Change Title … (Ctrl+R)</translation></message>
+    <message><source>Titel geben … (Strg+R)</source><translation>Give a Title … (Ctrl+R)</translation></message>
+    <message><source>Bearbeiten …</source><translation>Edit …</translation></message>
+    <message><source>Titel ändern …</source><translation>Change Title …</translation></message>
+    <message><source>Verschieben in</source><translation>Move To</translation></message>
+    <message><source>Löschen</source><translation>Delete</translation></message>
+    <message><source>Neues Board …</source><translation>New Board …</translation></message>
+    <message><source>In „%@“ gespeichert</source><translation>Saved in “%@”</translation></message>
+    <message><source>%lld Items → „%@“</source><translation>%lld items → “%@”</translation></message>
+    <message><source>%@ – aus dem Verlauf entfernt</source><translation>%@ – removed from history</translation></message>
+    <message><source>Verschoben nach „%@“ – Strg+Z macht rückgängig</source><translation>Moved to “%@” – Ctrl+Z undoes</translation></message>
+    <message><source>Eingefügt – Panel bleibt offen</source><translation>Pasted – panel stays open</translation></message>
+    <message><source>Keine Treffer</source><translation>No Results</translation></message>
+    <message><source>Anderen Begriff probieren – oder ⌫ drücken, um Filter zu entfernen.</source><translation>Try another term – or press ⌫ to remove filters.</translation></message>
+    <message><source>Noch nichts kopiert</source><translation>Nothing copied yet</translation></message>
+    <message><source>Kopiere irgendwo etwas mit Strg+C – es erscheint sofort hier.</source><translation>Copy something anywhere with Ctrl+C – it shows up here at once.</translation></message>
+    <message><source>Dieses Board ist noch leer</source><translation>This board is still empty</translation></message>
+    <message><source>Strg+B im Verlauf speichert die Auswahl hierher, Strg+N legt ein neues Snippet an – oder zieh eine Karte auf den Chip.</source><translation>Ctrl+B in the history saves the selection here, Ctrl+N creates a new snippet – or drag a card onto the chip.</translation></message>
+    <message><source>Direkt-Einfügen inaktiv – ↩ legt den Inhalt in die Zwischenablage</source><translation>Direct paste inactive – ↩ puts the content on the clipboard</translation></message>
+    <message><source>Einrichten …</source><translation>Set Up …</translation></message>
+    <message><source>Schließen</source><translation>Close</translation></message>
+    <message><source>Schnell einfügen</source><translation>Quick Paste</translation></message>
+    <message><source>Board</source><translation>Board</translation></message>
+    <message><source>Rückgängig</source><translation>Undo</translation></message>
+    <message><source>Neu</source><translation>New</translation></message>
+    <message><source>Bearbeiten</source><translation>Edit</translation></message>
+    <message><source>%lld ausgewählt</source><translation>%lld selected</translation></message>
+    <message><source>Zusammen</source><translation>Together</translation></message>
+    <message><source>Nacheinander</source><translation>One by One</translation></message>
+    <message><source>Aktionen</source><translation>Actions</translation></message>
+    <message><source>In Board</source><translation>To Board</translation></message>
+    <message><source>%lld im Stapel</source><translation>%lld in stack</translation></message>
+    <message><source>Stapel starten</source><translation>Start Stack</translation></message>
+    <message><source>Aus-/Abwählen</source><translation>Select/Deselect</translation></message>
+    <message><source>Ansehen</source><translation>Look</translation></message>
+    <message><source>Einfügen + offen</source><translation>Paste + Keep Open</translation></message>
+    <message><source>Klick</source><translation>Click</translation></message>
+    <message><source>Auswahl</source><translation>Selection</translation></message>
+    <message><source>Sortieren</source><translation>Sort</translation></message>
     <message><source>Suche als Sammlung sichern</source><translation>Save search as collection</translation></message>
     <message><source>Vergesslich-Modus: neue Kopien werden automatisch gelöscht</source><translation>Forgetful mode: new copies are deleted automatically</translation></message>
     <message><source>Ziehen: Liste/Vorschau-Aufteilung anpassen</source><translation>Drag: adjust the list/preview split</translation></message>

@@ -26,18 +26,21 @@ QString APIKeyStore::normalizedKey(const QString& key) {
     return trimmed;
 }
 
-std::optional<QString> APIKeyStore::read(CloudService service) const {
+APIKeyStore::ReadResult APIKeyStore::read(CloudService service) const {
     const SecretReadResult result =
         m_secrets.read(m_serviceName, CloudServices::keyAccount(service));
+    if (result.status.code == SecretStatus::kInteractionNotAllowed) {
+        return {std::nullopt, true};
+    }
     if (!result.status.ok() || !result.value) {
-        return std::nullopt;
+        return {};
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString key = decoder.decode(*result.value);
     if (decoder.hasError()) {
-        return std::nullopt;
+        return {};
     }
-    return key;
+    return {std::move(key), false};
 }
 
 bool APIKeyStore::isPresent(CloudService service) const {

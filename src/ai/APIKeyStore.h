@@ -26,9 +26,14 @@ public:
     // Whether normalizedKey would take `key` as it stands.
     static bool isUsableKey(const QString& key);
 
-    // The stored key; none when there is none, when the store fails or is locked, or when the
-    // value is not UTF-8.
-    std::optional<QString> read(CloudService service) const;
+    struct ReadResult {
+        // The stored key; none when there is none, when the store fails or is locked, or when
+        // the value is not UTF-8.
+        std::optional<QString> key;
+        // The key may exist, but the keyring is locked and stays so: nothing here unlocks it.
+        bool locked = false;
+    };
+    ReadResult read(CloudService service) const;
     // True when an item exists. A locked item counts as present: the check must not unlock.
     bool isPresent(CloudService service) const;
     // Stores `key` (normalized first) in place of the service's key; an empty key removes it.

@@ -80,6 +80,23 @@ QString transportFailureText(const CloudHttpClient::Ending& ending, const QStrin
         localized(QStringLiteral("Keine Verbindung zum Dienst: %1")).arg(ending.errorText), key);
 }
 
+// Why a stored key cannot be used, if it cannot: missing, in a locked keyring, or with
+// characters that would break the request.
+std::optional<AIError> unusable(const APIKeyStore::ReadResult& stored) {
+    if (stored.locked) {
+        return AIError::providerUnavailable(localized(QStringLiteral(
+            "Der Schlüsselbund des Systems ist gesperrt. Entsperre ihn, damit Tavrin den API-Key "
+            "lesen kann.")));
+    }
+    if (!stored.key || stored.key->isEmpty()) {
+        return AIError::missingAPIKey();
+    }
+    if (!APIKeyStore::isUsableKey(*stored.key)) {
+        return AIError::providerUnavailable(APIKeyStoreError::invalidKey().description());
+    }
+    return std::nullopt;
+}
+
 AIError redirectRefused(int status) {
     return AIError::httpError(
         status, localized(QStringLiteral("Weiterleitung an eine andere Adresse abgelehnt.")));
@@ -352,25 +369,21 @@ std::unique_ptr<TextPieceStream> CloudProvider::stream(const QString& system,
         if (producer.isCancelled()) {
             return;
         }
-        const std::optional<QString> key = shared->keys.read(choice.service);
-        if (!key || key->isEmpty()) {
-            producer.fail(AIError::missingAPIKey());
+        const APIKeyStore::ReadResult stored = shared->keys.read(choice.service);
+        if (const std::optional<AIError> error = unusable(stored)) {
+            producer.fail(*error);
             return;
         }
-        if (!APIKeyStore::isUsableKey(*key)) {
-            producer.fail(
-                AIError::providerUnavailable(APIKeyStoreError::invalidKey().description()));
-            return;
-        }
+        const QString key = *stored.key;
         HttpRequest http;
         try {
-            http = chatRequest(choice, endpoints, system, prompt, *key);
+            http = chatRequest(choice, endpoints, system, prompt, key);
         } catch (const AIError& error) {
             producer.fail(error);
             return;
         }
         auto reader =
-            std::make_shared<AnswerReader>(CloudServices::protocol(choice.service), *key, producer);
+            std::make_shared<AnswerReader>(CloudServices::protocol(choice.service), key, producer);
         shared->client.send(
             std::move(http.request), http.verb, http.body, producer.cancellationToken(),
             {[reader](int status, QByteArrayView bytes) { return reader->received(status, bytes); },
@@ -393,57 +406,56 @@ void CloudProvider::listModels(const QString& typedKey, QObject* context,
         });
     };
     const QString typed = typedKey.trimmed();
-    m_tasks.runInBackground([shared = m_shared, endpoints = m_endpoints, choice, typed,
-                             deliver = std::move(deliver)] {
-        const QString key =
-            typed.isEmpty() ? shared->keys.read(choice.service).value_or(QString()) : typed;
-        if (key.isEmpty()) {
-            deliver({{}, AIError::missingAPIKey()});
-            return;
-        }
-        if (!APIKeyStore::isUsableKey(key)) {
-            deliver(
-                {{}, AIError::providerUnavailable(APIKeyStoreError::invalidKey().description())});
-            return;
-        }
-        HttpRequest http;
-        try {
-            http = modelsRequest(choice, endpoints, key);
-        } catch (const AIError& error) {
-            deliver({{}, error});
-            return;
-        }
-        auto body = std::make_shared<QByteArray>();
-        shared->client.send(
-            std::move(http.request), http.verb, http.body, nullptr,
-            {[body](int, QByteArrayView bytes) {
-                 body->append(bytes);
-                 return true;
-             },
-             [body, key, choice, deliver](const CloudHttpClient::Ending& ending) {
-                 using Kind = CloudHttpClient::Ending::Kind;
-                 switch (ending.kind) {
-                 case Kind::cancelled: deliver({{}, AIError::cancelled()}); return;
-                 case Kind::redirectRefused: deliver({{}, redirectRefused(ending.status)}); return;
-                 case Kind::transportFailure:
-                 case Kind::timedOut:
-                     deliver({{}, AIError::platformFailure(transportFailureText(ending, key))});
-                     return;
-                 case Kind::complete: break;
-                 }
-                 if (!isSuccess(ending.status)) {
-                     const QByteArray start =
-                         withoutKey(*body, key).left(CloudProvider::kModelListErrorBytes);
-                     deliver({{}, AIError::httpError(ending.status, QString::fromUtf8(start))});
-                     return;
-                 }
-                 try {
-                     deliver({parseModelList(choice.service, *body), std::nullopt});
-                 } catch (const AIError& error) {
-                     deliver({{}, error});
-                 }
-             }});
-    });
+    m_tasks.runInBackground(
+        [shared = m_shared, endpoints = m_endpoints, choice, typed, deliver = std::move(deliver)] {
+            const APIKeyStore::ReadResult stored = typed.isEmpty()
+                                                       ? shared->keys.read(choice.service)
+                                                       : APIKeyStore::ReadResult{typed, false};
+            if (const std::optional<AIError> error = unusable(stored)) {
+                deliver({{}, *error});
+                return;
+            }
+            const QString key = *stored.key;
+            HttpRequest http;
+            try {
+                http = modelsRequest(choice, endpoints, key);
+            } catch (const AIError& error) {
+                deliver({{}, error});
+                return;
+            }
+            auto body = std::make_shared<QByteArray>();
+            shared->client.send(
+                std::move(http.request), http.verb, http.body, nullptr,
+                {[body](int, QByteArrayView bytes) {
+                     body->append(bytes);
+                     return true;
+                 },
+                 [body, key, choice, deliver](const CloudHttpClient::Ending& ending) {
+                     using Kind = CloudHttpClient::Ending::Kind;
+                     switch (ending.kind) {
+                     case Kind::cancelled: deliver({{}, AIError::cancelled()}); return;
+                     case Kind::redirectRefused:
+                         deliver({{}, redirectRefused(ending.status)});
+                         return;
+                     case Kind::transportFailure:
+                     case Kind::timedOut:
+                         deliver({{}, AIError::platformFailure(transportFailureText(ending, key))});
+                         return;
+                     case Kind::complete: break;
+                     }
+                     if (!isSuccess(ending.status)) {
+                         const QByteArray start =
+                             withoutKey(*body, key).left(CloudProvider::kModelListErrorBytes);
+                         deliver({{}, AIError::httpError(ending.status, QString::fromUtf8(start))});
+                         return;
+                     }
+                     try {
+                         deliver({parseModelList(choice.service, *body), std::nullopt});
+                     } catch (const AIError& error) {
+                         deliver({{}, error});
+                     }
+                 }});
+        });
 }
 
 bool CloudProvider::hasAPIKey(CloudService service) const {

@@ -11,12 +11,12 @@
 
 #include <AIService.h>
 #include <CloudProvider.h>
-#include "neighbours/OwnerAuth.h"
 #include "neighbours/VoiceTranscriber.h"
 
 #include <CaptureSaveQueue.h>
 #include <Clipboard.h>
 #include <KeyWatcher.h>
+#include <OwnerAuth.h>
 #include <PasteService.h>
 #include <PasteStackController.h>
 #include <PasteStackHUDController.h>

@@ -23,6 +23,7 @@
 #include <SettingsBackend.h>
 #include <linux/JsonFileSettingsBackend.h>
 #include <linux/LibsecretSecretStore.h>
+#include <linux/PolkitOwnerAuth.h>
 #include <linux/QtClipboard.h>
 #include <linux/TesseractTextRecognizer.h>
 #include <linux/X11WindowSystem.h>
@@ -31,6 +32,7 @@
 #include <linux/XTestSyntheticInput.h>
 #include <linux/XcbCompositorWatch.h>
 #include <linux/XcbHotKeys.h>
+#include <linux/XcbWindowBackground.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -224,6 +226,8 @@ int main(int argc, char** argv) {
     QtScheduler scheduler;
     QtTaskRunner taskRunner;
     XdgAutostartLoginItem loginItem = XdgAutostartLoginItem::fromEnvironment();
+    // Protected boards open only after the desktop's polkit agent has asked for the password.
+    PolkitOwnerAuth ownerAuth;
     // Made before the environment, whose setup window shows the panel's shortcut, and gone
     // after it.
     XcbHotKeys xcbHotKeys(&*settingsBackend);
@@ -242,6 +246,7 @@ int main(int argc, char** argv) {
     parts.taskRunner = &taskRunner;
     parts.storage = std::move(storage);
     parts.loginItem = &loginItem;
+    parts.ownerAuth = &ownerAuth;
     parts.secretStore = &secrets;
     parts.makePanelController = [&](AppEnvironment& environment) {
         QmlPanelController::Desktop desktop;
@@ -250,8 +255,12 @@ int main(int argc, char** argv) {
                                                     taskRunner, std::move(desktop));
     };
     QPointer<OnboardingWindowController> setupWindow;
-    parts.makeOnboardingController = [hotKeys, &setupWindow](AppEnvironment& environment) {
-        auto controller = std::make_unique<OnboardingWindowController>(environment, hotKeys);
+    // The setup window's frame drawn unseen is on screen from its mapping on.
+    XcbWindowBackground windowBackground;
+    parts.makeOnboardingController = [hotKeys, &setupWindow,
+                                      &windowBackground](AppEnvironment& environment) {
+        auto controller =
+            std::make_unique<OnboardingWindowController>(environment, hotKeys, &windowBackground);
         setupWindow = controller.get();
         return controller;
     };

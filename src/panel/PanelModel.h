@@ -31,6 +31,8 @@
 #include <optional>
 
 class AppEnvironment;
+class PanelDeletion;
+class PanelItemActions;
 class PanelKeyboard;
 class PanelNeighbours;
 class RepeatingTimer;
@@ -130,6 +132,12 @@ class PanelModel : public QObject {
     // False from a show until the next turn of the event loop: the content fades and scales
     // in when it turns true (it turns false without animation).
     Q_PROPERTY(bool contentAppeared READ contentAppeared NOTIFY contentAppearedChanged)
+
+    // --- Footer and empty state ---
+    // PanelFooter::toVariantMap() of the panel's state now.
+    Q_PROPERTY(QVariantMap footer READ footerValue NOTIFY statusChanged)
+    // PanelEmptyState::toVariantMap(): empty while the list has rows.
+    Q_PROPERTY(QVariantMap emptyState READ emptyStateValue NOTIFY statusChanged)
 
 public:
     // Text longer than this many characters is cut for the preview.
@@ -311,6 +319,41 @@ public:
     // or more marked rows, else its own id.
     Q_INVOKABLE QString rowDragPayload(const QString& rowID) const;
 
+    // --- Deletion and protected boards ------------------------------------------------------
+
+    // Deletes the rows (board items with the board store's undo, history clips into an undo
+    // batch) and says how many were really deleted, or shows the first failure's description.
+    // The multi-selection ends, the rows are rebuilt, and the row now at the place of the
+    // first deleted row is selected.
+    void deleteItems(const QList<DisplayItem>& rows);
+    // Takes the newest deletion back: a board change first, else the newest batch of clips.
+    // With nothing to undo nothing happens (no toast, no reload).
+    void undoDelete();
+    // Deletes the board and its items; a shown board gives way to the history.
+    void deleteBoard(const Board& board);
+    // Asks the owner first, then unlocks and deletes the board; a refusal does nothing.
+    void unlockAndDeleteBoard(const Board& board);
+    // The undo batches of deleted history clips, oldest first.
+    const QList<QList<ClipItem>>& deletedHistoryClips() const;
+    // Whether the owner is being asked to unlock a board (the system's dialog may have the
+    // keyboard).
+    bool isAwaitingOwnerAuth() const { return m_ownerAuthPending > 0; }
+    // --- Row menu and item actions -------------------------------------------------------
+
+    PanelItemActions& actions() const { return *m_actions; }
+    // The context menu of a listed row as PanelRowMenu::toVariantList() gives it; empty for a
+    // row not listed.
+    Q_INVOKABLE QVariantList rowMenu(const QString& rowID) const;
+    // A chosen menu entry's payload (PanelItemActions::runMenuEntry()).
+    Q_INVOKABLE void runMenuEntry(const QVariantMap& payload);
+    // The rows "Neues Board …" files once the board editor has made the board.
+    const QList<DisplayItem>& pendingItemsForNewBoard() const { return m_pendingItemsForNewBoard; }
+    void setPendingItemsForNewBoard(const QList<DisplayItem>& rows);
+    // The footer warning's button: hides the panel and shows the setup window.
+    Q_INVOKABLE void openAccessibilitySetup();
+    QVariantMap footerValue() const;
+    QVariantMap emptyStateValue() const;
+
     // --- Keys ------------------------------------------------------------------------------
 
     // The search field's key press (Qt key and modifiers; Ctrl stands for Command, Alt for
@@ -400,16 +443,26 @@ signals:
     void listFractionChanged();
     void commandHeldChanged();
     void contentAppearedChanged();
+    // The footer or the empty state may read differently.
+    void statusChanged();
 
 private:
     friend class PanelKeyboard;
+    friend class PanelItemActions;
 
     QDateTime now() const;
     std::optional<DisplayItem> rowByID(const QString& rowID) const;
     void searchChanged();
     void decorationsChanged();
     void cachePreviewImage(const QString& rowID, const QImage& image);
+    // Announces statusChanged() on every change the footer or the empty state read.
+    void connectStatus();
     void unlockAndSelectBoard(const Board& board);
+    // Asks the owner to unlock the board; on a yes within the same show the board is
+    // unlocked and `unlocked` runs, on a no `refused` runs. An answer after the panel hid
+    // does nothing.
+    void unlockBoard(const Board& board, std::function<void()> unlocked,
+                     std::function<void()> refused);
 
     AppEnvironment& m_env;
     PanelNeighbours& m_neighbours;
@@ -420,6 +473,9 @@ private:
     PanelListModel* m_list;
     PanelToast* m_toast;
     std::unique_ptr<PanelKeyboard> m_keyboard;
+    std::unique_ptr<PanelDeletion> m_deletion;
+    std::unique_ptr<PanelItemActions> m_actions;
+    QList<DisplayItem> m_pendingItemsForNewBoard;
 
     PanelSearchState m_search;
     QList<Board> m_boards;
@@ -453,4 +509,6 @@ private:
     // Advanced by every show and every hide; an unlock answered under another generation
     // is dropped.
     int m_showGeneration = 0;
+    // Owner authentications asked for and not answered yet.
+    int m_ownerAuthPending = 0;
 };

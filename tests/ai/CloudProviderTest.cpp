@@ -437,6 +437,23 @@ TEST_F(CloudProviderTest, RequestsThatCannotBeSentFailBeforeTheNetwork) {
     EXPECT_EQ(server.requestCount(), 0);
 }
 
+TEST_F(CloudProviderTest, ALockedKeyringIsNamedInsteadOfAMissingKey) {
+    LoopbackHttpServer server(Response::eventStream({{0, kOpenAIDone, {}}}));
+    auto cloud = provider(server);
+    choose(CloudService::openAI);
+    storeKey(CloudService::openAI, kKey.toUtf8());
+    secrets.setReadFailure(SecretStatus::kInteractionNotAllowed);
+    const auto received = ask(*cloud);
+    ASSERT_TRUE(received->error);
+    EXPECT_EQ(received->error->kind(), AIError::Kind::providerUnavailable);
+    EXPECT_TRUE(received->error->description().contains(u"gesperrt"_qs))
+        << received->error->description().toStdString();
+    const CloudProvider::ModelList models = listModels(*cloud);
+    ASSERT_TRUE(models.error);
+    EXPECT_EQ(models.error->description(), received->error->description());
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
 TEST_F(CloudProviderTest, AFailedConnectionEndsTheStreamWithThePlatformsError) {
     quint16 closedPort = 0;
     {

@@ -8,7 +8,7 @@
 #include <ImageFixtures.h>
 #include <QtApplicationEnvironment.h>
 
-#include <neighbours/OwnerAuth.h>
+#include <FakeOwnerAuth.h>
 
 #include <BoardStore.h>
 #include <ClipStore.h>
@@ -23,25 +23,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
-
-// Keeps the reply until the test answers.
-class WaitingOwnerAuth : public OwnerAuth {
-public:
-    void authenticate(const QString& reason, std::function<void(bool)> reply) override {
-        reasons.append(reason);
-        pending.push_back(std::move(reply));
-    }
-    void answer(bool ok) {
-        auto reply = std::move(pending.front());
-        pending.pop_front();
-        reply(ok);
-    }
-    QStringList reasons;
-    std::deque<std::function<void(bool)>> pending;
-};
 
 class RecordingNeighbours : public PanelNeighbours {
 public:
@@ -57,15 +40,14 @@ public:
         }
         return chips;
     }
+    void pasteKeepingOpen(const ClipItem& clip, bool asPlainText, PasteDone done) override {
+        keptOpen.append(clip);
+        keptOpenPlain.append(asPlainText);
+        if (done) done(pasteOutcome);
+    }
     void toggleStackMark(const DisplayItem& row) override { calls.append("stack:" + row.id); }
     void pasteKeepingPanelOpen(const DisplayItem& row) override { calls.append("keepOpen:" + row.id); }
     void pasteMarkedAsStack() override { calls.append(QStringLiteral("stackPaste")); }
-    void deleteItems(const QList<DisplayItem>& rows) override {
-        QStringList ids;
-        for (const DisplayItem& row : rows) ids.append(row.id);
-        calls.append("delete:" + ids.join(','));
-    }
-    void undoDelete() override { calls.append(QStringLiteral("undo")); }
     void toggleQuickLook(const ClipItem& clip, const std::optional<QImage>&, double) override {
         calls.append("quickLook:" + QString::number(clip.id.value_or(0)));
     }
@@ -79,6 +61,8 @@ public:
     PasteOutcome pasteOutcome = PasteOutcome::pasted;
     QList<ClipItem> pasted;
     QList<bool> pastedPlain;
+    QList<ClipItem> keptOpen;
+    QList<bool> keptOpenPlain;
     QStringList calls;
     int suggestionCount = 0;
     int suggestionsApplied = 0;
@@ -97,7 +81,7 @@ inline const ::testing::Environment* const kQtGuiEnvironment =
 // authentication that waits for the test and neighbours that record.
 class PanelTest : public FakeEnvironmentTest {
 protected:
-    WaitingOwnerAuth ownerAuth;
+    FakeOwnerAuth ownerAuth;
     RecordingNeighbours neighbours;
     std::unique_ptr<PanelModel> panel;
 

@@ -7,6 +7,8 @@
 
 #include <IconImageProvider.h>
 #include <IconTable.h>
+#include <PanelEmptyState.h>
+#include <PanelFooter.h>
 #include <PanelImageProvider.h>
 #include <PanelRowFormatter.h>
 #include <PanelTexts.h>
@@ -143,6 +145,23 @@ TEST_F(PanelUiViewsTest, ClipRowBindsEveryKindOfRow) {
         EXPECT_GT(row->implicitHeight(), 20) << c.name;
         expectNoWarnings(c.name);
     }
+}
+
+// The row's shortcut badge names the key through the key-name table and follows the language.
+TEST_F(PanelUiViewsTest, ShortcutBadgeNamesTheKeyInTheInterfaceLanguage) {
+    QVariantMap values = common();
+    values.insert({{"rowId", "h1"}, {"title", "Code"}, {"kind", "text"}, {"shortcutIndex", 3},
+                   {"age", "vor 5 Min."}});
+    QQuickItem* row = load(QStringLiteral("ClipRow.qml"), values);
+    ASSERT_NE(row, nullptr);
+    auto* badge = row->findChild<QQuickItem*>(QStringLiteral("shortcutBadge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->property("text").toString(), QStringLiteral("Strg+3"));
+    env->setAppLanguage(AppLanguage::english);
+    settle();
+    EXPECT_EQ(badge->property("text").toString(), QStringLiteral("Ctrl+3"));
+    env->setAppLanguage(AppLanguage::german);
+    expectNoWarnings("shortcut badge");
 }
 
 TEST_F(PanelUiViewsTest, ExpiringRowFadesWithTheClock) {
@@ -392,6 +411,12 @@ TEST_F(PanelUiViewsTest, ToastViewDrawsEachKind) {
         EXPECT_EQ(symbol->property("symbol").toString(), QString::fromUtf8(c.symbol));
         EXPECT_TRUE(IconTable::hasSymbol(QString::fromUtf8(c.symbol)));
         tints.insert(symbol->property("tint").value<QColor>().rgba());
+        QTest::qWait(350);  // the slide-in
+        QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR));
+        window->grabWindow()
+            .copy(view->mapRectToScene(QRectF(0, 0, view->width(), view->height())).toAlignedRect())
+            .save(QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR "/toast-%1.png")
+                      .arg(panel->toast()->kindName()));
     }
     EXPECT_EQ(tints.size(), 3) << "each kind has its own colour";
     expectNoWarnings("toast kinds");
@@ -493,6 +518,75 @@ TEST_F(PanelUiViewsTest, ItemListRebindsItsRowsForANewSearchAndShowsTheFirst) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->property("plainText").toString(), QStringLiteral("Clip 1"));
     expectNoWarnings("new search");
+}
+
+TEST_F(PanelUiViewsTest, RowMenuFooterAndEmptyStateFollowTheModel) {
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    controller.showPanel();
+    settle();
+    QQuickItem* root = controller.rootItem();
+    ASSERT_NE(root, nullptr);
+    auto* footer = root->property("footer").value<QQuickItem*>();
+    auto* list = root->property("itemList").value<QQuickItem*>();
+    ASSERT_NE(footer, nullptr);
+    ASSERT_NE(list, nullptr);
+    auto* empty = list->findChild<QQuickItem*>(QStringLiteral("emptyState"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(footer->property("status").toString(), QStringLiteral("pasteWarning"))
+        << "not trusted before the first check";
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_GT(footer->height(), 20);
+
+    const ClipItem a = storeText(QStringLiteral("A"));
+    storeText(QStringLiteral("B"));
+    env->accessibilityPollTick();
+    env->bumpRefreshToken();
+    settle();
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_EQ(footer->property("status").toString(), QStringLiteral("defaultLegend"));
+
+    QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, h(a)));
+    settle();
+    auto* menu = list->property("rowMenu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->property("count").toInt(), 12);
+    QQuickItem* stackEntry = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, stackEntry), Q_ARG(int, 5));
+    ASSERT_NE(stackEntry, nullptr);
+    EXPECT_EQ(stackEntry->property("text").toString(), QStringLiteral("Zum Stapel hinzufügen"));
+    QMetaObject::invokeMethod(stackEntry, "triggered");
+    settle();
+    EXPECT_EQ(controller.model().stackIDs(), QStringList({h(a)}));
+    EXPECT_EQ(footer->property("status").toString(), QStringLiteral("stackBar"));
+    EXPECT_EQ(list->property("rowMenu").value<QObject*>(), nullptr) << "closed after the choice";
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("row menu, footer and empty state");
+}
+
+TEST_F(PanelUiViewsTest, FooterAndEmptyStateSymbolsAreInTheIconTable) {
+    QStringList symbols;
+    for (bool trusted : {false, true}) {
+        for (int marked : {0, 2}) {
+            for (int stack : {0, 1}) {
+                PanelFooter::State state;
+                state.pasteTrusted = trusted;
+                state.markedCount = marked;
+                state.stackCount = stack;
+                const PanelFooter::Content content = PanelFooter::build(state);
+                symbols << content.barSymbol << content.warningSymbol;
+            }
+        }
+    }
+    for (const char* query : {"", "x"}) {
+        for (bool board : {false, true}) {
+            symbols << PanelEmptyState::build(0, query, board, AppLanguage::german)->symbol;
+        }
+    }
+    symbols.removeAll(QString());
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
 }
 
 }  // namespace

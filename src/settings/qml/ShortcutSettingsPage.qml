@@ -65,7 +65,7 @@ Item {
             }
             Switch {
                 objectName: "dictationSwitch"
-                text: root.t("Super ⇧ halten (empfohlen)")
+                text: root.t("Umschalt+Super halten (empfohlen)")
                 checked: root.model.dictationUsesFnShift
                 onToggled: root.model.dictationUsesFnShift = checked
             }

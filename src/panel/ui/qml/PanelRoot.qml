@@ -20,6 +20,7 @@ Item {
     readonly property real cornerRadius: root.controller.compositing ? Theme.cornerRadius : 0
     readonly property alias header: header
     readonly property alias itemList: itemList
+    readonly property alias footer: footer
 
     anchors.fill: parent
 
@@ -84,7 +85,7 @@ Item {
             Item {
                 id: listAndPreview
                 width: parent.width
-                height: column.height - header.height - 1 - 16
+                height: column.height - header.height - 1 - footer.height
                 readonly property bool previewShown: root.controller.showsPreview(width)
                 readonly property real listWidth: root.controller.listWidth(width, root.panel.listFraction)
 
@@ -147,6 +148,14 @@ Item {
                     texts: root.texts
                     fontSize: root.fontSize - 1
                 }
+            }
+
+            PanelFooterView {
+                id: footer
+                width: parent.width
+                height: implicitHeight
+                panel: root.panel
+                icons: root.icons
             }
         }
 
