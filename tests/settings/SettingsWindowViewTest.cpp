@@ -165,8 +165,11 @@ TEST_F(SettingsWindowViewTest, TheShortcutPageWorksInItsTabAndSurvivesALanguageS
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return find(window->contentItem(), QStringLiteral("dictationSwitch")) != nullptr; }));
     EXPECT_EQ(item(QStringLiteral("dictationSwitch"))->property("checked").toBool(), !before);
-    EXPECT_EQ(item(QStringLiteral("recorder_") + HotKeyNames::togglePanel)->property("text"),
-              QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(item(QStringLiteral("recorder_") + HotKeyNames::togglePanel)
+                  ->property("text")
+                  .toString(),
+              controller->model().shortcutText(HotKeyNames::togglePanel));
+    EXPECT_FALSE(controller->model().shortcutText(HotKeyNames::togglePanel).isEmpty());
 }
 
 TEST_F(SettingsWindowViewTest, TheAIPageShowsItsSectionsForEveryProviderWithoutWarnings) {

@@ -36,7 +36,7 @@ Window {
                 objectName: "tab_" + modelData.name
                 text: root.t(modelData.titleKey)
                 // Drawn in one colour and tinted by the style with the tab's text colour.
-                icon.source: root.icons.url(modelData.symbol, "black")
+                icon.source: root.icons.url(modelData.symbol, "#000000")
                 icon.width: 16
                 icon.height: 16
                 display: AbstractButton.TextBesideIcon
