@@ -104,6 +104,22 @@
     <message><source>nur Verlauf</source><translation>history only</translation></message>
     <message><source>in: %@</source><translation>in: %@</translation></message>
     <message><source>alle Kontexte</source><translation>all contexts</translation></message>
+    <message><source>Kontext: %@</source><translation>Context: %@</translation></message>
+    <message><source>Kontext aus</source><translation>Context off</translation></message>
+    <message><source>überall</source><translation>everywhere</translation></message>
+    <message><source>Kontext aus – alle Boards</source><translation>Context off – all boards</translation></message>
+    <message><source>Arbeitskontext: Chips zeigen nur Boards dieser Gruppe (plus gruppenlose)</source><translation>Work context: chips show only the boards of this group (plus ungrouped ones)</translation></message>
+    <message><source>Verlauf</source><translation>History</translation></message>
+    <message><source>Neues Board</source><translation>New Board</translation></message>
+    <message><source>Gespeicherte Suche anwenden</source><translation>Apply saved search</translation></message>
+    <message><source>Bearbeiten …</source><translation>Edit …</translation></message>
+    <message><source>Umbenennen …</source><translation>Rename …</translation></message>
+    <message><source>Löschen</source><translation>Delete</translation></message>
+    <message><source>⇥ filtert:</source><translation>⇥ filters:</translation></message>
+    <message><source>In „%@“ gespeichert</source><translation>Saved in “%@”</translation></message>
+    <message><source>%lld Items → „%@“</source><translation>%lld items → “%@”</translation></message>
+    <message><source>%@ – aus dem Verlauf entfernt</source><translation>%@ – removed from history</translation></message>
+    <message><source>Board „%@“ gelöscht – Strg+Z stellt wieder her</source><translation>Board “%@” deleted – Ctrl+Z restores</translation></message>
     <message><source>In „%@“ suchen …</source><translation>Search in “%@” …</translation></message>
     <message><source>Im Verlauf suchen …</source><translation>Search history …</translation></message>
     <message><source>Überall suchen … ( / für Befehle)</source><translation>Search everywhere … ( / for commands)</translation></message>

@@ -55,6 +55,8 @@ struct MenuRow {
     QString symbol;
     bool checkable = false;
     bool checked = false;
+    // Removes or discards something (drawn in the destructive colour).
+    bool destructive = false;
     std::vector<MenuRow> children;
 
     bool operator==(const MenuRow& other) const = default;

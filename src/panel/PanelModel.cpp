@@ -1,5 +1,6 @@
 #include "PanelModel.h"
 
+#include "PanelChipBar.h"
 #include "PanelKeyboard.h"
 #include "PanelListModel.h"
 #include "PanelNeighbours.h"
@@ -34,7 +35,10 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
       m_pipeline(environment.store(), environment.boardStore()),
       m_list(new PanelListModel(this)),
       m_toast(new PanelToast(scheduler, this)),
-      m_keyboard(std::make_unique<PanelKeyboard>(*this, neighbours)) {
+      m_keyboard(std::make_unique<PanelKeyboard>(*this, neighbours)),
+      m_chipBar(new PanelChipBar(*this, scheduler, this)) {
+    // The keys take the first suggestion through the neighbours.
+    neighbours.setSuggestionSource([this] { return filterSuggestions(); });
     connect(&m_env, &AppEnvironment::refreshTokenChanged, this, [this] { reload(true); });
     connect(&m_env, &AppEnvironment::panelDidShow, this, &PanelModel::panelDidShow);
     connect(&m_env, &AppEnvironment::unlockedBoardIDsChanged, this, [this] {
@@ -50,9 +54,18 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
             &PanelModel::headerChanged);
     connect(&m_env, &AppEnvironment::captureModeChanged, this, &PanelModel::headerChanged);
     connect(this, &PanelModel::searchStateChanged, this, &PanelModel::headerChanged);
+    for (auto signal : {&PanelModel::searchStateChanged, &PanelModel::boardsChanged,
+                        &PanelModel::listChanged}) {
+        connect(this, signal, this, &PanelModel::suggestionsChanged);
+    }
+    for (auto signal : {&PanelModel::searchStateChanged, &PanelModel::boardsChanged,
+                        &PanelModel::headerChanged}) {
+        connect(this, signal, m_chipBar, &PanelChipBar::refresh);
+    }
 }
 
 PanelModel::~PanelModel() {
+    m_neighbours.setSuggestionSource({});
     if (m_previewDebounce) {
         m_scheduler.cancel(*m_previewDebounce);
     }
@@ -315,6 +328,7 @@ void PanelModel::reloadItems(bool keepSelection) {
 void PanelModel::resetForShow(QPointF mouseLocation) {
     ++m_showGeneration;
     m_lastMouseLocation = mouseLocation;
+    m_chipBar->clearBoardDragState();
     SettingsBackend& defaults = m_env.settings().defaults();
     m_newSinceID = defaults.integerValue(kLastSeenClipIDKey, 0);
     // The mark compares ids, so the largest id is stored, not the first listed clip (the

@@ -9,7 +9,7 @@ void PanelNeighbours::paste(const ClipItem&, bool, PasteDone done) {
 }
 
 QList<PanelActionChip> PanelNeighbours::filterSuggestions() {
-    return {};
+    return m_suggestionSource ? m_suggestionSource() : QList<PanelActionChip>();
 }
 
 void PanelNeighbours::toggleStackMark(const DisplayItem&) {}

@@ -36,7 +36,8 @@ public:
     // without doing anything.
     virtual void paste(const ClipItem& clip, bool asPlainText, PasteDone done);
 
-    // The filter suggestions for the current query; the first one is applied by Tab.
+    // The filter suggestions for the current query; the first one is applied by Tab. Here:
+    // those of the suggestion source (the panel model sets its own), none without one.
     virtual QList<PanelActionChip> filterSuggestions();
     // Marks or unmarks a row for the paste stack.
     virtual void toggleStackMark(const DisplayItem& row);
@@ -59,4 +60,10 @@ public:
     // whether it did (false: the template card opens instead).
     virtual bool autoFillTemplate(const DisplayItem& row, const QString& templateText,
                                   bool keepOpen);
+
+    using SuggestionSource = std::function<QList<PanelActionChip>()>;
+    void setSuggestionSource(SuggestionSource source) { m_suggestionSource = std::move(source); }
+
+private:
+    SuggestionSource m_suggestionSource;
 };

@@ -14,6 +14,10 @@
 
 #include <FloatingPanel.h>
 
+#include <PanelChipBar.h>
+
+#include <BoardGroup.h>
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -383,6 +387,70 @@ TEST_F(PanelUiViewsTest, ItemListDragCarriesTheMarkedRowsAndAnotherSectionFadesI
     EXPECT_DOUBLE_EQ(view->property("opacity").toDouble(), 1.0);
     EXPECT_EQ(view->property("count").toInt(), 1);
     expectNoWarnings("item list drag and section");
+}
+
+TEST_F(PanelUiViewsTest, ChipBarAndSuggestionRowLoadAndFollowTheModel) {
+    const BoardGroup group = boardStore().createGroup(QStringLiteral("Kunden"));
+    const Board open = makeBoard(QStringLiteral("Angebote"), false, group.id);
+    makeBoard(QStringLiteral("Tresor"), true);
+    boardStore().createBoard(QStringLiteral("Punkt"), QStringLiteral("#abc"), std::nullopt, false);
+    addItem(open, QStringLiteral("Angebot"));
+    SmartCollection saved;
+    saved.name = QStringLiteral("Rechnungen");
+    saved.query = QStringLiteral("rechnung");
+    ASSERT_TRUE(env->settings().setSmartCollections({saved}));
+    storeText(QStringLiteral("Text aus dem Terminal"), QStringLiteral("Terminal"));
+    panel->resetForShow();
+
+    QVariantMap properties = common();
+    properties.remove(QStringLiteral("formatter"));
+    properties.insert(QStringLiteral("panel"), QVariant::fromValue(panel.get()));
+    QQuickItem* bar = load(QStringLiteral("ChipBar.qml"), properties);
+    ASSERT_NE(bar, nullptr);
+    auto* boards = bar->property("boardRepeater").value<QQuickItem*>();
+    ASSERT_NE(boards, nullptr);
+    EXPECT_EQ(boards->property("count").toInt(), 3);
+    auto* contextChip = bar->findChild<QQuickItem*>(QStringLiteral("contextChip"));
+    ASSERT_NE(contextChip, nullptr);
+    EXPECT_TRUE(contextChip->isVisible());
+
+    // A switch of the work context and a board chip's menu.
+    panel->toggleWorkContext(group.id);
+    settle();
+    EXPECT_EQ(boards->property("count").toInt(), 3);
+    EXPECT_EQ(contextChip->property("title").toString(), QStringLiteral("Kunden"));
+    auto* menu = bar->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "openWith",
+                              Q_ARG(QVariant, panel->chipBar()->boardChipMenuEntries(*open.id)));
+    settle();
+    EXPECT_TRUE(menu->property("visible").toBool());
+    QMetaObject::invokeMethod(menu, "close");
+    QMetaObject::invokeMethod(menu, "openWith",
+                              Q_ARG(QVariant, panel->chipBar()->contextMenuEntries()));
+    settle();
+    QMetaObject::invokeMethod(menu, "close");
+    // A click on the history chip and a board chip.
+    panel->chipBar()->selectBoard(*open.id);
+    settle();
+    panel->chipBar()->pulseBoard(open.id);
+    scheduler.advance(std::chrono::milliseconds(400));
+    settle();
+    expectNoWarnings("chip bar");
+
+    QQuickItem* row = load(QStringLiteral("SuggestionRow.qml"), properties);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isVisible());
+    panel->setQuery(QStringLiteral("te"));
+    settle();
+    EXPECT_TRUE(row->isVisible());
+    auto* chips = row->property("repeater").value<QQuickItem*>();
+    ASSERT_NE(chips, nullptr);
+    EXPECT_EQ(chips->property("count").toInt(), int(panel->filterSuggestions().size()));
+    panel->setQuery(QString());
+    settle();
+    EXPECT_FALSE(row->isVisible());
+    expectNoWarnings("suggestion row");
 }
 
 TEST_F(PanelUiViewsTest, ChromePiecesLoad) {

@@ -32,6 +32,15 @@ const QHash<QString, QString>& table() {
         {QStringLiteral("pin.fill"), QStringLiteral("pin-fill")},
         {QStringLiteral("character.cursor.ibeam"), QStringLiteral("character-cursor-ibeam")},
         {QStringLiteral("checkmark.circle.fill"), QStringLiteral("checkmark-circle-fill")},
+        // The chip bar and the filter suggestions.
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("folder.fill"), QStringLiteral("folder-fill")},
+        {QStringLiteral("folder.badge.minus"), QStringLiteral("folder-badge-minus")},
+        {QStringLiteral("lock.fill"), QStringLiteral("lock-fill")},
+        {QStringLiteral("lock.open.fill"), QStringLiteral("lock-open-fill")},
+        {QStringLiteral("plus"), QStringLiteral("plus")},
+        {QStringLiteral("line.3.horizontal.decrease.circle"),
+         QStringLiteral("line-3-horizontal-decrease-circle")},
     };
     return symbols;
 }
