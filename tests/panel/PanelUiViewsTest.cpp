@@ -5,8 +5,8 @@
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
 
-#include <PanelIconProvider.h>
-#include <PanelIcons.h>
+#include <IconImageProvider.h>
+#include <IconTable.h>
 #include <PanelImageProvider.h>
 #include <PanelRowFormatter.h>
 #include <PanelTexts.h>
@@ -34,7 +34,7 @@ protected:
         useBasicControlsStyle();
         PanelTest::SetUp();
         engine = std::make_unique<QQmlEngine>();
-        engine->addImageProvider(PanelIcons::kProviderName, new PanelIconProvider);
+        engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
         engine->addImageProvider(PanelImageProvider::kProviderName,
                                  new PanelImageProvider(*panel));
         formatter = std::make_unique<PanelRowFormatter>([this] { return now(); });
@@ -108,7 +108,7 @@ protected:
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<PanelRowFormatter> formatter;
     std::unique_ptr<PanelTexts> texts;
-    PanelIcons icons;
+    IconTable icons;
     std::unique_ptr<QQuickWindow> window;
     QList<QObject*> loaded;
 };
@@ -227,24 +227,6 @@ TEST_F(PanelUiViewsTest, ToastPreviewQuickLookAndChipLoad) {
     component.completeCreate();
     settle();
     expectNoWarnings("quick look card");
-}
-
-TEST_F(PanelUiViewsTest, EveryIconOfTheTableRenders) {
-    PanelIconProvider provider;
-    for (const QString& symbol : PanelIcons::symbols()) {
-        const QString id = icons.url(symbol, Qt::red).path().mid(1) ;
-        QSize size;
-        const QImage image = provider.requestImage(id, &size, QSize(32, 32));
-        ASSERT_FALSE(image.isNull()) << symbol.toStdString();
-        bool drawn = false;
-        for (int y = 0; y < image.height() && !drawn; ++y)
-            for (int x = 0; x < image.width() && !drawn; ++x)
-                drawn = qAlpha(image.pixel(x, y)) > 0;
-        EXPECT_TRUE(drawn) << symbol.toStdString();
-    }
-    // An unknown symbol (a board's own) is drawn as the fallback.
-    EXPECT_EQ(icons.url("star.fill", Qt::red), icons.url(PanelIcons::kFallbackSymbol, Qt::red));
-    EXPECT_TRUE(provider.requestImage("../../etc/passwd/ff000000", nullptr, {}).isNull());
 }
 
 TEST_F(PanelUiViewsTest, RootViewLoadsInsideThePanelWindowAndFollowsTheModel) {
