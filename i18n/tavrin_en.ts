@@ -112,13 +112,8 @@
     <message><source>Verlauf</source><translation>History</translation></message>
     <message><source>Neues Board</source><translation>New Board</translation></message>
     <message><source>Gespeicherte Suche anwenden</source><translation>Apply saved search</translation></message>
-    <message><source>Bearbeiten …</source><translation>Edit …</translation></message>
     <message><source>Umbenennen …</source><translation>Rename …</translation></message>
-    <message><source>Löschen</source><translation>Delete</translation></message>
     <message><source>⇥ filtert:</source><translation>⇥ filters:</translation></message>
-    <message><source>In „%@“ gespeichert</source><translation>Saved in “%@”</translation></message>
-    <message><source>%lld Items → „%@“</source><translation>%lld items → “%@”</translation></message>
-    <message><source>%@ – aus dem Verlauf entfernt</source><translation>%@ – removed from history</translation></message>
     <message><source>Board „%@“ gelöscht – Strg+Z stellt wieder her</source><translation>Board “%@” deleted – Ctrl+Z restores</translation></message>
     <message><source>In „%@“ suchen …</source><translation>Search in “%@” …</translation></message>
     <message><source>Im Verlauf suchen …</source><translation>Search history …</translation></message>
@@ -204,6 +199,59 @@
     <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor.</translation></message>
     <message><source>Strg+%1</source><translation>Ctrl+%1</translation></message>
     <message><source>Behalten</source><translation>Keep</translation></message>
+    <message><source>Einfügen</source><translation>Paste</translation></message>
+    <message><source>Als reiner Text einfügen</source><translation>Paste as Plain Text</translation></message>
+    <message><source>Behalten (Auto-Löschung entfernen)</source><translation>Keep (Remove Auto-Delete)</translation></message>
+    <message><source>Zusammen einfügen …</source><translation>Paste Together …</translation></message>
+    <message><source>Nacheinander einfügen (jedes Strg+V)</source><translation>Paste One After Another (Each Ctrl+V)</translation></message>
+    <message><source>Rückwärts nacheinander einfügen</source><translation>Paste One After Another, Reversed</translation></message>
+    <message><source>Einfügen als</source><translation>Paste As</translation></message>
+    <message><source>Bearbeiten und einfügen …</source><translation>Edit and Paste …</translation></message>
+    <message><source>Aktionen … (Strg+K)</source><translation>Actions … (Ctrl+K)</translation></message>
+    <message><source>Aus Stapel entfernen</source><translation>Remove from Stack</translation></message>
+    <message><source>Zum Stapel hinzufügen</source><translation>Add to Stack</translation></message>
+    <message><source>In Board speichern</source><translation>Save to Board</translation></message>
+    <message><source>%lld Items in Board speichern</source><translation>Save %lld Items to Board</translation></message>
+    <message><source>Pin entfernen</source><translation>Unpin</translation></message>
+    <message><source>Titel ändern … (Strg+R)</source><translation>Change Title … (Ctrl+R)</translation></message>
+    <message><source>Titel geben … (Strg+R)</source><translation>Give a Title … (Ctrl+R)</translation></message>
+    <message><source>Bearbeiten …</source><translation>Edit …</translation></message>
+    <message><source>Titel ändern …</source><translation>Change Title …</translation></message>
+    <message><source>Verschieben in</source><translation>Move To</translation></message>
+    <message><source>Löschen</source><translation>Delete</translation></message>
+    <message><source>Neues Board …</source><translation>New Board …</translation></message>
+    <message><source>In „%@“ gespeichert</source><translation>Saved in “%@”</translation></message>
+    <message><source>%lld Items → „%@“</source><translation>%lld items → “%@”</translation></message>
+    <message><source>%@ – aus dem Verlauf entfernt</source><translation>%@ – removed from history</translation></message>
+    <message><source>Verschoben nach „%@“ – Strg+Z macht rückgängig</source><translation>Moved to “%@” – Ctrl+Z undoes</translation></message>
+    <message><source>Eingefügt – Panel bleibt offen</source><translation>Pasted – panel stays open</translation></message>
+    <message><source>Keine Treffer</source><translation>No Results</translation></message>
+    <message><source>Anderen Begriff probieren – oder ⌫ drücken, um Filter zu entfernen.</source><translation>Try another term – or press ⌫ to remove filters.</translation></message>
+    <message><source>Noch nichts kopiert</source><translation>Nothing copied yet</translation></message>
+    <message><source>Kopiere irgendwo etwas mit Strg+C – es erscheint sofort hier.</source><translation>Copy something anywhere with Ctrl+C – it shows up here at once.</translation></message>
+    <message><source>Dieses Board ist noch leer</source><translation>This board is still empty</translation></message>
+    <message><source>Strg+B im Verlauf speichert die Auswahl hierher, Strg+N legt ein neues Snippet an – oder zieh eine Karte auf den Chip.</source><translation>Ctrl+B in the history saves the selection here, Ctrl+N creates a new snippet – or drag a card onto the chip.</translation></message>
+    <message><source>Direkt-Einfügen inaktiv – ↩ legt den Inhalt in die Zwischenablage</source><translation>Direct paste inactive – ↩ puts the content on the clipboard</translation></message>
+    <message><source>Einrichten …</source><translation>Set Up …</translation></message>
+    <message><source>Schließen</source><translation>Close</translation></message>
+    <message><source>Schnell einfügen</source><translation>Quick Paste</translation></message>
+    <message><source>Board</source><translation>Board</translation></message>
+    <message><source>Rückgängig</source><translation>Undo</translation></message>
+    <message><source>Neu</source><translation>New</translation></message>
+    <message><source>Bearbeiten</source><translation>Edit</translation></message>
+    <message><source>%lld ausgewählt</source><translation>%lld selected</translation></message>
+    <message><source>Zusammen</source><translation>Together</translation></message>
+    <message><source>Nacheinander</source><translation>One by One</translation></message>
+    <message><source>Aktionen</source><translation>Actions</translation></message>
+    <message><source>In Board</source><translation>To Board</translation></message>
+    <message><source>%lld im Stapel</source><translation>%lld in stack</translation></message>
+    <message><source>Stapel starten</source><translation>Start Stack</translation></message>
+    <message><source>Aus-/Abwählen</source><translation>Select/Deselect</translation></message>
+    <message><source>Ansehen</source><translation>Look</translation></message>
+    <message><source>Einfügen + offen</source><translation>Paste + Keep Open</translation></message>
+    <message><source>Klick</source><translation>Click</translation></message>
+    <message><source>Auswahl</source><translation>Selection</translation></message>
+    <message><source>Sortieren</source><translation>Sort</translation></message>
     <message><source>Suche als Sammlung sichern</source><translation>Save search as collection</translation></message>
     <message><source>Vergesslich-Modus: neue Kopien werden automatisch gelöscht</source><translation>Forgetful mode: new copies are deleted automatically</translation></message>
     <message><source>Ziehen: Liste/Vorschau-Aufteilung anpassen</source><translation>Drag: adjust the list/preview split</translation></message>

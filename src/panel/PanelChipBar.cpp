@@ -2,6 +2,7 @@
 
 #include "HexColor.h"
 #include "PanelBoardChipModel.h"
+#include "PanelItemActions.h"
 #include "PanelModel.h"
 
 #include <AppEnvironment.h>
@@ -289,7 +290,7 @@ bool PanelChipBar::handleBoardChipDrop(const QStringList& texts, qint64 boardID)
     if (rows.isEmpty() || !board) {
         return false;
     }
-    fileRows(rows, *board);
+    m_model.actions().saveItemsToBoard(rows, *board);
     return true;
 }
 
@@ -439,7 +440,7 @@ void PanelChipBar::selectBoard(qint64 boardID) {
 }
 
 void PanelChipBar::newBoard() {
-    m_model.setOverlay(PanelOverlay{PanelOverlay::BoardEditor{std::nullopt}});
+    m_model.actions().newBoardFromItems({});
 }
 
 void PanelChipBar::applyCollection(const QString& collectionID) {
@@ -472,56 +473,6 @@ void PanelChipBar::requestBoardDeletion(const Board& board) {
         return;
     }
     removeBoard(board);
-}
-
-void PanelChipBar::fileRows(const QList<DisplayItem>& rows, const Board& board) {
-    if (!board.id) {
-        return;
-    }
-    AppEnvironment& env = m_model.m_env;
-    int filed = 0;
-    bool leftHistory = false;
-    std::optional<QString> failure;
-    for (const DisplayItem& row : rows) {
-        try {
-            if (row.isHistoryRow()) {
-                const ClipItem clip = m_model.resolvedClip(row);
-                env.boardStore().insertItemAtTop(clip, *board.id, clip.customTitle);
-                ++filed;
-                if (board.isProtected && clip.id) {
-                    env.store().remove(*clip.id);
-                    leftHistory = true;
-                }
-            } else if (row.boardItemID && row.boardID != board.id) {
-                env.boardStore().moveItem(*row.boardItemID, *board.id);
-                ++filed;
-            } else {
-                ++filed;
-            }
-        } catch (const TavrinError& error) {
-            failure = error.description();
-        } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
-        }
-    }
-    if (filed > 0) {
-        QString text = filed == 1
-                           ? localized(QStringLiteral("In „%@“ gespeichert"))
-                                 .replace(QStringLiteral("%@"), board.name)
-                           : localized(QStringLiteral("%lld Items → „%@“"))
-                                 .replace(QStringLiteral("%lld"), QString::number(filed))
-                                 .replace(QStringLiteral("%@"), board.name);
-        if (leftHistory) {
-            text = localized(QStringLiteral("%@ – aus dem Verlauf entfernt"))
-                       .replace(QStringLiteral("%@"), text);
-        }
-        m_model.showToast(failure ? text + QStringLiteral(" – ") + *failure : text);
-        pulseBoard(board.id);
-    } else if (failure) {
-        m_model.showToast(*failure);
-    }
-    m_model.setMultiSelection({}, std::nullopt);
-    m_model.reload(!leftHistory);
 }
 
 void PanelChipBar::removeBoard(const Board& board) {

@@ -127,9 +127,6 @@ private:
     std::optional<Board> boardByID(qint64 boardID) const;
     std::optional<SmartCollection> collectionByID(const QString& id) const;
     void storeBoardOrder();
-    // Files rows on a board (history rows stored at its top, rows of other boards moved into
-    // it), confirms what was really filed and pulses the chip.
-    void fileRows(const QList<DisplayItem>& rows, const Board& board);
     // Deletes a board (undoable through the board store) and confirms it.
     void removeBoard(const Board& board);
     // Authenticates the owner for a locked board and runs `then` with the board unlocked; an

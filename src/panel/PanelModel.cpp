@@ -1,6 +1,7 @@
 #include "PanelModel.h"
 
 #include "PanelChipBar.h"
+#include "PanelItemActions.h"
 #include "PanelKeyboard.h"
 #include "PanelListModel.h"
 #include "PanelNeighbours.h"
@@ -36,9 +37,12 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
       m_list(new PanelListModel(this)),
       m_toast(new PanelToast(scheduler, this)),
       m_keyboard(std::make_unique<PanelKeyboard>(*this, neighbours)),
-      m_chipBar(new PanelChipBar(*this, scheduler, this)) {
+      m_chipBar(new PanelChipBar(*this, scheduler, this)),
+      m_actions(std::make_unique<PanelItemActions>(*this, environment, neighbours)) {
     // The keys take the first suggestion through the neighbours.
     neighbours.setSuggestionSource([this] { return filterSuggestions(); });
+    m_neighbours.setRowActions(m_actions.get());
+    connectStatus();
     connect(&m_env, &AppEnvironment::refreshTokenChanged, this, [this] { reload(true); });
     connect(&m_env, &AppEnvironment::panelDidShow, this, &PanelModel::panelDidShow);
     connect(&m_env, &AppEnvironment::unlockedBoardIDsChanged, this, [this] {
@@ -66,6 +70,7 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
 
 PanelModel::~PanelModel() {
     m_neighbours.setSuggestionSource({});
+    m_neighbours.setRowActions(nullptr);
     if (m_previewDebounce) {
         m_scheduler.cancel(*m_previewDebounce);
     }

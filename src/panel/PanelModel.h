@@ -32,6 +32,7 @@
 
 class AppEnvironment;
 class PanelChipBar;
+class PanelItemActions;
 class PanelKeyboard;
 class PanelNeighbours;
 class RepeatingTimer;
@@ -141,6 +142,12 @@ class PanelModel : public QObject {
     // False from a show until the next turn of the event loop: the content fades and scales
     // in when it turns true (it turns false without animation).
     Q_PROPERTY(bool contentAppeared READ contentAppeared NOTIFY contentAppearedChanged)
+
+    // --- Footer and empty state ---
+    // PanelFooter::toVariantMap() of the panel's state now.
+    Q_PROPERTY(QVariantMap footer READ footerValue NOTIFY statusChanged)
+    // PanelEmptyState::toVariantMap(): empty while the list has rows.
+    Q_PROPERTY(QVariantMap emptyState READ emptyStateValue NOTIFY statusChanged)
 
 public:
     // Text longer than this many characters is cut for the preview.
@@ -315,6 +322,22 @@ public:
     // or more marked rows, else its own id.
     Q_INVOKABLE QString rowDragPayload(const QString& rowID) const;
 
+    // --- Row menu and item actions -------------------------------------------------------
+
+    PanelItemActions& actions() const { return *m_actions; }
+    // The context menu of a listed row as PanelRowMenu::toVariantList() gives it; empty for a
+    // row not listed.
+    Q_INVOKABLE QVariantList rowMenu(const QString& rowID) const;
+    // A chosen menu entry's payload (PanelItemActions::runMenuEntry()).
+    Q_INVOKABLE void runMenuEntry(const QVariantMap& payload);
+    // The rows "Neues Board …" files once the board editor has made the board.
+    const QList<DisplayItem>& pendingItemsForNewBoard() const { return m_pendingItemsForNewBoard; }
+    void setPendingItemsForNewBoard(const QList<DisplayItem>& rows);
+    // The footer warning's button: hides the panel and shows the setup window.
+    Q_INVOKABLE void openAccessibilitySetup();
+    QVariantMap footerValue() const;
+    QVariantMap emptyStateValue() const;
+
     // --- Keys ------------------------------------------------------------------------------
 
     // The search field's key press (Qt key and modifiers; Ctrl stands for Command, Alt for
@@ -445,12 +468,20 @@ private:
     friend class PanelKeyboard;
     friend class PanelChipBar;
     friend class PanelFilterSuggestions;
+    // The footer or the empty state may read differently.
+    void statusChanged();
+
+private:
+    friend class PanelKeyboard;
+    friend class PanelItemActions;
 
     QDateTime now() const;
     std::optional<DisplayItem> rowByID(const QString& rowID) const;
     void searchChanged();
     void decorationsChanged();
     void cachePreviewImage(const QString& rowID, const QImage& image);
+    // Announces statusChanged() on every change the footer or the empty state read.
+    void connectStatus();
     // Shows the description of a failed store call.
     void showFailure(const std::exception& error);
     void unlockAndSelectBoard(const Board& board);
@@ -465,6 +496,8 @@ private:
     PanelToast* m_toast;
     std::unique_ptr<PanelKeyboard> m_keyboard;
     PanelChipBar* m_chipBar;
+    std::unique_ptr<PanelItemActions> m_actions;
+    QList<DisplayItem> m_pendingItemsForNewBoard;
 
     PanelSearchState m_search;
     QList<Board> m_boards;

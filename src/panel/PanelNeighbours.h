@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class PanelItemActions;
+
 // A chip of the panel that runs an action: a filter suggestion or a quick action.
 struct PanelActionChip {
     QString title;
@@ -21,8 +23,10 @@ struct PanelActionChip {
 };
 
 // What the panel's rules call in the parts of the panel that come with the window controller,
-// the overlay actions and the suggestion row. Every operation does nothing here; those parts
-// override what they provide. The panel model never owns its neighbours.
+// the overlay actions and the suggestion row. Every operation does nothing here, except the
+// stack marks and the two pastes of marked or kept-open rows, which run the panel's own rules
+// (PanelItemActions, set by the panel model made over these neighbours); those parts override
+// what they provide. The panel model never owns its neighbours.
 //
 // Main thread only.
 class PanelNeighbours {
@@ -35,6 +39,9 @@ public:
     // shown; `done` learns the paste service's outcome exactly once. Here: reports `failed`
     // without doing anything.
     virtual void paste(const ClipItem& clip, bool asPlainText, PasteDone done);
+    // Pastes `clip` into that window and leaves the panel open; `done` learns the outcome
+    // exactly once. Here: reports `failed` without doing anything.
+    virtual void pasteKeepingOpen(const ClipItem& clip, bool asPlainText, PasteDone done);
 
     // The filter suggestions for the current query; the first one is applied by Tab. Here:
     // those of the suggestion source (the panel model sets its own), none without one.
@@ -63,7 +70,10 @@ public:
 
     using SuggestionSource = std::function<QList<PanelActionChip>()>;
     void setSuggestionSource(SuggestionSource source) { m_suggestionSource = std::move(source); }
+    // The rules the defaults above run; none makes them do nothing. Not owned.
+    void setRowActions(PanelItemActions* actions) { m_rowActions = actions; }
 
 private:
     SuggestionSource m_suggestionSource;
+    PanelItemActions* m_rowActions = nullptr;
 };

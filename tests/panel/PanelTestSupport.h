@@ -57,6 +57,11 @@ public:
         }
         return chips;
     }
+    void pasteKeepingOpen(const ClipItem& clip, bool asPlainText, PasteDone done) override {
+        keptOpen.append(clip);
+        keptOpenPlain.append(asPlainText);
+        if (done) done(pasteOutcome);
+    }
     void toggleStackMark(const DisplayItem& row) override { calls.append("stack:" + row.id); }
     void pasteKeepingPanelOpen(const DisplayItem& row) override { calls.append("keepOpen:" + row.id); }
     void pasteMarkedAsStack() override { calls.append(QStringLiteral("stackPaste")); }
@@ -79,6 +84,8 @@ public:
     PasteOutcome pasteOutcome = PasteOutcome::pasted;
     QList<ClipItem> pasted;
     QList<bool> pastedPlain;
+    QList<ClipItem> keptOpen;
+    QList<bool> keptOpenPlain;
     QStringList calls;
     int suggestionCount = 0;
     int suggestionsApplied = 0;

@@ -7,6 +7,8 @@
 
 #include <IconImageProvider.h>
 #include <IconTable.h>
+#include <PanelEmptyState.h>
+#include <PanelFooter.h>
 #include <PanelImageProvider.h>
 #include <PanelRowFormatter.h>
 #include <PanelTexts.h>
@@ -531,6 +533,75 @@ TEST_F(PanelUiViewsTest, ItemListRebindsItsRowsForANewSearchAndShowsTheFirst) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->property("plainText").toString(), QStringLiteral("Clip 1"));
     expectNoWarnings("new search");
+}
+
+TEST_F(PanelUiViewsTest, RowMenuFooterAndEmptyStateFollowTheModel) {
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    controller.showPanel();
+    settle();
+    QQuickItem* root = controller.rootItem();
+    ASSERT_NE(root, nullptr);
+    auto* footer = root->property("footer").value<QQuickItem*>();
+    auto* list = root->property("itemList").value<QQuickItem*>();
+    ASSERT_NE(footer, nullptr);
+    ASSERT_NE(list, nullptr);
+    auto* empty = list->findChild<QQuickItem*>(QStringLiteral("emptyState"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(footer->property("status").toString(), QStringLiteral("pasteWarning"))
+        << "not trusted before the first check";
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_GT(footer->height(), 20);
+
+    const ClipItem a = storeText(QStringLiteral("A"));
+    storeText(QStringLiteral("B"));
+    env->accessibilityPollTick();
+    env->bumpRefreshToken();
+    settle();
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_EQ(footer->property("status").toString(), QStringLiteral("defaultLegend"));
+
+    QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, h(a)));
+    settle();
+    auto* menu = list->property("rowMenu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->property("count").toInt(), 12);
+    QQuickItem* stackEntry = nullptr;
+    QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, stackEntry), Q_ARG(int, 5));
+    ASSERT_NE(stackEntry, nullptr);
+    EXPECT_EQ(stackEntry->property("text").toString(), QStringLiteral("Zum Stapel hinzufügen"));
+    QMetaObject::invokeMethod(stackEntry, "triggered");
+    settle();
+    EXPECT_EQ(controller.model().stackIDs(), QStringList({h(a)}));
+    EXPECT_EQ(footer->property("status").toString(), QStringLiteral("stackBar"));
+    EXPECT_EQ(list->property("rowMenu").value<QObject*>(), nullptr) << "closed after the choice";
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("row menu, footer and empty state");
+}
+
+TEST_F(PanelUiViewsTest, FooterAndEmptyStateSymbolsAreInTheIconTable) {
+    QStringList symbols;
+    for (bool trusted : {false, true}) {
+        for (int marked : {0, 2}) {
+            for (int stack : {0, 1}) {
+                PanelFooter::State state;
+                state.pasteTrusted = trusted;
+                state.markedCount = marked;
+                state.stackCount = stack;
+                const PanelFooter::Content content = PanelFooter::build(state);
+                symbols << content.barSymbol << content.warningSymbol;
+            }
+        }
+    }
+    for (const char* query : {"", "x"}) {
+        for (bool board : {false, true}) {
+            symbols << PanelEmptyState::build(0, query, board, AppLanguage::german)->symbol;
+        }
+    }
+    symbols.removeAll(QString());
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
 }
 
 }  // namespace

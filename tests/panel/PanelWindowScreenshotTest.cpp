@@ -9,6 +9,7 @@
 #include <FloatingPanel.h>
 
 #include <QDir>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QTest>
 
@@ -68,6 +69,47 @@ TEST_F(PanelWindowScreenshotTest, PanelWithTwentyClips) {
     ASSERT_TRUE(picture.save(path));
     std::printf("Tavrin: panel screenshot: %s\n", path.toUtf8().constData());
     EXPECT_EQ(picture.size(), controller.window()->size() * controller.window()->devicePixelRatio());
+
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
+
+// The row menu open over the list and the footer's stack bar (test-artifacts/panel-row-menu.png).
+TEST_F(PanelWindowScreenshotTest, RowMenuAndFooter) {
+    QmlWarnings warnings;
+    makeBoard(QStringLiteral("Angebote"));
+    makeBoard(QStringLiteral("Kunden"), true);
+    makeBoard(QStringLiteral("Vorlagen"));
+    QList<ClipItem> stored;
+    for (int i = 0; i < 8; ++i) {
+        stored.append(storeText(QStringLiteral("Notiz %1: Rückfrage zum Angebot").arg(i + 1),
+                                QStringLiteral("Thunderbird"), now().addSecs(-300 * (8 - i))));
+    }
+    env->accessibilityPollTick();
+
+    QmlPanelController::Desktop desktop;
+    desktop.clock = [this] { return now(); };
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner, desktop);
+    ASSERT_NE(controller.window(), nullptr);
+    controller.showPanel();
+    scheduler.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    const QList<DisplayItem> rows = controller.model().items();
+    ASSERT_GE(rows.size(), 3);
+    controller.model().setStackIDs({rows[2].id, rows[0].id});
+    auto* list = controller.rootItem()->property("itemList").value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, rows[1].id));
+    QTest::qWait(400);
+    ASSERT_NE(list->property("rowMenu").value<QObject*>(), nullptr);
+
+    const QImage picture = controller.window()->grabWindow();
+    ASSERT_FALSE(picture.isNull());
+    const QString folder = QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/panel-row-menu.png");
+    ASSERT_TRUE(picture.save(path));
+    std::printf("Tavrin: panel row menu screenshot: %s\n", path.toUtf8().constData());
 
     const QStringList lines = warnings.take();
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();

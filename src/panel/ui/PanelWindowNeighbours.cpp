@@ -1,6 +1,6 @@
 #include "PanelWindowNeighbours.h"
 
-PanelWindowNeighbours::PanelWindowNeighbours(PasteHandler paste, RowHandler pasteKeepingOpen,
+PanelWindowNeighbours::PanelWindowNeighbours(PasteHandler paste, PasteHandler pasteKeepingOpen,
                                              QuickLookHandler toggleQuickLook,
                                              MouseLocator mouseLocation)
     : m_paste(std::move(paste)),
@@ -20,9 +20,12 @@ void PanelWindowNeighbours::paste(const ClipItem& clip, bool asPlainText, PasteD
     }
 }
 
-void PanelWindowNeighbours::pasteKeepingPanelOpen(const DisplayItem& row) {
+void PanelWindowNeighbours::pasteKeepingOpen(const ClipItem& clip, bool asPlainText,
+                                             PasteDone done) {
     if (m_pasteKeepingOpen) {
-        m_pasteKeepingOpen(row);
+        m_pasteKeepingOpen(clip, asPlainText, std::move(done));
+    } else {
+        PanelNeighbours::pasteKeepingOpen(clip, asPlainText, std::move(done));
     }
 }
 

@@ -5,31 +5,32 @@
 #include <functional>
 
 // The panel's neighbours that the window controller provides: the paste into the window that
-// was in front, the keep-open paste, the quick look and the pointer position. Everything else keeps the base's
+// was in front, the same paste with the panel kept open, the quick look and the pointer
+// position. Everything else keeps the base's
 // do-nothing behaviour until its part of the panel exists.
 //
 // Main thread only.
 class PanelWindowNeighbours : public PanelNeighbours {
 public:
     using PasteHandler = std::function<void(const ClipItem&, bool asPlainText, PasteDone)>;
-    using RowHandler = std::function<void(const DisplayItem&)>;
     using QuickLookHandler = std::function<void(const ClipItem&)>;
 
     using MouseLocator = std::function<QPointF()>;
 
-    PanelWindowNeighbours(PasteHandler paste, RowHandler pasteKeepingOpen,
+    PanelWindowNeighbours(PasteHandler paste, PasteHandler pasteKeepingOpen,
                           QuickLookHandler toggleQuickLook, MouseLocator mouseLocation = {});
 
     // Without a handler the paste reports `failed`.
     void paste(const ClipItem& clip, bool asPlainText, PasteDone done) override;
-    void pasteKeepingPanelOpen(const DisplayItem& row) override;
+    // Without a handler the paste reports `failed`.
+    void pasteKeepingOpen(const ClipItem& clip, bool asPlainText, PasteDone done) override;
     void toggleQuickLook(const ClipItem& clip, const std::optional<QImage>& image,
                          double fontSize) override;
     QPointF mouseLocation() const override;
 
 private:
     PasteHandler m_paste;
-    RowHandler m_pasteKeepingOpen;
+    PasteHandler m_pasteKeepingOpen;
     QuickLookHandler m_toggleQuickLook;
     MouseLocator m_mouseLocation;
 };

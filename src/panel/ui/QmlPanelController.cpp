@@ -59,8 +59,8 @@ QmlPanelController::QmlPanelController(AppEnvironment& environment, WindowSystem
         [this](const ClipItem& clip, bool plain, PanelNeighbours::PasteDone done) {
             paste(clip, plain, std::move(done));
         },
-        [this](const DisplayItem& row) {
-            pasteKeepingOpen(m_model->resolvedClip(row), false);
+        [this](const ClipItem& clip, bool plain, PanelNeighbours::PasteDone done) {
+            pasteKeepingOpen(clip, plain, std::move(done));
         },
         [this](const ClipItem& clip) { toggleQuickLook(clip); },
         [this] { return QPointF(mousePosition()); });

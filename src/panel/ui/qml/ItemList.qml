@@ -3,8 +3,9 @@ import QtQuick.Controls
 
 // The list of rows: one ClipRow per entry of the panel's list model, with the two section
 // headers of a board's recently-used block. Pointer movement selects, a click pastes (Ctrl
-// and Shift mark rows), a drag carries the row ids (all marked ones when the row is among
-// them) as plain text, and the selected row is kept in view. Another section fades in.
+// and Shift mark rows), a right click opens the row's context menu, a drag carries the row
+// ids (all marked ones when the row is among them) as plain text, and the selected row is
+// kept in view. Another section fades in; without rows the empty state shows.
 Item {
     id: list
 
@@ -29,6 +30,27 @@ Item {
         easing.type: Easing.OutQuad
     }
 
+    // The row's context menu at the pointer; it goes when it closes.
+    property var rowMenu: null
+    function openRowMenu(rowId) {
+        const entries = list.panel.rowMenu(rowId)
+        if (entries.length === 0) {
+            return
+        }
+        const menu = rowMenuComponent.createObject(list, { panel: list.panel, entries: entries })
+        menu.closed.connect(() => {
+            if (list.rowMenu === menu) list.rowMenu = null
+            menu.destroy()
+        })
+        list.rowMenu = menu
+        menu.popup()
+    }
+
+    Component {
+        id: rowMenuComponent
+        RowMenu {}
+    }
+
     function scrollToSelection() {
         const index = list.panel.items.indexOfRow(list.panel.selectedID)
         if (index >= 0) {
@@ -44,6 +66,13 @@ Item {
     Connections {
         target: list.panel.items
         function onRowsReplaced() { listView.positionViewAtBeginning() }
+    }
+
+    EmptyStateView {
+        objectName: "emptyState"
+        anchors.fill: parent
+        panel: list.panel
+        icons: list.icons
     }
 
     ListView {
@@ -139,7 +168,7 @@ Item {
                     id: rowArea
                     anchors.fill: parent
                     hoverEnabled: true
-                    acceptedButtons: Qt.LeftButton
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
                     preventStealing: true
                     drag.target: dragProxy
                     drag.onActiveChanged: {
@@ -152,7 +181,13 @@ Item {
                         const p = mapToGlobal(mouseX, mouseY)
                         list.panel.rowHover(entry.rowId, p)
                     }
-                    onClicked: (mouse) => list.panel.rowClick(entry.rowId, mouse.modifiers)
+                    onClicked: (mouse) => {
+                        if (mouse.button === Qt.RightButton) {
+                            list.openRowMenu(entry.rowId)
+                        } else {
+                            list.panel.rowClick(entry.rowId, mouse.modifiers)
+                        }
+                    }
                 }
 
                 ClipRow {

@@ -22,6 +22,7 @@ Item {
     readonly property alias itemList: itemList
     readonly property alias chipBar: chipBar
     readonly property alias suggestionRow: suggestionRow
+    readonly property alias footer: footer
 
     anchors.fill: parent
 
@@ -106,7 +107,7 @@ Item {
                 id: listAndPreview
                 width: parent.width
                 height: column.height - header.height - suggestionRow.height - chipBar.height
-                        - 1 - 16
+                        - 1 - footer.height
                 readonly property bool previewShown: root.controller.showsPreview(width)
                 readonly property real listWidth: root.controller.listWidth(width, root.panel.listFraction)
 
@@ -169,6 +170,14 @@ Item {
                     texts: root.texts
                     fontSize: root.fontSize - 1
                 }
+            }
+
+            PanelFooterView {
+                id: footer
+                width: parent.width
+                height: implicitHeight
+                panel: root.panel
+                icons: root.icons
             }
         }
 
