@@ -463,16 +463,13 @@ signals:
     void contentAppearedChanged();
     void suggestionsChanged();
     void renamingCollectionChanged();
-
-private:
-    friend class PanelKeyboard;
-    friend class PanelChipBar;
-    friend class PanelFilterSuggestions;
     // The footer or the empty state may read differently.
     void statusChanged();
 
 private:
     friend class PanelKeyboard;
+    friend class PanelChipBar;
+    friend class PanelFilterSuggestions;
     friend class PanelItemActions;
 
     QDateTime now() const;
