@@ -481,11 +481,8 @@ void PanelChipBar::removeBoard(const Board& board) {
     }
     try {
         m_model.m_env.boardStore().deleteBoard(*board.id);
-    } catch (const TavrinError& error) {
-        m_model.showToast(error.description());
-        return;
     } catch (const std::exception& error) {
-        m_model.showToast(QString::fromUtf8(error.what()));
+        m_model.showFailure(error);
         return;
     }
     if (m_model.section().boardID == board.id) {

@@ -57,9 +57,10 @@ void PanelModel::toggleWorkContext(std::optional<qint64> groupID) {
     emit searchStateChanged();
     reloadItems(false);
     if (const std::optional<QString> name = m_env.activeContextGroupName()) {
-        showToast(localized(QStringLiteral("Kontext: %@")).replace(QStringLiteral("%@"), *name));
+        showToast(localized(QStringLiteral("Kontext: %@")).replace(QStringLiteral("%@"), *name),
+                  PanelToast::Kind::info);
     } else {
-        showToast(localized(QStringLiteral("Kontext aus – alle Boards")));
+        showToast(localized(QStringLiteral("Kontext aus – alle Boards")), PanelToast::Kind::info);
     }
 }
 

@@ -190,6 +190,7 @@ TEST_F(PanelFilterSuggestionsTest, ToggleWorkContext) {
     EXPECT_EQ(env->activeContextGroupID(), kunden.id);
     EXPECT_FALSE(panel->includeOtherContexts());
     EXPECT_EQ(panel->toast()->message(), QStringLiteral("Kontext: Kunden"));
+    EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::info);
     const int token = panel->toast()->token();
     panel->toggleWorkContext(kunden.id);
     EXPECT_EQ(panel->toast()->token(), token);

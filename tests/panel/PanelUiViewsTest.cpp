@@ -25,6 +25,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QDir>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -435,6 +436,65 @@ TEST_F(PanelUiViewsTest, ChipBarAndSuggestionRowLoadAndFollowTheModel) {
     settle();
     EXPECT_FALSE(row->isVisible());
     expectNoWarnings("suggestion row");
+}
+
+// Every symbol the chip bar, its menus and the filter suggestions draw (a board's own symbol
+// aside, which falls back) is one of the table.
+TEST_F(PanelUiViewsTest, ChipBarAndSuggestionSymbolsAreInTheIconTable) {
+    const BoardGroup group = boardStore().createGroup(QStringLiteral("Kunden"));
+    makeBoard(QStringLiteral("Tresor"), true, group.id);
+    boardStore().createBoard(QStringLiteral("Punkt"), QStringLiteral("#abc"), std::nullopt, false);
+    SmartCollection saved;
+    saved.name = QStringLiteral("Rechnungen");
+    ASSERT_TRUE(env->settings().setSmartCollections({saved}));
+    storeText(QStringLiteral("Text"), QStringLiteral("Terminal"));
+    QStringList symbols;
+    for (bool active : {false, true}) {
+        env->setActiveContextGroupID(active ? group.id : std::nullopt);
+        panel->resetForShow();
+        for (const PanelChipLook& chip : panel->chipBar()->chips()) symbols << chip.symbol;
+        for (const MenuRow& row : panel->chipBar()->contextPickerMenu()) symbols << row.symbol;
+        for (const QString& query : {"/", "/a", "/b", "/d", "/f", "/g", "/h", "/l", "/m", "/t",
+                                     "/v", "/w", "/c", "/k", "/ü"}) {
+            panel->setQuery(query);
+            for (const PanelActionChip& chip : panel->filterSuggestions()) symbols << chip.symbol;
+        }
+    }
+    symbols.removeAll(QString());
+    symbols.removeDuplicates();
+    EXPECT_GE(symbols.size(), 20);
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
+}
+
+// Each kind of toast draws its own symbol in its own colour; none of them warns.
+TEST_F(PanelUiViewsTest, ToastViewDrawsEachKind) {
+    QQuickItem* view = load(QStringLiteral("PanelToastView.qml"),
+                            {{"toast", QVariant::fromValue(panel->toast())},
+                             {"icons", QVariant::fromValue(&icons)}});
+    ASSERT_NE(view, nullptr);
+    auto* symbol = view->findChild<QQuickItem*>(QStringLiteral("toastSymbol"));
+    ASSERT_NE(symbol, nullptr);
+    struct Case {
+        PanelToast::Kind kind;
+        const char* symbol;
+    } cases[] = {
+        {PanelToast::Kind::success, "checkmark.circle.fill"},
+        {PanelToast::Kind::failure, "exclamationmark.triangle.fill"},
+        {PanelToast::Kind::info, "info.circle.fill"},
+    };
+    QSet<QRgb> tints;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        panel->showToast(QStringLiteral("Nachricht"), c.kind);
+        settle();
+        EXPECT_EQ(symbol->property("symbol").toString(), QString::fromUtf8(c.symbol));
+        EXPECT_TRUE(IconTable::hasSymbol(QString::fromUtf8(c.symbol)));
+        tints.insert(symbol->property("tint").value<QColor>().rgba());
+    }
+    EXPECT_EQ(tints.size(), 3) << "each kind has its own colour";
+    expectNoWarnings("toast kinds");
 }
 
 TEST_F(PanelUiViewsTest, ChromePiecesLoad) {
