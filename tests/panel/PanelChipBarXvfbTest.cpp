@@ -199,7 +199,6 @@ TEST_F(PanelChipBarXvfbTest, PictureOfTheChipBar) {
     // The saved search "Rechnungen" is active, and typing offers suggestions.
     controller.model().chipBar()->applyCollection(invoices.id.toString(QUuid::WithoutBraces));
     controller.model().setQuery(QStringLiteral("rechnung"));
-    controller.model().chipBar()->pulseBoard(snippets.id);
     scheduler.advance(std::chrono::milliseconds(100));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
     QTest::qWait(500);
