@@ -9,8 +9,6 @@
 
 #include <AppLanguage.h>
 #include <BoardStore.h>
-#include <ClipStore.h>
-#include <TavrinError.h>
 
 #include <QPointer>
 
@@ -451,9 +449,15 @@ void PanelChipBar::applyCollection(const QString& collectionID) {
 
 void PanelChipBar::editBoard(const Board& board) {
     if (m_model.isBoardLocked(board)) {
-        unlockThen(board, [board](PanelModel& model) {
-            model.setOverlay(PanelOverlay{PanelOverlay::BoardEditor{board}});
-        });
+        QPointer<PanelModel> model(&m_model);
+        m_model.unlockBoard(
+            board,
+            [model, board] {
+                if (model) {
+                    model->setOverlay(PanelOverlay{PanelOverlay::BoardEditor{board}});
+                }
+            },
+            {});
         return;
     }
     m_model.setOverlay(PanelOverlay{PanelOverlay::BoardEditor{board}});
@@ -464,53 +468,13 @@ void PanelChipBar::requestBoardDeletion(const Board& board) {
         return;
     }
     if (m_model.isBoardLocked(board)) {
-        QPointer<PanelChipBar> self(this);
-        unlockThen(board, [self, board](PanelModel&) {
-            if (self) {
-                self->removeBoard(board);
-            }
-        });
+        m_model.unlockAndDeleteBoard(board);
         return;
     }
-    removeBoard(board);
+    m_model.deleteBoard(board);
 }
 
-void PanelChipBar::removeBoard(const Board& board) {
-    if (!board.id) {
-        return;
-    }
-    try {
-        m_model.m_env.boardStore().deleteBoard(*board.id);
-    } catch (const std::exception& error) {
-        m_model.showFailure(error);
-        return;
-    }
-    if (m_model.section().boardID == board.id) {
-        m_model.m_search.section = PanelSection::history();
-        emit m_model.searchStateChanged();
-    }
-    m_model.showToast(localized(QStringLiteral("Board „%@“ gelöscht – Strg+Z stellt wieder her"))
-                          .replace(QStringLiteral("%@"), board.name));
-    m_model.reload(false);
-}
 
-void PanelChipBar::unlockThen(const Board& board, std::function<void(PanelModel&)> then) {
-    if (!board.id) {
-        return;
-    }
-    const int generation = m_model.showGeneration();
-    QPointer<PanelModel> model(&m_model);
-    m_model.m_env.authenticateBoardUnlock(
-        board.name, [model, id = *board.id, generation, then = std::move(then)](bool ok) {
-            if (!model || !ok || model->showGeneration() != generation) {
-                return;
-            }
-            QSet<qint64> unlocked = model->m_env.unlockedBoardIDs();
-            unlocked.insert(id);
-            model->m_env.setUnlockedBoardIDs(unlocked);
-            then(*model);
-        });
-}
 
 std::optional<Board> PanelChipBar::boardByID(qint64 boardID) const {
     for (const Board& board : m_model.boards()) {

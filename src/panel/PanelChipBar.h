@@ -127,11 +127,7 @@ private:
     std::optional<Board> boardByID(qint64 boardID) const;
     std::optional<SmartCollection> collectionByID(const QString& id) const;
     void storeBoardOrder();
-    // Deletes a board (undoable through the board store) and confirms it.
-    void removeBoard(const Board& board);
-    // Authenticates the owner for a locked board and runs `then` with the board unlocked; an
-    // answer after the panel was hidden or shown again does nothing.
-    void unlockThen(const Board& board, std::function<void(PanelModel&)> then);
+
 
     PanelModel& m_model;
     Scheduler& m_scheduler;

@@ -1,6 +1,7 @@
 #include "PanelModel.h"
 
 #include "PanelChipBar.h"
+#include "PanelDeletion.h"
 #include "PanelItemActions.h"
 #include "PanelKeyboard.h"
 #include "PanelListModel.h"
@@ -38,6 +39,7 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
       m_toast(new PanelToast(scheduler, this)),
       m_keyboard(std::make_unique<PanelKeyboard>(*this, neighbours)),
       m_chipBar(new PanelChipBar(*this, scheduler, this)),
+      m_deletion(std::make_unique<PanelDeletion>(environment.store(), environment.boardStore())),
       m_actions(std::make_unique<PanelItemActions>(*this, environment, neighbours)) {
     // The keys take the first suggestion through the neighbours.
     neighbours.setSuggestionSource([this] { return filterSuggestions(); });
@@ -45,13 +47,8 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
     connectStatus();
     connect(&m_env, &AppEnvironment::refreshTokenChanged, this, [this] { reload(true); });
     connect(&m_env, &AppEnvironment::panelDidShow, this, &PanelModel::panelDidShow);
-    connect(&m_env, &AppEnvironment::unlockedBoardIDsChanged, this, [this] {
-        // The panel controller empties the set when the panel hides.
-        if (m_env.unlockedBoardIDs().isEmpty()) {
-            ++m_showGeneration;
-        }
-        emit boardsChanged();
-    });
+    connect(&m_env, &AppEnvironment::panelDidHide, this, &PanelModel::panelDidHide);
+    connect(&m_env, &AppEnvironment::unlockedBoardIDsChanged, this, &PanelModel::boardsChanged);
     connect(&m_env, &AppEnvironment::activeContextGroupIDChanged, this,
             &PanelModel::boardsChanged);
     connect(&m_env, &AppEnvironment::activeContextGroupIDChanged, this,
@@ -393,6 +390,7 @@ void PanelModel::panelDidShow() {
 }
 
 void PanelModel::panelDidHide() {
+    ++m_showGeneration;
     m_ageTimer.reset();
 }
 
@@ -506,25 +504,6 @@ void PanelModel::selectSection(const PanelSection& section) {
         }
     }
     switchSection(section);
-}
-
-void PanelModel::unlockAndSelectBoard(const Board& board) {
-    const int generation = m_showGeneration;
-    QPointer<PanelModel> self(this);
-    m_env.authenticateBoardUnlock(board.name, [self, board, generation](bool authenticated) {
-        if (!self) {
-            return;
-        }
-        if (authenticated && self->m_showGeneration == generation) {
-            QSet<qint64> unlocked = self->m_env.unlockedBoardIDs();
-            unlocked.insert(*board.id);
-            self->m_env.setUnlockedBoardIDs(unlocked);
-            self->switchSection(PanelSection::board(*board.id));
-            return;
-        }
-        self->showFailure(localized(QStringLiteral("„%@“ bleibt gesperrt"))
-                              .replace(QStringLiteral("%@"), board.name));
-    });
 }
 
 void PanelModel::switchSection(const PanelSection& section) {

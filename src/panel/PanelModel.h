@@ -33,6 +33,7 @@
 
 class AppEnvironment;
 class PanelChipBar;
+class PanelDeletion;
 class PanelItemActions;
 class PanelKeyboard;
 class PanelNeighbours;
@@ -330,6 +331,25 @@ public:
     // or more marked rows, else its own id.
     Q_INVOKABLE QString rowDragPayload(const QString& rowID) const;
 
+    // --- Deletion and protected boards ------------------------------------------------------
+
+    // Deletes the rows (board items with the board store's undo, history clips into an undo
+    // batch) and says how many were really deleted, or shows the first failure's description.
+    // The multi-selection ends, the rows are rebuilt, and the row now at the place of the
+    // first deleted row is selected.
+    void deleteItems(const QList<DisplayItem>& rows);
+    // Takes the newest deletion back: a board change first, else the newest batch of clips.
+    // With nothing to undo nothing happens (no toast, no reload).
+    void undoDelete();
+    // Deletes the board and its items; a shown board gives way to the history.
+    void deleteBoard(const Board& board);
+    // Asks the owner first, then unlocks and deletes the board; a refusal does nothing.
+    void unlockAndDeleteBoard(const Board& board);
+    // The undo batches of deleted history clips, oldest first.
+    const QList<QList<ClipItem>>& deletedHistoryClips() const;
+    // Whether the owner is being asked to unlock a board (the system's dialog may have the
+    // keyboard).
+    bool isAwaitingOwnerAuth() const { return m_ownerAuthPending > 0; }
     // --- Row menu and item actions -------------------------------------------------------
 
     PanelItemActions& actions() const { return *m_actions; }
@@ -488,6 +508,11 @@ private:
     // Announces statusChanged() on every change the footer or the empty state read.
     void connectStatus();
     void unlockAndSelectBoard(const Board& board);
+    // Asks the owner to unlock the board; on a yes within the same show the board is
+    // unlocked and `unlocked` runs, on a no `refused` runs. An answer after the panel hid
+    // does nothing.
+    void unlockBoard(const Board& board, std::function<void()> unlocked,
+                     std::function<void()> refused);
 
     AppEnvironment& m_env;
     PanelNeighbours& m_neighbours;
@@ -499,6 +524,7 @@ private:
     PanelToast* m_toast;
     std::unique_ptr<PanelKeyboard> m_keyboard;
     PanelChipBar* m_chipBar;
+    std::unique_ptr<PanelDeletion> m_deletion;
     std::unique_ptr<PanelItemActions> m_actions;
     QList<DisplayItem> m_pendingItemsForNewBoard;
 
@@ -535,4 +561,6 @@ private:
     // Advanced by every show and every hide; an unlock answered under another generation
     // is dropped.
     int m_showGeneration = 0;
+    // Owner authentications asked for and not answered yet.
+    int m_ownerAuthPending = 0;
 };

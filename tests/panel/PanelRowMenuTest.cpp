@@ -170,9 +170,10 @@ TEST_F(PanelRowMenuTest, MarkedRows) {
 
     // "Löschen" on one of several marked rows deletes that row only.
     panel->setMultiSelection({h(a), h(b2)}, h(a));
-    neighbours.calls.clear();
     choose(h(a), {"Löschen"});
-    EXPECT_EQ(neighbours.calls, QStringList({"delete:" + h(a)}));
+    ASSERT_EQ(panel->deletedHistoryClips().size(), 1);
+    ASSERT_EQ(panel->deletedHistoryClips()[0].size(), 1);
+    EXPECT_EQ(panel->deletedHistoryClips()[0][0].id, a.id);
 }
 
 TEST_F(PanelRowMenuTest, StackMarks) {

@@ -5,8 +5,8 @@
 // code runs, rolls its transaction back and throws its own typed error, exactly as on a full
 // disk or a locked file. Nothing in the stores changes for the test.
 //
-// Table names and ids come from the test itself. The triggers live as long as the connection
-// or until clear().
+// Table names, ids and conditions come from the test itself. The triggers live as long as the
+// connection or until clear().
 
 #include <AppDatabase.h>
 #include <DatabaseConnection.h>
@@ -33,6 +33,11 @@ public:
     void failDeletes(const QString& table, std::optional<qint64> rowID = std::nullopt) {
         add(QStringLiteral("DELETE"), table, rowID);
     }
+    // Writes of `operation` ("INSERT", "UPDATE" or "DELETE") on `table` fail for the rows
+    // `condition` selects: SQL over NEW or OLD, on plain columns (contents are sealed).
+    void failWhere(const QString& operation, const QString& table, const QString& condition) {
+        add(operation, table, QStringLiteral(" WHEN ") + condition);
+    }
     // Every write works again.
     void clear() {
         for (const QString& name : m_triggers) {
@@ -43,9 +48,11 @@ public:
 
 private:
     void add(const QString& operation, const QString& table, std::optional<qint64> rowID) {
+        add(operation, table,
+            rowID ? QStringLiteral(" WHEN OLD.id = %1").arg(*rowID) : QString());
+    }
+    void add(const QString& operation, const QString& table, const QString& when) {
         const QString name = QStringLiteral("testFault%1").arg(m_triggers.size());
-        const QString when =
-            rowID ? QStringLiteral(" WHEN OLD.id = %1").arg(*rowID) : QString();
         run(QStringLiteral("CREATE TEMP TRIGGER \"%1\" BEFORE %2 ON \"%3\"%4 BEGIN "
                            "SELECT RAISE(ABORT, 'injected store fault'); END")
                 .arg(name, operation, table, when));
