@@ -18,7 +18,7 @@ QVariant PanelBoardChipModel::data(const QModelIndex& index, int role) const {
     case TitleRole: return chip.title;
     case MarkRole:
         switch (chip.mark) {
-        case PanelChipLook::Mark::symbol: return QStringLiteral("symbol");
+        case PanelChipLook::Mark::icon: return QStringLiteral("icon");
         case PanelChipLook::Mark::dot: return QStringLiteral("dot");
         case PanelChipLook::Mark::none: return QStringLiteral("none");
         }
@@ -37,10 +37,10 @@ QVariant PanelBoardChipModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> PanelBoardChipModel::roleNames() const {
     return {
-        {BoardIDRole, "boardId"},   {TitleRole, "title"},       {MarkRole, "mark"},
-        {SymbolRole, "symbol"},     {ColorRole, "markColor"},   {SelectedRole, "selected"},
-        {CountRole, "count"},       {ScaleRole, "chipScale"},   {ChipOpacityRole, "chipOpacity"},
-        {OutlinedRole, "outlined"}, {LockedRole, "locked"},
+        {BoardIDRole, "boardId"},   {TitleRole, "title"},         {MarkRole, "mark"},
+        {ColorRole, "markColor"},   {SelectedRole, "selected"},   {CountRole, "count"},
+        {ScaleRole, "chipScale"},   {ChipOpacityRole, "chipOpacity"},
+        {OutlinedRole, "outlined"}, {LockedRole, "locked"},         {SymbolRole, "symbolName"},
     };
 }
 

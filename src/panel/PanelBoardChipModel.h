@@ -17,7 +17,7 @@ public:
     enum Role {
         BoardIDRole = Qt::UserRole + 1,
         TitleRole,
-        MarkRole,     // "symbol", "dot" or "none"
+        MarkRole,     // "icon" (the symbol), "dot" or "none"
         SymbolRole,
         ColorRole,    // the mark's colour, or null
         SelectedRole,

@@ -66,7 +66,7 @@ PanelChipLook PanelChipBar::boardChip(const Board& board) const {
         symbol = chip.locked ? QStringLiteral("lock.fill") : QStringLiteral("lock.open.fill");
     }
     if (symbol && !symbol->isEmpty()) {
-        chip.mark = PanelChipLook::Mark::symbol;
+        chip.mark = PanelChipLook::Mark::icon;
         chip.symbol = *symbol;
     } else if (chip.color) {
         chip.mark = PanelChipLook::Mark::dot;
@@ -92,7 +92,7 @@ QList<PanelChipLook> PanelChipBar::chips() const {
     if (!m_model.groups().isEmpty()) {
         PanelChipLook chip;
         chip.kind = PanelChipLook::Kind::context;
-        chip.mark = PanelChipLook::Mark::symbol;
+        chip.mark = PanelChipLook::Mark::icon;
         chip.symbol = activeGroup ? QStringLiteral("folder.fill") : QStringLiteral("folder");
         chip.accentMark = activeGroup.has_value();
         chip.selected = activeGroup.has_value();
@@ -103,7 +103,7 @@ QList<PanelChipLook> PanelChipBar::chips() const {
     }
     PanelChipLook history;
     history.kind = PanelChipLook::Kind::history;
-    history.mark = PanelChipLook::Mark::symbol;
+    history.mark = PanelChipLook::Mark::icon;
     history.symbol = QStringLiteral("clock.arrow.circlepath");
     history.title = localized(QStringLiteral("Verlauf"));
     history.selected = m_model.section().isHistory();
@@ -113,7 +113,7 @@ QList<PanelChipLook> PanelChipBar::chips() const {
     }
     PanelChipLook newBoard;
     newBoard.kind = PanelChipLook::Kind::newBoard;
-    newBoard.mark = PanelChipLook::Mark::symbol;
+    newBoard.mark = PanelChipLook::Mark::icon;
     newBoard.symbol = QStringLiteral("plus");
     newBoard.tooltip = localized(QStringLiteral("Neues Board"));
     list.append(newBoard);
@@ -126,7 +126,7 @@ QList<PanelChipLook> PanelChipBar::chips() const {
             chip.kind = PanelChipLook::Kind::collection;
             chip.collectionID = collection.id;
             chip.title = collection.name;
-            chip.mark = PanelChipLook::Mark::symbol;
+            chip.mark = PanelChipLook::Mark::icon;
             chip.symbol = QStringLiteral("line.3.horizontal.decrease.circle");
             chip.selected = m_model.searchState().matchesCurrentSearch(collection);
             chip.accentMark = chip.selected;

@@ -9,8 +9,8 @@
 // What one chip of the panel's chip bar shows, as the rules decide it; the views only draw it.
 struct PanelChipLook {
     enum class Kind { context, history, board, newBoard, separator, collection };
-    // The leading mark: a symbol, a filled 7-point dot in `color`, or nothing.
-    enum class Mark { none, symbol, dot };
+    // The leading mark: a symbol (`icon`), a filled 7-point dot in `color`, or nothing.
+    enum class Mark { none, icon, dot };
 
     Kind kind = Kind::history;
     QString title;

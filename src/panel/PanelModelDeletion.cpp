@@ -114,7 +114,7 @@ void PanelModel::unlockAndSelectBoard(const Board& board) {
     unlockBoard(
         board, [this, board] { switchSection(PanelSection::board(*board.id)); },
         [this, board] {
-            showToast(withName(localized(QStringLiteral("„%@“ bleibt gesperrt")), board.name));
+            showFailure(withName(localized(QStringLiteral("„%@“ bleibt gesperrt")), board.name));
         });
 }
 

@@ -122,7 +122,7 @@ TEST_F(PanelChipBarTest, BoardChipLooks) {
         {"three-digit colour, no symbol: a dot", "#abc", std::nullopt, false, 0,
          PanelChipLook::Mark::dot, "", QColor(0xaa, 0xbb, 0xcc), std::nullopt},
         {"six digits and a symbol: the symbol tinted", " #EF5350 ", QString("star"), false, 2,
-         PanelChipLook::Mark::symbol, "star", QColor(0xef, 0x53, 0x50), 2},
+         PanelChipLook::Mark::icon, "star", QColor(0xef, 0x53, 0x50), 2},
         {"eight digits: with opacity", "#11223380", std::nullopt, false, 1,
          PanelChipLook::Mark::dot, "", QColor(0x11, 0x22, 0x33, 0x80), 1},
         {"invalid colour, no symbol: no mark", "rot", std::nullopt, false, 0,
@@ -130,9 +130,9 @@ TEST_F(PanelChipBarTest, BoardChipLooks) {
         {"five digits are no colour", "#12345", std::nullopt, false, 0,
          PanelChipLook::Mark::none, "", std::nullopt, std::nullopt},
         {"locked: the lock replaces the symbol", "#abc", QString("star"), true, 3,
-         PanelChipLook::Mark::symbol, "lock.fill", QColor(0xaa, 0xbb, 0xcc), 3},
+         PanelChipLook::Mark::icon, "lock.fill", QColor(0xaa, 0xbb, 0xcc), 3},
         {"locked with an invalid colour: the lock untinted", "#xyz", std::nullopt, true, 0,
-         PanelChipLook::Mark::symbol, "lock.fill", std::nullopt, std::nullopt},
+         PanelChipLook::Mark::icon, "lock.fill", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,7 +14,7 @@ Item {
     required property var boardId
     required property string title
     required property string mark
-    required property string symbol
+    required property string symbolName
     required property var markColor
     required property bool selected
     required property var count
@@ -37,7 +37,7 @@ Item {
         icons: boardChip.icons
         fontSize: boardChip.fontSize
         mark: boardChip.mark
-        symbol: boardChip.symbol
+        symbol: boardChip.symbolName
         markColor: boardChip.markColor
         selected: boardChip.selected
         title: boardChip.title

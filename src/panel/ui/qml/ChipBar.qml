@@ -44,7 +44,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 icons: bar.icons
                 fontSize: bar.fontSize
-                mark: "symbol"
+                mark: "icon"
                 symbol: bar.chipBar.contextChip.symbol
                 accentMark: bar.chipBar.contextChip.active
                 selected: bar.chipBar.contextChip.active
@@ -59,7 +59,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 icons: bar.icons
                 fontSize: bar.fontSize
-                mark: "symbol"
+                mark: "icon"
                 symbol: bar.chipBar.historyChip.symbol
                 selected: bar.chipBar.historyChip.selected
                 title: bar.chipBar.historyChip.title
@@ -118,7 +118,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     icons: bar.icons
                     fontSize: bar.fontSize
-                    mark: "symbol"
+                    mark: "icon"
                     symbol: modelData.symbol
                     accentMark: modelData.active
                     selected: modelData.active

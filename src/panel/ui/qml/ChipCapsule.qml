@@ -9,6 +9,8 @@ Rectangle {
 
     required property var icons
     property real fontSize: 14
+    // "icon" (the symbol), "dot" or "none".
+    // "icon" (the symbol), "dot" or "none".
     property string mark: "none"
     property string symbol: ""
     property var markColor: null
@@ -35,10 +37,10 @@ Rectangle {
         spacing: 5
 
         SymbolIcon {
-            visible: chip.mark === "symbol"
+            visible: chip.mark === "icon"
             anchors.verticalCenter: parent.verticalCenter
             icons: chip.icons
-            symbol: chip.mark === "symbol" ? chip.symbol : ""
+            symbol: chip.mark === "icon" ? chip.symbol : ""
             side: chip.fontSize - 5
             tint: chip.markColor ? chip.markColor
                                  : chip.accentMark ? Theme.accent
