@@ -5,8 +5,9 @@
 // states (the tray menu, the row buttons, the toast kinds). Everything else is found in the
 // sources: a symbol name is a lower-case word or dotted words ("pin", "pin.slash"), and the
 // scan takes such a literal when
-//   - its statement names a symbol (`row.symbol = "…"`, QML `symbol: … ? "a" : "b"`,
-//     `kindSymbol: ({ … })`), literals compared against (`=== "aus"`) not counted;
+//   - it follows a name ending in "symbol" in its statement (`row.symbol = "…"`, QML
+//     `symbol: … ? "a" : "b"`, `kindSymbol: ({ … })`); literals compared against
+//     (`=== "aus"`) and keys of pairs (`{"action", …}`) not counted;
 //   - it stands in a function whose name speaks of a symbol (`kindSymbol`, `symbolFor`);
 //   - it has dots and is neither a version, a file name nor a reverse-domain identifier.
 // New code that names its symbols one of these ways is held to the table without more.
@@ -208,10 +209,13 @@ QList<Found> symbolsInSources() {
                     inSymbolFunction = head.contains(QLatin1String("symbol"), Qt::CaseInsensitive);
                 }
             }
-            const qsizetype symbolMention =
-                code.indexOf(QLatin1String("symbol"), 0, Qt::CaseInsensitive);
+            // A name that ends in "symbol" (`symbol`, `row.symbol`, `kindSymbol`), not one
+            // that goes on (`SymbolRole`, `symbolName`).
+            static const QRegularExpression mention(QStringLiteral("\\b\\w*[sS]ymbol\\b"));
+            const qsizetype symbolMention = mention.match(code).capturedStart();
             for (const Literal& literal : statement.literals) {
                 if (!symbolShape().match(literal.text).hasMatch()) continue;
+                if (literal.text.contains(QLatin1String("symbol"))) continue;  // a key or case name
                 const bool dotted = literal.text.contains(QLatin1Char('.'));
                 const bool taken = (inSymbolFunction && !isKeyOrComparison(code, literal)) ||
                                    (symbolMention >= 0 && literal.position > symbolMention &&
