@@ -21,6 +21,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QDir>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -367,6 +368,35 @@ TEST_F(PanelUiViewsTest, ItemListDragCarriesTheMarkedRowsAndAnotherSectionFadesI
     EXPECT_DOUBLE_EQ(view->property("opacity").toDouble(), 1.0);
     EXPECT_EQ(view->property("count").toInt(), 1);
     expectNoWarnings("item list drag and section");
+}
+
+// Each kind of toast draws its own symbol in its own colour; none of them warns.
+TEST_F(PanelUiViewsTest, ToastViewDrawsEachKind) {
+    QQuickItem* view = load(QStringLiteral("PanelToastView.qml"),
+                            {{"toast", QVariant::fromValue(panel->toast())},
+                             {"icons", QVariant::fromValue(&icons)}});
+    ASSERT_NE(view, nullptr);
+    auto* symbol = view->findChild<QQuickItem*>(QStringLiteral("toastSymbol"));
+    ASSERT_NE(symbol, nullptr);
+    struct Case {
+        PanelToast::Kind kind;
+        const char* symbol;
+    } cases[] = {
+        {PanelToast::Kind::success, "checkmark.circle.fill"},
+        {PanelToast::Kind::failure, "exclamationmark.triangle.fill"},
+        {PanelToast::Kind::info, "info.circle.fill"},
+    };
+    QSet<QRgb> tints;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        panel->showToast(QStringLiteral("Nachricht"), c.kind);
+        settle();
+        EXPECT_EQ(symbol->property("symbol").toString(), QString::fromUtf8(c.symbol));
+        EXPECT_TRUE(IconTable::hasSymbol(QString::fromUtf8(c.symbol)));
+        tints.insert(symbol->property("tint").value<QColor>().rgba());
+    }
+    EXPECT_EQ(tints.size(), 3) << "each kind has its own colour";
+    expectNoWarnings("toast kinds");
 }
 
 TEST_F(PanelUiViewsTest, ChromePiecesLoad) {
