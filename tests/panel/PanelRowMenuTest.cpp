@@ -285,10 +285,12 @@ TEST_F(PanelRowMenuTest, SaveItemsToBoard) {
         if (c.toast.isEmpty()) {
             EXPECT_TRUE(panel->toast()->isVisible()) << c.name;
             EXPECT_FALSE(panel->toast()->message().contains(QStringLiteral("„Ziel“"))) << c.name;
+            EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::failure) << c.name;
             EXPECT_EQ(boardTexts(target), QStringList({"own " + QString::number(round)}))
                 << c.name;
         } else {
             EXPECT_EQ(panel->toast()->message(), c.toast) << c.name;
+            EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::success) << c.name;
         }
         for (const ClipItem& clip : history) {
             EXPECT_EQ(!inHistory(clip), c.historyLeft) << c.name;
@@ -317,6 +319,7 @@ TEST_F(PanelRowMenuTest, MoveToAnotherBoard) {
         choose(b(item), {"Verschieben in ▸", "B"});
         EXPECT_FALSE(panel->toast()->message().startsWith(QStringLiteral("Verschoben")))
             << "a failed move is not announced";
+        EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::failure);
         EXPECT_EQ(boardTexts(a), QStringList({"x"}));
     }
     choose(b(item), {"Verschieben in ▸", "B"});
