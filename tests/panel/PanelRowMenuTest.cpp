@@ -9,6 +9,7 @@
 #include <PanelRowMenu.h>
 
 #include <PasteStackController.h>
+#include <neighbours/HeadlessOnboardingController.h>
 #include <neighbours/PanelController.h>
 
 #include <algorithm>
@@ -398,6 +399,18 @@ TEST_F(PanelRowMenuTest, PasteKeepingThePanelOpen) {
         scheduler.advance(std::chrono::seconds(1));
         EXPECT_EQ(!inHistory(clip), c.pasted) << int(c.outcome);
     }
+}
+
+TEST_F(PanelRowMenuTest, FooterWarningButtonHidesThePanelAndShowsTheSetup) {
+    env->panelController().showPanel();
+    EXPECT_EQ(panel->footerValue().value("status").toString(), QStringLiteral("pasteWarning"));
+    panel->openAccessibilitySetup();
+    EXPECT_FALSE(env->panelController().isPanelVisible());
+    auto* setup = dynamic_cast<HeadlessOnboardingController*>(&env->onboardingController());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->showCount(), 1);
+    env->accessibilityPollTick();
+    EXPECT_EQ(panel->footerValue().value("status").toString(), QStringLiteral("defaultLegend"));
 }
 
 }  // namespace
