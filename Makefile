@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench install-policy clean
 
 all: build
 
@@ -27,6 +27,10 @@ test: build
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; done
+
+# As root: polkit's action for protected boards, into /usr/share/polkit-1/actions.
+install-policy: $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target install-policy
 
 clean:
 	rm -rf $(BUILD)

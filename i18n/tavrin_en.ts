@@ -100,6 +100,12 @@
     <message><source>Alle</source><translation>All</translation></message>
     <message><source>Wird behalten – Auto-Löschung entfernt</source><translation>Kept – auto-delete removed</translation></message>
     <message><source>„%@“ bleibt gesperrt</source><translation>“%@” stays locked</translation></message>
+    <message><source>Gelöscht – Strg+Z stellt wieder her</source><translation>Deleted – Ctrl+Z restores</translation></message>
+    <message><source>%lld gelöscht – Strg+Z stellt wieder her</source><translation>%lld deleted – Ctrl+Z restores</translation></message>
+    <message><source>Board „%@“ gelöscht – Strg+Z stellt wieder her</source><translation>Board “%@” deleted – Ctrl+Z restores</translation></message>
+    <message><source>Rückgängig gemacht</source><translation>Undone</translation></message>
+    <message><source>Clip wiederhergestellt</source><translation>Clip restored</translation></message>
+    <message><source>%lld Clips wiederhergestellt</source><translation>%lld clips restored</translation></message>
     <message><source>Sammlung gesichert: „%@“</source><translation>Collection saved: “%@”</translation></message>
     <message><source>nur Verlauf</source><translation>history only</translation></message>
     <message><source>in: %@</source><translation>in: %@</translation></message>

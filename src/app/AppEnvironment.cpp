@@ -9,12 +9,12 @@
 #include "neighbours/HeadlessPanelController.h"
 #include "neighbours/HeadlessVoiceController.h"
 #include "neighbours/LocalModelProvider.h"
-#include "neighbours/OwnerAuth.h"
 #include "neighbours/VoiceTranscriber.h"
 
 #include <CaptureSaveQueue.h>
 #include <Clipboard.h>
 #include <KeyWatcher.h>
+#include <OwnerAuth.h>
 #include <PasteService.h>
 #include <PasteStackController.h>
 #include <PasteStackHUDController.h>

@@ -289,6 +289,8 @@ signals:
     void appLanguageDidChange(AppLanguage language);
     // The floating panel was shown.
     void panelDidShow();
+    // The floating panel was hidden (every hide, also of a panel not on screen).
+    void panelDidHide();
     // The paste stack's queue or position changed.
     void pasteStackChanged();
     // Something the user must know about, as one localized text for a desktop notification.

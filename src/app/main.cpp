@@ -23,6 +23,7 @@
 #include <SettingsBackend.h>
 #include <linux/JsonFileSettingsBackend.h>
 #include <linux/LibsecretSecretStore.h>
+#include <linux/PolkitOwnerAuth.h>
 #include <linux/QtClipboard.h>
 #include <linux/TesseractTextRecognizer.h>
 #include <linux/X11WindowSystem.h>
@@ -224,6 +225,8 @@ int main(int argc, char** argv) {
     QtScheduler scheduler;
     QtTaskRunner taskRunner;
     XdgAutostartLoginItem loginItem = XdgAutostartLoginItem::fromEnvironment();
+    // Protected boards open only after the desktop's polkit agent has asked for the password.
+    PolkitOwnerAuth ownerAuth;
     // Made before the environment, whose setup window shows the panel's shortcut, and gone
     // after it.
     XcbHotKeys xcbHotKeys(&*settingsBackend);
@@ -242,6 +245,7 @@ int main(int argc, char** argv) {
     parts.taskRunner = &taskRunner;
     parts.storage = std::move(storage);
     parts.loginItem = &loginItem;
+    parts.ownerAuth = &ownerAuth;
     parts.makePanelController = [&](AppEnvironment& environment) {
         QmlPanelController::Desktop desktop;
         desktop.compositor = &compositor;

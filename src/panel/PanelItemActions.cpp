@@ -265,7 +265,7 @@ void PanelItemActions::moveItem(const DisplayItem& row, const Board& board) {
 }
 
 void PanelItemActions::deleteRow(const DisplayItem& row) {
-    m_neighbours.deleteItems({row});
+    m_model.deleteItems({row});
 }
 
 // --- Paste keeping the panel open -------------------------------------------------------------

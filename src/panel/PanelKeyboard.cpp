@@ -115,7 +115,7 @@ bool PanelKeyboard::handleKeyPress(int key, Qt::KeyboardModifiers modifiers) {
         if (!removeOneFilterOrScope()) {
             const QList<DisplayItem> rows = m_model.selectedItems();
             if (!rows.isEmpty()) {
-                m_neighbours.deleteItems(rows);
+                m_model.deleteItems(rows);
             }
         }
         return true;
@@ -144,7 +144,7 @@ bool PanelKeyboard::handleCommandKey(int key, Qt::KeyboardModifiers modifiers) {
     if (isDelete(key)) {
         const QList<DisplayItem> rows = m_model.selectedItems();
         if (!rows.isEmpty()) {
-            m_neighbours.deleteItems(rows);
+            m_model.deleteItems(rows);
         }
         return true;
     }
@@ -184,7 +184,7 @@ bool PanelKeyboard::handleCommandKey(int key, Qt::KeyboardModifiers modifiers) {
         }
         return true;
     case Qt::Key_Z:
-        m_neighbours.undoDelete();
+        m_model.undoDelete();
         return true;
     case Qt::Key_K:
         m_model.setOverlay(PanelOverlay{PanelOverlay::CommandPalette{}});
@@ -274,7 +274,7 @@ bool PanelKeyboard::handlePlainDeleteKey(int key, Qt::KeyboardModifiers modifier
     if (rows.isEmpty()) {
         return false;
     }
-    m_neighbours.deleteItems(rows);
+    m_model.deleteItems(rows);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "PanelModel.h"
 
 #include "PanelItemActions.h"
+#include "PanelDeletion.h"
 #include "PanelKeyboard.h"
 #include "PanelListModel.h"
 #include "PanelNeighbours.h"
@@ -36,18 +37,14 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
       m_list(new PanelListModel(this)),
       m_toast(new PanelToast(scheduler, this)),
       m_keyboard(std::make_unique<PanelKeyboard>(*this, neighbours)),
-      m_actions(std::make_unique<PanelItemActions>(*this, environment, neighbours)) {
+      m_actions(std::make_unique<PanelItemActions>(*this, environment, neighbours)),
+      m_deletion(std::make_unique<PanelDeletion>(environment.store(), environment.boardStore())) {
     m_neighbours.setRowActions(m_actions.get());
     connectStatus();
     connect(&m_env, &AppEnvironment::refreshTokenChanged, this, [this] { reload(true); });
     connect(&m_env, &AppEnvironment::panelDidShow, this, &PanelModel::panelDidShow);
-    connect(&m_env, &AppEnvironment::unlockedBoardIDsChanged, this, [this] {
-        // The panel controller empties the set when the panel hides.
-        if (m_env.unlockedBoardIDs().isEmpty()) {
-            ++m_showGeneration;
-        }
-        emit boardsChanged();
-    });
+    connect(&m_env, &AppEnvironment::panelDidHide, this, &PanelModel::panelDidHide);
+    connect(&m_env, &AppEnvironment::unlockedBoardIDsChanged, this, &PanelModel::boardsChanged);
     connect(&m_env, &AppEnvironment::activeContextGroupIDChanged, this,
             &PanelModel::boardsChanged);
     connect(&m_env, &AppEnvironment::activeContextGroupIDChanged, this,
@@ -379,6 +376,7 @@ void PanelModel::panelDidShow() {
 }
 
 void PanelModel::panelDidHide() {
+    ++m_showGeneration;
     m_ageTimer.reset();
 }
 
@@ -492,25 +490,6 @@ void PanelModel::selectSection(const PanelSection& section) {
         }
     }
     switchSection(section);
-}
-
-void PanelModel::unlockAndSelectBoard(const Board& board) {
-    const int generation = m_showGeneration;
-    QPointer<PanelModel> self(this);
-    m_env.authenticateBoardUnlock(board.name, [self, board, generation](bool authenticated) {
-        if (!self) {
-            return;
-        }
-        if (authenticated && self->m_showGeneration == generation) {
-            QSet<qint64> unlocked = self->m_env.unlockedBoardIDs();
-            unlocked.insert(*board.id);
-            self->m_env.setUnlockedBoardIDs(unlocked);
-            self->switchSection(PanelSection::board(*board.id));
-            return;
-        }
-        self->showFailure(localized(QStringLiteral("„%@“ bleibt gesperrt"))
-                              .replace(QStringLiteral("%@"), board.name));
-    });
 }
 
 void PanelModel::switchSection(const PanelSection& section) {

@@ -32,6 +32,7 @@
 
 class AppEnvironment;
 class PanelItemActions;
+class PanelDeletion;
 class PanelKeyboard;
 class PanelNeighbours;
 class RepeatingTimer;
@@ -333,6 +334,25 @@ public:
     Q_INVOKABLE void openAccessibilitySetup();
     QVariantMap footerValue() const;
     QVariantMap emptyStateValue() const;
+    // --- Deletion and protected boards ------------------------------------------------------
+
+    // Deletes the rows (board items with the board store's undo, history clips into an undo
+    // batch) and says how many were really deleted, or shows the first failure's description.
+    // The multi-selection ends, the rows are rebuilt, and the row now at the place of the
+    // first deleted row is selected.
+    void deleteItems(const QList<DisplayItem>& rows);
+    // Takes the newest deletion back: a board change first, else the newest batch of clips.
+    // With nothing to undo nothing happens (no toast, no reload).
+    void undoDelete();
+    // Deletes the board and its items; a shown board gives way to the history.
+    void deleteBoard(const Board& board);
+    // Asks the owner first, then unlocks and deletes the board; a refusal does nothing.
+    void unlockAndDeleteBoard(const Board& board);
+    // The undo batches of deleted history clips, oldest first.
+    const QList<QList<ClipItem>>& deletedHistoryClips() const;
+    // Whether the owner is being asked to unlock a board (the system's dialog may have the
+    // keyboard).
+    bool isAwaitingOwnerAuth() const { return m_ownerAuthPending > 0; }
 
     // --- Keys ------------------------------------------------------------------------------
 
@@ -438,6 +458,11 @@ private:
     // Announces statusChanged() on every change the footer or the empty state read.
     void connectStatus();
     void unlockAndSelectBoard(const Board& board);
+    // Asks the owner to unlock the board; on a yes within the same show the board is
+    // unlocked and `unlocked` runs, on a no `refused` runs. An answer after the panel hid
+    // does nothing.
+    void unlockBoard(const Board& board, std::function<void()> unlocked,
+                     std::function<void()> refused);
 
     AppEnvironment& m_env;
     PanelNeighbours& m_neighbours;
@@ -450,6 +475,7 @@ private:
     std::unique_ptr<PanelKeyboard> m_keyboard;
     std::unique_ptr<PanelItemActions> m_actions;
     QList<DisplayItem> m_pendingItemsForNewBoard;
+    std::unique_ptr<PanelDeletion> m_deletion;
 
     PanelSearchState m_search;
     QList<Board> m_boards;
@@ -483,4 +509,6 @@ private:
     // Advanced by every show and every hide; an unlock answered under another generation
     // is dropped.
     int m_showGeneration = 0;
+    // Owner authentications asked for and not answered yet.
+    int m_ownerAuthPending = 0;
 };

@@ -38,10 +38,6 @@ void PanelNeighbours::pasteMarkedAsStack() {
     }
 }
 
-void PanelNeighbours::deleteItems(const QList<DisplayItem>&) {}
-
-void PanelNeighbours::undoDelete() {}
-
 void PanelNeighbours::toggleQuickLook(const ClipItem&, const std::optional<QImage>&, double) {}
 
 QPointF PanelNeighbours::mouseLocation() const {

@@ -51,10 +51,6 @@ public:
     virtual void pasteKeepingPanelOpen(const DisplayItem& row);
     // Starts the paste stack with the marked rows, or the selected ones (Alt+Return).
     virtual void pasteMarkedAsStack();
-    // Deletes rows with undo (Ctrl+Delete, Delete on an empty query).
-    virtual void deleteItems(const QList<DisplayItem>& rows);
-    // Takes the last deletion back (Ctrl+Z).
-    virtual void undoDelete();
     // Shows the quick look of a clip (full image resolved) or closes a visible one.
     virtual void toggleQuickLook(const ClipItem& clip, const std::optional<QImage>& image,
                                  double fontSize);

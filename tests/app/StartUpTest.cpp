@@ -8,7 +8,7 @@
 #include <SettingsStore.h>
 #include <neighbours/HeadlessOnboardingController.h>
 #include <neighbours/HeadlessPanelController.h>
-#include <neighbours/OwnerAuth.h>
+#include <OwnerAuth.h>
 
 #include <QDir>
 #include <QFile>

@@ -71,6 +71,14 @@ public:
     PanelModel& p() { return *panel; }
     QString sel() { return panel->selectedID().value_or(QString()); }
     QString overlay() { return panel->overlayKeyValue(); }
+    // Ids of the clips in the undo batches, oldest first.
+    QList<qint64> deletedClipIDs() {
+        QList<qint64> ids;
+        for (const QList<ClipItem>& batch : panel->deletedHistoryClips()) {
+            for (const ClipItem& clip : batch) ids.append(clip.id.value_or(0));
+        }
+        return ids;
+    }
     void TestBody() override {}
 };
 
@@ -199,7 +207,7 @@ TEST(PanelKeyboard, KeyTable) {
              EXPECT_EQ(t.p().items().size(), 2);
          }},
         {"21 Delete without filters deletes the selected rows", nothing, Qt::Key_Backspace, kNone,
-         true, [](T& t) { EXPECT_EQ(t.neighbours.calls, QStringList({"delete:" + t.h(t.c1)})); }},
+         true, [](T& t) { EXPECT_EQ(t.deletedClipIDs(), QList<qint64>({*t.c1.id})); }},
         {"22 Meta+1 opens the first board", nothing, Qt::Key_1, kCtl, true,
          [](T& t) { EXPECT_EQ(t.p().section(), PanelSection::board(*t.board.id)); }},
         {"22 Meta+2 with one board does nothing", nothing, Qt::Key_2, kCtl, true,
@@ -240,13 +248,13 @@ TEST(PanelKeyboard, KeyTable) {
          [](T& t) { EXPECT_EQ(t.overlay(), QStringLiteral("rename")); }},
         {"29 Ctrl+R on a board row opens the snippet editor", [](T& t) { t.showBoard(); },
          Qt::Key_R, kCmd, true, [](T& t) { EXPECT_EQ(t.overlay(), QStringLiteral("snippet")); }},
-        {"30 Ctrl+Z undoes", nothing, Qt::Key_Z, kCmd, true,
-         [](T& t) { EXPECT_EQ(t.neighbours.calls, QStringList({"undo"})); }},
+        {"30 Ctrl+Z undoes", [](T& t) { t.p().deleteItems(t.p().selectedItems()); }, Qt::Key_Z,
+         kCmd, true, [](T& t) { EXPECT_TRUE(t.deletedClipIDs().isEmpty()); }},
         {"31 Ctrl+K opens the palette", nothing, Qt::Key_K, kCmd, true,
          [](T& t) { EXPECT_EQ(t.overlay(), QStringLiteral("palette")); }},
         {"32 Ctrl+Delete deletes whatever the query holds",
          [](T& t) { t.p().setQuery(QStringLiteral("third")); }, Qt::Key_Delete, kCmd, true,
-         [](T& t) { EXPECT_EQ(t.neighbours.calls, QStringList({"delete:" + t.h(t.c3)})); }},
+         [](T& t) { EXPECT_EQ(t.deletedClipIDs(), QList<qint64>({*t.c3.id})); }},
         {"33 Ctrl+Shift+P is another key", nothing, Qt::Key_P, kCmd | kShift, false,
          [](T& t) { EXPECT_FALSE(t.p().items().first().clip.isPinned); }},
         {"33 Ctrl+0 is passed on", nothing, Qt::Key_0, kCmd, false, nothing},
@@ -335,12 +343,12 @@ TEST_F(PanelKeyboardTest, PlainDeleteWatcher) {
     };
     for (const Case& c : cases) {
         panel->resetForShow();
-        neighbours.calls.clear();
+        const qsizetype batches = panel->deletedHistoryClips().size();
         c.setUp();
         EXPECT_EQ(panel->handlePlainDeleteKey(c.key, int(c.modifiers), c.repeat, c.visible),
                   c.consumed)
             << c.name;
-        EXPECT_EQ(neighbours.calls.size(), c.consumed ? 1 : 0) << c.name;
+        EXPECT_EQ(panel->deletedHistoryClips().size() - batches, c.consumed ? 1 : 0) << c.name;
     }
 }
 

@@ -171,9 +171,10 @@ TEST_F(PanelRowMenuTest, MarkedRows) {
 
     // "Löschen" on one of several marked rows deletes that row only.
     panel->setMultiSelection({h(a), h(b2)}, h(a));
-    neighbours.calls.clear();
     choose(h(a), {"Löschen"});
-    EXPECT_EQ(neighbours.calls, QStringList({"delete:" + h(a)}));
+    EXPECT_FALSE(inHistory(a));
+    EXPECT_TRUE(inHistory(b2)) << "the other marked row stays";
+    EXPECT_TRUE(inHistory(c));
 }
 
 TEST_F(PanelRowMenuTest, StackMarks) {
@@ -246,12 +247,12 @@ TEST_F(PanelRowMenuTest, SaveItemsToBoard) {
         {"a board row on its own board stays and is counted", false, 0, false, true, none,
          "In „Ziel“ gespeichert", false, true},
         {"a failed move is not counted", false, 2, true, false,
-         [](StoreFaults& f, const BoardItem& other) { f.failUpdates("boardItem", *other.id); },
+         [](StoreFaults& f, const BoardItem& other) { f.failUpdates("boardItem", QStringLiteral("OLD.id = %1").arg(*other.id)); },
          "2 Items → „Ziel“", false, true},
         {"nothing stored: the store's error, no success", false, 2, false, false,
-         [](StoreFaults& f, const BoardItem&) { f.failInserts("boardItem"); }, "", false, true},
+         [](StoreFaults& f, const BoardItem&) { f.failInserts("boardItem", "1"); }, "", false, true},
         {"a clip whose removal failed has not left the history", true, 1, false, false,
-         [](StoreFaults& f, const BoardItem&) { f.failDeletes("clipItem"); },
+         [](StoreFaults& f, const BoardItem&) { f.failDeletes("clipItem", "1"); },
          "In „Ziel“ gespeichert", false, true},
     };
     int round = 0;
@@ -278,7 +279,7 @@ TEST_F(PanelRowMenuTest, SaveItemsToBoard) {
                                  std::nullopt);
         const std::optional<QString> selected = panel->selectedID();
 
-        StoreFaults faults(env->database());
+        StoreFaults faults([&](const QString& sql) { executeSql(sql); });
         c.faults(faults, otherItem);
         panel->actions().saveItemsToBoard(rows, target);
         faults.clear();
@@ -315,13 +316,14 @@ TEST_F(PanelRowMenuTest, MoveToAnotherBoard) {
     panel->reload(false);
     panel->selectBoard(*a.id);
     {
-        StoreFaults faults(env->database());
-        faults.failUpdates(QStringLiteral("boardItem"));
+        StoreFaults faults([&](const QString& sql) { executeSql(sql); });
+        faults.failUpdates(QStringLiteral("boardItem"), QStringLiteral("1"));
         choose(b(item), {"Verschieben in ▸", "B"});
         EXPECT_FALSE(panel->toast()->message().startsWith(QStringLiteral("Verschoben")))
             << "a failed move is not announced";
         EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::failure);
         EXPECT_EQ(boardTexts(a), QStringList({"x"}));
+        faults.clear();
     }
     choose(b(item), {"Verschieben in ▸", "B"});
     EXPECT_EQ(panel->toast()->message(),

@@ -107,7 +107,7 @@ TEST_F(PanelSelectionTest, CycleSectionWrapsAndSkipsLockedBoards) {
     EXPECT_TRUE(panel->section().isHistory());
     panel->cycleSection(-1);
     EXPECT_EQ(panel->section(), PanelSection::board(*three.id));
-    EXPECT_TRUE(ownerAuth.reasons.isEmpty());
+    EXPECT_TRUE(ownerAuth.reasons().isEmpty());
 }
 
 TEST_F(PanelSelectionTest, SwitchingTheSectionClearsQueryAndScopesButKeepsFilters) {
@@ -126,7 +126,7 @@ TEST_F(PanelSelectionTest, LockedBoardAsksAndUnlocksForThisShowOnly) {
     const Board locked = makeBoard(QStringLiteral("Tresor"), true);
     panel->reload(false);
     panel->selectBoard(*locked.id);
-    ASSERT_EQ(ownerAuth.reasons, QStringList({"Board „Tresor“ entsperren"}));
+    ASSERT_EQ(ownerAuth.reasons(), QStringList({"Board „Tresor“ entsperren"}));
     EXPECT_TRUE(panel->section().isHistory()) << "nothing switches before the answer";
     ownerAuth.answer(false);
     EXPECT_EQ(panel->toast()->message(), QStringLiteral("„Tresor“ bleibt gesperrt"));

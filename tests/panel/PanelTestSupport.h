@@ -8,7 +8,7 @@
 #include <ImageFixtures.h>
 #include <QtApplicationEnvironment.h>
 
-#include <neighbours/OwnerAuth.h>
+#include <FakeOwnerAuth.h>
 
 #include <BoardStore.h>
 #include <ClipStore.h>
@@ -23,25 +23,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
-
-// Keeps the reply until the test answers.
-class WaitingOwnerAuth : public OwnerAuth {
-public:
-    void authenticate(const QString& reason, std::function<void(bool)> reply) override {
-        reasons.append(reason);
-        pending.push_back(std::move(reply));
-    }
-    void answer(bool ok) {
-        auto reply = std::move(pending.front());
-        pending.pop_front();
-        reply(ok);
-    }
-    QStringList reasons;
-    std::deque<std::function<void(bool)>> pending;
-};
 
 class RecordingNeighbours : public PanelNeighbours {
 public:
@@ -65,12 +48,6 @@ public:
     void toggleStackMark(const DisplayItem& row) override { calls.append("stack:" + row.id); }
     void pasteKeepingPanelOpen(const DisplayItem& row) override { calls.append("keepOpen:" + row.id); }
     void pasteMarkedAsStack() override { calls.append(QStringLiteral("stackPaste")); }
-    void deleteItems(const QList<DisplayItem>& rows) override {
-        QStringList ids;
-        for (const DisplayItem& row : rows) ids.append(row.id);
-        calls.append("delete:" + ids.join(','));
-    }
-    void undoDelete() override { calls.append(QStringLiteral("undo")); }
     void toggleQuickLook(const ClipItem& clip, const std::optional<QImage>&, double) override {
         calls.append("quickLook:" + QString::number(clip.id.value_or(0)));
     }
@@ -104,7 +81,7 @@ inline const ::testing::Environment* const kQtGuiEnvironment =
 // authentication that waits for the test and neighbours that record.
 class PanelTest : public FakeEnvironmentTest {
 protected:
-    WaitingOwnerAuth ownerAuth;
+    FakeOwnerAuth ownerAuth;
     RecordingNeighbours neighbours;
     std::unique_ptr<PanelModel> panel;
 

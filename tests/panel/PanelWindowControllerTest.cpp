@@ -242,6 +242,36 @@ TEST_F(PanelWindowControllerTest, LosingTheKeyboardHidesUnlessAnOverlayOrKeepOpe
     EXPECT_FALSE(controller->isPanelVisible());
 }
 
+// The authentication dialog takes the keyboard from the panel: the panel stays while the
+// answer is pending.
+TEST_F(PanelWindowControllerTest, APendingOwnerAuthenticationKeepsThePanelOnResign) {
+    const Board locked = makeBoard(QStringLiteral("Tresor"), true);
+    controller->showPanel();
+    controller->model().selectBoard(*locked.id);
+    EXPECT_FALSE(controller->shouldClosePanelOnResign());
+    controller->window()->resignKey();
+    EXPECT_TRUE(controller->isPanelVisible());
+    ownerAuth.answer(true);
+    EXPECT_EQ(controller->model().section(), PanelSection::board(*locked.id));
+    EXPECT_TRUE(controller->shouldClosePanelOnResign());
+}
+
+// With no board unlocked before, hiding empties nothing; an answer after the hide must not
+// open the board in the hidden panel or at the next show.
+TEST_F(PanelWindowControllerTest, AnUnlockAnsweredAfterTheHideOpensNothing) {
+    const Board locked = makeBoard(QStringLiteral("Tresor"), true);
+    controller->showPanel();
+    ASSERT_TRUE(env->unlockedBoardIDs().isEmpty());
+    controller->model().selectBoard(*locked.id);
+    controller->hidePanel();
+    ownerAuth.answer(true);
+    EXPECT_TRUE(env->unlockedBoardIDs().isEmpty());
+    EXPECT_TRUE(controller->model().section().isHistory());
+    controller->showPanel();
+    EXPECT_TRUE(env->unlockedBoardIDs().isEmpty());
+    EXPECT_TRUE(controller->model().section().isHistory());
+}
+
 TEST_F(PanelWindowControllerTest, EscapeClosesTheOverlayFirstThenThePanel) {
     const ClipItem clip = storeText("x");
     controller->showPanel();

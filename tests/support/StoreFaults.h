@@ -1,61 +1,61 @@
 #pragma once
 
-// Store failures for tests of the stores' users (panel actions, windows): a temporary trigger
-// on the environment's one database connection makes chosen writes fail, so the real store
-// code runs, rolls its transaction back and throws its own typed error, exactly as on a full
-// disk or a locked file. Nothing in the stores changes for the test.
+// Failures of chosen store writes for tests of the stores' users. A trigger on a table aborts
+// the statement whenever a condition over the row holds, so the store call throws its own
+// DatabaseError and rolls its transaction back, exactly as a real failing write would; every
+// other write goes through. Rows are chosen by plain columns (ids, times, the source
+// application's name, the board id), since the contents are sealed.
 //
-// Table names and ids come from the test itself. The triggers live as long as the connection
-// or until clear().
-
-#include <AppDatabase.h>
-#include <DatabaseConnection.h>
-#include <DatabaseQueue.h>
+//   StoreFaults faults([&](const QString& sql) { executeSql(sql); });
+//   faults.failDeletes(QStringLiteral("clipItem"), QStringLiteral("OLD.id = 7"));
+//   faults.failInserts(QStringLiteral("boardItem"), QStringLiteral("NEW.boardID = 2"));
+//
+// `condition` and `table` are the test's own fixed SQL.
 
 #include <QString>
 #include <QStringList>
-#include <optional>
+
+#include <functional>
+#include <utility>
 
 class StoreFaults {
 public:
-    explicit StoreFaults(AppDatabase& database) : m_database(database) {}
-    ~StoreFaults() { clear(); }
+    using ExecuteSql = std::function<void(const QString& sql)>;
+
+    // Runs its SQL through `executeSql`, on the connection the stores use.
+    explicit StoreFaults(ExecuteSql executeSql) : m_execute(std::move(executeSql)) {}
     StoreFaults(const StoreFaults&) = delete;
     StoreFaults& operator=(const StoreFaults&) = delete;
 
-    // Every insert into `table` fails.
-    void failInserts(const QString& table) { add(QStringLiteral("INSERT"), table, std::nullopt); }
-    // Updates of `table` fail: of the row with that id, or of every row.
-    void failUpdates(const QString& table, std::optional<qint64> rowID = std::nullopt) {
-        add(QStringLiteral("UPDATE"), table, rowID);
+    // New rows of `table` for which `condition` (over NEW) holds are refused.
+    void failInserts(const QString& table, const QString& condition) {
+        add(QStringLiteral("INSERT"), table, condition);
     }
-    // Deletes from `table` fail: of the row with that id, or of every row.
-    void failDeletes(const QString& table, std::optional<qint64> rowID = std::nullopt) {
-        add(QStringLiteral("DELETE"), table, rowID);
+    // Changes of rows of `table` for which `condition` (over OLD and NEW) holds are refused.
+    void failUpdates(const QString& table, const QString& condition) {
+        add(QStringLiteral("UPDATE"), table, condition);
     }
-    // Every write works again.
+    // Deletions of rows of `table` for which `condition` (over OLD) holds are refused.
+    void failDeletes(const QString& table, const QString& condition) {
+        add(QStringLiteral("DELETE"), table, condition);
+    }
+    // Every write goes through again.
     void clear() {
-        for (const QString& name : m_triggers) {
-            run(QStringLiteral("DROP TRIGGER IF EXISTS temp.\"%1\"").arg(name));
+        for (const QString& name : std::as_const(m_triggers)) {
+            m_execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + name);
         }
         m_triggers.clear();
     }
 
 private:
-    void add(const QString& operation, const QString& table, std::optional<qint64> rowID) {
-        const QString name = QStringLiteral("testFault%1").arg(m_triggers.size());
-        const QString when =
-            rowID ? QStringLiteral(" WHEN OLD.id = %1").arg(*rowID) : QString();
-        run(QStringLiteral("CREATE TEMP TRIGGER \"%1\" BEFORE %2 ON \"%3\"%4 BEGIN "
-                           "SELECT RAISE(ABORT, 'injected store fault'); END")
-                .arg(name, operation, table, when));
+    void add(const QString& event, const QString& table, const QString& condition) {
+        const QString name = QStringLiteral("injectedFault%1").arg(m_triggers.size() + 1);
+        m_execute(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 WHEN %4 BEGIN "
+                                 "SELECT RAISE(ABORT, 'injected fault'); END")
+                      .arg(name, event, table, condition));
         m_triggers.append(name);
     }
-    void run(const QString& sql) {
-        m_database.dbQueue().writeWithoutTransaction(
-            [&](DatabaseConnection& db) { db.execute(sql); });
-    }
 
-    AppDatabase& m_database;
+    ExecuteSql m_execute;
     QStringList m_triggers;
 };

@@ -20,4 +20,7 @@ void HeadlessPanelController::hidePanel() {
         m_environment->setUnlockedBoardIDs({});
     }
     m_isVisible = false;
+    if (m_environment) {
+        emit m_environment->panelDidHide();
+    }
 }

@@ -13,6 +13,7 @@ public:
     // Remembers the front window as the paste target, shows the panel, marks the onboarding
     // step "didOpenPanel" and announces that the panel is shown. Never fails.
     virtual void showPanel() = 0;
-    // Locks the unlocked protected boards again and takes the panel off screen. Never fails.
+    // Locks the unlocked protected boards again, takes the panel off screen and announces
+    // that the panel hid (every call). Never fails.
     virtual void hidePanel() = 0;
 };

@@ -258,7 +258,12 @@ void QmlPanelController::hidePanel() {
         m_env->setUnlockedBoardIDs({});
     }
     m_isVisible = false;
-    m_model->panelDidHide();
+    if (m_env) {
+        // The model, connected to it, stops its ages and drops unlock answers still to come.
+        emit m_env->panelDidHide();
+    } else {
+        m_model->panelDidHide();
+    }
     closeQuickLook();
     if (m_window) {
         m_window->hide();
@@ -316,6 +321,10 @@ bool QmlPanelController::shouldClosePanelOnResign() const {
         return false;
     }
     if (m_env && m_env->panelOverlayActive()) {
+        return false;
+    }
+    // The authentication dialog has the keyboard while the owner is asked.
+    if (m_model->isAwaitingOwnerAuth()) {
         return false;
     }
     return !m_isPastingWithPanelOpen && m_isVisible;
