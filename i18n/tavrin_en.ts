@@ -127,7 +127,7 @@
     <message><source>Auswahl: </source><translation>Selection: </translation></message>
     <message><source> Clips</source><translation> clips</translation></message>
     <message><source>⚠️ Einrichtung abschließen …</source><translation>⚠️ Finish Setup …</translation></message>
-    <message><source>Stapel: %1 Item(s) übrig – Ctrl+V fügt das nächste ein</source><translation>Stack: %1 item(s) left – Ctrl+V pastes the next one</translation></message>
+    <message><source>Stapel: %1 Item(s) übrig – Strg+V fügt das nächste ein</source><translation>Stack: %1 item(s) left – Ctrl+V pastes the next one</translation></message>
     <message><source>Stapel abbrechen</source><translation>Cancel Stack</translation></message>
     <message><source>Verlauf öffnen</source><translation>Open History</translation></message>
     <message><source>Voice Paste: %1 halten und sprechen</source><translation>Voice Paste: hold %1 and speak</translation></message>
@@ -165,10 +165,10 @@
     <message><source>Willkommen bei Tavrin</source><translation>Welcome to Tavrin</translation></message>
     <message><source>Kopiert ist nie verloren – lokal, verschlüsselt, ohne Cloud.</source><translation>Nothing copied is ever lost – local, encrypted, no cloud.</translation></message>
     <message><source>Kopieren – läuft von selbst</source><translation>Copying – happens by itself</translation></message>
-    <message><source>Tavrin merkt sich automatisch alles, was du kopierst – verschlüsselt und nur auf diesem Computer. Kopiere zum Testen irgendwo einen Text (Ctrl+C).</source><translation>Tavrin automatically remembers everything you copy – encrypted and only on this computer. To try it, copy some text anywhere (Ctrl+C).</translation></message>
+    <message><source>Tavrin merkt sich automatisch alles, was du kopierst – verschlüsselt und nur auf diesem Computer. Kopiere zum Testen irgendwo einen Text (Strg+C).</source><translation>Tavrin automatically remembers everything you copy – encrypted and only on this computer. To try it, copy some text anywhere (Ctrl+C).</translation></message>
     <message><source>Elemente im Verlauf: %1</source><translation>Items in history: %1</translation></message>
     <message><source>Direktes Einfügen erlauben</source><translation>Allow Direct Pasting</translation></message>
-    <message><source>Damit ↩ den Inhalt direkt in deine App einfügt, braucht Tavrin eine X11-Sitzung mit XTest. Unter Wayland ohne XWayland landet die Auswahl nur in der Zwischenablage (dann selbst Ctrl+V drücken).</source><translation>For ↩ to paste straight into your app, Tavrin needs an X11 session with XTest. Under Wayland without XWayland the selection only lands on the clipboard (then press Ctrl+V yourself).</translation></message>
+    <message><source>Damit ↩ den Inhalt direkt in deine App einfügt, braucht Tavrin eine X11-Sitzung mit XTest. Unter Wayland ohne XWayland landet die Auswahl nur in der Zwischenablage (dann selbst Strg+V drücken).</source><translation>For ↩ to paste straight into your app, Tavrin needs an X11 session with XTest. Under Wayland without XWayland the selection only lands on the clipboard (then press Ctrl+V yourself).</translation></message>
     <message><source>Erneut prüfen</source><translation>Check Again</translation></message>
     <message><source>Melde dich dafür in einer X11-Sitzung an – der Status hier aktualisiert sich automatisch.</source><translation>Log in to an X11 session for this – the status here updates by itself.</translation></message>
     <message><source>Direktes Einfügen ist bereit</source><translation>Direct pasting is ready</translation></message>
@@ -177,7 +177,7 @@
     <message><source>Ausprobieren</source><translation>Try It Out</translation></message>
     <message><source>Verlauf öffnen – über jeder App</source><translation>Open history – over any app</translation></message>
     <message><source>fügt in die zuletzt aktive App ein</source><translation>pastes into the last active app</translation></message>
-    <message><source>Alles Weitere (Boards, Aktionen, Voice) zeigt dir Ctrl+K im Panel.</source><translation>Ctrl+K in the panel shows you everything else (boards, actions, voice).</translation></message>
+    <message><source>Alles Weitere (Boards, Aktionen, Voice) zeigt dir Strg+K im Panel.</source><translation>Ctrl+K in the panel shows you everything else (boards, actions, voice).</translation></message>
     <message><source>Fertig</source><translation>Done</translation></message>
     <message><source>Einstellungen</source><translation>Settings</translation></message>
     <message><source>Global (funktionieren überall)</source><translation>Global (work everywhere)</translation></message>
@@ -190,9 +190,8 @@
     <message><source>Tastenkürzel drücken …</source><translation>Press a shortcut …</translation></message>
     <message><source>Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.</source><translation>Click and press the shortcut. Esc cancels, Backspace removes it.</translation></message>
     <message><source>Diktat – wörtlich einfügen:</source><translation>Dictation – insert verbatim:</translation></message>
-    <message><source>Super ⇧ halten (empfohlen)</source><translation>Hold Super ⇧ (recommended)</translation></message>
+    <message><source>Umschalt+Super halten (empfohlen)</source><translation>Hold Shift+Super (recommended)</translation></message>
     <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor.</translation></message>
-    <message><source>Strg+%1</source><translation>Ctrl+%1</translation></message>
     <message><source>Behalten</source><translation>Keep</translation></message>
     <message><source>Einfügen</source><translation>Paste</translation></message>
     <message><source>Als reiner Text einfügen</source><translation>Paste as Plain Text</translation></message>

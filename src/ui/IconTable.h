@@ -12,6 +12,11 @@
 // "currentColor"; adding a symbol means adding its file, nothing else. Views ask for a symbol
 // in a colour and get an address of IconImageProvider.
 //
+// Every symbol the program hands a view must be in the table (tests/ui/EmittedSymbolsTest):
+// name a symbol where that test finds it: in a statement that speaks of a symbol
+// (`row.symbol = QStringLiteral("folder")`, QML `symbol: "xmark"`), in a function whose name
+// does (`kindSymbol`), or, for dotted names, anywhere.
+//
 // Main thread only (the invokables); the table itself is constant.
 class IconTable : public QObject {
     Q_OBJECT

@@ -147,6 +147,23 @@ TEST_F(PanelUiViewsTest, ClipRowBindsEveryKindOfRow) {
     }
 }
 
+// The row's shortcut badge names the key through the key-name table and follows the language.
+TEST_F(PanelUiViewsTest, ShortcutBadgeNamesTheKeyInTheInterfaceLanguage) {
+    QVariantMap values = common();
+    values.insert({{"rowId", "h1"}, {"title", "Code"}, {"kind", "text"}, {"shortcutIndex", 3},
+                   {"age", "vor 5 Min."}});
+    QQuickItem* row = load(QStringLiteral("ClipRow.qml"), values);
+    ASSERT_NE(row, nullptr);
+    auto* badge = row->findChild<QQuickItem*>(QStringLiteral("shortcutBadge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->property("text").toString(), QStringLiteral("Strg+3"));
+    env->setAppLanguage(AppLanguage::english);
+    settle();
+    EXPECT_EQ(badge->property("text").toString(), QStringLiteral("Ctrl+3"));
+    env->setAppLanguage(AppLanguage::german);
+    expectNoWarnings("shortcut badge");
+}
+
 TEST_F(PanelUiViewsTest, ExpiringRowFadesWithTheClock) {
     QVariantMap values = common();
     values.insert({{"rowId", "h1"}, {"title", "Code"}, {"kind", "text"},

@@ -5,8 +5,10 @@
 
 #include <QtApplicationEnvironment.h>
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +27,13 @@ TEST(IconTableTest, EveryIconOfTheTableRenders) {
     IconTable icons;
     IconImageProvider provider;
     ASSERT_FALSE(IconTable::symbols().isEmpty());
+    // A sheet of every icon, kept as an artifact to look at.
+    const int columns = 8;
+    const int rows = int((IconTable::symbols().size() + columns - 1) / columns);
+    QImage sheet(columns * 40, rows * 40, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    int index = 0;
     for (const QString& symbol : IconTable::symbols()) {
         SCOPED_TRACE(symbol.toStdString());
         EXPECT_TRUE(IconTable::hasSymbol(symbol));
@@ -34,7 +43,12 @@ TEST(IconTableTest, EveryIconOfTheTableRenders) {
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(size, QSize(32, 32));
         EXPECT_TRUE(hasDrawnPixel(image));
+        painter.drawImage((index % columns) * 40 + 4, (index / columns) * 40 + 4, image);
+        ++index;
     }
+    painter.end();
+    QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR));
+    sheet.save(QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR "/icon-table.png"));
 }
 
 TEST(IconTableTest, SymbolNamesMapToTheirFiles) {
