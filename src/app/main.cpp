@@ -246,6 +246,7 @@ int main(int argc, char** argv) {
     parts.storage = std::move(storage);
     parts.loginItem = &loginItem;
     parts.ownerAuth = &ownerAuth;
+    parts.secretStore = &secrets;
     parts.makePanelController = [&](AppEnvironment& environment) {
         QmlPanelController::Desktop desktop;
         desktop.compositor = &compositor;
