@@ -188,7 +188,11 @@
     <message><source>Tavrin %1 ist verfügbar.</source><translation>Tavrin %1 is available.</translation></message>
     <message><source>Tavrin ist auf dem neuesten Stand.</source><translation>Tavrin is up to date.</translation></message>
     <message><source>Die Adresse für die Update-Prüfung ist ungültig. Erlaubt sind nur HTTPS-Adressen.</source><translation>The address for the update check is invalid. Only HTTPS addresses are allowed.</translation></message>
-    <message><source>Die Update-Prüfung ist fehlgeschlagen: %1</source><translation>The update check failed: %1</translation></message>
+    <message><source>Die Update-Prüfung ist fehlgeschlagen: Der Update-Server ist nicht erreichbar. Prüfe die Internetverbindung.</source><translation>The update check failed: the update server cannot be reached. Check the internet connection.</translation></message>
+    <message><source>Die Update-Prüfung ist fehlgeschlagen: Der Update-Server hat nicht rechtzeitig geantwortet.</source><translation>The update check failed: the update server did not answer in time.</translation></message>
+    <message><source>Die Update-Prüfung ist fehlgeschlagen: Es kam keine sichere Verbindung zum Update-Server zustande.</source><translation>The update check failed: no secure connection to the update server could be made.</translation></message>
+    <message><source>Die Update-Prüfung ist fehlgeschlagen: Der Update-Server antwortete mit dem Status %1.</source><translation>The update check failed: the update server answered with status %1.</translation></message>
+    <message><source>Die Update-Prüfung ist fehlgeschlagen: Bei der Verbindung zum Update-Server trat ein Fehler auf.</source><translation>The update check failed: an error occurred in the connection to the update server.</translation></message>
     <message><source>Die Antwort des Update-Servers ist zu groß und wurde verworfen.</source><translation>The update server’s answer is too large and was discarded.</translation></message>
     <message><source>Die Antwort des Update-Servers ist ungültig.</source><translation>The update server’s answer is invalid.</translation></message>
     <message><source>Verlauf kann nicht gespeichert werden …</source><translation>History cannot be saved …</translation></message>

@@ -21,14 +21,29 @@ namespace {
 constexpr qsizetype kMaxVersionLength = 32;
 constexpr qsizetype kMaxPageAddressLength = 2048;
 
-QString describe(UpdateChecker::Error::Case errorCase, const QString& detail) {
+QString describe(UpdateChecker::Error::Case errorCase, int httpStatus) {
     using Case = UpdateChecker::Error::Case;
     switch (errorCase) {
     case Case::invalidFeedAddress:
         return localized(QStringLiteral(
             "Die Adresse für die Update-Prüfung ist ungültig. Erlaubt sind nur HTTPS-Adressen."));
+    case Case::unreachable:
+        return localized(QStringLiteral(
+            "Die Update-Prüfung ist fehlgeschlagen: Der Update-Server ist nicht erreichbar. "
+            "Prüfe die Internetverbindung."));
+    case Case::timedOut:
+        return localized(QStringLiteral("Die Update-Prüfung ist fehlgeschlagen: Der "
+                                        "Update-Server hat nicht rechtzeitig geantwortet."));
+    case Case::secureConnectionFailed:
+        return localized(QStringLiteral("Die Update-Prüfung ist fehlgeschlagen: Es kam keine "
+                                        "sichere Verbindung zum Update-Server zustande."));
+    case Case::httpStatus:
+        return localized(QStringLiteral("Die Update-Prüfung ist fehlgeschlagen: Der "
+                                        "Update-Server antwortete mit dem Status %1."))
+            .arg(httpStatus);
     case Case::network:
-        return localized(QStringLiteral("Die Update-Prüfung ist fehlgeschlagen: %1")).arg(detail);
+        return localized(QStringLiteral("Die Update-Prüfung ist fehlgeschlagen: Bei der "
+                                        "Verbindung zum Update-Server trat ein Fehler auf."));
     case Case::feedTooLarge:
         return localized(
             QStringLiteral("Die Antwort des Update-Servers ist zu groß und wurde verworfen."));
@@ -46,18 +61,22 @@ bool isLoopbackHost(const QString& host) {
     return !address.isNull() && address.isLoopback();
 }
 
-UpdateChecker::Result failure(UpdateChecker::Error::Case errorCase,
-                              const QString& detail = QString()) {
+UpdateChecker::Result failure(UpdateChecker::Error error) {
     UpdateChecker::Result result;
     result.kind = UpdateChecker::Result::Kind::failed;
-    result.error = UpdateChecker::Error(errorCase, detail);
+    result.error = std::move(error);
     return result;
+}
+
+UpdateChecker::Result failure(UpdateChecker::Error::Case errorCase) {
+    return failure(UpdateChecker::Error(errorCase));
 }
 
 }  // namespace
 
-UpdateChecker::Error::Error(Case errorCase, const QString& detail)
-    : TavrinError(describe(errorCase, detail)), m_case(errorCase) {}
+UpdateChecker::Error::Error(Case errorCase, const QString& technicalDetail, int httpStatus)
+    : TavrinError(describe(errorCase, httpStatus)), m_case(errorCase),
+      m_technicalDetail(technicalDetail) {}
 
 QVersionNumber UpdateChecker::currentVersion() {
     return QVersionNumber::fromString(QStringLiteral(TAVRIN_VERSION));
@@ -93,6 +112,36 @@ std::optional<QUrl> UpdateChecker::feedURL(const SettingsBackend& settings,
         return url;
     }
     return std::nullopt;
+}
+
+UpdateChecker::Error UpdateChecker::transferFailure(QNetworkReply::NetworkError error,
+                                                    int httpStatus, const QString& errorText) {
+    // An answer with a status says more than the error Qt derives from it (404 is
+    // ContentNotFoundError, worded in English).
+    if (httpStatus != 0 && httpStatus != 200) {
+        return Error(Error::Case::httpStatus, QStringLiteral("HTTP %1").arg(httpStatus),
+                     httpStatus);
+    }
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+        return Error(Error::Case::unreachable, errorText);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+    // The transfer timeout is the only thing that cancels a running check (an oversized
+    // answer is told apart before).
+    case QNetworkReply::OperationCanceledError:
+        return Error(Error::Case::timedOut, errorText);
+    case QNetworkReply::SslHandshakeFailedError:
+        return Error(Error::Case::secureConnectionFailed, errorText);
+    default:
+        return Error(Error::Case::network,
+                     errorText.isEmpty() ? QStringLiteral("HTTP %1").arg(httpStatus) : errorText);
+    }
 }
 
 UpdateChecker::Result UpdateChecker::evaluate(const QByteArray& body,
@@ -149,7 +198,7 @@ void UpdateChecker::check() {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(3);
-    request.setTransferTimeout(static_cast<int>(kTimeout.count()));
+    request.setTransferTimeout(static_cast<int>(m_options.timeout.count()));
     request.setHeader(QNetworkRequest::UserAgentHeader,
                       QStringLiteral("Tavrin/") + m_current.toString());
     m_body.clear();
@@ -189,13 +238,10 @@ void UpdateChecker::onFinished() {
         finish(failure(Error::Case::feedTooLarge));
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        finish(failure(Error::Case::network, reply->errorString()));
-        return;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200) {
-        finish(failure(Error::Case::network, QStringLiteral("HTTP %1").arg(status)));
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() != QNetworkReply::NoError || status.toInt() != 200) {
+        finish(failure(transferFailure(reply->error(), status.isValid() ? status.toInt() : 0,
+                                       reply->errorString())));
         return;
     }
     onReadyRead();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QMetaType>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -14,7 +15,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class SettingsBackend;
 
 // "Nach Updates suchen …": asks a version feed whether a newer version exists and, when one
@@ -39,16 +39,26 @@ public:
     class Error : public TavrinError {
     public:
         enum class Case {
-            invalidFeedAddress,  // the setting holds no https address
-            network,             // no answer, or not 200 OK
-            feedTooLarge,        // more than kMaxFeedBytes
-            malformedFeed,       // not the expected JSON object
+            invalidFeedAddress,      // the setting holds no https address
+            unreachable,             // host not found, connection refused, no network
+            timedOut,                // no answer within the timeout
+            secureConnectionFailed,  // the TLS handshake failed
+            httpStatus,              // an answer other than 200 OK
+            network,                 // any other failed transfer
+            feedTooLarge,            // more than kMaxFeedBytes
+            malformedFeed,           // not the expected JSON object
         };
-        explicit Error(Case errorCase, const QString& detail = QString());
+        // `technicalDetail` is what the network layer said (in English, as Qt words it), or
+        // the HTTP status; it is kept apart from the description, which is in the user's
+        // language.
+        explicit Error(Case errorCase, const QString& technicalDetail = QString(),
+                       int httpStatus = 0);
         Case errorCase() const noexcept { return m_case; }
+        const QString& technicalDetail() const noexcept { return m_technicalDetail; }
 
     private:
         Case m_case;
+        QString m_technicalDetail;
     };
 
     struct Result {
@@ -65,6 +75,8 @@ public:
         std::function<void(const QUrl&)> openReleasePage;
         // Tests only: lets a plain-HTTP feed on a loopback address through.
         bool allowLoopbackHttp = false;
+        // How long the transfer may stall before the check gives up.
+        std::chrono::milliseconds timeout = kTimeout;
     };
 
     // The running program's version ("0.1.0").
@@ -82,6 +94,10 @@ public:
     // The feed address from the settings; none when it is not an https address (or, with
     // `allowLoopbackHttp`, an http address on a loopback host).
     static std::optional<QUrl> feedURL(const SettingsBackend& settings, bool allowLoopbackHttp);
+    // The error of a transfer that ended with `error` and, when an answer came, its
+    // `httpStatus` (0 when none came); `errorText` is Qt's wording of the error.
+    static Error transferFailure(QNetworkReply::NetworkError error, int httpStatus,
+                                 const QString& errorText);
     // Reads a feed body and compares its version with `current`; never throws.
     static Result evaluate(const QByteArray& body, const QVersionNumber& current);
 

@@ -32,6 +32,7 @@
 #include <linux/XTestSyntheticInput.h>
 #include <linux/XcbCompositorWatch.h>
 #include <linux/XcbHotKeys.h>
+#include <linux/XcbWindowBackground.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -254,8 +255,12 @@ int main(int argc, char** argv) {
                                                     taskRunner, std::move(desktop));
     };
     QPointer<OnboardingWindowController> setupWindow;
-    parts.makeOnboardingController = [hotKeys, &setupWindow](AppEnvironment& environment) {
-        auto controller = std::make_unique<OnboardingWindowController>(environment, hotKeys);
+    // The setup window's frame drawn unseen is on screen from its mapping on.
+    XcbWindowBackground windowBackground;
+    parts.makeOnboardingController = [hotKeys, &setupWindow,
+                                      &windowBackground](AppEnvironment& environment) {
+        auto controller =
+            std::make_unique<OnboardingWindowController>(environment, hotKeys, &windowBackground);
         setupWindow = controller.get();
         return controller;
     };

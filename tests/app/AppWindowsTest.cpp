@@ -29,11 +29,13 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 #include <UpdateChecker.h>
 
 #include <FakeHotKeys.h>
+#include <FakeWindowBackground.h>
 
 #include <QDir>
 #include <QHash>
 #include <QMenu>
 #include <QQuickItem>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -124,13 +126,17 @@ namespace {
 
 // Watches every Qt Quick window of the program: counts the frames each has drawn, and notes how
 // many it had drawn when it was shown where the user sees it (a show without the window
-// manager, taking no input, is no such show).
+// manager, taking no input, is no such show), and what `background` held for it then.
 class FirstFrameProbe : public QObject {
 public:
-    FirstFrameProbe() { QCoreApplication::instance()->installEventFilter(this); }
+    explicit FirstFrameProbe(const FakeWindowBackground* background = nullptr)
+        : m_background(background) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~FirstFrameProbe() override { QCoreApplication::instance()->removeEventFilter(this); }
 
     QList<int> framesAtShow;
+    QList<QImage> backgroundsAtShow;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -148,11 +154,13 @@ protected:
                                        Qt::WindowTransparentForInput;
         if (event->type() == QEvent::Show && (window->flags() & unseen) != unseen) {
             framesAtShow.append(m_frames.value(window));
+            backgroundsAtShow.append(m_background ? m_background->picture(*window) : QImage());
         }
         return false;
     }
 
 private:
+    const FakeWindowBackground* m_background;
     QHash<QQuickWindow*, int> m_frames;
 };
 
@@ -180,6 +188,35 @@ TEST_F(AppWindowsTest, SetupWindowComesOnScreenWithItsFirstFrameDrawn) {
     EXPECT_TRUE(controller.window()->isVisible()) << "a later show is at once";
     EXPECT_EQ(probe.framesAtShow.size(), 2);
     EXPECT_EQ(cameOnScreen.count(), 1);
+}
+
+// The number of different colours in `image`, on a grid of 4 px.
+int colourCount(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return int(colours.size());
+}
+
+TEST_F(AppWindowsTest, SetupWindowIsMappedWithItsDrawnFrameAsBackground) {
+    build();
+    FakeWindowBackground background;
+    FirstFrameProbe probe(&background);
+    OnboardingWindowController controller(*env, nullptr, &background);
+    QSignalSpy cameOnScreen(&controller, &OnboardingWindowController::cameOnScreen);
+    controller.show();
+    ASSERT_TRUE(cameOnScreen.wait(5000));
+    ASSERT_EQ(probe.backgroundsAtShow.size(), 1);
+    const QImage shown = probe.backgroundsAtShow.first();
+    QQuickWindow& window = *controller.window();
+    EXPECT_EQ(shown.size(), window.size() * window.devicePixelRatio())
+        << "the display shows the frame drawn unseen from the mapping on";
+    EXPECT_GT(colourCount(shown), 8) << "its content, not a plain area";
+    EXPECT_TRUE(background.picture(window).isNull())
+        << "gone once the window has drawn where it is seen";
 }
 
 TEST_F(AppWindowsTest, SetupWindowClosedBeforeItCameOnScreenStaysAway) {

@@ -348,11 +348,7 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
         })) << "the setup window did not come on screen";
         const QImage firstSight = screenshot(setupArea);
         keepArtifact(firstSight, QStringLiteral("program-setup-first-sight.png"));
-        // Still seen black now and then (about one clean run in three): reported, not failed,
-        // until the first frame is made certain.
-        if (blackShare(firstSight) >= 0.2) {
-            std::printf("KNOWN FAULT: the setup window came on screen black\n");
-        }
+        EXPECT_LT(blackShare(firstSight), 0.2) << "its content area is still black";
     }
 
     {

@@ -1,8 +1,10 @@
 // The update check against a loopback HTTP server: a newer version opens its release page,
-// the same version does not, and malformed or oversized answers are refused.
+// the same version does not, malformed or oversized answers are refused, and a failed
+// connection is told in the user's language, with Qt's own (English) wording kept apart.
 
 #include <UpdateChecker.h>
 
+#include <AppLanguage.h>
 #include <FakeSettingsBackend.h>
 
 #include <QCoreApplication>
@@ -11,6 +13,8 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 QT_BEGIN_NAMESPACE
@@ -22,14 +26,27 @@ namespace {
 using Kind = UpdateChecker::Result::Kind;
 using Case = UpdateChecker::Error::Case;
 
-// Answers every request with one fixed response, then closes the connection.
+// Answers every request with one fixed response, then closes the connection. `when` says
+// whether it waits for the request (a plain HTTP server), answers at once (so a TLS client gets
+// plain text for its handshake) or never answers.
 class LoopbackServer {
 public:
-    explicit LoopbackServer(QByteArray response) : m_response(std::move(response)) {
+    enum class Answer { afterRequest, atOnce, never };
+
+    explicit LoopbackServer(QByteArray response, Answer when = Answer::afterRequest)
+        : m_response(std::move(response)) {
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, when] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                if (when == Answer::atOnce) {
+                    socket->write(m_response);
+                    socket->disconnectFromHost();
+                }
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, when] {
+                    if (when != Answer::afterRequest) {
+                        socket->readAll();
+                        return;
+                    }
                     m_request += socket->readAll();
                     if (!m_request.contains("\r\n\r\n")) {
                         return;
@@ -43,8 +60,11 @@ public:
         });
     }
 
-    QString url(const char* path = "/version.json") const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path));
+    QString url(const char* path = "/version.json", const char* scheme = "http") const {
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(QLatin1String(scheme))
+            .arg(m_server.serverPort())
+            .arg(QLatin1String(path));
     }
     int requests() const { return m_requests; }
 
@@ -77,9 +97,11 @@ protected:
     FakeSettingsBackend settings;
     QList<QUrl> opened;
 
-    std::unique_ptr<UpdateChecker> checker(bool allowLoopbackHttp = true) {
+    std::unique_ptr<UpdateChecker> checker(bool allowLoopbackHttp = true,
+                                           std::chrono::milliseconds timeout = UpdateChecker::kTimeout) {
         UpdateChecker::Options options;
         options.allowLoopbackHttp = allowLoopbackHttp;
+        options.timeout = timeout;
         options.openReleasePage = [this](const QUrl& page) { opened.append(page); };
         return std::make_unique<UpdateChecker>(settings, QVersionNumber(1, 4, 0), options);
     }
@@ -165,14 +187,131 @@ TEST_F(UpdateCheckerTest, OversizedAnswersAreCutOffWithOrWithoutALength) {
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(UpdateCheckerTest, ServerErrorsAreNetworkFailures) {
-    LoopbackServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    useFeed(server.url());
-    auto updater = checker();
-    const UpdateChecker::Result result = run(*updater);
-    ASSERT_TRUE(result.error);
-    EXPECT_EQ(result.error->errorCase(), Case::network);
-    EXPECT_FALSE(result.error->description().isEmpty());
+TEST_F(UpdateCheckerTest, ConnectionFailuresAreToldInTheUsersLanguage) {
+    using namespace std::chrono_literals;
+    const QByteArray feed = LoopbackServer::ok(R"({"version": "9.0", "url": "https://t.app/r"})");
+    struct Row {
+        const char* name;
+        std::function<QString(std::unique_ptr<LoopbackServer>&)> feedAddress;
+        Case expectedCase;
+        const char* german;
+        const char* english;
+    } rows[] = {
+        {"nobody listens",
+         [](std::unique_ptr<LoopbackServer>&) {
+             QTcpServer closed;
+             EXPECT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+             const quint16 port = closed.serverPort();
+             closed.close();
+             return QStringLiteral("http://127.0.0.1:%1/version.json").arg(port);
+         },
+         Case::unreachable,
+         "Die Update-Prüfung ist fehlgeschlagen: Der Update-Server ist nicht erreichbar. Prüfe "
+         "die Internetverbindung.",
+         "The update check failed: the update server cannot be reached. Check the internet "
+         "connection."},
+        {"no answer in time",
+         [&](std::unique_ptr<LoopbackServer>& server) {
+             server = std::make_unique<LoopbackServer>(feed, LoopbackServer::Answer::never);
+             return server->url();
+         },
+         Case::timedOut,
+         "Die Update-Prüfung ist fehlgeschlagen: Der Update-Server hat nicht rechtzeitig "
+         "geantwortet.",
+         "The update check failed: the update server did not answer in time."},
+        {"plain text where TLS was expected",
+         [&](std::unique_ptr<LoopbackServer>& server) {
+             server = std::make_unique<LoopbackServer>(feed, LoopbackServer::Answer::atOnce);
+             return server->url("/version.json", "https");
+         },
+         Case::secureConnectionFailed,
+         "Die Update-Prüfung ist fehlgeschlagen: Es kam keine sichere Verbindung zum "
+         "Update-Server zustande.",
+         "The update check failed: no secure connection to the update server could be made."},
+        {"not found",
+         [](std::unique_ptr<LoopbackServer>& server) {
+             server = std::make_unique<LoopbackServer>(
+                 "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+             return server->url();
+         },
+         Case::httpStatus,
+         "Die Update-Prüfung ist fehlgeschlagen: Der Update-Server antwortete mit dem Status 404.",
+         "The update check failed: the update server answered with status 404."},
+        {"unavailable",
+         [](std::unique_ptr<LoopbackServer>& server) {
+             server = std::make_unique<LoopbackServer>(
+                 "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+             return server->url();
+         },
+         Case::httpStatus,
+         "Die Update-Prüfung ist fehlgeschlagen: Der Update-Server antwortete mit dem Status 503.",
+         "The update check failed: the update server answered with status 503."},
+        {"closed without an answer",
+         [](std::unique_ptr<LoopbackServer>& server) {
+             server = std::make_unique<LoopbackServer>(QByteArray());
+             return server->url();
+         },
+         Case::network,
+         "Die Update-Prüfung ist fehlgeschlagen: Bei der Verbindung zum Update-Server trat ein "
+         "Fehler auf.",
+         "The update check failed: an error occurred in the connection to the update server."},
+    };
+    auto language = std::make_shared<QString>();
+    AppLanguages::setSettingReader([language] { return *language; });
+    for (const Row& row : rows) {
+        for (const char* code : {"de", "en"}) {
+            SCOPED_TRACE(std::string(row.name) + " " + code);
+            *language = QString::fromLatin1(code);
+            std::unique_ptr<LoopbackServer> server;
+            useFeed(row.feedAddress(server));
+            auto updater = checker(/*allowLoopbackHttp=*/true, /*timeout=*/300ms);
+            const UpdateChecker::Result result = run(*updater);
+            EXPECT_EQ(result.kind, Kind::failed);
+            ASSERT_TRUE(result.error);
+            EXPECT_EQ(result.error->errorCase(), row.expectedCase);
+            EXPECT_EQ(result.error->description(),
+                      QString::fromUtf8(*language == QLatin1String("en") ? row.english : row.german));
+            EXPECT_FALSE(result.error->technicalDetail().isEmpty())
+                << "what Qt said is kept for the log";
+        }
+    }
+    AppLanguages::setSettingReader(nullptr);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(UpdateCheckerTest, TransferErrorsMapToTheCasesTheUserIsToldOf) {
+    const QString qtText = QStringLiteral("Host tavrin.app not found");
+    struct Row {
+        QNetworkReply::NetworkError error;
+        int httpStatus;
+        Case expected;
+    } rows[] = {
+        {QNetworkReply::HostNotFoundError, 0, Case::unreachable},
+        {QNetworkReply::ConnectionRefusedError, 0, Case::unreachable},
+        {QNetworkReply::TemporaryNetworkFailureError, 0, Case::unreachable},
+        {QNetworkReply::NetworkSessionFailedError, 0, Case::unreachable},
+        {QNetworkReply::ProxyNotFoundError, 0, Case::unreachable},
+        {QNetworkReply::TimeoutError, 0, Case::timedOut},
+        {QNetworkReply::OperationCanceledError, 0, Case::timedOut},
+        {QNetworkReply::SslHandshakeFailedError, 0, Case::secureConnectionFailed},
+        {QNetworkReply::ContentNotFoundError, 404, Case::httpStatus},
+        {QNetworkReply::InternalServerError, 500, Case::httpStatus},
+        {QNetworkReply::NoError, 204, Case::httpStatus},
+        {QNetworkReply::InsecureRedirectError, 0, Case::network},
+        {QNetworkReply::RemoteHostClosedError, 0, Case::network},
+        {QNetworkReply::UnknownNetworkError, 0, Case::network},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.error));
+        const UpdateChecker::Error error =
+            UpdateChecker::transferFailure(row.error, row.httpStatus, qtText);
+        EXPECT_EQ(error.errorCase(), row.expected);
+        EXPECT_FALSE(error.description().contains(qtText)) << error.description().toStdString();
+        EXPECT_FALSE(error.technicalDetail().isEmpty());
+        if (row.httpStatus != 0) {
+            EXPECT_TRUE(error.description().contains(QString::number(row.httpStatus)));
+        }
+    }
 }
 
 TEST_F(UpdateCheckerTest, OnlyHttpsFeedAddressesAreUsed) {

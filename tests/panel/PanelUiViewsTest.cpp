@@ -411,6 +411,12 @@ TEST_F(PanelUiViewsTest, ToastViewDrawsEachKind) {
         EXPECT_EQ(symbol->property("symbol").toString(), QString::fromUtf8(c.symbol));
         EXPECT_TRUE(IconTable::hasSymbol(QString::fromUtf8(c.symbol)));
         tints.insert(symbol->property("tint").value<QColor>().rgba());
+        QTest::qWait(350);  // the slide-in
+        QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR));
+        window->grabWindow()
+            .copy(view->mapRectToScene(QRectF(0, 0, view->width(), view->height())).toAlignedRect())
+            .save(QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR "/toast-%1.png")
+                      .arg(panel->toast()->kindName()));
     }
     EXPECT_EQ(tints.size(), 3) << "each kind has its own colour";
     expectNoWarnings("toast kinds");

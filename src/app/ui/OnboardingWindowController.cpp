@@ -10,8 +10,10 @@
 #include <QTimer>
 
 OnboardingWindowController::OnboardingWindowController(AppEnvironment& environment,
-                                                       HotKeys* hotKeys, QObject* parent)
-    : QObject(parent), m_environment(environment),
+                                                       HotKeys* hotKeys,
+                                                       WindowBackground* background,
+                                                       QObject* parent)
+    : QObject(parent), m_environment(environment), m_background(background),
       m_model(new OnboardingModel(environment, hotKeys, this)) {}
 
 OnboardingWindowController::~OnboardingWindowController() {
@@ -32,7 +34,7 @@ void OnboardingWindowController::show() {
             return;
         }
         m_window.reset(window);
-        m_warmUp = std::make_unique<WindowWarmUp>(*window);
+        m_warmUp = std::make_unique<WindowWarmUp>(*window, m_background);
         // Closing only hides the window, whatever closed it; the warm-up's hiding is no
         // closing.
         connect(window, &QWindow::visibleChanged, m_model, [this](bool visible) {

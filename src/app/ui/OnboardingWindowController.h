@@ -11,22 +11,26 @@ class HotKeys;
 class OnboardingModel;
 class QQmlEngine;
 class QQuickWindow;
+class WindowBackground;
 class WindowWarmUp;
 
 // Shows the setup window. The window is built on the first show() and kept; closing it only
 // hides it. Every show() refreshes the steps, sets the title in the current interface
 // language, centres the window and brings it to the front. The first show puts it on screen
 // only once it has drawn its first frame unseen (WindowWarmUp), so that it never shows an
-// empty area. Its frame where the user sees it still needs the main thread right after it is
-// mapped: at launch, other windows' first frames (the panel's warm-up) wait for cameOnScreen().
+// empty area: with a `background`, that frame is what the display shows from the window's
+// mapping until its own frame arrives there. That frame still needs the main thread right
+// after the mapping: at launch, other windows' first frames (the panel's warm-up) wait for
+// cameOnScreen().
 //
 // Main thread only. The environment must outlive the controller (it owns it), and so must
-// `hotKeys` when given.
+// `hotKeys` and `background` when given.
 class OnboardingWindowController : public QObject, public OnboardingController {
     Q_OBJECT
 
 public:
     explicit OnboardingWindowController(AppEnvironment& environment, HotKeys* hotKeys = nullptr,
+                                        WindowBackground* background = nullptr,
                                         QObject* parent = nullptr);
     ~OnboardingWindowController() override;
 
@@ -50,6 +54,7 @@ private:
     void endFirstShow();
 
     AppEnvironment& m_environment;
+    WindowBackground* m_background;
     OnboardingModel* m_model;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;

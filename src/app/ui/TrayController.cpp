@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -255,6 +256,12 @@ void TrayController::checkForUpdates() {
                         return;
                     case UpdateChecker::Result::Kind::failed:
                         showMessage(result.error ? result.error->description() : QString());
+                        // The network layer's own words help with support, not in the message.
+                        if (result.error && !result.error->technicalDetail().isEmpty()) {
+                            std::fprintf(stderr, "Tavrin: %s (%s)\n",
+                                         result.error->description().toUtf8().constData(),
+                                         result.error->technicalDetail().toUtf8().constData());
+                        }
                         return;
                     }
                 });

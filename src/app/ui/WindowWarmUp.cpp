@@ -1,6 +1,9 @@
 #include "WindowWarmUp.h"
 
+#include <WindowBackground.h>
+
 #include <QGuiApplication>
+#include <QImage>
 #include <QQuickWindow>
 #include <QScreen>
 #include <optional>
@@ -29,16 +32,16 @@ std::optional<QPoint> unseenOrigin(QSize size) {
 
 }  // namespace
 
-WindowWarmUp::WindowWarmUp(QQuickWindow& window, QObject* parent)
-    : QObject(parent), m_window(&window) {
+WindowWarmUp::WindowWarmUp(QQuickWindow& window, WindowBackground* background, QObject* parent)
+    : QObject(parent), m_window(&window), m_background(background) {
     m_timeout.setSingleShot(true);
     m_timeout.setInterval(kTimeoutMilliseconds);
-    connect(&m_timeout, &QTimer::timeout, this, &WindowWarmUp::finish);
+    connect(&m_timeout, &QTimer::timeout, this, [this] { end(Ending::timedOut); });
 }
 
 WindowWarmUp::~WindowWarmUp() {
     m_done = nullptr;
-    finish();
+    end(Ending::abandoned);
 }
 
 void WindowWarmUp::start(std::function<void()> done) {
@@ -64,6 +67,22 @@ void WindowWarmUp::start(std::function<void()> done) {
 }
 
 void WindowWarmUp::finish() {
+    end(Ending::frameDrawn);
+}
+
+QImage WindowWarmUp::pictureAtMapping(Ending ending) const {
+    // Drawn once more into memory: the frame on screen is not kept anywhere the program can
+    // read. Only once a frame came, so this is quick and does not hold up the main thread.
+    QImage picture = ending == Ending::frameDrawn ? m_window->grabWindow() : QImage();
+    if (picture.isNull()) {
+        picture = QImage(m_window->size() * m_window->devicePixelRatio(),
+                         QImage::Format_ARGB32_Premultiplied);
+        picture.fill(m_window->color());
+    }
+    return picture;
+}
+
+void WindowWarmUp::end(Ending ending) {
     if (!m_running) {
         return;
     }
@@ -73,9 +92,22 @@ void WindowWarmUp::finish() {
         m_running = false;
         return;
     }
+    const bool withBackground = m_background != nullptr && ending != Ending::abandoned;
+    const QImage picture = withBackground ? pictureAtMapping(ending) : QImage();
     // Still running while it hides: watchers of the window can tell this hide from a closing.
     m_window->hide();
     m_window->setFlags(m_flagsBefore);
+    if (withBackground && m_background->setPicture(*m_window, picture)) {
+        // Its own first frame after the next mapping takes over; a later change of its content
+        // must not show the old picture for a moment where it is uncovered.
+        disconnect(m_frameOnScreen);
+        m_frameOnScreen = connect(
+            m_window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                if (m_window) m_background->clear(*m_window);
+            },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     m_running = false;
     if (std::function<void()> done = std::move(m_done)) {
         m_done = nullptr;

@@ -1,0 +1,3 @@
+#include "WindowBackground.h"
+
+WindowBackground::~WindowBackground() = default;
