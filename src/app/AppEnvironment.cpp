@@ -8,10 +8,9 @@
 #include "neighbours/HeadlessPanelController.h"
 #include "neighbours/HeadlessVoiceController.h"
 #include "neighbours/LocalModelProvider.h"
-
-#include <AIService.h>
 #include "neighbours/VoiceTranscriber.h"
 
+#include <AIService.h>
 #include <CaptureSaveQueue.h>
 #include <Clipboard.h>
 #include <KeyWatcher.h>
