@@ -7,7 +7,6 @@
 #include "TextHelpers.h"
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -126,13 +125,6 @@ void appendFoldedPart(QByteArray& out, const QByteArray& utf8, qsizetype charact
     if (characterLimit >= 0 && text.size() > characterLimit)
         text = TextHelpers::prefixCharacters(text, characterLimit);
     out.append(ClipSearchIndex::foldText(text));
-}
-
-// Between two transactions of a clean-up: the queue's mutex is not fair, and a thread that
-// takes it again at once would keep a waiting caller (the main thread) out until the whole
-// clean-up is done.
-void letWaitingCallersIn() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // A page of index rows, opened and folded: the texts one after another and where each ends.
@@ -684,7 +676,6 @@ int ClipStore::deleteExpired(const QDateTime& now) {
         noteDeleted(ids);
         total += int(ids.size());
         if (ids.size() < kCleanUpBatchSize) return total;
-        letWaitingCallersIn();
     }
 }
 
@@ -731,7 +722,6 @@ int ClipStore::prune(int maxItems, int retentionDays, const QDateTime& now,
         } else {
             seen += rows.size();
             last.emplace(rows.last().value(0), rows.last().value(1).toInt64());
-            letWaitingCallersIn();
         }
     }
     // Clips stored meanwhile are newer than the boundary and stay; a surplus they make is left
@@ -761,7 +751,6 @@ int ClipStore::deleteInBatches(const QString& select, const QList<SqlValue>& arg
         noteDeleted(ids);
         total += ids.size();
         if (ids.size() < batch) break;
-        letWaitingCallersIn();
     }
     return int(total);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -325,6 +326,34 @@ TEST_F(DatabaseLayer, ConcurrentWritersAreSerialised) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(count(), kThreads * kWrites);
+}
+
+// A caller that comes while a background thread runs one transaction after another gets its
+// turn when the running one ends, not when the whole series is done.
+TEST_F(DatabaseLayer, WaitingCallerGoesBeforeTheNextTransactionOfABusyThread) {
+    constexpr int kBatches = 50;
+    std::atomic<int> completed{0};
+    std::atomic<bool> firstStarted{false};
+    std::thread background([&] {
+        for (int batch = 0; batch < kBatches; ++batch) {
+            queue->write([&](DatabaseConnection& db) {
+                if (batch == 0) {
+                    firstStarted = true;
+                    // Holds the first transaction until the other caller waits for its turn.
+                    while (queue->waitingCallersForTesting() == 0) std::this_thread::yield();
+                }
+                for (int i = 0; i < 20; ++i)
+                    db.execute(QStringLiteral("INSERT INTO note (rank) VALUES (?)"), {batch});
+                ++completed;
+            });
+        }
+    });
+    while (!firstStarted) std::this_thread::yield();
+    const int completedBefore =
+        queue->read([&](DatabaseConnection&) { return completed.load(); });
+    background.join();
+    EXPECT_EQ(completedBefore, 1);
+    EXPECT_EQ(count(), kBatches * 20);
 }
 
 // --- Other programs on the same file ------------------------------------------------------
