@@ -14,10 +14,6 @@
     <message><source>Letzte 7 Tage</source><translation>Last 7 Days</translation></message>
     <message><source>Letzte 30 Tage</source><translation>Last 30 Days</translation></message>
     <message><source>Neue Sammlung</source><translation>New Collection</translation></message>
-    <message><source>Deutsch</source><translation>German</translation></message>
-    <message><source>Englisch</source><translation>English</translation></message>
-    <message><source>Italienisch</source><translation>Italian</translation></message>
-    <message><source>Französisch</source><translation>French</translation></message>
     <message><source>Formell</source><translation>Formal</translation></message>
     <message><source>Locker</source><translation>Casual</translation></message>
     <message><source>Vorlagen …</source><translation>Templates …</translation></message>
@@ -95,6 +91,50 @@
     <message><source>TEXT (oder die Standardeingabe) auf dem Board speichern</source><translation>save TEXT (or standard input) on the board</translation></message>
     <message><source>diese Hilfe ausgeben</source><translation>print this help</translation></message>
     <message><source>die Version ausgeben</source><translation>print the version</translation></message>
+    <message><source>API-Fehler %1: %2</source><translation>API error %1: %2</translation></message>
+    <message><source>Kein Modell geladen – lade in den Einstellungen → KI ein Modell herunter.</source><translation>No model loaded – download a model in Settings → AI.</translation></message>
+    <message><source>Kein API-Key hinterlegt (Einstellungen → KI).</source><translation>No API key stored (Settings → AI).</translation></message>
+    <message><source>Abgebrochen.</source><translation>Cancelled.</translation></message>
+    <message><source>Eigener Endpunkt</source><translation>Custom Endpoint</translation></message>
+    <message><source>Freundlich</source><translation>Friendly</translation></message>
+    <message><source>Kurz</source><translation>Brief</translation></message>
+    <message><source>Professionell</source><translation>Professional</translation></message>
+    <message><source>Entschuldigend</source><translation>Apologetic</translation></message>
+    <message><source>Schweizer Hochdeutsch</source><translation>Swiss Standard German</translation></message>
+    <message><source>Business English</source><translation>Business English</translation></message>
+    <message><source>Antworte warm und freundlich.</source><translation>Reply warmly and kindly.</translation></message>
+    <message><source>Fasse dich sehr kurz – maximal wenige Sätze.</source><translation>Be very brief – a few sentences at most.</translation></message>
+    <message><source>Formuliere sachlich und professionell.</source><translation>Write in a factual and professional way.</translation></message>
+    <message><source>Zeige Verständnis und entschuldige dich angemessen.</source><translation>Show understanding and apologise appropriately.</translation></message>
+    <message><source>Schreibe in Schweizer Hochdeutsch: kein ß, stattdessen ss.</source><translation>Write in Swiss Standard German: no ß, use ss instead.</translation></message>
+    <message><source>Reply in polished business English.</source><translation>Reply in polished business English.</translation></message>
+    <message><source>Text verbessern</source><translation>Improve Text</translation></message>
+    <message><source>Kürzen</source><translation>Shorten</translation></message>
+    <message><source>Zusammenfassen</source><translation>Summarize</translation></message>
+    <message><source>Betreffzeile erstellen</source><translation>Create Subject Line</translation></message>
+    <message><source>To-dos extrahieren</source><translation>Extract To-dos</translation></message>
+    <message><source>Verbessere den folgenden Text sprachlich (Grammatik, Stil, Klarheit), ohne den Inhalt zu verändern.</source><translation>Improve the language of the following text (grammar, style, clarity) without changing its content.</translation></message>
+    <message><source>Kürze den folgenden Text deutlich, erhalte alle Kernaussagen.</source><translation>Shorten the following text considerably, keeping all key points.</translation></message>
+    <message><source>Fasse den folgenden Text in wenigen Stichpunkten zusammen.</source><translation>Summarize the following text in a few bullet points.</translation></message>
+    <message><source>Erstelle eine prägnante E-Mail-Betreffzeile für den folgenden Text.</source><translation>Write a concise email subject line for the following text.</translation></message>
+    <message><source>Extrahiere alle Aufgaben/To-dos aus dem folgenden Text als Liste.</source><translation>Extract all tasks/to-dos from the following text as a list.</translation></message>
+    <message><source>Deutsch</source><translation>German</translation></message>
+    <message><source>Englisch</source><translation>English</translation></message>
+    <message><source>Französisch</source><translation>French</translation></message>
+    <message><source>Italienisch</source><translation>Italian</translation></message>
+    <message><source>Spanisch</source><translation>Spanish</translation></message>
+    <message><source>Übersetze den folgenden Text nach %1. Gib nur die Übersetzung aus.</source><translation>Translate the following text into %1. Output only the translation.</translation></message>
+    <message><source>Du hilfst beim Verfassen und Umformen von Text. Antworte NUR mit dem Ergebnistext – ohne Einleitung, ohne Erklärung, ohne Anführungszeichen drumherum, ohne Markdown-Codeblöcke.</source><translation>You help with writing and reshaping text. Reply ONLY with the resulting text – no introduction, no explanation, no quotation marks around it, no Markdown code blocks.</translation></message>
+    <message><source>Erfinde keine Fakten und keine Platzhalter wie [Name], außer eine Information fehlt wirklich. Antworte in der Sprache des Eingabetexts, sofern nicht anders verlangt.</source><translation>Do not invent facts or placeholders such as [Name] unless a piece of information is really missing. Reply in the language of the input text unless asked otherwise.</translation></message>
+    <message><source>Verwende folgende Textbausteine sinngemäß:</source><translation>Use the following text snippets in spirit:</translation></message>
+    <message><source>[gekürzt]</source><translation>[shortened]</translation></message>
+    <message><source>Aus</source><translation>Off</translation></message>
+    <message><source>Lokales Modell</source><translation>Local Model</translation></message>
+    <message><source>Systemmodell (auf diesem Computer)</source><translation>System Model (on this computer)</translation></message>
+    <message><source>Cloud (eigener API-Key)</source><translation>Cloud (own API key)</translation></message>
+    <message><source>KI ist ausgeschaltet.</source><translation>AI is turned off.</translation></message>
+    <message><source>Cloud-Schutz: Diese Anfrage wurde nicht geprüft und deshalb blockiert.</source><translation>Cloud protection: this request was not reviewed and was therefore blocked.</translation></message>
+    <message><source>Auf diesem Computer gibt es kein Sprachmodell des Systems. Wähle ein lokales Modell oder die Cloud.</source><translation>This computer has no system language model. Choose a local model or the cloud.</translation></message>
     <message><source>Ungültige Anzahl: %1</source><translation>Invalid number: %1</translation></message>
     <message><source>Zuletzt verwendet</source><translation>Recently Used</translation></message>
     <message><source>Alle</source><translation>All</translation></message>
@@ -121,7 +161,7 @@
     <message><source>Auswahl: </source><translation>Selection: </translation></message>
     <message><source> Clips</source><translation> clips</translation></message>
     <message><source>⚠️ Einrichtung abschließen …</source><translation>⚠️ Finish Setup …</translation></message>
-    <message><source>Stapel: %1 Item(s) übrig – Ctrl+V fügt das nächste ein</source><translation>Stack: %1 item(s) left – Ctrl+V pastes the next one</translation></message>
+    <message><source>Stapel: %1 Item(s) übrig – Strg+V fügt das nächste ein</source><translation>Stack: %1 item(s) left – Ctrl+V pastes the next one</translation></message>
     <message><source>Stapel abbrechen</source><translation>Cancel Stack</translation></message>
     <message><source>Verlauf öffnen</source><translation>Open History</translation></message>
     <message><source>Voice Paste: %1 halten und sprechen</source><translation>Voice Paste: hold %1 and speak</translation></message>
@@ -129,7 +169,6 @@
     <message><source>Zuletzt kopiert</source><translation>Recently Copied</translation></message>
     <message><source>Modus</source><translation>Mode</translation></message>
     <message><source>Ein</source><translation>On</translation></message>
-    <message><source>Aus</source><translation>Off</translation></message>
     <message><source>Kontext</source><translation>Context</translation></message>
     <message><source>Alle Boards</source><translation>All Boards</translation></message>
     <message><source>Vergessen nach</source><translation>Forget After</translation></message>
@@ -159,10 +198,10 @@
     <message><source>Willkommen bei Tavrin</source><translation>Welcome to Tavrin</translation></message>
     <message><source>Kopiert ist nie verloren – lokal, verschlüsselt, ohne Cloud.</source><translation>Nothing copied is ever lost – local, encrypted, no cloud.</translation></message>
     <message><source>Kopieren – läuft von selbst</source><translation>Copying – happens by itself</translation></message>
-    <message><source>Tavrin merkt sich automatisch alles, was du kopierst – verschlüsselt und nur auf diesem Computer. Kopiere zum Testen irgendwo einen Text (Ctrl+C).</source><translation>Tavrin automatically remembers everything you copy – encrypted and only on this computer. To try it, copy some text anywhere (Ctrl+C).</translation></message>
+    <message><source>Tavrin merkt sich automatisch alles, was du kopierst – verschlüsselt und nur auf diesem Computer. Kopiere zum Testen irgendwo einen Text (Strg+C).</source><translation>Tavrin automatically remembers everything you copy – encrypted and only on this computer. To try it, copy some text anywhere (Ctrl+C).</translation></message>
     <message><source>Elemente im Verlauf: %1</source><translation>Items in history: %1</translation></message>
     <message><source>Direktes Einfügen erlauben</source><translation>Allow Direct Pasting</translation></message>
-    <message><source>Damit ↩ den Inhalt direkt in deine App einfügt, braucht Tavrin eine X11-Sitzung mit XTest. Unter Wayland ohne XWayland landet die Auswahl nur in der Zwischenablage (dann selbst Ctrl+V drücken).</source><translation>For ↩ to paste straight into your app, Tavrin needs an X11 session with XTest. Under Wayland without XWayland the selection only lands on the clipboard (then press Ctrl+V yourself).</translation></message>
+    <message><source>Damit ↩ den Inhalt direkt in deine App einfügt, braucht Tavrin eine X11-Sitzung mit XTest. Unter Wayland ohne XWayland landet die Auswahl nur in der Zwischenablage (dann selbst Strg+V drücken).</source><translation>For ↩ to paste straight into your app, Tavrin needs an X11 session with XTest. Under Wayland without XWayland the selection only lands on the clipboard (then press Ctrl+V yourself).</translation></message>
     <message><source>Erneut prüfen</source><translation>Check Again</translation></message>
     <message><source>Melde dich dafür in einer X11-Sitzung an – der Status hier aktualisiert sich automatisch.</source><translation>Log in to an X11 session for this – the status here updates by itself.</translation></message>
     <message><source>Direktes Einfügen ist bereit</source><translation>Direct pasting is ready</translation></message>
@@ -171,7 +210,7 @@
     <message><source>Ausprobieren</source><translation>Try It Out</translation></message>
     <message><source>Verlauf öffnen – über jeder App</source><translation>Open history – over any app</translation></message>
     <message><source>fügt in die zuletzt aktive App ein</source><translation>pastes into the last active app</translation></message>
-    <message><source>Alles Weitere (Boards, Aktionen, Voice) zeigt dir Ctrl+K im Panel.</source><translation>Ctrl+K in the panel shows you everything else (boards, actions, voice).</translation></message>
+    <message><source>Alles Weitere (Boards, Aktionen, Voice) zeigt dir Strg+K im Panel.</source><translation>Ctrl+K in the panel shows you everything else (boards, actions, voice).</translation></message>
     <message><source>Fertig</source><translation>Done</translation></message>
     <message><source>Einstellungen</source><translation>Settings</translation></message>
     <message><source>Global (funktionieren überall)</source><translation>Global (work everywhere)</translation></message>
@@ -184,9 +223,8 @@
     <message><source>Tastenkürzel drücken …</source><translation>Press a shortcut …</translation></message>
     <message><source>Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.</source><translation>Click and press the shortcut. Esc cancels, Backspace removes it.</translation></message>
     <message><source>Diktat – wörtlich einfügen:</source><translation>Dictation – insert verbatim:</translation></message>
-    <message><source>Super ⇧ halten (empfohlen)</source><translation>Hold Super ⇧ (recommended)</translation></message>
+    <message><source>Umschalt+Super halten (empfohlen)</source><translation>Hold Shift+Super (recommended)</translation></message>
     <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor.</translation></message>
-    <message><source>Strg+%1</source><translation>Ctrl+%1</translation></message>
     <message><source>Behalten</source><translation>Keep</translation></message>
     <message><source>Suche als Sammlung sichern</source><translation>Save search as collection</translation></message>
     <message><source>Vergesslich-Modus: neue Kopien werden automatisch gelöscht</source><translation>Forgetful mode: new copies are deleted automatically</translation></message>

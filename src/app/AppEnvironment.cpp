@@ -3,12 +3,13 @@
 #include "AppEnvironmentCore.h"
 #include "RepeatingTimer.h"
 #include "TaskRunner.h"
-#include "neighbours/AIService.h"
 #include "neighbours/HeadlessLibraryController.h"
 #include "neighbours/HeadlessOnboardingController.h"
 #include "neighbours/HeadlessPanelController.h"
 #include "neighbours/HeadlessVoiceController.h"
 #include "neighbours/LocalModelProvider.h"
+
+#include <AIService.h>
 #include "neighbours/OwnerAuth.h"
 #include "neighbours/VoiceTranscriber.h"
 
@@ -80,8 +81,9 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     m_pasteService =
         std::make_unique<PasteService>(*m_parts.clipboard, *m_parts.windowSystem,
                                        *m_parts.syntheticInput, *m_parts.scheduler);
-    m_aiService = std::make_unique<AIService>(*m_parts.settingsBackend);
     m_localModelProvider = std::make_unique<LocalModelProvider>(*m_parts.settingsBackend);
+    m_aiService = std::make_unique<AIService>(
+        *m_parts.settingsBackend, AIService::Providers{m_localModelProvider.get(), nullptr, nullptr});
     m_voiceTranscriber = std::make_unique<VoiceTranscriber>(*m_parts.settingsBackend);
 
     m_core = std::make_shared<Core>(std::move(m_parts.storage), m_parts.clock);

@@ -115,6 +115,8 @@ public:
     // None after a full erase stopped it.
     PasteboardWatcher* watcher() const { return m_watcher.get(); }
     LocalModelProvider& localModelProvider() const { return *m_localModelProvider; }
+    // The secret store of the cloud API keys; none when the program was built without one.
+    SecretStore* secretStore() const { return m_parts.secretStore; }
     VoiceTranscriber& voiceTranscriber() const { return *m_voiceTranscriber; }
 
     // Made on first use and kept.

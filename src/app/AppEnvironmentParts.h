@@ -16,6 +16,7 @@ class OwnerAuth;
 class PanelController;
 class PasteStackHUDWindow;
 class Scheduler;
+class SecretStore;
 class SettingsBackend;
 class SyntheticInput;
 class TaskRunner;
@@ -46,6 +47,9 @@ struct AppEnvironmentParts {
     LoginItem* loginItem = nullptr;
     // Without owner authentication every board unlock is refused.
     OwnerAuth* ownerAuth = nullptr;
+    // The secret store of the cloud API keys (the content key is read before the environment
+    // exists). Without one no key can be stored and none counts as present.
+    SecretStore* secretStore = nullptr;
     // The current time; the system clock when empty.
     std::function<QDateTime()> clock;
     // Wipes every stored thing: database rows, the program's folders, its secret-store items

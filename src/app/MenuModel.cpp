@@ -5,6 +5,7 @@
 #include <BoardStore.h>
 #include <ClipStore.h>
 #include <HotKeys.h>
+#include <KeyNames.h>
 #include <PasteStackController.h>
 #include <SettingsStore.h>
 #include <TextHelpers.h>
@@ -57,15 +58,17 @@ MenuRow option(const QString& shown, MenuCommand command, QVariant payload, bool
 
 MenuState MenuState::read(AppEnvironment& environment, const HotKeys* hotKeys) {
     MenuState state;
+    state.language = environment.appLanguage();
     state.accessibilityGranted = environment.accessibilityGranted();
     PasteStackController& stack = environment.pasteStack();
     state.stackActive = stack.isActive();
     state.stackRemaining = stack.remaining();
     if (hotKeys != nullptr && hotKeys->shortcut(HotKeyNames::togglePanel)) {
-        state.togglePanelShortcut = hotKeys->displayText(HotKeyNames::togglePanel);
+        state.togglePanelShortcut =
+            hotKeys->displayText(HotKeyNames::togglePanel, state.language);
     }
     if (hotKeys != nullptr && hotKeys->shortcut(HotKeyNames::voicePaste)) {
-        state.voicePasteShortcut = hotKeys->displayText(HotKeyNames::voicePaste);
+        state.voicePasteShortcut = hotKeys->displayText(HotKeyNames::voicePaste, state.language);
     }
     try {
         state.recentClips = environment.store().recent(MenuModel::kQuickAccessLimit);
@@ -80,7 +83,6 @@ MenuState MenuState::read(AppEnvironment& environment, const HotKeys* hotKeys) {
     }
     state.activeContextGroupID = environment.activeContextGroupID();
     state.forgetInterval = environment.settings().forgetInterval();
-    state.language = environment.appLanguage();
     if (environment.historySaveFailing()) {
         state.historySaveFailure = environment.historySaveFailure();
     }
@@ -139,6 +141,7 @@ QString MenuModel::historySaveFailureMessage(const QString& failure, AppLanguage
 
 std::vector<MenuRow> MenuModel::build(const MenuState& state) {
     const AppLanguage language = state.language;
+    constexpr Qt::KeyboardModifiers ctrl{Qt::ControlModifier};
     std::vector<MenuRow> rows;
 
     if (state.historySaveFailure) {
@@ -156,7 +159,7 @@ std::vector<MenuRow> MenuModel::build(const MenuState& state) {
     }
 
     if (state.stackActive) {
-        rows.push_back(text(tr("Stapel: %1 Item(s) übrig – Ctrl+V fügt das nächste ein", language)
+        rows.push_back(text(tr("Stapel: %1 Item(s) übrig – Strg+V fügt das nächste ein", language)
                                 .arg(state.stackRemaining)));
         rows.push_back(action(tr("Stapel abbrechen", language), MenuCommand::cancelStack));
         rows.push_back(separator());
@@ -219,13 +222,13 @@ std::vector<MenuRow> MenuModel::build(const MenuState& state) {
 
     rows.push_back(separator());
     rows.push_back(action(tr("Bibliothek öffnen …", language), MenuCommand::openLibrary,
-                          QStringLiteral("Ctrl+Shift+B")));
+                          KeyNames::shortcut(ctrl | Qt::ShiftModifier, QStringLiteral("B"), language)));
     rows.push_back(action(tr("Einstellungen …", language), MenuCommand::openSettings,
-                          QStringLiteral("Ctrl+,")));
+                          KeyNames::shortcut(ctrl, QStringLiteral(","), language)));
     rows.push_back(action(tr("Einrichtung …", language), MenuCommand::openSetup));
     rows.push_back(action(tr("Nach Updates suchen …", language), MenuCommand::checkForUpdates));
     rows.push_back(separator());
     rows.push_back(action(tr("Tavrin beenden", language), MenuCommand::quit,
-                          QStringLiteral("Ctrl+Q")));
+                          KeyNames::shortcut(ctrl, QStringLiteral("Q"), language)));
     return rows;
 }

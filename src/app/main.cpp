@@ -242,6 +242,7 @@ int main(int argc, char** argv) {
     parts.taskRunner = &taskRunner;
     parts.storage = std::move(storage);
     parts.loginItem = &loginItem;
+    parts.secretStore = &secrets;
     parts.makePanelController = [&](AppEnvironment& environment) {
         QmlPanelController::Desktop desktop;
         desktop.compositor = &compositor;

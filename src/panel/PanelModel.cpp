@@ -227,16 +227,20 @@ void PanelModel::closeOverlay() {
     setSearchFocused(true);
 }
 
-void PanelModel::showToast(const QString& message) {
-    m_toast->show(message);
+void PanelModel::showToast(const QString& message, PanelToast::Kind kind) {
+    m_toast->show(message, kind);
 }
 
 void PanelModel::showFailure(const std::exception& error) {
     if (const auto* tavrinError = dynamic_cast<const TavrinError*>(&error)) {
-        showToast(tavrinError->description());
+        showFailure(tavrinError->description());
     } else {
-        showToast(QString::fromUtf8(error.what()));
+        showFailure(QString::fromUtf8(error.what()));
     }
+}
+
+void PanelModel::showFailure(const QString& message) {
+    showToast(message, PanelToast::Kind::failure);
 }
 
 // --- List pipeline --------------------------------------------------------------------------
@@ -499,8 +503,8 @@ void PanelModel::unlockAndSelectBoard(const Board& board) {
             self->switchSection(PanelSection::board(*board.id));
             return;
         }
-        self->showToast(localized(QStringLiteral("„%@“ bleibt gesperrt"))
-                            .replace(QStringLiteral("%@"), board.name));
+        self->showFailure(localized(QStringLiteral("„%@“ bleibt gesperrt"))
+                              .replace(QStringLiteral("%@"), board.name));
     });
 }
 

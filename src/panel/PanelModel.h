@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -213,8 +214,15 @@ public:
     Q_INVOKABLE void closeOverlay();
 
     PanelToast* toast() const { return m_toast; }
-    // Shows a final, translated text for 2.5 seconds (the newest toast wins).
-    Q_INVOKABLE void showToast(const QString& message);
+    // Shows a final, translated text for 2.5 seconds (the newest toast wins); a success
+    // unless another kind is given.
+    Q_INVOKABLE void showToast(const QString& message,
+                               PanelToast::Kind kind = PanelToast::Kind::success);
+    // A failure toast with the description of a failed call (a TavrinError's German
+    // description, else the exception's own text).
+    void showFailure(const std::exception& error);
+    // A failure toast with a final, translated text.
+    void showFailure(const QString& message);
 
     qint64 newSinceID() const { return m_newSinceID; }
     int showGeneration() const { return m_showGeneration; }
@@ -401,8 +409,6 @@ private:
     void searchChanged();
     void decorationsChanged();
     void cachePreviewImage(const QString& rowID, const QImage& image);
-    // Shows the description of a failed store call.
-    void showFailure(const std::exception& error);
     void unlockAndSelectBoard(const Board& board);
 
     AppEnvironment& m_env;

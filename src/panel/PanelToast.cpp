@@ -9,8 +9,33 @@ PanelToast::PanelToast(Scheduler& scheduler, QObject* parent)
 
 PanelToast::~PanelToast() = default;
 
-void PanelToast::show(const QString& message) {
+QString PanelToast::symbolFor(Kind kind) {
+    switch (kind) {
+        case Kind::success:
+            return QStringLiteral("checkmark.circle.fill");
+        case Kind::failure:
+            return QStringLiteral("exclamationmark.triangle.fill");
+        case Kind::info:
+            return QStringLiteral("info.circle.fill");
+    }
+    return QStringLiteral("info.circle.fill");
+}
+
+QString PanelToast::nameOf(Kind kind) {
+    switch (kind) {
+        case Kind::success:
+            return QStringLiteral("success");
+        case Kind::failure:
+            return QStringLiteral("failure");
+        case Kind::info:
+            return QStringLiteral("info");
+    }
+    return QStringLiteral("info");
+}
+
+void PanelToast::show(const QString& message, Kind kind) {
     m_message = message;
+    m_kind = kind;
     const int token = ++m_token;
     emit changed();
     QPointer<PanelToast> self(this);

@@ -11,7 +11,7 @@
 namespace {
 
 QString errorDescription(HotKeys::Error::Case errorCase, const KeyCombination& combination) {
-    const QString quoted = QStringLiteral("„%1“").arg(combination.toString());
+    const QString quoted = QStringLiteral("„%1“").arg(combination.displayText());
     switch (errorCase) {
     case HotKeys::Error::Case::taken:
         return localized(QStringLiteral("Das Tastenkürzel %1 ist bereits vergeben.")).arg(quoted);
@@ -71,9 +71,9 @@ std::optional<KeyCombination> HotKeys::shortcut(const QString& name) const {
     return entry(name).shortcut;
 }
 
-QString HotKeys::displayText(const QString& name) const {
+QString HotKeys::displayText(const QString& name, std::optional<AppLanguage> language) const {
     const std::optional<KeyCombination> combination = shortcut(name);
-    return combination ? combination->toString() : QString();
+    return combination ? combination->displayText(language) : QString();
 }
 
 void HotKeys::onKeyDown(const QString& name, Handler handler) {

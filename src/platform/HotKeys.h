@@ -82,8 +82,10 @@ public:
     // The shortcut now assigned to `name`, or none. Throws std::invalid_argument for an
     // unknown name (as does every member taking a name).
     std::optional<KeyCombination> shortcut(const QString& name) const;
-    // The display text of the assigned shortcut ("Ctrl+Alt+V"), empty when none.
-    QString displayText(const QString& name) const;
+    // The display text of the assigned shortcut in the interface language (or `language`):
+    // "Strg+Alt+V", "Ctrl+Alt+V"; empty when none. The stored form is toString()'s.
+    QString displayText(const QString& name,
+                        std::optional<AppLanguage> language = std::nullopt) const;
 
     // Adds a handler; the first handler of a name with a shortcut grabs it.
     void onKeyDown(const QString& name, Handler handler);

@@ -1,5 +1,7 @@
 #include "KeyCombination.h"
 
+#include <KeyNames.h>
+
 #include <QKeySequence>
 #include <QStringList>
 
@@ -69,7 +71,15 @@ QString KeyCombination::toString() const {
             text += QLatin1String(entry.name) + QLatin1Char('+');
         }
     }
-    return text + QKeySequence(key).toString(QKeySequence::PortableText);
+    return text + keyName();
+}
+
+QString KeyCombination::keyName() const {
+    return isValid() ? QKeySequence(key).toString(QKeySequence::PortableText) : QString();
+}
+
+QString KeyCombination::displayText(std::optional<AppLanguage> language) const {
+    return isValid() ? KeyNames::shortcut(modifiers, keyName(), language) : QString();
 }
 
 std::optional<KeyCombination> KeyCombination::fromString(QStringView text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <AppLanguage.h>
+
 #include <Qt>
 #include <QString>
 #include <QStringView>
@@ -31,6 +33,11 @@ struct KeyCombination {
     // text is shown to the user and stored in the settings; it does not depend on the
     // interface language. Empty for an invalid combination.
     QString toString() const;
+    // The key's own part of toString() ("V", "F5", "Space"), empty for an invalid combination.
+    QString keyName() const;
+    // What the user reads: the modifiers named in the interface language (or `language`)
+    // through KeyNames, then keyName(): "Strg+Alt+V", "Ctrl+Alt+V". Never stored or parsed.
+    QString displayText(std::optional<AppLanguage> language = std::nullopt) const;
     // Reads toString()'s form. Modifier names are matched without regard to case, "Meta" and
     // "Control" are accepted as well. None for anything else, including a key alone that is
     // a modifier.

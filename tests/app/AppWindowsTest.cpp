@@ -209,8 +209,10 @@ TEST_F(AppWindowsTest, SettingsWindowShowsShortcutsAndTheDictationSwitch) {
     QQuickItem* plain = item(*window, "recorder_pastePlainLast");
     QQuickItem* dictation = item(*window, "dictationSwitch");
     ASSERT_TRUE(toggle && plain && dictation);
-    EXPECT_EQ(toggle->property("text").toString(), QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(toggle->property("text").toString(), QStringLiteral("Strg+Alt+V"));
     EXPECT_EQ(plain->property("text").toString(), QStringLiteral("Kein Shortcut"));
+    EXPECT_EQ(dictation->property("text").toString(),
+              QStringLiteral("Umschalt+Super halten (empfohlen)"));
     EXPECT_TRUE(dictation->property("checked").toBool());
     saveArtifact(*window, QStringLiteral("settings.png"));
 
@@ -257,17 +259,17 @@ TEST_F(AppWindowsTest, ShortcutLabelsFollowTheRecordedShortcutEverywhere) {
         std::function<void()> change;
         QString shown;  // in the tray menu, the settings window and the setup window
     } cases[] = {
-        {"default", [] {}, QStringLiteral("Ctrl+Alt+V")},
+        {"default", [] {}, QStringLiteral("Strg+Alt+V")},
         {"recorded elsewhere",
          [&] { hotKeys.setShortcut(HotKeyNames::togglePanel,
                                    KeyCombination(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier)); },
-         QStringLiteral("Ctrl+Alt+H")},
+         QStringLiteral("Strg+Alt+H")},
         {"with the Super key",
          [&] { hotKeys.setShortcut(HotKeyNames::togglePanel,
                                    KeyCombination(Qt::Key_V, Qt::MetaModifier)); },
          QStringLiteral("Super+V")},
         {"back to the default", [&] { hotKeys.resetToDefault(HotKeyNames::togglePanel); },
-         QStringLiteral("Ctrl+Alt+V")},
+         QStringLiteral("Strg+Alt+V")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -147,7 +147,7 @@ TEST(HotKeyRouterReportTest, aTakenShortcutIsWrittenAsADiagnostic) {
     HotKeyRouter router(hotKeys, taskRunner, log.actions());
     router.registerHotKeys();
     EXPECT_EQ(log.diagnostics,
-              QStringList{"Tavrin: Das Tastenkürzel „Ctrl+Alt+V“ ist bereits vergeben."});
+              QStringList{"Tavrin: Das Tastenkürzel „Strg+Alt+V“ ist bereits vergeben."});
 }
 
 TEST(HotKeyRouterThreadTest, bodiesRunOnTheMainThreadFromTheEventLoop) {

@@ -111,13 +111,13 @@ TEST(MenuModelTest, RowsFollowTheState) {
     MenuState stack = grantedState();
     stack.stackActive = true;
     stack.stackRemaining = 3;
-    stack.voicePasteShortcut = QStringLiteral("Alt+Shift+V");
+    stack.voicePasteShortcut = QStringLiteral("Alt+Umschalt+V");
     cases.push_back(
         {"paste stack and voice shortcut", stack,
-         QStringList{QStringLiteral("(Stapel: 3 Item(s) übrig – Ctrl+V fügt das nächste ein)"),
+         QStringList{QStringLiteral("(Stapel: 3 Item(s) übrig – Strg+V fügt das nächste ein)"),
                      QStringLiteral("Stapel abbrechen"), QStringLiteral("---"),
                      QStringLiteral("Verlauf öffnen"),
-                     QStringLiteral("(Voice Paste: Alt+Shift+V halten und sprechen)")} +
+                     QStringLiteral("(Voice Paste: Alt+Umschalt+V halten und sprechen)")} +
              modeRows(CaptureMode::active) + kTail});
 
     MenuState clips = grantedState();
@@ -198,9 +198,9 @@ TEST(MenuModelTest, CommandsShortcutsAndPayloads) {
     const MenuRow withoutShortcut = MenuModel::build(grantedState()).front();
     ASSERT_EQ(withoutShortcut.command, MenuCommand::togglePanel);
     EXPECT_EQ(withoutShortcut.shortcut, QString()) << "none while it has no shortcut";
-    EXPECT_EQ(find(QStringLiteral("Bibliothek öffnen …")).shortcut, QStringLiteral("Ctrl+Shift+B"));
-    EXPECT_EQ(find(QStringLiteral("Einstellungen …")).shortcut, QStringLiteral("Ctrl+,"));
-    EXPECT_EQ(find(QStringLiteral("Tavrin beenden")).shortcut, QStringLiteral("Ctrl+Q"));
+    EXPECT_EQ(find(QStringLiteral("Bibliothek öffnen …")).shortcut, QStringLiteral("Strg+Umschalt+B"));
+    EXPECT_EQ(find(QStringLiteral("Einstellungen …")).shortcut, QStringLiteral("Strg+,"));
+    EXPECT_EQ(find(QStringLiteral("Tavrin beenden")).shortcut, QStringLiteral("Strg+Q"));
     EXPECT_EQ(find(QStringLiteral("a")).command, MenuCommand::pasteClip);
     EXPECT_EQ(find(QStringLiteral("a")).payload, QVariant(qint64(41)));
     EXPECT_EQ(find(QStringLiteral("Vergesslich")).payload, QVariant(QStringLiteral("vergesslich")));
@@ -215,7 +215,18 @@ TEST(MenuModelTest, EnglishMenuUsesTheTranslations) {
     state.language = AppLanguage::english;
     const std::vector<MenuRow> rows = MenuModel::build(state);
     EXPECT_EQ(rows.back().text, QStringLiteral("Quit Tavrin"));
+    EXPECT_EQ(rows.back().shortcut, QStringLiteral("Ctrl+Q"));
     EXPECT_EQ(rows[2].text, QStringLiteral("Open History"));
+    state.accessibilityGranted = true;
+    state.stackActive = true;
+    state.stackRemaining = 2;
+    const std::vector<MenuRow> stackRows = MenuModel::build(state);
+    EXPECT_EQ(stackRows[0].text, QStringLiteral("Stack: 2 item(s) left – Ctrl+V pastes the next one"));
+    for (const MenuRow& row : stackRows) {
+        if (row.command == MenuCommand::openLibrary) {
+            EXPECT_EQ(row.shortcut, QStringLiteral("Ctrl+Shift+B"));
+        }
+    }
 }
 
 TEST(MenuModelTest, HistoryThatCannotBeSavedLeadsTheMenu) {
@@ -302,14 +313,17 @@ TEST_F(MenuEnvironmentTest, StateReadsFiveNewestClipsGroupsAndVoiceShortcut) {
     ASSERT_EQ(state.recentClips.size(), 5);
     EXPECT_EQ(state.recentClips.front().plainText, QStringLiteral("clip 6"));
     ASSERT_EQ(state.groups.size(), 1);
-    EXPECT_EQ(state.togglePanelShortcut, QStringLiteral("Ctrl+Alt+V"));
-    EXPECT_EQ(state.voicePasteShortcut, QStringLiteral("Alt+Shift+V"));
+    EXPECT_EQ(state.togglePanelShortcut, QStringLiteral("Strg+Alt+V"));
+    EXPECT_EQ(state.voicePasteShortcut, QStringLiteral("Alt+Umschalt+V"));
     EXPECT_EQ(state.forgetInterval, 3600.0);
 
     hotKeys.setShortcut(HotKeyNames::togglePanel,
                         KeyCombination(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier));
     hotKeys.setShortcut(HotKeyNames::voicePaste, std::nullopt);
+    EXPECT_EQ(MenuState::read(*env, &hotKeys).togglePanelShortcut, QStringLiteral("Strg+Alt+H"));
+    env->setAppLanguage(AppLanguage::english);
     EXPECT_EQ(MenuState::read(*env, &hotKeys).togglePanelShortcut, QStringLiteral("Ctrl+Alt+H"));
+    env->setAppLanguage(AppLanguage::german);
     EXPECT_FALSE(MenuState::read(*env, &hotKeys).voicePasteShortcut);
     hotKeys.setShortcut(HotKeyNames::togglePanel, std::nullopt);
     EXPECT_FALSE(MenuState::read(*env, &hotKeys).togglePanelShortcut);

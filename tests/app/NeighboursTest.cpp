@@ -1,6 +1,5 @@
 #include <CaptureMode.h>
 #include <RepeatingTimer.h>
-#include <neighbours/AIService.h>
 #include <neighbours/LocalModelProvider.h>
 #include <neighbours/VoiceTranscriber.h>
 
@@ -23,46 +22,6 @@ TEST(CaptureModeTest, rawValuesRoundTripAndNothingElseParses) {
     }
     for (const char* raw : {"", "Ein", "AUS", "active", " ein"}) {
         EXPECT_EQ(CaptureModes::fromRawValue(QString::fromUtf8(raw)), std::nullopt) << raw;
-    }
-}
-
-TEST(AIServiceTest, readsItsSettingsWithTheirFallbacks) {
-    struct Case {
-        const char* name;
-        QVariantMap stored;
-        AIProviderKind provider;
-        QStringList instructions;
-        bool masking;
-        bool amounts;
-    };
-    const Case cases[] = {
-        {"nothing stored", {}, AIProviderKind::off, {}, true, true},
-        {"all stored",
-         {{"aiProvider", "cloud"},
-          {"aiSavedInstructions", QVariantList{"Kurz", "Du-Form"}},
-          {"cloudMaskingEnabled", false},
-          {"cloudMaskAmounts", false}},
-         AIProviderKind::cloud,
-         {"Kurz", "Du-Form"},
-         false,
-         false},
-        {"wrong case and wrong types",
-         {{"aiProvider", "Local"}, {"cloudMaskingEnabled", "nein"}, {"cloudMaskAmounts", 0}},
-         AIProviderKind::off,
-         {},
-         true,
-         true},
-    };
-    for (const Case& c : cases) {
-        FakeSettingsBackend settings;
-        for (auto it = c.stored.cbegin(); it != c.stored.cend(); ++it) {
-            settings.setValue(it.key(), it.value());
-        }
-        const AIService service(settings);
-        EXPECT_EQ(service.provider(), c.provider) << c.name;
-        EXPECT_EQ(service.savedInstructions(), c.instructions) << c.name;
-        EXPECT_EQ(service.cloudMaskingEnabled(), c.masking) << c.name;
-        EXPECT_EQ(service.maskAmountsEnabled(), c.amounts) << c.name;
     }
 }
 

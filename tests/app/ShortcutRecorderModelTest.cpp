@@ -22,14 +22,18 @@ struct KeyCase {
     const char* name;
     int key;
     Qt::KeyboardModifiers modifiers;
-    // The shortcut text afterwards; the name starts with "Ctrl+Alt+P".
+    // The stored shortcut afterwards (also its English display text); the name starts with
+    // "Ctrl+Alt+P".
     QString shortcutAfter;
     bool recordingAfter;
+    // The German display text afterwards.
+    QString shownAfter;
 };
 
 class ShortcutRecorderKeyTest : public ::testing::TestWithParam<KeyCase> {};
 
 const QString kBefore = QStringLiteral("Ctrl+Alt+P");
+const QString kBeforeShown = QStringLiteral("Strg+Alt+P");
 
 }  // namespace
 
@@ -44,8 +48,9 @@ TEST_P(ShortcutRecorderKeyTest, OneKeyPressWhileRecording) {
 
     EXPECT_TRUE(recorder.keyPressed(c.key, c.modifiers))
         << "every press while recording belongs to the recorder";
-    EXPECT_EQ(recorder.shortcutText(), c.shortcutAfter);
-    EXPECT_EQ(hotKeys.displayText(HotKeyNames::openPalette), c.shortcutAfter);
+    EXPECT_EQ(recorder.shortcutText(), c.shownAfter);
+    EXPECT_EQ(hotKeys.displayText(HotKeyNames::openPalette), c.shownAfter);
+    EXPECT_EQ(hotKeys.displayText(HotKeyNames::openPalette, AppLanguage::english), c.shortcutAfter);
     EXPECT_EQ(settings.stringValue(HotKeys::settingsKey(HotKeyNames::openPalette)),
               c.shortcutAfter)
         << "what the name has is what is stored";
@@ -57,30 +62,31 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, ShortcutRecorderKeyTest,
     ::testing::Values(
         KeyCase{"CtrlShiftLetter", Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier,
-                QStringLiteral("Ctrl+Shift+K"), false},
-        KeyCase{"AltLetter", Qt::Key_F, Qt::AltModifier, QStringLiteral("Alt+F"), false},
+                QStringLiteral("Ctrl+Shift+K"), false, QStringLiteral("Strg+Umschalt+K")},
+        KeyCase{"AltLetter", Qt::Key_F, Qt::AltModifier, QStringLiteral("Alt+F"), false, QStringLiteral("Alt+F")},
         KeyCase{"SuperSpace", Qt::Key_Space, Qt::MetaModifier, QStringLiteral("Super+Space"),
-                false},
-        KeyCase{"FunctionKeyAlone", Qt::Key_F5, Qt::NoModifier, QStringLiteral("F5"), false},
+                false, QStringLiteral("Super+Space")},
+        KeyCase{"FunctionKeyAlone", Qt::Key_F5, Qt::NoModifier, QStringLiteral("F5"), false, QStringLiteral("F5")},
         KeyCase{"ShiftFunctionKey", Qt::Key_F12, Qt::ShiftModifier, QStringLiteral("Shift+F12"),
-                false},
+                false, QStringLiteral("Umschalt+F12")},
         KeyCase{"KeypadFlagIsNotPartOfTheShortcut", Qt::Key_5,
                 Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier,
-                QStringLiteral("Ctrl+Alt+5"), false},
+                QStringLiteral("Ctrl+Alt+5"), false, QStringLiteral("Strg+Alt+5")},
         KeyCase{"ShiftTabArrivesAsBacktab", Qt::Key_Backtab,
-                Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("Ctrl+Shift+Tab"), false},
+                Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("Ctrl+Shift+Tab"), false,
+                QStringLiteral("Strg+Umschalt+Tab")},
         KeyCase{"ModifiedEscapeIsAShortcut", Qt::Key_Escape, Qt::ControlModifier,
-                QStringLiteral("Ctrl+Esc"), false},
+                QStringLiteral("Ctrl+Esc"), false, QStringLiteral("Strg+Esc")},
         // Presses that make no shortcut: recording goes on, nothing changes.
-        KeyCase{"LetterAlone", Qt::Key_K, Qt::NoModifier, kBefore, true},
-        KeyCase{"ShiftLetterWouldStealCapitals", Qt::Key_K, Qt::ShiftModifier, kBefore, true},
-        KeyCase{"ModifierKeyFirst", Qt::Key_Control, Qt::ControlModifier, kBefore, true},
-        KeyCase{"SuperKeyFirst", Qt::Key_Super_L, Qt::MetaModifier, kBefore, true},
-        KeyCase{"UnknownKey", Qt::Key_unknown, Qt::ControlModifier, kBefore, true},
+        KeyCase{"LetterAlone", Qt::Key_K, Qt::NoModifier, kBefore, true, kBeforeShown},
+        KeyCase{"ShiftLetterWouldStealCapitals", Qt::Key_K, Qt::ShiftModifier, kBefore, true, kBeforeShown},
+        KeyCase{"ModifierKeyFirst", Qt::Key_Control, Qt::ControlModifier, kBefore, true, kBeforeShown},
+        KeyCase{"SuperKeyFirst", Qt::Key_Super_L, Qt::MetaModifier, kBefore, true, kBeforeShown},
+        KeyCase{"UnknownKey", Qt::Key_unknown, Qt::ControlModifier, kBefore, true, kBeforeShown},
         // Escape cancels, Backspace and Delete remove the shortcut.
-        KeyCase{"EscapeCancels", Qt::Key_Escape, Qt::NoModifier, kBefore, false},
-        KeyCase{"BackspaceClears", Qt::Key_Backspace, Qt::NoModifier, QString(), false},
-        KeyCase{"DeleteClears", Qt::Key_Delete, Qt::NoModifier, QString(), false}),
+        KeyCase{"EscapeCancels", Qt::Key_Escape, Qt::NoModifier, kBefore, false, kBeforeShown},
+        KeyCase{"BackspaceClears", Qt::Key_Backspace, Qt::NoModifier, QString(), false, QString()},
+        KeyCase{"DeleteClears", Qt::Key_Delete, Qt::NoModifier, QString(), false, QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ShortcutRecorderModelTest, KeysOutsideRecordingAreNotTheRecorders) {
@@ -88,12 +94,12 @@ TEST(ShortcutRecorderModelTest, KeysOutsideRecordingAreNotTheRecorders) {
     ShortcutRecorderModel recorder(hotKeys, HotKeyNames::togglePanel);
     EXPECT_FALSE(recorder.keyPressed(Qt::Key_K, Qt::ControlModifier));
     EXPECT_FALSE(recorder.keyPressed(Qt::Key_Backspace, Qt::NoModifier));
-    EXPECT_EQ(recorder.shortcutText(), QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(recorder.shortcutText(), QStringLiteral("Strg+Alt+V"));
 
     recorder.startRecording();
     recorder.cancelRecording();
     EXPECT_FALSE(recorder.keyPressed(Qt::Key_K, Qt::ControlModifier));
-    EXPECT_EQ(recorder.shortcutText(), QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(recorder.shortcutText(), QStringLiteral("Strg+Alt+V"));
 }
 
 TEST(ShortcutRecorderModelTest, RecordedShortcutIsGrabbedAndFiresItsHandler) {
@@ -118,7 +124,7 @@ TEST(ShortcutRecorderModelTest, RecordedShortcutIsGrabbedAndFiresItsHandler) {
 
     // A new service over the same settings reads the recorded shortcut back.
     FakeHotKeys later(&settings);
-    EXPECT_EQ(later.displayText(HotKeyNames::togglePanel), QStringLiteral("Ctrl+Alt+H"));
+    EXPECT_EQ(later.displayText(HotKeyNames::togglePanel), QStringLiteral("Strg+Alt+H"));
 
     recorder.clear();
     EXPECT_EQ(recorder.shortcutText(), QString());
@@ -160,7 +166,7 @@ TEST_P(ShortcutRecorderRefusalTest, RefusedShortcutIsExplainedAndTheOldOneStays)
     EXPECT_EQ(recorder.errorText(), c.error);
     EXPECT_EQ(errorChanged.count(), 1);
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_EQ(recorder.shortcutText(), QStringLiteral("Alt+Shift+V"));
+    EXPECT_EQ(recorder.shortcutText(), QStringLiteral("Alt+Umschalt+V"));
     EXPECT_TRUE(hotKeys.isActive(HotKeyNames::voicePaste)) << "the old shortcut still fires";
     EXPECT_FALSE(settings.hasStoredValue(HotKeys::settingsKey(HotKeyNames::voicePaste)))
         << "nothing refused is stored";
@@ -171,7 +177,7 @@ TEST_P(ShortcutRecorderRefusalTest, RefusedShortcutIsExplainedAndTheOldOneStays)
     hotKeys.setTakenByOtherProgram(kCtrlAltK, false);
     hotKeys.setGrabFailure(std::nullopt);
     recorder.keyPressed(Qt::Key_J, Qt::AltModifier | Qt::ShiftModifier);
-    EXPECT_EQ(recorder.shortcutText(), QStringLiteral("Alt+Shift+J"));
+    EXPECT_EQ(recorder.shortcutText(), QStringLiteral("Alt+Umschalt+J"));
     EXPECT_EQ(recorder.errorText(), QString());
 }
 
@@ -180,11 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"HeldByAnotherName", [](FakeHotKeys&) {},
                     KeyCombination(Qt::Key_V, Qt::ControlModifier | Qt::AltModifier),
-                    QStringLiteral("Das Tastenkürzel „Ctrl+Alt+V“ ist bereits vergeben.")},
+                    QStringLiteral("Das Tastenkürzel „Strg+Alt+V“ ist bereits vergeben.")},
         RefusalCase{"HeldByAnotherProgram",
                     [](FakeHotKeys& hotKeys) { hotKeys.setTakenByOtherProgram(kCtrlAltK); },
                     kCtrlAltK,
-                    QStringLiteral("Das Tastenkürzel „Ctrl+Alt+K“ ist bereits vergeben.")},
+                    QStringLiteral("Das Tastenkürzel „Strg+Alt+K“ ist bereits vergeben.")},
         RefusalCase{"KeyNotOnThisKeyboard",
                     [](FakeHotKeys& hotKeys) {
                         hotKeys.setGrabFailure(FakeHotKeys::GrabResult::unsupportedKey);
@@ -207,7 +213,7 @@ TEST(ShortcutRecorderModelTest, ShortcutThatCouldNotBeGrabbedAtLaunchIsExplained
     hotKeys.onKeyUp(HotKeyNames::togglePanel, [] {});
     ShortcutRecorderModel recorder(hotKeys, HotKeyNames::togglePanel);
     EXPECT_EQ(recorder.errorText(),
-              QStringLiteral("Das Tastenkürzel „Ctrl+Alt+V“ ist bereits vergeben."));
+              QStringLiteral("Das Tastenkürzel „Strg+Alt+V“ ist bereits vergeben."));
 
     QSignalSpy errorChanged(&recorder, &ShortcutRecorderModel::errorTextChanged);
     recorder.startRecording();
@@ -255,7 +261,7 @@ TEST_F(SettingsWindowRecordersTest, OneRecorderPerHotKeyAndOneRecordingAtATime) 
 
     palette->startRecording();
     palette->keyPressed(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(model.shortcutText(HotKeyNames::openPalette), QStringLiteral("Ctrl+Alt+P"));
+    EXPECT_EQ(model.shortcutText(HotKeyNames::openPalette), QStringLiteral("Strg+Alt+P"));
 
     SettingsWindowModel withoutHotKeys(*env, nullptr);
     EXPECT_EQ(withoutHotKeys.recorder(HotKeyNames::togglePanel), nullptr);

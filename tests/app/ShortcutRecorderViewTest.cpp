@@ -104,7 +104,7 @@ const QString kPrompt = QStringLiteral("Tastenkürzel drücken …");
 
 TEST_F(ShortcutRecorderViewTest, ClickRecordsTheNextCombinationEscapeCancelsBackspaceRemoves) {
     const QString palette = HotKeyNames::openPalette;
-    EXPECT_EQ(shown(HotKeyNames::togglePanel), QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(shown(HotKeyNames::togglePanel), QStringLiteral("Strg+Alt+V"));
     EXPECT_EQ(shown(palette), QStringLiteral("Kein Shortcut"));
 
     click(palette);
@@ -112,14 +112,14 @@ TEST_F(ShortcutRecorderViewTest, ClickRecordsTheNextCombinationEscapeCancelsBack
     press(Qt::Key_P);  // no modifier: not a shortcut, recording goes on
     EXPECT_EQ(shown(palette), kPrompt);
     press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(shown(palette), QStringLiteral("Ctrl+Alt+P"));
-    EXPECT_EQ(hotKeys->displayText(palette), QStringLiteral("Ctrl+Alt+P"));
+    EXPECT_EQ(shown(palette), QStringLiteral("Strg+Alt+P"));
+    EXPECT_EQ(hotKeys->displayText(palette), QStringLiteral("Strg+Alt+P"));
     EXPECT_EQ(settingsBackend.stringValue(HotKeys::settingsKey(palette)),
               QStringLiteral("Ctrl+Alt+P"));
 
     click(palette);
     press(Qt::Key_Escape);
-    EXPECT_EQ(shown(palette), QStringLiteral("Ctrl+Alt+P"));
+    EXPECT_EQ(shown(palette), QStringLiteral("Strg+Alt+P"));
     EXPECT_FALSE(controller->model().isRecording());
     EXPECT_TRUE(window->isVisible()) << "Escape only ends the recording";
 
@@ -143,13 +143,13 @@ TEST_F(ShortcutRecorderViewTest, RefusedCombinationIsShownAndTheOldShortcutStays
     const int heightBefore = window->height();
     click(voice);
     press(Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);  // the panel's shortcut
-    EXPECT_EQ(shown(voice), QStringLiteral("Alt+Shift+V"));
+    EXPECT_EQ(shown(voice), QStringLiteral("Alt+Umschalt+V"));
     EXPECT_TRUE(hotKeys->isActive(voice));
     QQuickItem* error = errorLabel(voice);
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->isVisible());
     EXPECT_EQ(error->property("text").toString(),
-              QStringLiteral("Das Tastenkürzel „Ctrl+Alt+V“ ist bereits vergeben."));
+              QStringLiteral("Das Tastenkürzel „Strg+Alt+V“ ist bereits vergeben."));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->height() > heightBefore; }))
         << "the window grows, so the explanation is not cut off";
@@ -161,18 +161,18 @@ TEST_F(ShortcutRecorderViewTest, RefusedCombinationIsShownAndTheOldShortcutStays
     click(voice);
     EXPECT_FALSE(error->isVisible()) << "a new attempt starts clean";
     press(Qt::Key_J, Qt::AltModifier | Qt::ShiftModifier);
-    EXPECT_EQ(shown(voice), QStringLiteral("Alt+Shift+J"));
+    EXPECT_EQ(shown(voice), QStringLiteral("Alt+Umschalt+J"));
 }
 
 TEST_F(ShortcutRecorderViewTest, ClickingAnotherFieldEndsTheFirstRecording) {
     click(HotKeyNames::togglePanel);
     EXPECT_EQ(shown(HotKeyNames::togglePanel), kPrompt);
     click(HotKeyNames::voiceDictation);
-    EXPECT_EQ(shown(HotKeyNames::togglePanel), QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(shown(HotKeyNames::togglePanel), QStringLiteral("Strg+Alt+V"));
     EXPECT_EQ(shown(HotKeyNames::voiceDictation), kPrompt);
     press(Qt::Key_F8);
     EXPECT_EQ(shown(HotKeyNames::voiceDictation), QStringLiteral("F8"));
-    EXPECT_EQ(shown(HotKeyNames::togglePanel), QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(shown(HotKeyNames::togglePanel), QStringLiteral("Strg+Alt+V"));
 }
 
 TEST_F(ShortcutRecorderViewTest, HintCoversNoLabelOfTheWindow) {

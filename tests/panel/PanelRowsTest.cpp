@@ -2,9 +2,13 @@
 // the toast; the model side of the search header.
 #include "PanelTestSupport.h"
 
+#include <BoardStoreError.h>
 #include <TemplateInterception.h>
 
 #include <QSignalSpy>
+
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -198,6 +202,7 @@ TEST_F(PanelRowsTest, KeepShowsItsToastOnlyWhenTheStoreKept) {
     panel->reload(false);
     panel->keepClipRow(h(stored));
     EXPECT_EQ(panel->toast()->message(), QStringLiteral("Wird behalten – Auto-Löschung entfernt"));
+    EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::success);
     EXPECT_FALSE(panel->items()[0].clip.expiresAt);
 
     executeSql(QStringLiteral("ALTER TABLE clipItem RENAME TO clipItemAway"));
@@ -207,6 +212,51 @@ TEST_F(PanelRowsTest, KeepShowsItsToastOnlyWhenTheStoreKept) {
     EXPECT_NE(panel->toast()->message(), QStringLiteral("Wird behalten – Auto-Löschung entfernt"))
         << "a failure shows the error, never the success text";
     EXPECT_FALSE(panel->toast()->message().isEmpty());
+    EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::failure);
+}
+
+// Each kind of toast carries its own symbol; a failure never the success check mark, and it
+// shows the error's own description.
+TEST_F(PanelRowsTest, ToastKinds) {
+    struct Case {
+        const char* name;
+        std::function<void()> show;
+        PanelToast::Kind kind;
+        const char* kindName;
+        const char* symbol;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"success", [&] { panel->showToast(QStringLiteral("Gesichert")); },
+         PanelToast::Kind::success, "success", "checkmark.circle.fill", "Gesichert"},
+        {"info", [&] { panel->showToast(QStringLiteral("Kontext aus"), PanelToast::Kind::info); },
+         PanelToast::Kind::info, "info", "info.circle.fill", "Kontext aus"},
+        {"failure text", [&] { panel->showFailure(QStringLiteral("„A“ bleibt gesperrt")); },
+         PanelToast::Kind::failure, "failure", "exclamationmark.triangle.fill",
+         "„A“ bleibt gesperrt"},
+        {"store error",
+         [&] { panel->showFailure(BoardStoreError(BoardStoreError::Code::boardNotFound)); },
+         PanelToast::Kind::failure, "failure", "exclamationmark.triangle.fill",
+         BoardStoreError(BoardStoreError::Code::boardNotFound).description()},
+        {"other exception", [&] { panel->showFailure(std::runtime_error("disk full")); },
+         PanelToast::Kind::failure, "failure", "exclamationmark.triangle.fill", "disk full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy changed(panel->toast(), &PanelToast::changed);
+        c.show();
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_TRUE(panel->toast()->isVisible());
+        EXPECT_EQ(panel->toast()->message(), c.message);
+        EXPECT_EQ(panel->toast()->kind(), c.kind);
+        EXPECT_EQ(panel->toast()->property("kindName").toString(), QString::fromUtf8(c.kindName));
+        EXPECT_EQ(panel->toast()->property("symbol").toString(), QString::fromUtf8(c.symbol));
+        EXPECT_FALSE(c.message.isEmpty());
+    }
+    // The kind goes with its toast: the next one shows its own.
+    panel->showFailure(QStringLiteral("x"));
+    panel->showToast(QStringLiteral("y"));
+    EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::success);
 }
 
 TEST_F(PanelRowsTest, PinAndKeepIgnoreRowsWithoutClipId) {

@@ -130,6 +130,7 @@ TEST_F(PanelSelectionTest, LockedBoardAsksAndUnlocksForThisShowOnly) {
     EXPECT_TRUE(panel->section().isHistory()) << "nothing switches before the answer";
     ownerAuth.answer(false);
     EXPECT_EQ(panel->toast()->message(), QStringLiteral("„Tresor“ bleibt gesperrt"));
+    EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::failure);
 
     panel->selectBoard(*locked.id);
     ownerAuth.answer(true);

@@ -5,8 +5,8 @@
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
 
-#include <PanelIconProvider.h>
-#include <PanelIcons.h>
+#include <IconImageProvider.h>
+#include <IconTable.h>
 #include <PanelImageProvider.h>
 #include <PanelRowFormatter.h>
 #include <PanelTexts.h>
@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QDir>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,7 +31,7 @@ protected:
         useBasicControlsStyle();
         PanelTest::SetUp();
         engine = std::make_unique<QQmlEngine>();
-        engine->addImageProvider(PanelIcons::kProviderName, new PanelIconProvider);
+        engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
         engine->addImageProvider(PanelImageProvider::kProviderName,
                                  new PanelImageProvider(*panel));
         formatter = std::make_unique<PanelRowFormatter>([this] { return now(); });
@@ -104,7 +105,7 @@ protected:
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<PanelRowFormatter> formatter;
     std::unique_ptr<PanelTexts> texts;
-    PanelIcons icons;
+    IconTable icons;
     std::unique_ptr<QQuickWindow> window;
     QList<QObject*> loaded;
 };
@@ -142,6 +143,23 @@ TEST_F(PanelUiViewsTest, ClipRowBindsEveryKindOfRow) {
         EXPECT_GT(row->implicitHeight(), 20) << c.name;
         expectNoWarnings(c.name);
     }
+}
+
+// The row's shortcut badge names the key through the key-name table and follows the language.
+TEST_F(PanelUiViewsTest, ShortcutBadgeNamesTheKeyInTheInterfaceLanguage) {
+    QVariantMap values = common();
+    values.insert({{"rowId", "h1"}, {"title", "Code"}, {"kind", "text"}, {"shortcutIndex", 3},
+                   {"age", "vor 5 Min."}});
+    QQuickItem* row = load(QStringLiteral("ClipRow.qml"), values);
+    ASSERT_NE(row, nullptr);
+    auto* badge = row->findChild<QQuickItem*>(QStringLiteral("shortcutBadge"));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->property("text").toString(), QStringLiteral("Strg+3"));
+    env->setAppLanguage(AppLanguage::english);
+    settle();
+    EXPECT_EQ(badge->property("text").toString(), QStringLiteral("Ctrl+3"));
+    env->setAppLanguage(AppLanguage::german);
+    expectNoWarnings("shortcut badge");
 }
 
 TEST_F(PanelUiViewsTest, ExpiringRowFadesWithTheClock) {
@@ -223,24 +241,6 @@ TEST_F(PanelUiViewsTest, ToastPreviewQuickLookAndChipLoad) {
     component.completeCreate();
     settle();
     expectNoWarnings("quick look card");
-}
-
-TEST_F(PanelUiViewsTest, EveryIconOfTheTableRenders) {
-    PanelIconProvider provider;
-    for (const QString& symbol : PanelIcons::symbols()) {
-        const QString id = icons.url(symbol, Qt::red).path().mid(1) ;
-        QSize size;
-        const QImage image = provider.requestImage(id, &size, QSize(32, 32));
-        ASSERT_FALSE(image.isNull()) << symbol.toStdString();
-        bool drawn = false;
-        for (int y = 0; y < image.height() && !drawn; ++y)
-            for (int x = 0; x < image.width() && !drawn; ++x)
-                drawn = qAlpha(image.pixel(x, y)) > 0;
-        EXPECT_TRUE(drawn) << symbol.toStdString();
-    }
-    // An unknown symbol (a board's own) is drawn as the fallback.
-    EXPECT_EQ(icons.url("star.fill", Qt::red), icons.url(PanelIcons::kFallbackSymbol, Qt::red));
-    EXPECT_TRUE(provider.requestImage("../../etc/passwd/ff000000", nullptr, {}).isNull());
 }
 
 TEST_F(PanelUiViewsTest, RootViewLoadsInsideThePanelWindowAndFollowsTheModel) {
@@ -383,6 +383,41 @@ TEST_F(PanelUiViewsTest, ItemListDragCarriesTheMarkedRowsAndAnotherSectionFadesI
     EXPECT_DOUBLE_EQ(view->property("opacity").toDouble(), 1.0);
     EXPECT_EQ(view->property("count").toInt(), 1);
     expectNoWarnings("item list drag and section");
+}
+
+// Each kind of toast draws its own symbol in its own colour; none of them warns.
+TEST_F(PanelUiViewsTest, ToastViewDrawsEachKind) {
+    QQuickItem* view = load(QStringLiteral("PanelToastView.qml"),
+                            {{"toast", QVariant::fromValue(panel->toast())},
+                             {"icons", QVariant::fromValue(&icons)}});
+    ASSERT_NE(view, nullptr);
+    auto* symbol = view->findChild<QQuickItem*>(QStringLiteral("toastSymbol"));
+    ASSERT_NE(symbol, nullptr);
+    struct Case {
+        PanelToast::Kind kind;
+        const char* symbol;
+    } cases[] = {
+        {PanelToast::Kind::success, "checkmark.circle.fill"},
+        {PanelToast::Kind::failure, "exclamationmark.triangle.fill"},
+        {PanelToast::Kind::info, "info.circle.fill"},
+    };
+    QSet<QRgb> tints;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        panel->showToast(QStringLiteral("Nachricht"), c.kind);
+        settle();
+        EXPECT_EQ(symbol->property("symbol").toString(), QString::fromUtf8(c.symbol));
+        EXPECT_TRUE(IconTable::hasSymbol(QString::fromUtf8(c.symbol)));
+        tints.insert(symbol->property("tint").value<QColor>().rgba());
+        QTest::qWait(350);  // the slide-in
+        QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR));
+        window->grabWindow()
+            .copy(view->mapRectToScene(QRectF(0, 0, view->width(), view->height())).toAlignedRect())
+            .save(QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR "/toast-%1.png")
+                      .arg(panel->toast()->kindName()));
+    }
+    EXPECT_EQ(tints.size(), 3) << "each kind has its own colour";
+    expectNoWarnings("toast kinds");
 }
 
 TEST_F(PanelUiViewsTest, ChromePiecesLoad) {

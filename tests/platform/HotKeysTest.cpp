@@ -59,7 +59,10 @@ TEST(HotKeysDefaultsTest, fiveNamesTwoDefaultsOneSettingsKeyEach) {
                                                 "voicePaste", "voiceDictation"}));
     EXPECT_EQ(hotKeys.shortcut(HotKeyNames::togglePanel), kCtrlAltV);
     EXPECT_EQ(hotKeys.shortcut(HotKeyNames::voicePaste), kAltShiftV);
-    EXPECT_EQ(hotKeys.displayText(HotKeyNames::togglePanel), QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(hotKeys.displayText(HotKeyNames::togglePanel), QStringLiteral("Strg+Alt+V"));
+    EXPECT_EQ(hotKeys.displayText(HotKeyNames::togglePanel, AppLanguage::english),
+              QStringLiteral("Ctrl+Alt+V"));
+    EXPECT_EQ(hotKeys.displayText(HotKeyNames::voicePaste), QStringLiteral("Alt+Umschalt+V"));
     for (const QString& name : {HotKeyNames::pastePlainLast, HotKeyNames::openPalette,
                                 HotKeyNames::voiceDictation}) {
         EXPECT_FALSE(hotKeys.shortcut(name).has_value()) << name.toStdString();
@@ -90,7 +93,7 @@ TEST(HotKeysSettingsTest, recordedShortcutsOverrideDefaults) {
     EXPECT_EQ(settings.stringValue(HotKeys::settingsKey(HotKeyNames::pastePlainLast)),
               QStringLiteral("Ctrl+Alt+P"));
     FakeHotKeys reopened(&settings);
-    EXPECT_EQ(reopened.displayText(HotKeyNames::pastePlainLast), QStringLiteral("Ctrl+Alt+P"));
+    EXPECT_EQ(reopened.displayText(HotKeyNames::pastePlainLast), QStringLiteral("Strg+Alt+P"));
 
     hotKeys.resetToDefault(HotKeyNames::togglePanel);
     EXPECT_FALSE(settings.hasStoredValue(HotKeys::settingsKey(HotKeyNames::togglePanel)));
@@ -147,7 +150,7 @@ TEST_F(HotKeysGrabTest, aCombinationTakenByAnotherProgramIsReportedNotLost) {
     ASSERT_TRUE(problem.has_value());
     EXPECT_EQ(problem->errorCase(), HotKeys::Error::Case::taken);
     EXPECT_EQ(problem->description(),
-              QStringLiteral("Das Tastenkürzel „Ctrl+Alt+V“ ist bereits vergeben."));
+              QStringLiteral("Das Tastenkürzel „Strg+Alt+V“ ist bereits vergeben."));
 
     // In English the same problem reads in English.
     FakeSettingsBackend languageSettings;
@@ -213,7 +216,7 @@ TEST_F(HotKeysGrabTest, everyChangeOfAShortcutIsAnnouncedOnceWithTheNewStateInPl
         QStringList expected;
     } cases[] = {
         {"recorded", [&] { hotKeys.setShortcut(HotKeyNames::togglePanel, ctrlAltH); },
-         {"togglePanel=Ctrl+Alt+H/Ctrl+Alt+H"}},
+         {"togglePanel=Strg+Alt+H/Ctrl+Alt+H"}},
         {"the same again", [&] { hotKeys.setShortcut(HotKeyNames::togglePanel, ctrlAltH); }, {}},
         {"refused by another program",
          [&] { EXPECT_THROW(hotKeys.setShortcut(HotKeyNames::togglePanel, kSuperF5),
@@ -226,7 +229,7 @@ TEST_F(HotKeysGrabTest, everyChangeOfAShortcutIsAnnouncedOnceWithTheNewStateInPl
         {"removed", [&] { hotKeys.setShortcut(HotKeyNames::togglePanel, std::nullopt); },
          {"togglePanel=/"}},
         {"back to the default", [&] { hotKeys.resetToDefault(HotKeyNames::togglePanel); },
-         {"togglePanel=Ctrl+Alt+V/default"}},
+         {"togglePanel=Strg+Alt+V/default"}},
         {"default again", [&] { hotKeys.resetToDefault(HotKeyNames::togglePanel); }, {}},
         {"a name without handlers",
          [&] { hotKeys.setShortcut(HotKeyNames::voiceDictation, kSuperF5); },

@@ -49,3 +49,7 @@ void LocalModelProvider::persistSelection() {
         m_settings.remove(kSelectedModelKey);
     }
 }
+
+std::unique_ptr<TextPieceStream> LocalModelProvider::stream(const QString&, const QString&) {
+    return TextPieceStream::failing(AIError::noModelSelected());
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <AIProviding.h>
+
 #include <QHash>
 #include <QLatin1StringView>
 #include <QString>
@@ -10,10 +12,11 @@ class SettingsBackend;
 
 // The local language-model provider: the catalogue of models with their download states and
 // the selected model. Downloading, loading and generation come with the AI features; so far a
-// model's state changes only through setState().
+// model's state changes only through setState(). As a provider it is always ready, and every
+// request ends with "no model loaded" until the model runtime exists.
 //
 // Main thread only. The settings backend is not owned and must outlive the provider.
-class LocalModelProvider {
+class LocalModelProvider : public AIProviding {
 public:
     enum class ModelState { notDownloaded, downloading, downloaded };
 
@@ -30,6 +33,10 @@ public:
     std::optional<QString> selectedModelID() const { return m_selectedModelID; }
     // Stores the id under "aiSelectedLocalModel"; none removes the key.
     void setSelectedModelID(const std::optional<QString>& modelID);
+
+    std::optional<QString> unavailabilityReason() const override { return std::nullopt; }
+    std::unique_ptr<TextPieceStream> stream(const QString& system,
+                                            const QString& prompt) override;
 
     // True while any model is downloading. No side effect.
     bool isDownloading() const;

@@ -3,7 +3,6 @@
 #include <PanelModel.h>
 #include <PreviewImageDecoder.h>
 
-#include <QIcon>
 #include <QUrl>
 
 PanelImageProvider::PanelImageProvider(PanelModel& model)
@@ -21,14 +20,6 @@ QImage PanelImageProvider::requestImage(const QString& id, QSize* size,
         image = thumbnail(key);
     } else if (kind == QLatin1String("preview") && m_model) {
         image = m_model->previewImage(key).value_or(QImage());
-    } else if (kind == QLatin1String("appicon")) {
-        const QString identifier = QUrl::fromPercentEncoding(key.toLatin1());
-        QIcon icon = QIcon::fromTheme(identifier.toLower());
-        if (icon.isNull()) {
-            icon = QIcon::fromTheme(identifier);
-        }
-        const QSize side = requestedSize.isValid() ? requestedSize : QSize(24, 24);
-        image = icon.pixmap(side).toImage();
     }
     if (image.isNull()) {
         image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);

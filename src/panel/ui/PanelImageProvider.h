@@ -11,8 +11,7 @@ class PanelModel;
 // must not load them asynchronously: the rows are read from the model):
 //   thumb/<rowId>       the row's thumbnail, decoded once per content hash and kept in a cache
 //                       bounded by kThumbnailCacheBytes;
-//   preview/<rowId>     the decoded full image of the previewed row (PanelModel::previewImage);
-//   appicon/<identifier> the icon theme's icon of an application.
+//   preview/<rowId>     the decoded full image of the previewed row (PanelModel::previewImage).
 // Anything that cannot be had gives a 1 x 1 transparent image (an empty one would make the
 // engine warn), which views treat as no picture. Stored bytes are decoded with the limits
 // of PreviewImageDecoder.

@@ -2,6 +2,7 @@
 
 #include <AppEnvironment.h>
 #include <AppLanguage.h>
+#include <KeyNames.h>
 
 PanelTexts::PanelTexts(AppEnvironment& environment, QObject* parent)
     : QObject(parent), m_environment(&environment) {
@@ -18,4 +19,10 @@ QString PanelTexts::t(const QString& key) const {
 
 QString PanelTexts::format(const QString& key, const QString& argument) const {
     return t(key).arg(argument);
+}
+
+QString PanelTexts::shortcut(int modifiers, const QString& key) const {
+    return KeyNames::shortcut(Qt::KeyboardModifiers::fromInt(modifiers), key,
+                              m_environment ? std::optional(m_environment->appLanguage())
+                                            : std::nullopt);
 }

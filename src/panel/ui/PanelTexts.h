@@ -23,6 +23,9 @@ public:
     // The text for a German key; "%1" in it is filled with `argument` when one is given.
     Q_INVOKABLE QString t(const QString& key) const;
     Q_INVOKABLE QString format(const QString& key, const QString& argument) const;
+    // A shortcut named through the key-name table in the interface language: the modifiers
+    // (Qt.KeyboardModifiers flags) and the key's text, "Strg+3" / "Ctrl+3".
+    Q_INVOKABLE QString shortcut(int modifiers, const QString& key) const;
 
 signals:
     void revisionChanged();

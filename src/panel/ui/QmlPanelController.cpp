@@ -1,10 +1,11 @@
 #include "QmlPanelController.h"
 
-#include "PanelIconProvider.h"
-#include "PanelIcons.h"
 #include "PanelImageProvider.h"
 #include "PanelTexts.h"
 #include "PanelWindowNeighbours.h"
+
+#include <IconImageProvider.h>
+#include <IconTable.h>
 
 #include <FloatingPanel.h>
 #include <QuickLookPanel.h>
@@ -66,7 +67,7 @@ QmlPanelController::QmlPanelController(AppEnvironment& environment, WindowSystem
     m_model = std::make_unique<PanelModel>(environment, *m_neighbours, scheduler, taskRunner,
                                            m_desktop.clock);
     m_formatter = new PanelRowFormatter(m_desktop.clock, this);
-    m_icons = new PanelIcons(this);
+    m_icons = new IconTable(this);
     m_texts = new PanelTexts(environment, this);
     connect(&environment, &AppEnvironment::captureModeChanged, this,
             &QmlPanelController::captureModeChanged);
@@ -107,7 +108,7 @@ QmlPanelController::~QmlPanelController() {
 
 void QmlPanelController::buildWindow(QSize size) {
     m_engine = std::make_unique<QQmlEngine>();
-    m_engine->addImageProvider(PanelIcons::kProviderName, new PanelIconProvider);
+    m_engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
     m_engine->addImageProvider(PanelImageProvider::kProviderName,
                                new PanelImageProvider(*m_model));
 

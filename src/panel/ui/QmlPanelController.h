@@ -23,7 +23,7 @@
 
 class AppEnvironment;
 class FloatingPanel;
-class PanelIcons;
+class IconTable;
 class PanelModel;
 class PanelRowFormatter;
 class PanelTexts;
@@ -159,7 +159,7 @@ private:
     std::unique_ptr<PanelWindowNeighbours> m_neighbours;
     std::unique_ptr<PanelModel> m_model;
     PanelRowFormatter* m_formatter;
-    PanelIcons* m_icons;
+    IconTable* m_icons;
     PanelTexts* m_texts;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<FloatingPanel> m_window;

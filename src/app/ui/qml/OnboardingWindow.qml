@@ -134,7 +134,7 @@ Window {
             Label {
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
-                text: root.t("Tavrin merkt sich automatisch alles, was du kopierst – verschlüsselt und nur auf diesem Computer. Kopiere zum Testen irgendwo einen Text (Ctrl+C).")
+                text: root.t("Tavrin merkt sich automatisch alles, was du kopierst – verschlüsselt und nur auf diesem Computer. Kopiere zum Testen irgendwo einen Text (Strg+C).")
             }
             Label {
                 objectName: "capturedCountLabel"
@@ -153,7 +153,7 @@ Window {
                 visible: !root.model.step2Done
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
-                text: root.t("Damit ↩ den Inhalt direkt in deine App einfügt, braucht Tavrin eine X11-Sitzung mit XTest. Unter Wayland ohne XWayland landet die Auswahl nur in der Zwischenablage (dann selbst Ctrl+V drücken).")
+                text: root.t("Damit ↩ den Inhalt direkt in deine App einfügt, braucht Tavrin eine X11-Sitzung mit XTest. Unter Wayland ohne XWayland landet die Auswahl nur in der Zwischenablage (dann selbst Strg+V drücken).")
             }
             Button {
                 visible: !root.model.step2Done
@@ -220,7 +220,7 @@ Window {
                 wrapMode: Text.WordWrap
                 font.pixelSize: 11
                 opacity: 0.55
-                text: root.t("Alles Weitere (Boards, Aktionen, Voice) zeigt dir Ctrl+K im Panel.")
+                text: root.t("Alles Weitere (Boards, Aktionen, Voice) zeigt dir Strg+K im Panel.")
             }
         }
 

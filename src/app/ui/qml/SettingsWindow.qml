@@ -67,7 +67,7 @@ Window {
             }
             Switch {
                 objectName: "dictationSwitch"
-                text: root.t("Super ⇧ halten (empfohlen)")
+                text: root.t("Umschalt+Super halten (empfohlen)")
                 checked: root.model.dictationUsesFnShift
                 onToggled: root.model.dictationUsesFnShift = checked
             }

@@ -295,9 +295,12 @@ Item {
                 Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.OutQuad } }
                 Text {
                     id: shortcutText
+                    objectName: "shortcutBadge"
                     anchors.centerIn: parent
                     text: row.shortcutIndex !== null && row.shortcutIndex !== undefined
-                          ? (row.texts.revision, row.texts.format("Strg+%1", row.shortcutIndex)) : ""
+                          ? (row.texts.revision,
+                             row.texts.shortcut(Qt.ControlModifier, String(row.shortcutIndex)))
+                          : ""
                     font.pixelSize: 10
                     font.weight: Font.Medium
                     color: row.emphasizeShortcut ? "white" : Theme.tertiaryText

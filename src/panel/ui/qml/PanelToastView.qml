@@ -1,7 +1,9 @@
 import QtQuick
 
-// The toast capsule: a green check mark and the message, lifted above the panel's bottom
-// edge; it slides in from below and fades. Timing and text come from the panel's toast.
+// The toast capsule: the symbol of the toast's kind in that kind's colour (a green check mark
+// for a success, a red warning sign for a failure, a blue "i" for an info) and the message,
+// lifted above the panel's bottom edge; it slides in from below and fades. Timing, kind and
+// text come from the panel's toast.
 Item {
     id: layer
 
@@ -9,6 +11,9 @@ Item {
     required property var icons
 
     readonly property bool shown: layer.toast.visible
+    readonly property color kindColor: layer.toast.kindName === "failure" ? Theme.red
+                                     : layer.toast.kindName === "info" ? Theme.accent
+                                     : Theme.green
 
     implicitHeight: capsule.height + 44
 
@@ -33,10 +38,11 @@ Item {
             anchors.centerIn: parent
             spacing: 5
             SymbolIcon {
+                objectName: "toastSymbol"
                 anchors.verticalCenter: parent.verticalCenter
                 icons: layer.icons
-                symbol: "checkmark.circle.fill"
-                tint: Theme.green
+                symbol: layer.toast.symbol
+                tint: layer.kindColor
                 side: 11
             }
             Text {

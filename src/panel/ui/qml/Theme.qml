@@ -13,6 +13,7 @@ QtObject {
     readonly property color hairline: Qt.rgba(0, 0, 0, 0.09)
     readonly property color orange: "#E8820C"
     readonly property color green: "#2E9E4F"
+    readonly property color red: "#D93A30"
     // The window's own backdrop (there is no system material to blur through) and its tint.
     readonly property color backdrop: "#F4F4F6"
     readonly property color tint: Qt.rgba(0, 0, 0, 0.05)

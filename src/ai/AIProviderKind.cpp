@@ -1,5 +1,7 @@
 #include "AIProviderKind.h"
 
+#include <AppLanguage.h>
+
 QString AIProviderKinds::rawValue(AIProviderKind kind) {
     switch (kind) {
     case AIProviderKind::off: return QStringLiteral("off");
@@ -17,4 +19,14 @@ std::optional<AIProviderKind> AIProviderKinds::fromRawValue(QStringView raw) {
         }
     }
     return std::nullopt;
+}
+
+QString AIProviderKinds::title(AIProviderKind kind) {
+    switch (kind) {
+    case AIProviderKind::off: return localized(QStringLiteral("Aus"));
+    case AIProviderKind::local: return localized(QStringLiteral("Lokales Modell"));
+    case AIProviderKind::apple: return localized(QStringLiteral("Systemmodell (auf diesem Computer)"));
+    case AIProviderKind::cloud: return localized(QStringLiteral("Cloud (eigener API-Key)"));
+    }
+    return QString();
 }

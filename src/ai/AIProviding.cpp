@@ -1,0 +1,3 @@
+#include "AIProviding.h"
+
+AIProviding::~AIProviding() = default;
