@@ -152,7 +152,6 @@
     <message><source>„%@“ bleibt gesperrt</source><translation>“%@” stays locked</translation></message>
     <message><source>Gelöscht – Strg+Z stellt wieder her</source><translation>Deleted – Ctrl+Z restores</translation></message>
     <message><source>%lld gelöscht – Strg+Z stellt wieder her</source><translation>%lld deleted – Ctrl+Z restores</translation></message>
-    <message><source>Board „%@“ gelöscht – Strg+Z stellt wieder her</source><translation>Board “%@” deleted – Ctrl+Z restores</translation></message>
     <message><source>Rückgängig gemacht</source><translation>Undone</translation></message>
     <message><source>Clip wiederhergestellt</source><translation>Clip restored</translation></message>
     <message><source>%lld Clips wiederhergestellt</source><translation>%lld clips restored</translation></message>
@@ -160,6 +159,17 @@
     <message><source>nur Verlauf</source><translation>history only</translation></message>
     <message><source>in: %@</source><translation>in: %@</translation></message>
     <message><source>alle Kontexte</source><translation>all contexts</translation></message>
+    <message><source>Kontext: %@</source><translation>Context: %@</translation></message>
+    <message><source>Kontext aus</source><translation>Context off</translation></message>
+    <message><source>überall</source><translation>everywhere</translation></message>
+    <message><source>Kontext aus – alle Boards</source><translation>Context off – all boards</translation></message>
+    <message><source>Arbeitskontext: Chips zeigen nur Boards dieser Gruppe (plus gruppenlose)</source><translation>Work context: chips show only the boards of this group (plus ungrouped ones)</translation></message>
+    <message><source>Verlauf</source><translation>History</translation></message>
+    <message><source>Neues Board</source><translation>New Board</translation></message>
+    <message><source>Gespeicherte Suche anwenden</source><translation>Apply saved search</translation></message>
+    <message><source>Umbenennen …</source><translation>Rename …</translation></message>
+    <message><source>⇥ filtert:</source><translation>⇥ filters:</translation></message>
+    <message><source>Board „%@“ gelöscht – Strg+Z stellt wieder her</source><translation>Board “%@” deleted – Ctrl+Z restores</translation></message>
     <message><source>In „%@“ suchen …</source><translation>Search in “%@” …</translation></message>
     <message><source>Im Verlauf suchen …</source><translation>Search history …</translation></message>
     <message><source>Überall suchen … ( / für Befehle)</source><translation>Search everywhere … ( / for commands)</translation></message>

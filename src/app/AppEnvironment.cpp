@@ -8,12 +8,11 @@
 #include "neighbours/HeadlessPanelController.h"
 #include "neighbours/HeadlessVoiceController.h"
 #include "neighbours/LocalModelProvider.h"
-
-#include <AIService.h>
-#include <CloudProvider.h>
 #include "neighbours/VoiceTranscriber.h"
 
+#include <AIService.h>
 #include <CaptureSaveQueue.h>
+#include <CloudProvider.h>
 #include <Clipboard.h>
 #include <KeyWatcher.h>
 #include <OwnerAuth.h>

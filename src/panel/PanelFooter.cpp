@@ -1,25 +1,21 @@
 #include "PanelFooter.h"
 
+#include <KeyNames.h>
+
 #include <QVariantList>
 
 namespace {
 
-enum Modifier { none = 0, ctrl = 1, alt = 2, shift = 4 };
+constexpr Qt::KeyboardModifiers none = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers alt = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers shift = Qt::ShiftModifier;
 
-// The keys of a hint: the modifiers' names in the interface language joined by "+", then
-// the key itself (glyphs as they stand, a word through the lookup).
-QString keys(int modifiers, const QString& key, AppLanguage language) {
-    const bool english = language == AppLanguage::english;
-    QStringList parts;
-    if (modifiers & ctrl) parts.append(english ? QStringLiteral("Ctrl") : QStringLiteral("Strg"));
-    if (modifiers & alt) parts.append(QStringLiteral("Alt"));
-    if (modifiers & shift) parts.append(english ? QStringLiteral("Shift") : QStringLiteral("Umschalt"));
-    parts.append(key);
-    return parts.join(QLatin1Char('+'));
-}
-
-PanelFooter::Hint hint(int modifiers, const QString& key, const char* label, AppLanguage language) {
-    return {keys(modifiers, key, language), localized(QString::fromUtf8(label), language)};
+// The keys in the interface language's key names ("Strg+B"), glyphs as they stand.
+PanelFooter::Hint hint(Qt::KeyboardModifiers modifiers, const QString& key, const char* label,
+                       AppLanguage language) {
+    return {KeyNames::shortcut(modifiers, key, language),
+            localized(QString::fromUtf8(label), language)};
 }
 
 QString counted(const char* format, int count, AppLanguage language) {

@@ -233,6 +233,7 @@ void PanelItemActions::saveItemsToBoard(const QList<DisplayItem>& rows, const Bo
             text = filled(localized(QStringLiteral("%@ – aus dem Verlauf entfernt")), text);
         }
         m_model.showToast(text);
+        m_model.pulseBoard(board.id);
     } else if (firstFailure) {
         try {
             std::rethrow_exception(firstFailure);

@@ -65,8 +65,9 @@ public:
     void openActionsForRow(const DisplayItem& row);
     // Files rows on a board: a history clip is stored on top of it (and leaves the history
     // when the board is protected and it was stored), a board row of another board is moved
-    // there. Toasts the count of rows stored, pulses nothing itself, ends the multi-selection
-    // and reloads (the selection kept unless a clip left the history).
+    // there. Toasts the count of rows stored and pulses the board's chip (only when something
+    // was stored), ends the multi-selection and reloads (the selection kept unless a clip left
+    // the history).
     void saveItemsToBoard(const QList<DisplayItem>& rows, const Board& board);
     // Notes the rows for the board to be made and opens the board editor with no board.
     void newBoardFromItems(const QList<DisplayItem>& rows);

@@ -1,5 +1,6 @@
 #include "PanelModel.h"
 
+#include "PanelChipBar.h"
 #include "PanelDeletion.h"
 #include "PanelItemActions.h"
 #include "PanelKeyboard.h"
@@ -37,8 +38,11 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
       m_list(new PanelListModel(this)),
       m_toast(new PanelToast(scheduler, this)),
       m_keyboard(std::make_unique<PanelKeyboard>(*this, neighbours)),
+      m_chipBar(new PanelChipBar(*this, scheduler, this)),
       m_deletion(std::make_unique<PanelDeletion>(environment.store(), environment.boardStore())),
       m_actions(std::make_unique<PanelItemActions>(*this, environment, neighbours)) {
+    // The keys take the first suggestion through the neighbours.
+    neighbours.setSuggestionSource([this] { return filterSuggestions(); });
     m_neighbours.setRowActions(m_actions.get());
     connectStatus();
     connect(&m_env, &AppEnvironment::refreshTokenChanged, this, [this] { reload(true); });
@@ -51,9 +55,18 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
             &PanelModel::headerChanged);
     connect(&m_env, &AppEnvironment::captureModeChanged, this, &PanelModel::headerChanged);
     connect(this, &PanelModel::searchStateChanged, this, &PanelModel::headerChanged);
+    for (auto signal : {&PanelModel::searchStateChanged, &PanelModel::boardsChanged,
+                        &PanelModel::listChanged}) {
+        connect(this, signal, this, &PanelModel::suggestionsChanged);
+    }
+    for (auto signal : {&PanelModel::searchStateChanged, &PanelModel::boardsChanged,
+                        &PanelModel::headerChanged}) {
+        connect(this, signal, m_chipBar, &PanelChipBar::refresh);
+    }
 }
 
 PanelModel::~PanelModel() {
+    m_neighbours.setSuggestionSource({});
     m_neighbours.setRowActions(nullptr);
     if (m_previewDebounce) {
         m_scheduler.cancel(*m_previewDebounce);
@@ -321,6 +334,7 @@ void PanelModel::reloadItems(bool keepSelection) {
 void PanelModel::resetForShow(QPointF mouseLocation) {
     ++m_showGeneration;
     m_lastMouseLocation = mouseLocation;
+    m_chipBar->clearBoardDragState();
     SettingsBackend& defaults = m_env.settings().defaults();
     m_newSinceID = defaults.integerValue(kLastSeenClipIDKey, 0);
     // The mark compares ids, so the largest id is stored, not the first listed clip (the

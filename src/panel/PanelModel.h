@@ -3,6 +3,7 @@
 #include "DisplayItem.h"
 #include "PanelListModel.h"
 #include "PanelListPipeline.h"
+#include "PanelNeighbours.h"
 #include "PanelOverlay.h"
 #include "PanelSearchState.h"
 #include "PanelSection.h"
@@ -31,6 +32,7 @@
 #include <optional>
 
 class AppEnvironment;
+class PanelChipBar;
 class PanelDeletion;
 class PanelItemActions;
 class PanelKeyboard;
@@ -58,6 +60,7 @@ class TaskRunner;
 // must outlive the model.
 class PanelModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("PanelChipBar.h")
 
     // --- Search header ---
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY searchStateChanged)
@@ -127,6 +130,15 @@ class PanelModel : public QObject {
     Q_PROPERTY(QString overlayKey READ overlayKeyValue NOTIFY overlayChanged)
     Q_PROPERTY(bool hasOverlay READ hasOverlay NOTIFY overlayChanged)
     Q_PROPERTY(PanelToast* toast READ toast CONSTANT)
+
+    // --- Suggestions, chip bar, saved searches ---
+    // The filter suggestions for the query: maps {title, symbol} (applyFilterSuggestion()).
+    Q_PROPERTY(QVariantList filterSuggestionChips READ filterSuggestionChips NOTIFY
+                   suggestionsChanged)
+    Q_PROPERTY(PanelChipBar* chipBar READ chipBar CONSTANT)
+    // Whether a saved search's rename card is open.
+    Q_PROPERTY(bool renamingCollectionActive READ renamingCollectionActive NOTIFY
+                   renamingCollectionChanged)
 
     // --- Show cycle ---
     // False from a show until the next turn of the event loop: the content fades and scales
@@ -386,6 +398,40 @@ public:
     Q_INVOKABLE void dragListDivider(double translationX, double listWidth, double totalWidth);
     Q_INVOKABLE void endListDividerDrag();
 
+    // --- Suggestions, work contexts, chip bar, saved searches ------------------------------
+
+    // The filter suggestions for the query now (PanelFilterSuggestions).
+    QList<PanelActionChip> filterSuggestions();
+    QVariantList filterSuggestionChips();
+    // Takes the suggestion at `index` of the list now, then rebuilds the rows; an index no
+    // longer offered does nothing.
+    Q_INVOKABLE void applyFilterSuggestion(int index);
+    // Switches the work context to a group (none leaves it); the active one again does
+    // nothing. Ends the inclusion of other contexts, leaves a shown board that the new
+    // context hides, rebuilds the rows and confirms with a toast.
+    void toggleWorkContext(std::optional<qint64> groupID);
+    // Null, or a group id.
+    Q_INVOKABLE void toggleWorkContextValue(const QVariant& groupID);
+
+    PanelChipBar* chipBar() const { return m_chipBar; }
+    // The chip of the board grows for a moment (after rows were filed on it).
+    void pulseBoard(std::optional<qint64> boardID);
+
+    // Puts a saved search into the search state (history section, its scope, filters and
+    // query) and rebuilds the rows.
+    void applyCollection(const SmartCollection& collection);
+    // Removes the saved searches with this id and stores the list; the search state stays.
+    void deleteCollection(const QUuid& id);
+    // Renames a saved search to `name` trimmed of blanks and tabs and stores the list; a
+    // blank name, or an unknown id, changes nothing.
+    void renameCollection(const QUuid& id, const QString& name);
+    // The saved search whose rename card is open.
+    const std::optional<SmartCollection>& renamingCollection() const {
+        return m_renamingCollection;
+    }
+    void setRenamingCollection(std::optional<SmartCollection> collection);
+    bool renamingCollectionActive() const { return m_renamingCollection.has_value(); }
+
     // --- Preview ---------------------------------------------------------------------------
 
     const std::optional<DisplayItem>& previewItem() const { return m_previewItem; }
@@ -443,11 +489,15 @@ signals:
     void listFractionChanged();
     void commandHeldChanged();
     void contentAppearedChanged();
+    void suggestionsChanged();
+    void renamingCollectionChanged();
     // The footer or the empty state may read differently.
     void statusChanged();
 
 private:
     friend class PanelKeyboard;
+    friend class PanelChipBar;
+    friend class PanelFilterSuggestions;
     friend class PanelItemActions;
 
     QDateTime now() const;
@@ -473,6 +523,7 @@ private:
     PanelListModel* m_list;
     PanelToast* m_toast;
     std::unique_ptr<PanelKeyboard> m_keyboard;
+    PanelChipBar* m_chipBar;
     std::unique_ptr<PanelDeletion> m_deletion;
     std::unique_ptr<PanelItemActions> m_actions;
     QList<DisplayItem> m_pendingItemsForNewBoard;
@@ -491,6 +542,7 @@ private:
     std::optional<QString> m_selectionAnchorID;
     QStringList m_stackIDs;
     std::optional<PanelOverlay> m_overlay;
+    std::optional<SmartCollection> m_renamingCollection;
 
     std::optional<DisplayItem> m_previewItem;
     std::optional<qint64> m_previewFullCount;

@@ -17,7 +17,7 @@ void PanelNeighbours::pasteKeepingOpen(const ClipItem&, bool, PasteDone done) {
 }
 
 QList<PanelActionChip> PanelNeighbours::filterSuggestions() {
-    return {};
+    return m_suggestionSource ? m_suggestionSource() : QList<PanelActionChip>();
 }
 
 void PanelNeighbours::toggleStackMark(const DisplayItem& row) {

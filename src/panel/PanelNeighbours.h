@@ -43,7 +43,8 @@ public:
     // exactly once. Here: reports `failed` without doing anything.
     virtual void pasteKeepingOpen(const ClipItem& clip, bool asPlainText, PasteDone done);
 
-    // The filter suggestions for the current query; the first one is applied by Tab.
+    // The filter suggestions for the current query; the first one is applied by Tab. Here:
+    // those of the suggestion source (the panel model sets its own), none without one.
     virtual QList<PanelActionChip> filterSuggestions();
     // Marks or unmarks a row for the paste stack.
     virtual void toggleStackMark(const DisplayItem& row);
@@ -63,9 +64,12 @@ public:
     virtual bool autoFillTemplate(const DisplayItem& row, const QString& templateText,
                                   bool keepOpen);
 
+    using SuggestionSource = std::function<QList<PanelActionChip>()>;
+    void setSuggestionSource(SuggestionSource source) { m_suggestionSource = std::move(source); }
     // The rules the defaults above run; none makes them do nothing. Not owned.
     void setRowActions(PanelItemActions* actions) { m_rowActions = actions; }
 
 private:
+    SuggestionSource m_suggestionSource;
     PanelItemActions* m_rowActions = nullptr;
 };

@@ -50,7 +50,9 @@ bool PanelSearchState::matchesCurrentSearch(const SmartCollection& collection) c
         collection.kindRaw ? ClipItemKinds::fromRawValue(*collection.kindRaw) : std::nullopt;
     const std::optional<DateFilter> savedDate =
         collection.dateRaw ? DateFilters::fromRawValue(*collection.dateRaw) : std::nullopt;
-    return query == collection.query && filters.kind == savedKind &&
+    return TextHelpers::trimmingSpacesAndTabs(query) ==
+               TextHelpers::trimmingSpacesAndTabs(collection.query) &&
+           filters.kind == savedKind &&
            filters.appName == collection.appName && filters.date == savedDate &&
            scopeHistoryOnly == collection.historyOnly && !scopeBoardID;
 }

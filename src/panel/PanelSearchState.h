@@ -45,7 +45,8 @@ struct PanelSearchState {
     // named by `scopeBoardID` (none when `boards` has no such board); else the shown board
     // unless its implicit scope was removed.
     std::optional<Board> searchScopeBoard(const QList<Board>& boards) const;
-    // Whether this state is the saved search: query equal character for character, the kind,
+    // Whether this state is the saved search: the queries equal once blanks and tabs around
+    // them are trimmed (a saved query is stored trimmed), the kind,
     // application and date filters equal to the saved ones (an unknown raw value stands for
     // no filter), the same history-only flag, and no board scope. Section, the inclusion of
     // other contexts and the removed implicit scope play no part.

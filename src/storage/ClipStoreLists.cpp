@@ -7,7 +7,6 @@
 #include "TextHelpers.h"
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -128,13 +127,6 @@ void appendFoldedPart(QByteArray& out, const QByteArray& utf8, qsizetype charact
     out.append(ClipSearchIndex::foldText(text));
 }
 
-// Between two transactions of a clean-up: the queue's mutex is not fair, and a thread that
-// takes it again at once would keep a waiting caller (the main thread) out until the whole
-// clean-up is done.
-void letWaitingCallersIn() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 // A page of index rows, opened and folded: the texts one after another and where each ends.
 struct FoldedPage {
     struct Entry {
@@ -146,46 +138,106 @@ struct FoldedPage {
     std::vector<Entry> entries;
 };
 
-// Rows "id, encPlainText, encOcrText, encTitle, sourceAppName, isPinned, createdAt" -> the
-// folded search texts, as ClipStore::searchText and foldText make them.
-FoldedPage foldRows(const ContentCipher& cipher, const QList<Row>& rows) {
+// A page of index rows as read, nothing opened yet: the bytes of each row's sealed columns,
+// source app and time lie one after another in one buffer, so reading a row makes no object
+// of its own. Pages are used again once folded (clear() keeps the buffers' capacity): fresh
+// buffers of this size would come from the kernel each time, and the page faults of filling
+// them cost more than the copy itself.
+struct SealedPage {
+    // Where a column's bytes lie; none for NULL (and, for a sealed column, any value that is
+    // no blob: it does not open).
+    struct Part {
+        qsizetype start = 0;
+        qsizetype size = -1;
+        bool isNone() const { return size < 0; }
+    };
+    struct Entry {
+        qint64 id;
+        bool isPinned;
+        Part title, text, ocr, app, createdAt;
+    };
+    std::vector<char> bytes;
+    std::vector<Entry> entries;
+
+    QByteArrayView view(Part part) const {
+        return QByteArrayView(bytes.data() + part.start, part.size);
+    }
+    void clear() {
+        bytes.clear();
+        entries.clear();
+    }
+};
+
+// The columns of the rows a SealedPage is read from, in the order readSealedRow reads them.
+const QString kIndexBuildColumns = QStringLiteral(
+    "SELECT id, encPlainText, encOcrText, encTitle, sourceAppName, isPinned, createdAt "
+    "FROM clipItem ");
+
+// Appends one row of kIndexBuildColumns to `page`. The reads are as strict as the copying
+// ones (a wrong type throws DatabaseError), except that a sealed column holding no blob is
+// only left out, as one that does not open.
+void readSealedRow(SealedPage& page, const DatabaseConnection::RowView& row) {
+    auto keep = [&](QByteArrayView bytes) {
+        const SealedPage::Part part{qsizetype(page.bytes.size()), bytes.size()};
+        page.bytes.insert(page.bytes.end(), bytes.begin(), bytes.end());
+        return part;
+    };
+    auto sealed = [&](int column) {
+        return row.type(column) == SqlValue::Type::blob ? keep(row.blob(column))
+                                                        : SealedPage::Part{};
+    };
+    SealedPage::Entry entry{row.int64(0), row.boolean(5), {}, {}, {}, {}, {}};
+    entry.title = sealed(3);
+    entry.text = sealed(1);
+    entry.ocr = sealed(2);
+    if (!row.isNull(4)) entry.app = keep(row.text(4));
+    entry.createdAt = keep(row.text(6));
+    page.entries.push_back(entry);
+}
+
+// Rows of a SealedPage -> the folded search texts, as ClipStore::searchText and foldText make
+// them. A column that does not open is left out of its row's text.
+FoldedPage foldRows(const ContentCipher& cipher, const SealedPage& sealed) {
     FoldedPage page;
-    page.entries.reserve(size_t(rows.size()));
-    for (const Row& row : rows) {
+    page.entries.reserve(sealed.entries.size());
+    // Folded texts are about as long as their sealed boxes, which are 28 bytes longer.
+    page.texts.reserve(qsizetype(sealed.bytes.size()));
+    for (const SealedPage::Entry& row : sealed.entries) {
         bool first = true;
         auto separate = [&] {
             if (!first) page.texts.append('\n');
             first = false;
         };
-        auto openPart = [&](int column) -> std::optional<QByteArray> {
-            const SqlValue& value = row.value(column);
-            if (value.isNull()) return std::nullopt;
+        auto openPart = [&](SealedPage::Part part) -> std::optional<QByteArray> {
+            if (part.isNone()) return std::nullopt;
+            const QByteArrayView box = sealed.view(part);
             try {
-                return cipher.open(value.toBlob());
+                return cipher.open(QByteArray::fromRawData(box.data(), box.size()));
             } catch (const TavrinError&) {
                 return std::nullopt;
             }
         };
-        if (auto title = openPart(3)) {
+        if (auto title = openPart(row.title)) {
             separate();
             appendFoldedPart(page.texts, *title, -1);
         }
-        if (auto text = openPart(1)) {
+        if (auto text = openPart(row.text)) {
             separate();
             appendFoldedPart(page.texts, *text, ClipStore::kSearchTextCharacterLimit);
         }
-        if (auto ocr = openPart(2); ocr && !ocr->isEmpty()) {
+        if (auto ocr = openPart(row.ocr); ocr && !ocr->isEmpty()) {
             separate();
             appendFoldedPart(page.texts, *ocr, ClipStore::kSearchTextCharacterLimit);
         }
-        if (const SqlValue& app = row.value(4); !app.isNull()) {
+        if (!row.app.isNone()) {
             separate();
-            page.texts.append(ClipSearchIndex::foldText(app.toText()));
+            page.texts.append(ClipSearchIndex::foldText(QString::fromUtf8(sealed.view(row.app))));
         }
-        const std::optional<QDateTime> createdAt = DateTimeText::fromText(row.value(6).toText());
+        const std::optional<QDateTime> createdAt =
+            DateTimeText::fromText(QString::fromUtf8(sealed.view(row.createdAt)));
         page.entries.push_back(FoldedPage::Entry{
-            row.value(0).toInt64(), page.texts.size(),
-            ClipSearchIndex::OrderKey{row.value(5).toBool(),
+            row.id, page.texts.size(),
+            ClipSearchIndex::OrderKey{row.isPinned,
                                       createdAt ? createdAt->toMSecsSinceEpoch() : 0}});
     }
     return page;
@@ -210,7 +262,15 @@ public:
     IndexLoader(const IndexLoader&) = delete;
     IndexLoader& operator=(const IndexLoader&) = delete;
 
-    void submit(QList<Row> rows) {
+    // An empty page to read into: one that was folded already, or a new one.
+    SealedPage takeEmptyPage() {
+        std::lock_guard lock(m_mutex);
+        if (m_emptyPages.empty()) return SealedPage();
+        SealedPage page = std::move(m_emptyPages.back());
+        m_emptyPages.pop_back();
+        return page;
+    }
+    void submit(SealedPage rows) {
         size_t waiting = 0;
         {
             std::lock_guard lock(m_mutex);
@@ -240,8 +300,9 @@ private:
             lock.unlock();
             try {
                 FoldedPage page = foldRows(m_cipher, rows);
-                rows = {};  // the sealed rows go before the next page comes
+                rows.clear();
                 lock.lock();
+                m_emptyPages.push_back(std::move(rows));
                 m_folded.emplace(number, std::move(page));
                 if (!m_appending) appendFoldedInOrder(lock);
             } catch (...) {
@@ -286,7 +347,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_workReady;
     std::condition_variable m_progress;
-    std::deque<std::pair<size_t, QList<Row>>> m_queue;
+    std::deque<std::pair<size_t, SealedPage>> m_queue;
+    std::vector<SealedPage> m_emptyPages;
     std::map<size_t, FoldedPage> m_folded;
     size_t m_submitted = 0;
     size_t m_appended = 0;
@@ -461,24 +523,27 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
     const unsigned hardwareThreads = std::max(1u, std::thread::hardware_concurrency());
     const unsigned foldingThreads = std::max(1u, hardwareThreads - 1);
     auto index = std::make_unique<ClipSearchIndex>();
-    const QString columns = QStringLiteral(
-        "SELECT id, encPlainText, encOcrText, encTitle, sourceAppName, isPinned, createdAt "
-        "FROM clipItem ");
-    const QString firstPage = columns + QStringLiteral("ORDER BY createdAt, id LIMIT ?");
-    const QString nextPage =
-        columns + QStringLiteral("WHERE (createdAt, id) > (?, ?) ORDER BY createdAt, id LIMIT ?");
+    const QString firstPage = kIndexBuildColumns + QStringLiteral("ORDER BY createdAt, id LIMIT ?");
+    const QString nextPage = kIndexBuildColumns + QStringLiteral(
+        "WHERE (createdAt, id) > (?, ?) ORDER BY createdAt, id LIMIT ?");
     {
         IndexLoader loader(m_cipher, *index, foldingThreads);
         std::optional<std::pair<SqlValue, qint64>> after;
         for (bool more = true; more;) {
-            QList<Row> rows = m_database.dbQueue().read([&](DatabaseConnection& db) {
-                if (!after) return db.query(firstPage, {kIndexBuildPageSize});
-                return db.query(nextPage, {after->first, after->second, kIndexBuildPageSize});
+            SealedPage page = loader.takeEmptyPage();
+            m_database.dbQueue().read([&](DatabaseConnection& db) {
+                const auto read = [&](const DatabaseConnection::RowView& row) {
+                    readSealedRow(page, row);
+                };
+                if (!after) return db.forEachRow(firstPage, {kIndexBuildPageSize}, read);
+                return db.forEachRow(nextPage, {after->first, after->second, kIndexBuildPageSize},
+                                     read);
             });
-            more = rows.size() == kIndexBuildPageSize;
-            if (rows.isEmpty()) break;
-            after.emplace(rows.last().value(6), rows.last().value(0).toInt64());
-            loader.submit(std::move(rows));
+            more = page.entries.size() == size_t(kIndexBuildPageSize);
+            if (page.entries.empty()) break;
+            const SealedPage::Entry& last = page.entries.back();
+            after.emplace(QString::fromUtf8(page.view(last.createdAt)), last.id);
+            loader.submit(std::move(page));
             loader.waitUntilPending(size_t(foldingThreads) * kPagesAheadPerThread);
         }
         loader.waitUntilPending(0);
@@ -611,7 +676,6 @@ int ClipStore::deleteExpired(const QDateTime& now) {
         noteDeleted(ids);
         total += int(ids.size());
         if (ids.size() < kCleanUpBatchSize) return total;
-        letWaitingCallersIn();
     }
 }
 
@@ -658,7 +722,6 @@ int ClipStore::prune(int maxItems, int retentionDays, const QDateTime& now,
         } else {
             seen += rows.size();
             last.emplace(rows.last().value(0), rows.last().value(1).toInt64());
-            letWaitingCallersIn();
         }
     }
     // Clips stored meanwhile are newer than the boundary and stay; a surplus they make is left
@@ -688,7 +751,6 @@ int ClipStore::deleteInBatches(const QString& select, const QList<SqlValue>& arg
         noteDeleted(ids);
         total += ids.size();
         if (ids.size() < batch) break;
-        letWaitingCallersIn();
     }
     return int(total);
 }

@@ -18,6 +18,27 @@ namespace {
     throw DatabaseError(code, message, sql);
 }
 
+SqlValue columnValue(sqlite3_stmt* statement, int column) {
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return SqlValue(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return SqlValue(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+    }
+    case SQLITE_BLOB: {
+        const void* blob = sqlite3_column_blob(statement, column);
+        const int size = sqlite3_column_bytes(statement, column);
+        return SqlValue(size > 0 ? QByteArray(static_cast<const char*>(blob), size)
+                                 : QByteArray(""));
+    }
+    default:
+        return SqlValue();
+    }
+}
+
 }  // namespace
 
 // A prepared statement with its arguments bound; finalized by the destructor.
@@ -74,32 +95,11 @@ public:
         const int count = sqlite3_column_count(m_stmt);
         QList<SqlValue> values;
         values.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(m_stmt, i)) {
-            case SQLITE_INTEGER:
-                values.append(SqlValue(qint64(sqlite3_column_int64(m_stmt, i))));
-                break;
-            case SQLITE_FLOAT:
-                values.append(SqlValue(sqlite3_column_double(m_stmt, i)));
-                break;
-            case SQLITE_TEXT: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
-                values.append(SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, i))));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const void* blob = sqlite3_column_blob(m_stmt, i);
-                const int size = sqlite3_column_bytes(m_stmt, i);
-                values.append(SqlValue(size > 0 ? QByteArray(static_cast<const char*>(blob), size)
-                                                : QByteArray("")));
-                break;
-            }
-            default:
-                values.append(SqlValue());
-            }
-        }
+        for (int i = 0; i < count; ++i) values.append(columnValue(m_stmt, i));
         return values;
     }
+
+    sqlite3_stmt* handle() const { return m_stmt; }
 
 private:
     void bind(int index, const SqlValue& value) {
@@ -166,7 +166,8 @@ sqlite3* openHandle(const QString& path, int flags) {
 }  // namespace
 
 DatabaseConnection::DatabaseConnection(const QString& path)
-    : m_path(path), m_db(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {}
+    : m_path(path),
+      m_db(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX)) {}
 
 DatabaseConnection::~DatabaseConnection() {
     sqlite3_close_v2(m_db);
@@ -201,6 +202,70 @@ SqlValue DatabaseConnection::queryValue(const QString& sql, const QList<SqlValue
     return row->value(0);
 }
 
+qsizetype DatabaseConnection::forEachRow(const QString& sql, const QList<SqlValue>& args,
+                                         const std::function<void(const RowView&)>& visit) {
+    Statement statement(m_db, sql, args);
+    const RowView row(statement.handle());
+    qsizetype count = 0;
+    while (statement.step()) {
+        visit(row);
+        ++count;
+    }
+    return count;
+}
+
+// --- RowView ---------------------------------------------------------------------------
+
+DatabaseConnection::RowView::RowView(sqlite3_stmt* statement)
+    : m_statement(statement), m_columnCount(sqlite3_column_count(statement)) {}
+
+int DatabaseConnection::RowView::checked(int column) const {
+    if (column < 0 || column >= m_columnCount)
+        throw DatabaseError(SQLITE_MISMATCH, QStringLiteral("no column %1 in a row of %2")
+                                                 .arg(column)
+                                                 .arg(m_columnCount));
+    return column;
+}
+
+SqlValue::Type DatabaseConnection::RowView::type(int column) const {
+    switch (sqlite3_column_type(m_statement, checked(column))) {
+    case SQLITE_INTEGER: return SqlValue::Type::integer;
+    case SQLITE_FLOAT: return SqlValue::Type::real;
+    case SQLITE_TEXT: return SqlValue::Type::text;
+    case SQLITE_BLOB: return SqlValue::Type::blob;
+    default: return SqlValue::Type::null;
+    }
+}
+
+// A mismatch is thrown by the copied value's own read, so the error is SqlValue's.
+qint64 DatabaseConnection::RowView::int64(int column) const {
+    if (type(column) != SqlValue::Type::integer) return value(column).toInt64();
+    return sqlite3_column_int64(m_statement, column);
+}
+
+bool DatabaseConnection::RowView::boolean(int column) const {
+    if (type(column) != SqlValue::Type::integer) return value(column).toBool();
+    return sqlite3_column_int64(m_statement, column) != 0;
+}
+
+QByteArrayView DatabaseConnection::RowView::text(int column) const {
+    if (type(column) != SqlValue::Type::text) (void)value(column).toText();
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+}
+
+QByteArrayView DatabaseConnection::RowView::blob(int column) const {
+    if (type(column) != SqlValue::Type::blob) (void)value(column).toBlob();
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+}
+
+SqlValue DatabaseConnection::RowView::value(int column) const {
+    return columnValue(m_statement, checked(column));
+}
+
+// --- Connection state ------------------------------------------------------------------
+
 qint64 DatabaseConnection::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(m_db);
 }
@@ -221,7 +286,7 @@ bool DatabaseConnection::reopen() {
     if (m_path == kInMemoryPath || m_path.isEmpty() || isInTransaction()) return false;
     sqlite3* fresh = nullptr;
     try {
-        fresh = openHandle(m_path, SQLITE_OPEN_READWRITE);
+        fresh = openHandle(m_path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     } catch (const DatabaseError&) {
         return false;
     }

@@ -3,12 +3,15 @@
 #include "Row.h"
 #include "SqlValue.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // One open SQLite connection. Foreign-key enforcement is switched on at opening and a busy
 // timeout of kBusyTimeout is set; nothing else is (the journal mode stays SQLite's default).
@@ -19,8 +22,10 @@ struct sqlite3;
 // never spliced into the text. A call with more than one statement, or with a number of
 // arguments other than the statement's parameters, throws DatabaseError.
 //
-// Not thread-safe by itself: the program reaches it only through DatabaseQueue, which runs
-// one closure at a time. Not copyable, not movable; closed by the destructor.
+// Not thread-safe by itself, and opened without SQLite's own per-connection mutex (every call
+// would otherwise take and release it): the program reaches a connection only through
+// DatabaseQueue, which runs one closure at a time and hands the connection to nothing that
+// outlives the closure. Not copyable, not movable; closed by the destructor.
 class DatabaseConnection {
 public:
     // SQLite's name of a private in-memory database.
@@ -49,6 +54,14 @@ public:
     // The first column of the first row; NULL when there is no row.
     SqlValue queryValue(const QString& sql, const QList<SqlValue>& args = {});
 
+    class RowView;
+    // Runs a query and hands each row in turn to `visit`, read in place: no Row or SqlValue is
+    // made unless the visitor asks for one, so a large read costs little beyond SQLite's own
+    // work. Returns the number of rows visited. An exception from `visit` ends the statement
+    // and reaches the caller; no further row is visited.
+    qsizetype forEachRow(const QString& sql, const QList<SqlValue>& args,
+                         const std::function<void(const RowView&)>& visit);
+
     // Row id of the last successful INSERT on this connection.
     qint64 lastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
@@ -75,4 +88,33 @@ private:
     class Statement;
     QString m_path;
     sqlite3* m_db = nullptr;
+};
+
+// The current row of DatabaseConnection::forEachRow. What a read returns points into SQLite's
+// row and is valid only until the visitor returns: copy what must be kept.
+//
+// The typed reads are as strict as SqlValue's (the same errors: SQLITE_MISMATCH for another
+// storage class or NULL); a column the row does not have throws SQLITE_MISMATCH too.
+class DatabaseConnection::RowView {
+public:
+    int columnCount() const { return m_columnCount; }
+    SqlValue::Type type(int column) const;
+    bool isNull(int column) const { return type(column) == SqlValue::Type::null; }
+
+    qint64 int64(int column) const;
+    bool boolean(int column) const;  // integer: non-zero is true
+    // The UTF-8 bytes of a text value.
+    QByteArrayView text(int column) const;
+    // The bytes of a blob value; an empty blob is an empty view.
+    QByteArrayView blob(int column) const;
+    // A copy of any value, as DatabaseConnection::query would give it.
+    SqlValue value(int column) const;
+
+private:
+    friend class DatabaseConnection;
+    explicit RowView(sqlite3_stmt* statement);
+    int checked(int column) const;
+
+    sqlite3_stmt* m_statement;
+    int m_columnCount;
 };

@@ -13,6 +13,36 @@ std::unique_ptr<DatabaseQueue> DatabaseQueue::inMemory() {
 
 DatabaseQueue::~DatabaseQueue() = default;
 
+// Holds the calling thread's turn from construction to destruction.
+class DatabaseQueue::Turn {
+public:
+    explicit Turn(DatabaseQueue& queue) : m_queue(queue) {
+        std::unique_lock lock(queue.m_turnMutex);
+        const std::uint64_t ticket = queue.m_nextTicket++;
+        queue.m_turnEnded.wait(lock, [&] { return queue.m_serving == ticket; });
+    }
+    ~Turn() {
+        {
+            std::lock_guard lock(m_queue.m_turnMutex);
+            ++m_queue.m_serving;
+        }
+        // Every waiter checks whether its number is served; there are only a few.
+        m_queue.m_turnEnded.notify_all();
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+private:
+    DatabaseQueue& m_queue;
+};
+
+int DatabaseQueue::waitingCallersForTesting() const {
+    std::lock_guard lock(m_turnMutex);
+    // Every ticket drawn and not yet done, but the one being served.
+    const std::uint64_t unfinished = m_nextTicket - m_serving;
+    return int(unfinished > 0 ? unfinished - 1 : 0);
+}
+
 namespace {
 
 // Clears the owner mark when the closure ends, however it ends.
@@ -36,7 +66,7 @@ void DatabaseQueue::runLocked(Mode mode, const std::function<void(DatabaseConnec
     if (m_owner.load() == std::this_thread::get_id())
         throw DatabaseError(SQLITE_MISUSE,
                             QStringLiteral("database queue called from inside its own closure"));
-    std::lock_guard lock(m_mutex);
+    const Turn turn(*this);
     m_owner.store(std::this_thread::get_id());
     OwnerMark mark{m_owner};
     DatabaseConnection& db = *m_connection;

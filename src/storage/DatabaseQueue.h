@@ -4,6 +4,8 @@
 
 #include <QString>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -12,9 +14,12 @@
 #include <type_traits>
 #include <utility>
 
-// The serial database queue: one connection, one closure at a time, in the order the callers
-// get the lock. The calling thread runs its closure itself and waits for the lock; the
-// result (or the exception) of the closure is handed back to the caller.
+// The serial database queue: one connection, one closure at a time, first come first served.
+// The calling thread runs its closure itself and waits for its turn; the result (or the
+// exception) of the closure is handed back to the caller. Turns are strictly in arrival
+// order: a thread that runs a long series of transactions (a clean-up in batches) and asks
+// again the moment one ends queues behind those already waiting, so a caller on the main
+// thread waits for the transaction in progress, not for the whole series.
 //
 // - `read`: the closure runs inside a deferred transaction with the connection set to
 //   query-only, so an accidental write fails instead of slipping through.
@@ -54,6 +59,9 @@ public:
 
     const QString& path() const { return m_connection->path(); }
 
+    // Callers waiting for their turn at this moment.
+    int waitingCallersForTesting() const;
+
 private:
     enum class Mode { read, write, plain };
 
@@ -73,9 +81,16 @@ private:
     static void runWriting(Mode mode, DatabaseConnection& db,
                            const std::function<void(DatabaseConnection&)>& body);
 
+    // A ticket lock: each caller draws the next number and runs when it is served.
+    class Turn;
+
     std::unique_ptr<DatabaseConnection> m_connection;
-    std::mutex m_mutex;
-    // Guarded by m_mutex.
+    mutable std::mutex m_turnMutex;
+    std::condition_variable m_turnEnded;
+    // Guarded by m_turnMutex.
+    std::uint64_t m_nextTicket = 0;
+    std::uint64_t m_serving = 0;
+    // Used only during a turn.
     bool m_reopenBeforeWrite = false;
     std::atomic<std::thread::id> m_owner{};
 };

@@ -9,6 +9,7 @@
 #include <PanelRowMenu.h>
 
 #include <PasteStackController.h>
+#include <neighbours/HeadlessOnboardingController.h>
 #include <neighbours/PanelController.h>
 
 #include <algorithm>
@@ -246,12 +247,12 @@ TEST_F(PanelRowMenuTest, SaveItemsToBoard) {
         {"a board row on its own board stays and is counted", false, 0, false, true, none,
          "In „Ziel“ gespeichert", false, true},
         {"a failed move is not counted", false, 2, true, false,
-         [](StoreFaults& f, const BoardItem& other) { f.failUpdates("boardItem", *other.id); },
+         [](StoreFaults& f, const BoardItem& other) { f.failWhere(QStringLiteral("UPDATE"), QStringLiteral("boardItem"), QStringLiteral("OLD.id = %1").arg(*other.id)); },
          "2 Items → „Ziel“", false, true},
         {"nothing stored: the store's error, no success", false, 2, false, false,
-         [](StoreFaults& f, const BoardItem&) { f.failInserts("boardItem"); }, "", false, true},
+         [](StoreFaults& f, const BoardItem&) { f.failInserts(QStringLiteral("boardItem")); }, "", false, true},
         {"a clip whose removal failed has not left the history", true, 1, false, false,
-         [](StoreFaults& f, const BoardItem&) { f.failDeletes("clipItem"); },
+         [](StoreFaults& f, const BoardItem&) { f.failDeletes(QStringLiteral("clipItem")); },
          "In „Ziel“ gespeichert", false, true},
     };
     int round = 0;
@@ -286,10 +287,12 @@ TEST_F(PanelRowMenuTest, SaveItemsToBoard) {
         if (c.toast.isEmpty()) {
             EXPECT_TRUE(panel->toast()->isVisible()) << c.name;
             EXPECT_FALSE(panel->toast()->message().contains(QStringLiteral("„Ziel“"))) << c.name;
+            EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::failure) << c.name;
             EXPECT_EQ(boardTexts(target), QStringList({"own " + QString::number(round)}))
                 << c.name;
         } else {
             EXPECT_EQ(panel->toast()->message(), c.toast) << c.name;
+            EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::success) << c.name;
         }
         for (const ClipItem& clip : history) {
             EXPECT_EQ(!inHistory(clip), c.historyLeft) << c.name;
@@ -318,7 +321,9 @@ TEST_F(PanelRowMenuTest, MoveToAnotherBoard) {
         choose(b(item), {"Verschieben in ▸", "B"});
         EXPECT_FALSE(panel->toast()->message().startsWith(QStringLiteral("Verschoben")))
             << "a failed move is not announced";
+        EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::failure);
         EXPECT_EQ(boardTexts(a), QStringList({"x"}));
+        faults.clear();
     }
     choose(b(item), {"Verschieben in ▸", "B"});
     EXPECT_EQ(panel->toast()->message(),
@@ -396,6 +401,18 @@ TEST_F(PanelRowMenuTest, PasteKeepingThePanelOpen) {
         scheduler.advance(std::chrono::seconds(1));
         EXPECT_EQ(!inHistory(clip), c.pasted) << int(c.outcome);
     }
+}
+
+TEST_F(PanelRowMenuTest, FooterWarningButtonHidesThePanelAndShowsTheSetup) {
+    env->panelController().showPanel();
+    EXPECT_EQ(panel->footerValue().value("status").toString(), QStringLiteral("pasteWarning"));
+    panel->openAccessibilitySetup();
+    EXPECT_FALSE(env->panelController().isPanelVisible());
+    auto* setup = dynamic_cast<HeadlessOnboardingController*>(&env->onboardingController());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->showCount(), 1);
+    env->accessibilityPollTick();
+    EXPECT_EQ(panel->footerValue().value("status").toString(), QStringLiteral("defaultLegend"));
 }
 
 }  // namespace

@@ -362,9 +362,13 @@ TEST_F(PanelRowsTest, SavingASearch) {
     ASSERT_EQ(env->settings().smartCollections().size(), 1);
     EXPECT_EQ(env->settings().smartCollections()[0].query, QStringLiteral("angebot"));
     EXPECT_EQ(panel->toast()->message(), QStringLiteral("Sammlung gesichert: „angebot · Text“"));
-    EXPECT_TRUE(panel->canSaveSearch()) << "the saved query is trimmed; the typed one differs";
+    // The saved query is trimmed, and so is the comparison: the same search is not offered
+    // again, with or without the blank.
+    EXPECT_FALSE(panel->canSaveSearch());
     panel->setQuery(QStringLiteral("angebot"));
     EXPECT_FALSE(panel->canSaveSearch());
+    panel->setQuery(QStringLiteral("angebote"));
+    EXPECT_TRUE(panel->canSaveSearch());
 }
 
 TEST_F(PanelRowsTest, ForgetModeTextAndDivider) {

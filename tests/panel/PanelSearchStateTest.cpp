@@ -41,7 +41,13 @@ TEST(PanelSearchState, MatchesCurrentSearchTable) {
     };
     const std::vector<MatchCase> cases = {
         {"all equal", base, same, true},
-        {"query not trimmed", with([](auto& s) { s.query += ' '; }), same, false},
+        // A saved search is stored trimmed: the same words with blanks around are the same search.
+        {"query with blanks around", with([](auto& s) { s.query = " rechnung\t"; }), same, true},
+        {"saved query with blanks around", base,
+         saved(QStringLiteral(" rechnung "), QStringLiteral("url"), QStringLiteral("Firefox"),
+               QStringLiteral("week"), false),
+         true},
+        {"other words", with([](auto& s) { s.query = "rechnungen"; }), same, false},
         {"other kind", with([](auto& s) { s.filters.kind = ClipItemKind::text; }), same, false},
         {"app case differs", with([](auto& s) { s.filters.appName = QStringLiteral("firefox"); }),
          same, false},

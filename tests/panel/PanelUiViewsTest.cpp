@@ -16,6 +16,10 @@
 
 #include <FloatingPanel.h>
 
+#include <PanelChipBar.h>
+
+#include <BoardGroup.h>
+
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -385,6 +389,100 @@ TEST_F(PanelUiViewsTest, ItemListDragCarriesTheMarkedRowsAndAnotherSectionFadesI
     EXPECT_DOUBLE_EQ(view->property("opacity").toDouble(), 1.0);
     EXPECT_EQ(view->property("count").toInt(), 1);
     expectNoWarnings("item list drag and section");
+}
+
+TEST_F(PanelUiViewsTest, ChipBarAndSuggestionRowLoadAndFollowTheModel) {
+    const BoardGroup group = boardStore().createGroup(QStringLiteral("Kunden"));
+    const Board open = makeBoard(QStringLiteral("Angebote"), false, group.id);
+    makeBoard(QStringLiteral("Tresor"), true);
+    boardStore().createBoard(QStringLiteral("Punkt"), QStringLiteral("#abc"), std::nullopt, false);
+    addItem(open, QStringLiteral("Angebot"));
+    SmartCollection saved;
+    saved.name = QStringLiteral("Rechnungen");
+    saved.query = QStringLiteral("rechnung");
+    ASSERT_TRUE(env->settings().setSmartCollections({saved}));
+    storeText(QStringLiteral("Text aus dem Terminal"), QStringLiteral("Terminal"));
+    panel->resetForShow();
+
+    QVariantMap properties = common();
+    properties.remove(QStringLiteral("formatter"));
+    properties.insert(QStringLiteral("panel"), QVariant::fromValue(panel.get()));
+    QQuickItem* bar = load(QStringLiteral("ChipBar.qml"), properties);
+    ASSERT_NE(bar, nullptr);
+    auto* boards = bar->property("boardRepeater").value<QQuickItem*>();
+    ASSERT_NE(boards, nullptr);
+    EXPECT_EQ(boards->property("count").toInt(), 3);
+    auto* contextChip = bar->findChild<QQuickItem*>(QStringLiteral("contextChip"));
+    ASSERT_NE(contextChip, nullptr);
+    EXPECT_TRUE(contextChip->isVisible());
+
+    // A switch of the work context and a board chip's menu.
+    panel->toggleWorkContext(group.id);
+    settle();
+    EXPECT_EQ(boards->property("count").toInt(), 3);
+    EXPECT_EQ(contextChip->property("title").toString(), QStringLiteral("Kunden"));
+    auto* menu = bar->property("menu").value<QObject*>();
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "openWith",
+                              Q_ARG(QVariant, panel->chipBar()->boardChipMenuEntries(*open.id)));
+    settle();
+    EXPECT_TRUE(menu->property("visible").toBool());
+    QMetaObject::invokeMethod(menu, "close");
+    QMetaObject::invokeMethod(menu, "openWith",
+                              Q_ARG(QVariant, panel->chipBar()->contextMenuEntries()));
+    settle();
+    QMetaObject::invokeMethod(menu, "close");
+    // A click on the history chip and a board chip.
+    panel->chipBar()->selectBoard(*open.id);
+    settle();
+    panel->chipBar()->pulseBoard(open.id);
+    scheduler.advance(std::chrono::milliseconds(400));
+    settle();
+    expectNoWarnings("chip bar");
+
+    QQuickItem* row = load(QStringLiteral("SuggestionRow.qml"), properties);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isVisible());
+    panel->setQuery(QStringLiteral("te"));
+    settle();
+    EXPECT_TRUE(row->isVisible());
+    auto* chips = row->property("repeater").value<QQuickItem*>();
+    ASSERT_NE(chips, nullptr);
+    EXPECT_EQ(chips->property("count").toInt(), int(panel->filterSuggestions().size()));
+    panel->setQuery(QString());
+    settle();
+    EXPECT_FALSE(row->isVisible());
+    expectNoWarnings("suggestion row");
+}
+
+// Every symbol the chip bar, its menus and the filter suggestions draw (a board's own symbol
+// aside, which falls back) is one of the table.
+TEST_F(PanelUiViewsTest, ChipBarAndSuggestionSymbolsAreInTheIconTable) {
+    const BoardGroup group = boardStore().createGroup(QStringLiteral("Kunden"));
+    makeBoard(QStringLiteral("Tresor"), true, group.id);
+    boardStore().createBoard(QStringLiteral("Punkt"), QStringLiteral("#abc"), std::nullopt, false);
+    SmartCollection saved;
+    saved.name = QStringLiteral("Rechnungen");
+    ASSERT_TRUE(env->settings().setSmartCollections({saved}));
+    storeText(QStringLiteral("Text"), QStringLiteral("Terminal"));
+    QStringList symbols;
+    for (bool active : {false, true}) {
+        env->setActiveContextGroupID(active ? group.id : std::nullopt);
+        panel->resetForShow();
+        for (const PanelChipLook& chip : panel->chipBar()->chips()) symbols << chip.symbol;
+        for (const MenuRow& row : panel->chipBar()->contextPickerMenu()) symbols << row.symbol;
+        for (const QString& query : {"/", "/a", "/b", "/d", "/f", "/g", "/h", "/l", "/m", "/t",
+                                     "/v", "/w", "/c", "/k", "/ü"}) {
+            panel->setQuery(query);
+            for (const PanelActionChip& chip : panel->filterSuggestions()) symbols << chip.symbol;
+        }
+    }
+    symbols.removeAll(QString());
+    symbols.removeDuplicates();
+    EXPECT_GE(symbols.size(), 20);
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
 }
 
 // Each kind of toast draws its own symbol in its own colour; none of them warns.

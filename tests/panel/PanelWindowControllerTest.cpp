@@ -146,6 +146,28 @@ TEST_F(PanelWindowControllerTest, ReturnPastesTheSelectedClipIntoTheRememberedWi
     EXPECT_FALSE(isStored(first));
 }
 
+TEST_F(PanelWindowControllerTest, CtrlReturnPastesWithThePanelOpenAndMovesOn) {
+    storeText("zweiter", std::nullopt, now().addSecs(-1));
+    const ClipItem newest = storeText("erster");
+    controller->showPanel();
+    ASSERT_EQ(controller->model().selectedID(), h(newest));
+    QStringList toasts;
+    QObject::connect(controller->model().toast(), &PanelToast::changed, [&] {
+        if (controller->model().toast()->isVisible()) toasts.append(controller->model().toast()->message());
+    });
+    EXPECT_TRUE(controller->model().handleKeyPress(Qt::Key_Return, int(Qt::ControlModifier)));
+    EXPECT_TRUE(toasts.isEmpty()) << "announced once the key was sent, not before";
+    EXPECT_TRUE(controller->isPanelVisible());
+    EXPECT_NE(controller->model().selectedID(), h(newest)) << "the next row is selected";
+    scheduler.runAll();
+    EXPECT_EQ(windowSystem.frontmostWindow(), kEditor);
+    EXPECT_EQ(syntheticInput.pasteKeystrokeCount(), 1);
+    EXPECT_EQ(clipboard.read().data.value(QStringLiteral("text/plain;charset=utf-8")),
+              QByteArray("erster"));
+    EXPECT_TRUE(controller->isPanelVisible());
+    EXPECT_EQ(toasts, QStringList({QStringLiteral("Eingefügt – Panel bleibt offen")}));
+}
+
 TEST_F(PanelWindowControllerTest, APasteThatSentNoKeyNeitherDeletesNorCountsAsTried) {
     const ClipItem clip = storeText("bleibt");
     env->settings().setDeleteAfterPaste(true);

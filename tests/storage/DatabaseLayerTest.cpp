@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -96,6 +98,128 @@ TEST_F(DatabaseLayer, TypedReadsRefuseOtherStorageClasses) {
         EXPECT_EQ(error.code(), SQLITE_MISMATCH);
         EXPECT_TRUE(error.message().contains(QStringLiteral("missing")));
     }
+}
+
+// A streamed row shows each value in place as the copying reads would return it: the same
+// storage class, the same value, text as its UTF-8 bytes and blobs as their bytes.
+TEST_F(DatabaseLayer, StreamedRowsShowTheValuesOfCopiedRows) {
+    const std::vector<ValueCase> cases = {
+        {"null", SqlValue(), SqlValue::Type::null},
+        {"int64 min", SqlValue(std::numeric_limits<qint64>::min()), SqlValue::Type::integer},
+        {"double", SqlValue(0.1), SqlValue::Type::real},
+        {"text with umlaut and emoji", SqlValue(QStringLiteral("Grüße 👋🏽")), SqlValue::Type::text},
+        {"text with NUL", SqlValue(QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))),
+         SqlValue::Type::text},
+        {"empty text", SqlValue(QString("")), SqlValue::Type::text},
+        {"blob with zero bytes", SqlValue(QByteArray("\0\1\0", 3)), SqlValue::Type::blob},
+        {"empty blob", SqlValue(QByteArray("")), SqlValue::Type::blob},
+        {"long blob", SqlValue(QByteArray(100000, 'x')), SqlValue::Type::blob},
+    };
+    const QString select = QStringLiteral("SELECT n, v FROM anyValue WHERE n >= ? ORDER BY n");
+    const auto [copied, visited] = queue->write([&](DatabaseConnection& db) {
+        db.execute(QStringLiteral("CREATE TEMP TABLE anyValue (n INTEGER, v)"));
+        for (size_t i = 0; i < cases.size(); ++i)
+            db.execute(QStringLiteral("INSERT INTO anyValue (n, v) VALUES (?, ?)"),
+                       {qint64(i), cases[i].value});
+        QList<Row> rows = db.query(select, {0});
+        qsizetype count = db.forEachRow(select, {0}, [&](const DatabaseConnection::RowView& row) {
+            ASSERT_EQ(row.columnCount(), 2);
+            const size_t i = size_t(row.int64(0));
+            ASSERT_LT(i, cases.size());
+            const ValueCase& c = cases[i];
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(row.type(1), c.type);
+            EXPECT_EQ(row.isNull(1), c.type == SqlValue::Type::null);
+            EXPECT_EQ(row.value(1), rows.at(qsizetype(i)).value(1));
+            EXPECT_EQ(row.value(1), c.value);
+            if (c.type == SqlValue::Type::text) {
+                EXPECT_EQ(row.text(1).toByteArray(), c.value.toText().toUtf8());
+            }
+            if (c.type == SqlValue::Type::blob) {
+                EXPECT_EQ(row.blob(1).toByteArray(), c.value.toBlob());
+            }
+        });
+        return std::pair(rows.size(), count);
+    });
+    EXPECT_EQ(copied, qsizetype(cases.size()));
+    EXPECT_EQ(visited, qsizetype(cases.size()));
+}
+
+// The streamed reads are as strict as SqlValue's: another storage class or a column the row does
+// not have throws SQLITE_MISMATCH instead of a silent conversion.
+TEST_F(DatabaseLayer, StreamedReadsRefuseOtherStorageClasses) {
+    struct ReadCase {
+        const char* name;
+        std::function<void(const DatabaseConnection::RowView&)> read;
+    };
+    const std::vector<ReadCase> cases = {
+        {"integer from text", [](const auto& row) { row.int64(0); }},
+        {"boolean from text", [](const auto& row) { row.boolean(0); }},
+        {"blob from text", [](const auto& row) { row.blob(0); }},
+        {"text from NULL", [](const auto& row) { row.text(1); }},
+        {"text from integer", [](const auto& row) { row.text(2); }},
+        {"text from blob", [](const auto& row) { row.text(3); }},
+        {"blob from NULL", [](const auto& row) { row.blob(1); }},
+        {"column past the end", [](const auto& row) { row.value(4); }},
+        {"negative column", [](const auto& row) { row.type(-1); }},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue->read([&](DatabaseConnection& db) {
+            db.forEachRow(QStringLiteral("SELECT 'abc', NULL, 7, x'00'"), {},
+                          [&](const DatabaseConnection::RowView& row) {
+                              EXPECT_EQ(row.text(0), QByteArrayView("abc"));
+                              EXPECT_TRUE(row.boolean(2));
+                              try {
+                                  c.read(row);
+                                  ADD_FAILURE() << "read accepted";
+                              } catch (const DatabaseError& error) {
+                                  EXPECT_EQ(error.code(), SQLITE_MISMATCH);
+                              }
+                          });
+        });
+    }
+}
+
+// A visitor that throws ends the statement: the exception reaches the caller, no further row
+// is visited and the connection goes on working (a write is rolled back as a whole). Misuse is
+// refused before any row is visited.
+TEST_F(DatabaseLayer, StreamingStopsAtAThrowingVisitorAndRefusesMisuse) {
+    queue->write([](DatabaseConnection& db) {
+        for (int rank = 0; rank < 5; ++rank)
+            db.execute(QStringLiteral("INSERT INTO note (rank) VALUES (?)"), {rank});
+    });
+    struct Stop : std::runtime_error {
+        Stop() : std::runtime_error("stop") {}
+    };
+    int visited = 0;
+    EXPECT_THROW(queue->write([&](DatabaseConnection& db) {
+        db.execute(QStringLiteral("DELETE FROM note WHERE rank = 4"));
+        db.forEachRow(QStringLiteral("SELECT rank FROM note ORDER BY rank"), {},
+                      [&](const DatabaseConnection::RowView& row) {
+                          ++visited;
+                          if (row.int64(0) == 1) throw Stop();
+                      });
+    }),
+                 Stop);
+    EXPECT_EQ(visited, 2);
+    EXPECT_EQ(count(), 5);
+
+    queue->read([&](DatabaseConnection& db) {
+        const auto never = [&](const DatabaseConnection::RowView&) { ++visited; };
+        try {
+            db.forEachRow(QStringLiteral("SELECT rank FROM note WHERE rank > ?"), {}, never);
+            ADD_FAILURE() << "missing argument accepted";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.code(), SQLITE_RANGE);
+        }
+        EXPECT_THROW(db.forEachRow(QStringLiteral("SELECT 1; SELECT rank FROM note"), {}, never),
+                     DatabaseError);
+        EXPECT_EQ(db.forEachRow(QStringLiteral("SELECT rank FROM note WHERE rank > ?"), {9}, never),
+                  0);
+    });
+    EXPECT_EQ(visited, 2);
+    EXPECT_EQ(count(), 5);
 }
 
 TEST_F(DatabaseLayer, MisusedStatementsAreRefusedBeforeRunning) {
@@ -202,6 +326,34 @@ TEST_F(DatabaseLayer, ConcurrentWritersAreSerialised) {
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(count(), kThreads * kWrites);
+}
+
+// A caller that comes while a background thread runs one transaction after another gets its
+// turn when the running one ends, not when the whole series is done.
+TEST_F(DatabaseLayer, WaitingCallerGoesBeforeTheNextTransactionOfABusyThread) {
+    constexpr int kBatches = 50;
+    std::atomic<int> completed{0};
+    std::atomic<bool> firstStarted{false};
+    std::thread background([&] {
+        for (int batch = 0; batch < kBatches; ++batch) {
+            queue->write([&](DatabaseConnection& db) {
+                if (batch == 0) {
+                    firstStarted = true;
+                    // Holds the first transaction until the other caller waits for its turn.
+                    while (queue->waitingCallersForTesting() == 0) std::this_thread::yield();
+                }
+                for (int i = 0; i < 20; ++i)
+                    db.execute(QStringLiteral("INSERT INTO note (rank) VALUES (?)"), {batch});
+                ++completed;
+            });
+        }
+    });
+    while (!firstStarted) std::this_thread::yield();
+    const int completedBefore =
+        queue->read([&](DatabaseConnection&) { return completed.load(); });
+    background.join();
+    EXPECT_EQ(completedBefore, 1);
+    EXPECT_EQ(count(), kBatches * 20);
 }
 
 // --- Other programs on the same file ------------------------------------------------------

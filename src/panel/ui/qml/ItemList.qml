@@ -147,10 +147,11 @@ Item {
                 width: parent.width
                 height: clipRow.height
 
-                // Carries the drag; never drawn.
+                // Carries the drag; never drawn. Started by the row area, not bound to it: the
+                // platform's drag ends by itself when the button comes up (on a board chip, in
+                // another program or nowhere).
                 Item {
                     id: dragProxy
-                    Drag.active: rowArea.drag.active
                     Drag.dragType: Drag.Automatic
                     Drag.supportedActions: Qt.CopyAction
                     Drag.proposedAction: Qt.CopyAction
@@ -170,6 +171,11 @@ Item {
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     preventStealing: true
                     drag.target: dragProxy
+                    drag.onActiveChanged: {
+                        if (rowArea.drag.active) {
+                            dragProxy.Drag.active = true
+                        }
+                    }
                     onPressed: entry.dragPayload = list.panel.rowDragPayload(entry.rowId)
                     onEntered: {
                         const p = mapToGlobal(mouseX, mouseY)

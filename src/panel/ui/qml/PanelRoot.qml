@@ -20,6 +20,8 @@ Item {
     readonly property real cornerRadius: root.controller.compositing ? Theme.cornerRadius : 0
     readonly property alias header: header
     readonly property alias itemList: itemList
+    readonly property alias chipBar: chipBar
+    readonly property alias suggestionRow: suggestionRow
     readonly property alias footer: footer
 
     anchors.fill: parent
@@ -80,12 +82,32 @@ Item {
                 fontSize: root.fontSize
             }
 
+            SuggestionRow {
+                id: suggestionRow
+                width: parent.width
+                height: implicitHeight
+                panel: root.panel
+                icons: root.icons
+                texts: root.texts
+            }
+
+            ChipBar {
+                id: chipBar
+                width: parent.width
+                height: implicitHeight
+                panel: root.panel
+                icons: root.icons
+                texts: root.texts
+                fontSize: root.fontSize
+            }
+
             Rectangle { width: parent.width; height: 1; color: Theme.separator }
 
             Item {
                 id: listAndPreview
                 width: parent.width
-                height: column.height - header.height - 1 - footer.height
+                height: column.height - header.height - suggestionRow.height - chipBar.height
+                        - 1 - footer.height
                 readonly property bool previewShown: root.controller.showsPreview(width)
                 readonly property real listWidth: root.controller.listWidth(width, root.panel.listFraction)
 

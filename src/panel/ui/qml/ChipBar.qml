@@ -1,0 +1,139 @@
+import QtQuick
+import QtQuick.Controls
+
+// The chip bar under the search header: the work-context chip (only with board groups), the
+// history chip, the board chips of the work context, the new-board button and, with saved
+// searches, a separator and their chips. It scrolls sideways without indicators. Board chips
+// make room live while one of them is dragged.
+Item {
+    id: bar
+
+    required property var panel
+    required property var icons
+    required property var texts
+    property real fontSize: 14
+    readonly property var chipBar: bar.panel.chipBar
+    readonly property alias boardRepeater: boards
+    readonly property alias menu: menu
+
+    implicitHeight: row.implicitHeight + 8
+
+    Flickable {
+        id: strip
+        anchors.fill: parent
+        anchors.bottomMargin: 8
+        contentWidth: row.implicitWidth + 20
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Row {
+            id: row
+            x: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            move: Transition {
+                NumberAnimation { properties: "x"; duration: 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
+            }
+
+            ChipCapsule {
+                id: contextChip
+                objectName: "contextChip"
+                visible: bar.chipBar.contextChip.shown
+                anchors.verticalCenter: parent.verticalCenter
+                icons: bar.icons
+                fontSize: bar.fontSize
+                mark: "icon"
+                symbol: bar.chipBar.contextChip.symbol
+                accentMark: bar.chipBar.contextChip.active
+                selected: bar.chipBar.contextChip.active
+                title: bar.chipBar.contextChip.title
+                tooltip: (bar.texts.revision, bar.chipBar.contextChip.tooltip)
+                onClicked: menu.openWith(bar.chipBar.contextMenuEntries())
+                onMenuRequested: menu.openWith(bar.chipBar.contextMenuEntries())
+            }
+
+            ChipCapsule {
+                objectName: "historyChip"
+                anchors.verticalCenter: parent.verticalCenter
+                icons: bar.icons
+                fontSize: bar.fontSize
+                mark: "icon"
+                symbol: bar.chipBar.historyChip.symbol
+                selected: bar.chipBar.historyChip.selected
+                title: bar.chipBar.historyChip.title
+                onClicked: bar.chipBar.selectHistory()
+            }
+
+            Repeater {
+                id: boards
+                model: bar.chipBar.boardChips
+                delegate: BoardChip {
+                    anchors.verticalCenter: parent.verticalCenter
+                    chipBar: bar.chipBar
+                    icons: bar.icons
+                    fontSize: bar.fontSize
+                    onMenuRequested: (boardId) =>
+                        menu.openWith(bar.chipBar.boardChipMenuEntries(boardId))
+                }
+            }
+
+            // The new-board button.
+            Item {
+                objectName: "newBoardButton"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 26
+                height: 20
+                SymbolIcon {
+                    anchors.centerIn: parent
+                    icons: bar.icons
+                    symbol: "plus"
+                    side: 10
+                }
+                HoverHandler { id: plusHover }
+                ToolTip.visible: plusHover.hovered
+                ToolTip.delay: 600
+                ToolTip.text: (bar.texts.revision, bar.texts.t("Neues Board"))
+                TapHandler { onTapped: bar.chipBar.newBoard() }
+            }
+
+            Item {
+                visible: bar.chipBar.showsSavedSearches
+                anchors.verticalCenter: parent.verticalCenter
+                width: 5
+                height: 14
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 1
+                    height: 14
+                    color: Theme.quaternaryFill
+                }
+            }
+
+            Repeater {
+                model: bar.chipBar.collectionChips
+                delegate: ChipCapsule {
+                    required property var modelData
+                    anchors.verticalCenter: parent.verticalCenter
+                    icons: bar.icons
+                    fontSize: bar.fontSize
+                    mark: "icon"
+                    symbol: modelData.symbol
+                    accentMark: modelData.active
+                    selected: modelData.active
+                    title: modelData.title
+                    tooltip: (bar.texts.revision, modelData.tooltip)
+                    onClicked: bar.chipBar.applyCollection(modelData.id)
+                    onMenuRequested: menu.openWith(bar.chipBar.collectionMenuEntries(modelData.id))
+                }
+            }
+        }
+    }
+
+    ChipMenu {
+        id: menu
+        icons: bar.icons
+        onChosen: (payload) => bar.chipBar.runMenuEntry(payload)
+    }
+}

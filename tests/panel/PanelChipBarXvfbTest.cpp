@@ -1,0 +1,228 @@
+// The chip bar on a real X server: a board chip dragged with the real pointer (xdotool through
+// the X server, Qt's own drag and drop) over another one takes its place and the order is
+// stored; a picture of the bar with the work-context chip, three boards (one locked) and two
+// saved searches is kept in test-artifacts/panel-chips.png (the path is printed).
+#include "PanelTestSupport.h"
+
+#include <QmlWarnings.h>
+
+#include <QmlPanelController.h>
+
+#include <FloatingPanel.h>
+#include <PanelChipBar.h>
+
+#include <BoardGroup.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 8000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(2);
+    }
+    return true;
+}
+
+class PanelChipBarXvfbTest : public PanelTest {
+protected:
+    // The board chips as the bar shows them, left to right.
+    static QList<QQuickItem*> boardChips(QmlPanelController& controller) {
+        auto* bar = controller.rootItem()->property("chipBar").value<QQuickItem*>();
+        auto* repeater = bar->property("boardRepeater").value<QQuickItem*>();
+        QList<QQuickItem*> chips;
+        const int count = repeater->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* chip = nullptr;
+            QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem*, chip),
+                                      Q_ARG(int, i));
+            chips.append(chip);
+        }
+        return chips;
+    }
+
+    static QPoint centre(QQuickItem* item) {
+        return item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    QStringList storedBoardNames() {
+        QStringList names;
+        for (const Board& board : boardStore().boards()) names.append(board.name);
+        return names;
+    }
+};
+
+TEST_F(PanelChipBarXvfbTest, DraggingChipCOntoAWithTheRealPointerStoresCABD) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    QmlWarnings warnings;
+    for (const char* name : {"Aaaa", "Bbbb", "Cccc", "Dddd"}) makeBoard(name);
+    storeText("Notiz");
+
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    ASSERT_NE(controller.window(), nullptr);
+    controller.showPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    QTest::qWait(300);
+    const QList<QQuickItem*> chips = boardChips(controller);
+    ASSERT_EQ(chips.size(), 4);
+    const QPoint from = centre(chips[2]);
+    const QPoint to = centre(chips[0]);
+
+    // One xdotool run for the whole gesture: Qt's drag runs its own event loop until the
+    // button comes up, so the steps cannot wait for each other here.
+    QStringList arguments = {"mousemove", QString::number(from.x()), QString::number(from.y()),
+                             "sleep", "0.2", "mousedown", "1", "sleep", "0.2"};
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+        const int x = from.x() + (to.x() - from.x()) * i / steps;
+        arguments << "mousemove" << QString::number(x) << QString::number(from.y() + (i % 2))
+                  << "sleep" << "0.08";
+    }
+    arguments << "mousemove" << QString::number(to.x()) << QString::number(to.y()) << "sleep"
+              << "0.3" << "mouseup" << "1";
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(xdotool.waitForStarted(3000));
+    ASSERT_TRUE(waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !controller.model().chipBar()->boardDragActive(); }));
+    QTest::qWait(200);
+
+    EXPECT_EQ(storedBoardNames(), QStringList({"Cccc", "Aaaa", "Bbbb", "Dddd"}));
+    QStringList shown;
+    for (const Board& board : controller.model().boards()) shown.append(board.name);
+    EXPECT_EQ(shown, QStringList({"Cccc", "Aaaa", "Bbbb", "Dddd"}));
+    // Nothing was filed on a board by the chip's own drop.
+    for (const Board& board : boardStore().boards())
+        EXPECT_TRUE(boardStore().items(*board.id).isEmpty()) << board.name.toStdString();
+
+    controller.hidePanel();
+    const QStringList lines = warnings.take();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QLatin1String("qrc:/tavrin/panel"))) << line.toStdString();
+}
+
+TEST_F(PanelChipBarXvfbTest, ARowDraggedOntoABoardChipIsFiledThere) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    QmlWarnings warnings;
+    makeBoard("Aaaa");
+    const Board target = makeBoard("Bbbb");
+    storeText("älter", std::nullopt, now().addSecs(-5));
+    storeText("Zum Ablegen");
+
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    ASSERT_NE(controller.window(), nullptr);
+    controller.showPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    QTest::qWait(300);
+    auto* list = controller.rootItem()->property("itemList").value<QQuickItem*>();
+    auto* view = list->property("view").value<QQuickItem*>();
+    QQuickItem* entry = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 0));
+    ASSERT_NE(entry, nullptr);
+    const QPoint from = entry->mapToGlobal(QPointF(60, entry->height() / 2)).toPoint();
+    const QPoint to = centre(boardChips(controller)[1]);
+
+    QStringList arguments = {"mousemove", QString::number(from.x()), QString::number(from.y()),
+                             "sleep", "0.2", "mousedown", "1", "sleep", "0.2"};
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+        arguments << "mousemove" << QString::number(from.x() + (to.x() - from.x()) * i / steps)
+                  << QString::number(from.y() + (to.y() - from.y()) * i / steps) << "sleep"
+                  << "0.08";
+    }
+    arguments << "sleep" << "0.3" << "mouseup" << "1";
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(xdotool.waitForStarted(3000));
+    ASSERT_TRUE(waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return boardStore().items(*target.id).size() == 1; }))
+        << "the row was not filed";
+    EXPECT_EQ(boardStore().items(*target.id)[0].content.plainText, QStringLiteral("Zum Ablegen"));
+    EXPECT_EQ(controller.model().toast()->message(), QStringLiteral("In „Bbbb“ gespeichert"));
+    EXPECT_EQ(controller.model().chipBar()->dropTargetBoardID(), std::nullopt);
+    // Nothing was pasted by the press on the row.
+    EXPECT_TRUE(neighbours.pasted.isEmpty());
+
+    controller.hidePanel();
+    const QStringList lines = warnings.take();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QLatin1String("qrc:/tavrin/panel"))) << line.toStdString();
+}
+
+TEST_F(PanelChipBarXvfbTest, PictureOfTheChipBar) {
+    QmlWarnings warnings;
+    const BoardGroup kunden = boardStore().createGroup(QStringLiteral("Kunden"));
+    boardStore().createGroup(QStringLiteral("Privat"));
+    const Board angebote = boardStore().createBoard(QStringLiteral("Angebote"),
+                                                    QStringLiteral("#2E9E4F"), std::nullopt, false);
+    boardStore().moveBoardToGroup(*angebote.id, kunden.id);
+    const Board snippets = boardStore().createBoard(QStringLiteral("Snippets"),
+                                                    QStringLiteral("#E8820C"), std::nullopt, false);
+    const Board tresor = boardStore().createBoard(QStringLiteral("Tresor"),
+                                                  QStringLiteral("#C62828"), std::nullopt, true);
+    boardStore().moveBoardToGroup(*tresor.id, kunden.id);
+    for (int i = 0; i < 3; ++i) addItem(angebote, QStringLiteral("Angebot %1").arg(i + 1));
+    addItem(snippets, QStringLiteral("Mit freundlichen Grüßen"));
+    addItem(tresor, QStringLiteral("PIN 4711"));
+    SmartCollection invoices;
+    invoices.name = QStringLiteral("Rechnungen");
+    invoices.query = QStringLiteral("rechnung");
+    SmartCollection images;
+    images.name = QStringLiteral("Bilder heute");
+    images.kindRaw = QStringLiteral("image");
+    images.dateRaw = QStringLiteral("today");
+    ASSERT_TRUE(env->settings().setSmartCollections({invoices, images}));
+    const QStringList apps = {"Firefox", "Terminal", "Thunderbird"};
+    for (int i = 0; i < 8; ++i) {
+        storeText(QStringLiteral("Rechnung %1: bitte bis Freitag prüfen").arg(i + 1),
+                  apps[i % apps.size()], now().addSecs(-600 * (8 - i)));
+    }
+    env->setActiveContextGroupID(kunden.id);
+
+    QmlPanelController::Desktop desktop;
+    desktop.clock = [this] { return now(); };
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner, desktop);
+    ASSERT_NE(controller.window(), nullptr);
+    controller.showPanel();
+    // The saved search "Rechnungen" is active, and typing offers suggestions.
+    controller.model().chipBar()->applyCollection(invoices.id.toString(QUuid::WithoutBraces));
+    controller.model().setQuery(QStringLiteral("rechnung"));
+    scheduler.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    QTest::qWait(500);
+    // Context, history, three boards, new board, separator, two saved searches.
+    EXPECT_EQ(controller.model().chipBar()->chipKeys().size(), 9);
+
+    const QImage picture = controller.window()->grabWindow();
+    ASSERT_FALSE(picture.isNull());
+    const QString folder = QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/panel-chips.png");
+    ASSERT_TRUE(picture.save(path));
+    std::printf("Tavrin: panel chip bar screenshot: %s\n", path.toUtf8().constData());
+
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
