@@ -320,7 +320,6 @@
     <message><source>Allgemein</source><translation>General</translation></message>
     <message><source>Kurzbefehle</source><translation>Shortcuts</translation></message>
     <message><source>Platzhalter</source><translation>Placeholders</translation></message>
-    <message><source>Aktionen</source><translation>Actions</translation></message>
     <message><source>KI</source><translation>AI</translation></message>
     <message><source>Privatsphäre</source><translation>Privacy</translation></message>
     <message><source>Über</source><translation>About</translation></message>
