@@ -662,6 +662,58 @@ TEST_F(PanelUiViewsTest, RowMenuFooterAndEmptyStateFollowTheModel) {
     expectNoWarnings("row menu, footer and empty state");
 }
 
+// The row menu takes the keyboard while it is open; once it closes, by Escape or by a choice,
+// typing goes to the search again instead of nowhere.
+TEST_F(PanelUiViewsTest, TypingReachesTheSearchAfterTheRowMenuCloses) {
+    const ClipItem a = storeText(QStringLiteral("A"));
+    storeText(QStringLiteral("B"));
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    controller.showPanel();
+    settle();
+    QQuickWindow* window = controller.window();
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    settle();
+    auto* list = controller.rootItem()->property("itemList").value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(window, 'q');
+    settle();
+    ASSERT_EQ(controller.model().query(), QStringLiteral("q")) << "typing reaches the search";
+
+    struct Case {
+        const char* name;
+        bool byChoice;
+        char typed;
+    };
+    for (const Case& c : {Case{"Escape", false, 'x'}, Case{"choice", true, 'y'}}) {
+        SCOPED_TRACE(c.name);
+        controller.model().setQuery(QString());
+        settle();
+        QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, h(a)));
+        settle();
+        auto* menu = list->property("rowMenu").value<QObject*>();
+        ASSERT_NE(menu, nullptr);
+        if (c.byChoice) {
+            QQuickItem* stackEntry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, stackEntry),
+                                      Q_ARG(int, 5));
+            ASSERT_NE(stackEntry, nullptr);
+            QMetaObject::invokeMethod(stackEntry, "triggered");
+        } else {
+            QTest::keyClick(window, Qt::Key_Escape);
+        }
+        settle();
+        ASSERT_EQ(list->property("rowMenu").value<QObject*>(), nullptr);
+        EXPECT_TRUE(window->isVisible());
+        QTest::keyClick(window, c.typed);
+        settle();
+        EXPECT_EQ(controller.model().query(), QString(QChar(c.typed)));
+    }
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("typing after the row menu");
+}
+
 TEST_F(PanelUiViewsTest, FooterAndEmptyStateSymbolsAreInTheIconTable) {
     QStringList symbols;
     for (bool trusted : {false, true}) {

@@ -113,6 +113,7 @@ Item {
 
                 ItemList {
                     id: itemList
+                    onRowMenuClosed: header.focusSearch()
                     x: 0
                     width: listAndPreview.listWidth
                     height: parent.height
