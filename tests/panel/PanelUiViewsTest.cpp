@@ -662,11 +662,12 @@ TEST_F(PanelUiViewsTest, RowMenuFooterAndEmptyStateFollowTheModel) {
     expectNoWarnings("row menu, footer and empty state");
 }
 
-// The row menu takes the keyboard while it is open; once it closes, by Escape or by a choice,
-// typing goes to the search again instead of nowhere.
-TEST_F(PanelUiViewsTest, TypingReachesTheSearchAfterTheRowMenuCloses) {
+// A menu (a row's or a chip's) takes the keyboard while it is open; once it closes, by Escape
+// or by a choice, typing goes to the search again instead of nowhere.
+TEST_F(PanelUiViewsTest, TypingReachesTheSearchAfterAMenuCloses) {
     const ClipItem a = storeText(QStringLiteral("A"));
     storeText(QStringLiteral("B"));
+    const Board board = makeBoard(QStringLiteral("Angebote"));
     QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
     controller.showPanel();
     settle();
@@ -676,34 +677,52 @@ TEST_F(PanelUiViewsTest, TypingReachesTheSearchAfterTheRowMenuCloses) {
     settle();
     auto* list = controller.rootItem()->property("itemList").value<QQuickItem*>();
     ASSERT_NE(list, nullptr);
+    auto* bar = controller.rootItem()->property("chipBar").value<QQuickItem*>();
+    ASSERT_NE(bar, nullptr);
+    auto* chipMenu = bar->property("menu").value<QObject*>();
+    ASSERT_NE(chipMenu, nullptr);
     QTest::keyClick(window, 'q');
     settle();
     ASSERT_EQ(controller.model().query(), QStringLiteral("q")) << "typing reaches the search";
 
+    enum class Way { rowMenuEscape, rowMenuChoice, chipMenuEscape };
     struct Case {
         const char* name;
-        bool byChoice;
+        Way way;
         char typed;
     };
-    for (const Case& c : {Case{"Escape", false, 'x'}, Case{"choice", true, 'y'}}) {
+    for (const Case& c : {Case{"row menu, Escape", Way::rowMenuEscape, 'x'},
+                          Case{"row menu, choice", Way::rowMenuChoice, 'y'},
+                          Case{"board chip menu, Escape", Way::chipMenuEscape, 'z'}}) {
         SCOPED_TRACE(c.name);
         controller.model().setQuery(QString());
         settle();
-        QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, h(a)));
-        settle();
-        auto* menu = list->property("rowMenu").value<QObject*>();
-        ASSERT_NE(menu, nullptr);
-        if (c.byChoice) {
-            QQuickItem* stackEntry = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, stackEntry),
-                                      Q_ARG(int, 5));
-            ASSERT_NE(stackEntry, nullptr);
-            QMetaObject::invokeMethod(stackEntry, "triggered");
-        } else {
+        if (c.way == Way::chipMenuEscape) {
+            QMetaObject::invokeMethod(
+                chipMenu, "openWith",
+                Q_ARG(QVariant, controller.model().chipBar()->boardChipMenuEntries(*board.id)));
+            settle();
+            ASSERT_TRUE(chipMenu->property("opened").toBool());
             QTest::keyClick(window, Qt::Key_Escape);
+            settle();
+            ASSERT_FALSE(chipMenu->property("visible").toBool());
+        } else {
+            QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, h(a)));
+            settle();
+            auto* menu = list->property("rowMenu").value<QObject*>();
+            ASSERT_NE(menu, nullptr);
+            if (c.way == Way::rowMenuChoice) {
+                QQuickItem* stackEntry = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, stackEntry),
+                                          Q_ARG(int, 5));
+                ASSERT_NE(stackEntry, nullptr);
+                QMetaObject::invokeMethod(stackEntry, "triggered");
+            } else {
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+            settle();
+            ASSERT_EQ(list->property("rowMenu").value<QObject*>(), nullptr);
         }
-        settle();
-        ASSERT_EQ(list->property("rowMenu").value<QObject*>(), nullptr);
         EXPECT_TRUE(window->isVisible());
         QTest::keyClick(window, c.typed);
         settle();
@@ -711,7 +730,7 @@ TEST_F(PanelUiViewsTest, TypingReachesTheSearchAfterTheRowMenuCloses) {
     }
     controller.hidePanel();
     settle();
-    expectNoWarnings("typing after the row menu");
+    expectNoWarnings("typing after a menu");
 }
 
 TEST_F(PanelUiViewsTest, FooterAndEmptyStateSymbolsAreInTheIconTable) {

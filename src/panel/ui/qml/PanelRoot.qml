@@ -93,6 +93,7 @@ Item {
 
             ChipBar {
                 id: chipBar
+                onMenuClosed: header.focusSearch()
                 width: parent.width
                 height: implicitHeight
                 panel: root.panel
