@@ -64,9 +64,13 @@ Rectangle {
             color: chip.accentMark ? Theme.accent : Theme.primaryText
         }
         Text {
+            id: countText
+            // A new count counts up (or down) to its value within 0.2 s.
+            property real shownCount: chip.count !== null && chip.count !== undefined ? chip.count : 0
+            Behavior on shownCount { NumberAnimation { duration: 200; easing.type: Easing.OutQuad } }
             visible: chip.count !== null && chip.count !== undefined && chip.count >= 1
             anchors.verticalCenter: parent.verticalCenter
-            text: visible ? String(chip.count) : ""
+            text: visible ? String(Math.round(countText.shownCount)) : ""
             textFormat: Text.PlainText
             font.pixelSize: chip.fontSize - 5
             color: Theme.tertiaryText
