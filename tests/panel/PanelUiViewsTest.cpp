@@ -733,6 +733,36 @@ TEST_F(PanelUiViewsTest, TypingReachesTheSearchAfterAMenuCloses) {
     expectNoWarnings("typing after a menu");
 }
 
+// The history legend is wider than the panel: a key hint that does not fit whole is left out
+// rather than cut in the middle of its keys (a cut "Strg+Umschalt+Klick" read "Strg+Umschalt+K").
+TEST_F(PanelUiViewsTest, FooterShowsOnlyKeyHintsThatFitWhole) {
+    storeText(QStringLiteral("A"));
+    env->accessibilityPollTick();
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    controller.showPanel();
+    settle();
+    auto* footer = controller.rootItem()->property("footer").value<QQuickItem*>();
+    ASSERT_NE(footer, nullptr);
+    ASSERT_EQ(footer->property("status").toString(), QStringLiteral("defaultLegend"));
+    auto* row = footer->property("hintRow").value<QQuickItem*>();
+    ASSERT_NE(row, nullptr);
+    int shown = 0;
+    bool cut = false;
+    for (QQuickItem* hint : row->childItems()) {
+        if (!hint->isVisible() || hint->opacity() == 0 || hint->width() == 0) continue;
+        ++shown;
+        if (hint->x() + hint->width() > row->width() + 0.5) {
+            cut = true;
+            ADD_FAILURE() << "cut: " << hint->property("keys").toString().toStdString();
+        }
+    }
+    EXPECT_FALSE(cut);
+    EXPECT_GE(shown, 4) << "the first hints stay";
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("footer hints");
+}
+
 TEST_F(PanelUiViewsTest, FooterAndEmptyStateSymbolsAreInTheIconTable) {
     QStringList symbols;
     for (bool trusted : {false, true}) {
