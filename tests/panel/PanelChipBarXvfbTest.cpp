@@ -1,7 +1,8 @@
 // The chip bar on a real X server: a board chip dragged with the real pointer (xdotool through
 // the X server, Qt's own drag and drop) over another one takes its place and the order is
-// stored; a picture of the bar with the work-context chip, three boards (one locked) and two
-// saved searches is kept in test-artifacts/panel-chips.png (the path is printed).
+// stored; one picture of the panel with the work-context chip, three boards (one locked), two
+// saved searches, a row menu opened by a real right click and the footer is kept in
+// test-artifacts/panel-chips.png (the path is printed).
 #include "PanelTestSupport.h"
 
 #include <QmlWarnings.h>
@@ -204,6 +205,26 @@ TEST_F(PanelChipBarXvfbTest, PictureOfTheChipBar) {
     QTest::qWait(500);
     // Context, history, three boards, new board, separator, two saved searches.
     EXPECT_EQ(controller.model().chipBar()->chipKeys().size(), 9);
+    // Two marked rows put the stack bar into the footer.
+    const QList<DisplayItem> rows = controller.model().items();
+    ASSERT_GE(rows.size(), 3);
+    controller.model().setStackIDs({rows[2].id, rows[0].id});
+
+    // The second row's menu, opened by a right click through the X server.
+    auto* list = controller.rootItem()->property("itemList").value<QQuickItem*>();
+    auto* view = list->property("view").value<QQuickItem*>();
+    QQuickItem* entry = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 1));
+    ASSERT_NE(entry, nullptr);
+    const QPoint at = entry->mapToGlobal(QPointF(80, entry->height() / 2)).toPoint();
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()),
+                                              QString::number(at.y()), "sleep", "0.2", "click", "3"});
+    ASSERT_TRUE(xdotool.waitForStarted(3000));
+    ASSERT_TRUE(waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return list->property("rowMenu").value<QObject*>() != nullptr; }))
+        << "no row menu after a right click";
+    QTest::qWait(400);
 
     const QImage picture = controller.window()->grabWindow();
     ASSERT_FALSE(picture.isNull());

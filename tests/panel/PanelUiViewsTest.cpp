@@ -662,6 +662,107 @@ TEST_F(PanelUiViewsTest, RowMenuFooterAndEmptyStateFollowTheModel) {
     expectNoWarnings("row menu, footer and empty state");
 }
 
+// A menu (a row's or a chip's) takes the keyboard while it is open; once it closes, by Escape
+// or by a choice, typing goes to the search again instead of nowhere.
+TEST_F(PanelUiViewsTest, TypingReachesTheSearchAfterAMenuCloses) {
+    const ClipItem a = storeText(QStringLiteral("A"));
+    storeText(QStringLiteral("B"));
+    const Board board = makeBoard(QStringLiteral("Angebote"));
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    controller.showPanel();
+    settle();
+    QQuickWindow* window = controller.window();
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    settle();
+    auto* list = controller.rootItem()->property("itemList").value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    auto* bar = controller.rootItem()->property("chipBar").value<QQuickItem*>();
+    ASSERT_NE(bar, nullptr);
+    auto* chipMenu = bar->property("menu").value<QObject*>();
+    ASSERT_NE(chipMenu, nullptr);
+    QTest::keyClick(window, 'q');
+    settle();
+    ASSERT_EQ(controller.model().query(), QStringLiteral("q")) << "typing reaches the search";
+
+    enum class Way { rowMenuEscape, rowMenuChoice, chipMenuEscape };
+    struct Case {
+        const char* name;
+        Way way;
+        char typed;
+    };
+    for (const Case& c : {Case{"row menu, Escape", Way::rowMenuEscape, 'x'},
+                          Case{"row menu, choice", Way::rowMenuChoice, 'y'},
+                          Case{"board chip menu, Escape", Way::chipMenuEscape, 'z'}}) {
+        SCOPED_TRACE(c.name);
+        controller.model().setQuery(QString());
+        settle();
+        if (c.way == Way::chipMenuEscape) {
+            QMetaObject::invokeMethod(
+                chipMenu, "openWith",
+                Q_ARG(QVariant, controller.model().chipBar()->boardChipMenuEntries(*board.id)));
+            settle();
+            ASSERT_TRUE(chipMenu->property("opened").toBool());
+            QTest::keyClick(window, Qt::Key_Escape);
+            settle();
+            ASSERT_FALSE(chipMenu->property("visible").toBool());
+        } else {
+            QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, h(a)));
+            settle();
+            auto* menu = list->property("rowMenu").value<QObject*>();
+            ASSERT_NE(menu, nullptr);
+            if (c.way == Way::rowMenuChoice) {
+                QQuickItem* stackEntry = nullptr;
+                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, stackEntry),
+                                          Q_ARG(int, 5));
+                ASSERT_NE(stackEntry, nullptr);
+                QMetaObject::invokeMethod(stackEntry, "triggered");
+            } else {
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+            settle();
+            ASSERT_EQ(list->property("rowMenu").value<QObject*>(), nullptr);
+        }
+        EXPECT_TRUE(window->isVisible());
+        QTest::keyClick(window, c.typed);
+        settle();
+        EXPECT_EQ(controller.model().query(), QString(QChar(c.typed)));
+    }
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("typing after a menu");
+}
+
+// The history legend is wider than the panel: a key hint that does not fit whole is left out
+// rather than cut in the middle of its keys (a cut "Strg+Umschalt+Klick" read "Strg+Umschalt+K").
+TEST_F(PanelUiViewsTest, FooterShowsOnlyKeyHintsThatFitWhole) {
+    storeText(QStringLiteral("A"));
+    env->accessibilityPollTick();
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    controller.showPanel();
+    settle();
+    auto* footer = controller.rootItem()->property("footer").value<QQuickItem*>();
+    ASSERT_NE(footer, nullptr);
+    ASSERT_EQ(footer->property("status").toString(), QStringLiteral("defaultLegend"));
+    auto* row = footer->property("hintRow").value<QQuickItem*>();
+    ASSERT_NE(row, nullptr);
+    int shown = 0;
+    bool cut = false;
+    for (QQuickItem* hint : row->childItems()) {
+        if (!hint->isVisible() || hint->opacity() == 0 || hint->width() == 0) continue;
+        ++shown;
+        if (hint->x() + hint->width() > row->width() + 0.5) {
+            cut = true;
+            ADD_FAILURE() << "cut: " << hint->property("keys").toString().toStdString();
+        }
+    }
+    EXPECT_FALSE(cut);
+    EXPECT_GE(shown, 4) << "the first hints stay";
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("footer hints");
+}
+
 TEST_F(PanelUiViewsTest, FooterAndEmptyStateSymbolsAreInTheIconTable) {
     QStringList symbols;
     for (bool trusted : {false, true}) {

@@ -131,9 +131,13 @@ Item {
         }
     }
 
+    // The menu had the keyboard; whoever owns the search takes it back.
+    signal menuClosed()
+
     ChipMenu {
         id: menu
         icons: bar.icons
         onChosen: (payload) => bar.chipBar.runMenuEntry(payload)
+        onClosed: bar.menuClosed()
     }
 }

@@ -32,6 +32,8 @@ Item {
 
     // The row's context menu at the pointer; it goes when it closes.
     property var rowMenu: null
+    // The menu had the keyboard; whoever owns the search takes it back.
+    signal rowMenuClosed()
     function openRowMenu(rowId) {
         const entries = list.panel.rowMenu(rowId)
         if (entries.length === 0) {
@@ -41,6 +43,7 @@ Item {
         menu.closed.connect(() => {
             if (list.rowMenu === menu) list.rowMenu = null
             menu.destroy()
+            list.rowMenuClosed()
         })
         list.rowMenu = menu
         menu.popup()

@@ -17,6 +17,8 @@ Item {
 
     Rectangle { width: parent.width; height: 1; color: Theme.separator }
 
+    readonly property alias hintRow: row
+
     Row {
         id: row
         x: 14
@@ -92,6 +94,9 @@ Item {
                 anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                 keys: modelData.keys
                 label: modelData.label
+                // A hint cut in the middle of its keys reads as another shortcut: one that
+                // does not fit whole is left out.
+                opacity: x + width <= row.width ? 1 : 0
             }
         }
     }

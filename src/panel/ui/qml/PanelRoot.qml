@@ -93,6 +93,7 @@ Item {
 
             ChipBar {
                 id: chipBar
+                onMenuClosed: header.focusSearch()
                 width: parent.width
                 height: implicitHeight
                 panel: root.panel
@@ -113,6 +114,7 @@ Item {
 
                 ItemList {
                     id: itemList
+                    onRowMenuClosed: header.focusSearch()
                     x: 0
                     width: listAndPreview.listWidth
                     height: parent.height
