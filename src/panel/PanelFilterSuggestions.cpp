@@ -1,5 +1,6 @@
 #include "PanelFilterSuggestions.h"
 
+#include "PanelFilterSymbols.h"
 #include "PanelModel.h"
 
 #include <AppEnvironment.h>
@@ -32,28 +33,6 @@ const std::array<std::pair<const char*, DateFilter>, 4> kDateKeywords = {{
     {"woche", DateFilter::week},
     {"monat", DateFilter::month},
 }};
-
-QString kindSymbol(ClipItemKind kind) {
-    switch (kind) {
-    case ClipItemKind::text: return QStringLiteral("text.alignleft");
-    case ClipItemKind::richText: return QStringLiteral("textformat");
-    case ClipItemKind::url: return QStringLiteral("link");
-    case ClipItemKind::image: return QStringLiteral("photo");
-    case ClipItemKind::file: return QStringLiteral("doc");
-    case ClipItemKind::color: return QStringLiteral("paintpalette");
-    }
-    return {};
-}
-
-QString dateSymbol(DateFilter filter) {
-    switch (filter) {
-    case DateFilter::today: return QStringLiteral("sun.max");
-    case DateFilter::yesterday: return QStringLiteral("moon");
-    case DateFilter::week: return QStringLiteral("calendar");
-    case DateFilter::month: return QStringLiteral("calendar.badge.clock");
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -144,7 +123,7 @@ QList<PanelActionChip> PanelFilterSuggestions::build(PanelModel& model) {
     if (!state.filters.kind) {
         for (const auto& [keyword, kind] : kKindKeywords) {
             if (m(QString::fromUtf8(keyword))) {
-                chips.append({ClipItemKinds::label(kind), kindSymbol(kind),
+                chips.append({ClipItemKinds::label(kind), PanelFilterSymbols::forKind(kind),
                               applying([kind](PanelModel& p) { p.setKindFilter(kind); })});
             }
         }
@@ -152,7 +131,7 @@ QList<PanelActionChip> PanelFilterSuggestions::build(PanelModel& model) {
     if (!state.filters.date) {
         for (const auto& [keyword, date] : kDateKeywords) {
             if (m(QString::fromUtf8(keyword))) {
-                chips.append({DateFilters::label(date), dateSymbol(date),
+                chips.append({DateFilters::label(date), PanelFilterSymbols::forDate(date),
                               applying([date](PanelModel& p) { p.setDateFilter(date); })});
             }
         }

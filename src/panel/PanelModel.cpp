@@ -291,17 +291,20 @@ void PanelModel::reload(bool keepSelection) {
             m_env.setActiveContextGroupID(std::nullopt);
         }
     }
-    if (m_search.section.boardID) {
-        const QList<Board> visible = visibleBoards();
-        const bool shown = std::any_of(visible.cbegin(), visible.cend(), [&](const Board& b) {
-            return b.id == m_search.section.boardID;
-        });
-        if (!shown) {
-            m_search.section = PanelSection::history();
-            emit searchStateChanged();
-        }
+    if (!isSelectedBoardVisible()) {
+        m_search.section = PanelSection::history();
+        emit searchStateChanged();
     }
     reloadItems(keepSelection);
+}
+
+bool PanelModel::isSelectedBoardVisible() const {
+    if (!m_search.section.boardID) {
+        return true;
+    }
+    const QList<Board> visible = visibleBoards();
+    return std::any_of(visible.cbegin(), visible.cend(),
+                       [&](const Board& b) { return b.id == m_search.section.boardID; });
 }
 
 void PanelModel::reloadItems(bool keepSelection) {

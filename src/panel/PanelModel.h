@@ -495,6 +495,8 @@ signals:
     void statusChanged();
 
 private:
+    // Whether the board section shown (if any) is among the visible boards.
+    bool isSelectedBoardVisible() const;
     friend class PanelKeyboard;
     friend class PanelChipBar;
     friend class PanelFilterSuggestions;

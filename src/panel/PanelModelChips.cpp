@@ -45,14 +45,8 @@ void PanelModel::toggleWorkContext(std::optional<qint64> groupID) {
     // Stores the context and advances the refresh token, which reloads the panel.
     m_env.setActiveContextGroupID(groupID);
     m_search.includeOtherContexts = false;
-    if (m_search.section.boardID) {
-        const QList<Board> visible = visibleBoards();
-        const bool shown = std::any_of(visible.cbegin(), visible.cend(), [&](const Board& b) {
-            return b.id == m_search.section.boardID;
-        });
-        if (!shown) {
-            m_search.section = PanelSection::history();
-        }
+    if (!isSelectedBoardVisible()) {
+        m_search.section = PanelSection::history();
     }
     emit searchStateChanged();
     reloadItems(false);

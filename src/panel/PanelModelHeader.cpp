@@ -1,5 +1,6 @@
 // The model side of the search header: scope and filter chips, placeholder, saving a search,
 // the hidden-hits button, the forgetful-mode label and the list divider.
+#include "PanelFilterSymbols.h"
 #include "PanelModel.h"
 
 #include "PanelToast.h"
@@ -24,28 +25,6 @@ QString filled(const QString& format, const QString& value) {
 QString filled(const QString& format, qint64 value) {
     QString text = format;
     return text.replace(QStringLiteral("%lld"), QString::number(value));
-}
-
-QString kindSymbol(ClipItemKind kind) {
-    switch (kind) {
-    case ClipItemKind::text: return QStringLiteral("text.alignleft");
-    case ClipItemKind::richText: return QStringLiteral("textformat");
-    case ClipItemKind::url: return QStringLiteral("link");
-    case ClipItemKind::image: return QStringLiteral("photo");
-    case ClipItemKind::file: return QStringLiteral("doc");
-    case ClipItemKind::color: return QStringLiteral("paintpalette");
-    }
-    return {};
-}
-
-QString dateSymbol(DateFilter filter) {
-    switch (filter) {
-    case DateFilter::today: return QStringLiteral("sun.max");
-    case DateFilter::yesterday: return QStringLiteral("moon");
-    case DateFilter::week: return QStringLiteral("calendar");
-    case DateFilter::month: return QStringLiteral("calendar.badge.clock");
-    }
-    return {};
 }
 
 QVariantMap chip(const QString& id, const QString& title, const QString& symbol) {
@@ -107,14 +86,14 @@ QVariantList PanelModel::filterChips() const {
     }
     if (m_search.filters.kind) {
         chips.append(chip(QStringLiteral("kind"), ClipItemKinds::label(*m_search.filters.kind),
-                          kindSymbol(*m_search.filters.kind)));
+                          PanelFilterSymbols::forKind(*m_search.filters.kind)));
     }
     if (m_search.filters.appName) {
         chips.append(chip(QStringLiteral("app"), *m_search.filters.appName, QStringLiteral("app")));
     }
     if (m_search.filters.date) {
         chips.append(chip(QStringLiteral("date"), DateFilters::label(*m_search.filters.date),
-                          dateSymbol(*m_search.filters.date)));
+                          PanelFilterSymbols::forDate(*m_search.filters.date)));
     }
     if (m_search.includeOtherContexts && m_env.activeContextGroupID() &&
         !TextHelpers::trimmingSpacesAndTabs(m_search.query).isEmpty()) {

@@ -21,20 +21,11 @@
 #include <QQuickStyle>
 #include <QTest>
 
+#include <QuickTestSupport.h>
+
 #include <cstdio>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 8000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qSleep(2);
-    }
-    return true;
-}
 
 class PanelChipBarXvfbTest : public PanelTest {
 protected:
@@ -95,9 +86,9 @@ TEST_F(PanelChipBarXvfbTest, DraggingChipCOntoAWithTheRealPointerStoresCABD) {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), arguments);
     ASSERT_TRUE(xdotool.waitForStarted(3000));
-    ASSERT_TRUE(waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitFor([&] { return !controller.model().chipBar()->boardDragActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return !controller.model().chipBar()->boardDragActive(); }));
     QTest::qWait(200);
 
     EXPECT_EQ(storedBoardNames(), QStringList({"Cccc", "Aaaa", "Bbbb", "Dddd"}));
@@ -147,8 +138,8 @@ TEST_F(PanelChipBarXvfbTest, ARowDraggedOntoABoardChipIsFiledThere) {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), arguments);
     ASSERT_TRUE(xdotool.waitForStarted(3000));
-    ASSERT_TRUE(waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
-    ASSERT_TRUE(waitFor([&] { return boardStore().items(*target.id).size() == 1; }))
+    ASSERT_TRUE(waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return boardStore().items(*target.id).size() == 1; }))
         << "the row was not filed";
     EXPECT_EQ(boardStore().items(*target.id)[0].content.plainText, QStringLiteral("Zum Ablegen"));
     EXPECT_EQ(controller.model().toast()->message(), QStringLiteral("In „Bbbb“ gespeichert"));
@@ -221,18 +212,12 @@ TEST_F(PanelChipBarXvfbTest, PictureOfTheChipBar) {
     xdotool.start(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()),
                                               QString::number(at.y()), "sleep", "0.2", "click", "3"});
     ASSERT_TRUE(xdotool.waitForStarted(3000));
-    ASSERT_TRUE(waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
-    ASSERT_TRUE(waitFor([&] { return list->property("rowMenu").value<QObject*>() != nullptr; }))
+    ASSERT_TRUE(waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return list->property("rowMenu").value<QObject*>() != nullptr; }))
         << "no row menu after a right click";
     QTest::qWait(400);
 
-    const QImage picture = controller.window()->grabWindow();
-    ASSERT_FALSE(picture.isNull());
-    const QString folder = QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/panel-chips.png");
-    ASSERT_TRUE(picture.save(path));
-    std::printf("Tavrin: panel chip bar screenshot: %s\n", path.toUtf8().constData());
+    EXPECT_FALSE(keepWindowPicture(controller.window(), QStringLiteral("panel-chips.png")).isEmpty());
 
     const QStringList lines = warnings.take();
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();

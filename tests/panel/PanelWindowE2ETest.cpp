@@ -34,27 +34,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QuickTestSupport.h>
+
 #include <cstdio>
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qSleep(2);
-    }
-    return true;
-}
 
 // Runs xdotool and keeps the event loop turning while it works (the keys go to this process).
 bool xdotool(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
     if (!process.waitForStarted(3000)) return false;
-    if (!waitFor([&] { return process.state() == QProcess::NotRunning; }, 10000)) return false;
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) return false;
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -125,12 +116,12 @@ TEST(PanelWindowE2ETest, HotKeyTypeReturnPastesIntoTheTextWindow) {
     editor.activateWindow();
     editor.setFocus();
     const quint64 editorWindow = editor.window()->winId();
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const auto front = windowSystem.frontmostWindow();
         return front && front->id == editorWindow && editor.hasFocus();
     })) << "the text window did not come to the front";
     // The panel warms up at launch without being seen or taking the keyboard.
-    ASSERT_TRUE(waitFor([&] { return controller.isWarm(); })) << "the panel did not warm up";
+    ASSERT_TRUE(waitUntil([&] { return controller.isWarm(); })) << "the panel did not warm up";
     EXPECT_FALSE(controller.window()->isVisible());
     EXPECT_FALSE(controller.isPanelVisible());
     QTest::qWait(100);
@@ -150,23 +141,23 @@ TEST(PanelWindowE2ETest, HotKeyTypeReturnPastesIntoTheTextWindow) {
     });
     sinceKey.start();
     ASSERT_TRUE(xdotool({"key", "--clearmodifiers", "ctrl+alt+v"}));
-    ASSERT_TRUE(waitFor([&] { return keyToFrame >= 0; })) << "the panel did not show";
+    ASSERT_TRUE(waitUntil([&] { return keyToFrame >= 0; })) << "the panel did not show";
     EXPECT_EQ(controller.pasteTarget()->id, editorWindow);
     EXPECT_EQ(controller.model().items().size(), 121);
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const auto front = windowSystem.frontmostWindow();
         return front && front->id == controller.window()->winId();
     })) << "the panel did not take the keyboard";
 
     // Typing filters the list.
     ASSERT_TRUE(xdotool({"type", "--delay", "40", "zielsatz"}));
-    ASSERT_TRUE(waitFor([&] { return controller.model().query() == "zielsatz"; }))
+    ASSERT_TRUE(waitUntil([&] { return controller.model().query() == "zielsatz"; }))
         << controller.model().query().toStdString();
     EXPECT_EQ(controller.model().items().size(), 1);
 
     // Return pastes the selected clip into the text window and hides the panel.
     ASSERT_TRUE(xdotool({"key", "Return"}));
-    ASSERT_TRUE(waitFor([&] { return editor.text() == *wanted.plainText; }, 8000))
+    ASSERT_TRUE(waitUntil([&] { return editor.text() == *wanted.plainText; }, 8000))
         << "text field holds: " << editor.text().toStdString();
     EXPECT_FALSE(controller.isPanelVisible());
     EXPECT_FALSE(controller.window()->isVisible());
@@ -181,7 +172,7 @@ TEST(PanelWindowE2ETest, HotKeyTypeReturnPastesIntoTheTextWindow) {
     });
     sinceShow.start();
     controller.showPanel();
-    ASSERT_TRUE(waitFor([&] { return showToFrame >= 0; }));
+    ASSERT_TRUE(waitUntil([&] { return showToFrame >= 0; }));
     controller.hidePanel();
 
     std::printf("Tavrin: panel: hot key -> first frame with %d rows: %lld ms; "

@@ -13,6 +13,8 @@
 #include <QQuickStyle>
 #include <QTest>
 
+#include <QuickTestSupport.h>
+
 #include <cstdio>
 
 namespace {
@@ -103,13 +105,7 @@ TEST_F(PanelWindowScreenshotTest, RowMenuAndFooter) {
     QTest::qWait(400);
     ASSERT_NE(list->property("rowMenu").value<QObject*>(), nullptr);
 
-    const QImage picture = controller.window()->grabWindow();
-    ASSERT_FALSE(picture.isNull());
-    const QString folder = QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR);
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/panel-row-menu.png");
-    ASSERT_TRUE(picture.save(path));
-    std::printf("Tavrin: panel row menu screenshot: %s\n", path.toUtf8().constData());
+    EXPECT_FALSE(keepWindowPicture(controller.window(), QStringLiteral("panel-row-menu.png")).isEmpty());
 
     const QStringList lines = warnings.take();
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();

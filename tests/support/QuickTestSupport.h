@@ -24,3 +24,39 @@ inline void useBasicControlsStyle() {
     }();
     (void)styled;
 }
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+// Runs the event loop until `condition` holds; false once `timeoutMs` passed without it.
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 8000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(2);
+    }
+    return true;
+}
+
+#ifdef TAVRIN_TEST_ARTIFACTS_DIR
+// Keeps a picture of the window as a test artifact `fileName`; the path written, or an empty
+// string when nothing could be grabbed or saved.
+inline QString keepWindowPicture(QQuickWindow* window, const QString& fileName) {
+    const QImage picture = window->grabWindow();
+    if (picture.isNull()) return {};
+    const QString folder = QStringLiteral(TAVRIN_TEST_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + fileName;
+    if (!picture.save(path)) return {};
+    std::printf("Tavrin: screenshot: %s\n", path.toUtf8().constData());
+    return path;
+}
+#endif
