@@ -151,6 +151,37 @@ TEST_F(PanelUiViewsTest, ClipRowBindsEveryKindOfRow) {
     }
 }
 
+// A row is as high as a plain row whatever its badges and source: its second line (source and
+// age) is cut short rather than wrapped beside a board badge and the shortcut.
+TEST_F(PanelUiViewsTest, RowSecondLineStaysOneLine) {
+    struct Case { const char* name; QVariantMap values; };
+    const Case cases[] = {
+        {"plain", {{"sourceAppName", "Firefox"}}},
+        {"board badge and shortcut", {{"sourceAppName", "Acc11-tk.tcl"}, {"isBoardRow", true},
+                                      {"badgeName", "Snippets"}, {"badgeColor", "#FF9500"},
+                                      {"shortcutIndex", 7}}},
+        {"long source", {{"sourceAppName", "Ein sehr langer Name einer Anwendung mit Zusatz"},
+                         {"badgeName", "Angebote"}, {"badgeColor", "#EF5350"},
+                         {"shortcutIndex", 6}}},
+    };
+    qreal plainHeight = 0;
+    for (const Case& c : cases) {
+        QVariantMap values = common();
+        values.insert({{"rowId", "h1"}, {"title", "Notiz vier"}, {"kind", "text"},
+                       {"age", "vor 4 Sek."}, {"width", 300}});
+        values.insert(c.values);
+        QQuickItem* row = load(QStringLiteral("ClipRow.qml"), values);
+        ASSERT_NE(row, nullptr) << c.name;
+        auto* meta = row->findChild<QQuickItem*>(QStringLiteral("metaLine"));
+        ASSERT_NE(meta, nullptr) << c.name;
+        EXPECT_EQ(meta->property("lineCount").toInt(), 1) << c.name;
+        if (plainHeight == 0) plainHeight = row->implicitHeight();
+        EXPECT_EQ(row->implicitHeight(), plainHeight) << c.name;
+        expectNoWarnings(c.name);
+        delete loaded.takeLast();
+    }
+}
+
 // The row's shortcut badge names the key through the key-name table and follows the language.
 TEST_F(PanelUiViewsTest, ShortcutBadgeNamesTheKeyInTheInterfaceLanguage) {
     QVariantMap values = common();
@@ -660,6 +691,54 @@ TEST_F(PanelUiViewsTest, RowMenuFooterAndEmptyStateFollowTheModel) {
     controller.hidePanel();
     settle();
     expectNoWarnings("row menu, footer and empty state");
+}
+
+// A chip's menu looks like a row's: the same rounded background and the same compact entries,
+// not the tall entries of the plain style that leave a blank band between them.
+TEST_F(PanelUiViewsTest, ChipMenuDrawsLikeTheRowMenu) {
+    const Board board = makeBoard(QStringLiteral("Angebote"));
+    const ClipItem clip = storeText(QStringLiteral("Notiz"));
+    panel->resetForShow();
+    QVariantMap properties = common();
+    properties.remove(QStringLiteral("formatter"));
+    properties.insert(QStringLiteral("panel"), QVariant::fromValue(panel.get()));
+    QQuickItem* bar = load(QStringLiteral("ChipBar.qml"), properties);
+    ASSERT_NE(bar, nullptr);
+    auto* chipMenu = bar->property("menu").value<QObject*>();
+    ASSERT_NE(chipMenu, nullptr);
+    const QVariantList entries = panel->chipBar()->boardChipMenuEntries(*board.id);
+    ASSERT_EQ(entries.size(), 2);  // "Bearbeiten …", "Löschen"
+    QMetaObject::invokeMethod(chipMenu, "openWith", Q_ARG(QVariant, entries));
+    settle();
+
+    QQuickItem* list = loadItemList();
+    ASSERT_NE(list, nullptr);
+    QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, h(clip)));
+    settle();
+    auto* rowMenu = list->property("rowMenu").value<QObject*>();
+    ASSERT_NE(rowMenu, nullptr);
+
+    const auto entryHeight = [](QObject* menu, int index) -> qreal {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                                  Q_ARG(int, index));
+        return entry != nullptr ? entry->height() : -1;
+    };
+    const qreal rowEntry = entryHeight(rowMenu, 0);
+    EXPECT_GT(rowEntry, 0);
+    EXPECT_LT(rowEntry, 30);
+    EXPECT_EQ(entryHeight(chipMenu, 0), rowEntry);
+    EXPECT_EQ(entryHeight(chipMenu, 1), rowEntry) << "no blank gap before \"Löschen\"";
+    const auto radius = [](QObject* menu) {
+        auto* background = menu->property("background").value<QObject*>();
+        return background != nullptr ? background->property("radius").toReal() : -1.0;
+    };
+    EXPECT_GT(radius(rowMenu), 0);
+    EXPECT_EQ(radius(chipMenu), radius(rowMenu));
+    QMetaObject::invokeMethod(chipMenu, "close");
+    QMetaObject::invokeMethod(rowMenu, "close");
+    settle();
+    expectNoWarnings("chip menu and row menu");
 }
 
 // A menu (a row's or a chip's) takes the keyboard while it is open; once it closes, by Escape

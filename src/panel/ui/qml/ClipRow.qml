@@ -178,12 +178,17 @@ Item {
                     tint: row.isSelected ? Qt.rgba(0.11, 0.11, 0.12, 0.7) : Theme.secondaryText
                 }
                 Text {
+                    objectName: "metaLine"
                     width: parent.width - row.fontSize
                     text: row.formatter.metaLine(row.sourceAppName, row.age)
                     textFormat: Text.PlainText
                     font.pixelSize: row.fontSize - 3
                     color: row.isSelected ? Qt.rgba(0.11, 0.11, 0.12, 0.7) : Theme.secondaryText
-                    wrapMode: Text.Wrap
+                    // One line like the title: a long source beside the badges is cut short,
+                    // so every row keeps the same height.
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    wrapMode: Text.NoWrap
                 }
             }
         }

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+
+// The one look of every panel context menu (a row's, a chip's): rounded background, compact
+// entries, thin separators, red destructive entries. It draws an entry list of the panel's
+// rules, maps {kind, text, checkable, checked, destructive, payload, children}, and hands the
+// chosen entry's payload to `chosen`; it holds no rule of its own.
+Menu {
+    id: menu
+
+    signal chosen(var payload)
+
+    // Adds `list` to `target`: the top level here, submenus nested.
+    function fill(target, list) {
+        for (let i = 0; i < list.length; ++i) {
+            const entry = list[i]
+            if (entry.kind === "separator") {
+                target.addItem(separatorComponent.createObject(target.contentItem))
+            } else if (entry.kind === "submenu") {
+                const sub = submenuComponent.createObject(target, { title: entry.text })
+                fill(sub, entry.children)
+                target.addMenu(sub)
+            } else {
+                target.addItem(itemComponent.createObject(target.contentItem, {
+                    text: entry.text, payload: entry.payload,
+                    destructive: entry.destructive === true,
+                    section: entry.kind === "section",
+                    enabled: entry.kind === "action",
+                    checkable: entry.checkable === true, checked: entry.checked === true
+                }))
+            }
+        }
+    }
+
+    // Replaces the entries by `list`.
+    function refill(list) {
+        while (menu.count > 0) {
+            menu.removeItem(menu.itemAt(0))
+        }
+        fill(menu, list)
+    }
+
+    font.pixelSize: 13
+    padding: 4
+    background: MenuBackground {}
+    // Draws the entries that open a submenu.
+    delegate: SubmenuEntry {}
+
+    Component {
+        id: itemComponent
+        MenuItem {
+            id: item
+            property var payload: ({})
+            property bool destructive: false
+            property bool section: false
+            font.pixelSize: 13
+            font.weight: item.section ? Font.DemiBold : Font.Normal
+            implicitHeight: 26
+            leftPadding: 10
+            rightPadding: 10
+            contentItem: Text {
+                leftPadding: item.indicator && item.checkable ? item.indicator.width + item.spacing : 0
+                text: item.text
+                font: item.font
+                color: item.destructive ? "#D70015"
+                                        : item.section ? Theme.secondaryText : Theme.primaryText
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
+            onTriggered: menu.chosen(item.payload)
+        }
+    }
+    Component {
+        id: separatorComponent
+        MenuSeparator {
+            topPadding: 3
+            bottomPadding: 3
+        }
+    }
+
+    component SubmenuEntry: MenuItem {
+        font.pixelSize: 13
+        implicitHeight: 26
+        leftPadding: 10
+        rightPadding: 10
+    }
+
+    component MenuBackground: Rectangle {
+        implicitWidth: 220
+        radius: 6
+        color: Theme.solidMaterial
+        border.width: 1
+        border.color: Theme.separator
+    }
+    Component {
+        id: submenuComponent
+        Menu {
+            font.pixelSize: 13
+            padding: 4
+            background: MenuBackground {}
+            delegate: SubmenuEntry {}
+        }
+    }
+}
