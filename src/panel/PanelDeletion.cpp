@@ -80,7 +80,10 @@ PanelDeletion::UndoResult PanelDeletion::undo() {
         ClipItem clip = *it;
         clip.id.reset();
         try {
-            m_clips.insert(clip);
+            const ClipItem stored = m_clips.insert(clip);
+            if (stored.id) {
+                result.restoredIDs.append(*stored.id);
+            }
             ++result.count;
         } catch (const std::exception&) {
             if (!result.failure) {

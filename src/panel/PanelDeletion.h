@@ -44,6 +44,8 @@ public:
         Kind kind = Kind::nothing;
         int count = 0;
         std::exception_ptr failure;
+        // The stored ids of the clips stored again (new rows, or the rows they merged into).
+        QList<qint64> restoredIDs;
     };
 
     PanelDeletion(ClipStore& clips, BoardStore& boards);

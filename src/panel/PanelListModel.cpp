@@ -57,7 +57,8 @@ PanelListModel::Decoration PanelListModel::decorationFor(int index) const {
     d.isCurrent = m_selectedID == row.id;
     d.isSelected = d.isCurrent || m_multiSelected.contains(row.id);
     d.stackIndex = int(m_stackIDs.indexOf(row.id)) + 1;
-    d.isNew = row.isHistoryRow() && m_newSinceID < row.clip.id.value_or(0);
+    d.isNew = row.isHistoryRow() && m_newSinceID < row.clip.id.value_or(0) &&
+              !m_restoredIDs.contains(*row.clip.id);
     return d;
 }
 
@@ -251,7 +252,8 @@ void PanelListModel::swapRows(int first, int second) {
 
 void PanelListModel::setDecorations(const std::optional<QString>& selectedID,
                                     const QStringList& multiSelectedIDs,
-                                    const QStringList& stackIDs, qint64 newSinceID) {
+                                    const QStringList& stackIDs, qint64 newSinceID,
+                                    const QSet<qint64>& restoredIDs) {
     QList<Decoration> before;
     before.reserve(m_rows.size());
     for (int i = 0; i < m_rows.size(); ++i) {
@@ -261,6 +263,7 @@ void PanelListModel::setDecorations(const std::optional<QString>& selectedID,
     m_multiSelected = QSet<QString>(multiSelectedIDs.cbegin(), multiSelectedIDs.cend());
     m_stackIDs = stackIDs;
     m_newSinceID = newSinceID;
+    m_restoredIDs = restoredIDs;
     static const QList<int> roles = {IsSelectedRole, IsCurrentRow, StackIndexRole, IsNewRole};
     for (int i = 0; i < m_rows.size(); ++i) {
         if (!(decorationFor(i) == before[i])) {

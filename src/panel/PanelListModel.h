@@ -74,10 +74,12 @@ public:
     void setRows(const QList<DisplayItem>& rows, int recentCount);
     // Swaps two rows in place (a move, no reset).
     void swapRows(int first, int second);
-    // The row decorations; announces changed rows only.
+    // The row decorations; announces changed rows only. A history clip is new when its id
+    // is above `newSinceID`, unless it is one of `restoredIDs` (a deleted clip stored again
+    // under a new id is no new copy).
     void setDecorations(const std::optional<QString>& selectedID,
                         const QStringList& multiSelectedIDs, const QStringList& stackIDs,
-                        qint64 newSinceID);
+                        qint64 newSinceID, const QSet<qint64>& restoredIDs = {});
 
     // The age clock moves to `now` and the age of every row is announced, so that row views
     // made earlier (kept for reuse) show it too.
@@ -116,6 +118,7 @@ private:
     QSet<QString> m_multiSelected;
     QStringList m_stackIDs;
     qint64 m_newSinceID = std::numeric_limits<qint64>::max();
+    QSet<qint64> m_restoredIDs;
     QDateTime m_ageNow;
     // Rows in view; none told yet: all rows.
     std::optional<std::pair<int, int>> m_visibleRows;

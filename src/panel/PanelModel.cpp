@@ -224,7 +224,8 @@ void PanelModel::setStackIDs(const QStringList& ids) {
 }
 
 void PanelModel::decorationsChanged() {
-    m_list->setDecorations(m_selectedID, m_multiSelectedIDs, m_stackIDs, m_newSinceID);
+    m_list->setDecorations(m_selectedID, m_multiSelectedIDs, m_stackIDs, m_newSinceID,
+                           m_restoredClipIDs);
 }
 
 void PanelModel::setOverlay(std::optional<PanelOverlay> overlay) {
@@ -340,6 +341,7 @@ void PanelModel::resetForShow(QPointF mouseLocation) {
     m_chipBar->clearBoardDragState();
     SettingsBackend& defaults = m_env.settings().defaults();
     m_newSinceID = defaults.integerValue(kLastSeenClipIDKey, 0);
+    m_restoredClipIDs.clear();
     // The mark compares ids, so the largest id is stored, not the first listed clip (the
     // list puts pinned clips first).
     try {

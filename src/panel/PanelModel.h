@@ -555,6 +555,8 @@ private:
     QSet<QString> m_decodingRowIDs;
 
     qint64 m_newSinceID = std::numeric_limits<qint64>::max();
+    // Clips Ctrl+Z stored again in this show: seen before, so never marked new.
+    QSet<qint64> m_restoredClipIDs;
     QPointF m_lastMouseLocation;
     std::optional<double> m_dividerDragBase;
     bool m_commandHeld = false;

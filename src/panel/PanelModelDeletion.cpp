@@ -75,6 +75,10 @@ void PanelModel::undoDelete() {
         showToast(localized(QStringLiteral("Rückgängig gemacht")));
         break;
     case Kind::clips:
+        for (const qint64 id : result.restoredIDs) {
+            m_restoredClipIDs.insert(id);
+        }
+        decorationsChanged();
         if (result.failure) {
             showCaught(result.failure, showError);
         } else if (result.count == 1) {

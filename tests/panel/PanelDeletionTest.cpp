@@ -338,3 +338,24 @@ TEST_F(PanelDeletionTest, ABoardThatCannotBeDeletedStaysShownWithoutASuccessToas
 }
 
 }  // namespace
+
+// Ctrl+Z brings back a clip the user had already seen: it keeps its place and time in the
+// history and does not wear the mark of a clip copied since the panel was last shown.
+TEST_F(PanelDeletionTest, ARestoredClipIsNotMarkedNew) {
+    for (int i = 0; i < 3; ++i) {
+        storeText(QStringLiteral("r%1").arg(i), std::nullopt, now().addSecs(-i));
+    }
+    panel->resetForShow();
+    panel->resetForShow();  // every clip has now been seen
+    deleteHistory({"r1"});
+    panel->undoDelete();
+    ASSERT_EQ(history(), (QStringList{"r0", "r1", "r2"}));
+    const PanelListModel& list = *panel->listModel();
+    for (int i = 0; i < list.rowCount(); ++i) {
+        EXPECT_EQ(list.data(list.index(i), PanelListModel::IsNewRole), false) << i;
+    }
+    storeText(QStringLiteral("fresh"), std::nullopt, now().addSecs(1));
+    panel->reload(false);
+    EXPECT_EQ(list.data(list.index(0), PanelListModel::IsNewRole), true)
+        << "a clip really copied since still is";
+}
