@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QVariantList>
+#include <EventLoopWait.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,17 +25,6 @@ namespace {
 const QString kOffText = QStringLiteral("KI ist ausgeschaltet.");
 const QString kBlockedText =
     QStringLiteral("Cloud-Schutz: Diese Anfrage wurde nicht geprüft und deshalb blockiert.");
-
-bool spinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // What the caller of AIService::stream saw.
 struct Answer {
@@ -211,7 +201,7 @@ TEST_F(AIServiceTest, theGateAsAMatrix) {
 
                 auto stream = service->stream(QStringLiteral("Prompt"), std::nullopt, reviewed);
                 Answer answer(*stream);
-                ASSERT_TRUE(spinUntil([&] { return answer.ended(); })) << name;
+                ASSERT_TRUE(waitUntil([&] { return answer.ended(); })) << name;
 
                 const bool off = kind == AIProviderKind::off;
                 const bool blocked = kind == AIProviderKind::cloud && masking && !reviewed;
@@ -249,7 +239,7 @@ TEST_F(AIServiceTest, addsTheSystemPromptWithSavedInstructionsAndTone) {
     service->setSavedInstructions({QStringLiteral("A"), QStringLiteral("B")});
     auto stream = service->stream(QStringLiteral("P"), TonePreset::brief, false);
     Answer answer(*stream);
-    ASSERT_TRUE(spinUntil([&] { return answer.ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return answer.ended(); }));
     ASSERT_EQ(local.calls.size(), 1u);
     EXPECT_EQ(local.calls[0].system,
               Prompts::systemPrompt({QStringLiteral("A"), QStringLiteral("B")}, TonePreset::brief));
@@ -265,7 +255,7 @@ TEST_F(AIServiceTest, errorsPassThroughUnchangedAfterThePieces) {
     cloud.error = AIError::httpError(401, QStringLiteral("invalid x-api-key"));
     auto stream = service->stream(QStringLiteral("P"), std::nullopt, true);
     Answer answer(*stream);
-    ASSERT_TRUE(spinUntil([&] { return answer.ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return answer.ended(); }));
     EXPECT_EQ(answer.pieces, QStringList({QStringLiteral("Teil")}));
     ASSERT_TRUE(answer.error.has_value());
     EXPECT_EQ(answer.error->kind(), AIError::Kind::httpError);
@@ -286,9 +276,9 @@ TEST_F(AIServiceTest, aConsumerCancellingAfterTwoPiecesStopsTheProvider) {
             raw->cancel();
         }
     });
-    ASSERT_TRUE(spinUntil([&] { return local.producerStopped.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return local.producerStopped.load(); }));
     const int producedWhenStopped = local.produced.load();
-    spinUntil([] { return false; }, 30);
+    waitUntil([] { return false; }, 30);
     EXPECT_EQ(answer.pieces, QStringList({QStringLiteral("0"), QStringLiteral("1")}));
     EXPECT_FALSE(answer.ended());  // cancelled: no error, and no end that looks complete
     EXPECT_EQ(local.produced.load(), producedWhenStopped);
@@ -301,9 +291,9 @@ TEST_F(AIServiceTest, aConsumerThatGoesAwayStopsTheProvider) {
     auto stream = service->stream(QStringLiteral("P"), std::nullopt, false);
     int received = 0;
     QObject::connect(stream.get(), &TextPieceStream::piece, [&] { ++received; });
-    ASSERT_TRUE(spinUntil([&] { return received >= 1; }));
+    ASSERT_TRUE(waitUntil([&] { return received >= 1; }));
     stream.reset();
-    EXPECT_TRUE(spinUntil([&] { return apple.producerStopped.load(); }));
+    EXPECT_TRUE(waitUntil([&] { return apple.producerStopped.load(); }));
 }
 
 TEST_F(AIServiceTest, aServiceGoneBeforeTheAnswerStartsEndsTheStreamWithoutError) {
@@ -313,7 +303,7 @@ TEST_F(AIServiceTest, aServiceGoneBeforeTheAnswerStartsEndsTheStreamWithoutError
     auto stream = service->stream(QStringLiteral("P"), std::nullopt, false);
     Answer answer(*stream);
     service.reset();
-    ASSERT_TRUE(spinUntil([&] { return answer.ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return answer.ended(); }));
     EXPECT_TRUE(answer.finished);
     EXPECT_FALSE(answer.error.has_value());
     EXPECT_TRUE(answer.pieces.isEmpty());
@@ -351,7 +341,7 @@ TEST_F(AIServiceTest, theSystemModelIsUnavailableOnThisComputer) {
     EXPECT_TRUE(service.statusText()->contains(QStringLiteral("diesem Computer")));
     auto stream = service.stream(QStringLiteral("P"), std::nullopt, false);
     Answer answer(*stream);
-    ASSERT_TRUE(spinUntil([&] { return answer.ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return answer.ended(); }));
     ASSERT_TRUE(answer.error.has_value());
     EXPECT_EQ(answer.error->kind(), AIError::Kind::providerUnavailable);
     EXPECT_EQ(answer.error->description(), *service.statusText());
@@ -364,7 +354,7 @@ TEST_F(AIServiceTest, textsFollowTheInterfaceLanguage) {
     service->setProvider(AIProviderKind::cloud);
     auto stream = service->stream(QStringLiteral("P"), std::nullopt, false);
     Answer answer(*stream);
-    ASSERT_TRUE(spinUntil([&] { return answer.ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return answer.ended(); }));
     ASSERT_TRUE(answer.error.has_value());
     EXPECT_EQ(answer.error->description(),
               QStringLiteral("Cloud protection: this request was not reviewed and was therefore "

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QStringList>
 #include <QThread>
+#include <EventLoopWait.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,17 +19,6 @@ namespace {
 
 [[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
     new QtApplicationEnvironment<QCoreApplication>("TextPieceStreamTest"));
-
-bool spinUntil(const std::function<bool()>& done, int milliseconds = 5000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 // What a consumer saw, and on which thread.
 struct Recorder {
@@ -76,7 +66,7 @@ TEST(TextPieceStreamTest, piecesFromAnotherThreadArriveOnTheMainThreadInOrder) {
         }
         producer.finish();
     });
-    ASSERT_TRUE(spinUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
     worker.join();
     EXPECT_EQ(recorder.pieces, sent);
     EXPECT_EQ(recorder.finishedCount, 1);
@@ -96,7 +86,7 @@ TEST(TextPieceStreamTest, aFailureArrivesAfterThePiecesBeforeIt) {
         EXPECT_FALSE(producer.yield(QStringLiteral("spät")));
         producer.finish();
     });
-    ASSERT_TRUE(spinUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
     worker.join();
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder.pieces, QStringList({QStringLiteral("Hal"), QStringLiteral("lo")}));
@@ -132,7 +122,7 @@ TEST(TextPieceStreamTest, aConsumerCancellingAfterTwoPiecesStopsTheProducer) {
         }
         stopped = true;
     });
-    ASSERT_TRUE(spinUntil([&] { return stopped.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return stopped.load(); }));
     worker.join();
     QCoreApplication::processEvents();
 
@@ -157,9 +147,9 @@ TEST(TextPieceStreamTest, aDestroyedConsumerStopsTheProducer) {
         }
         stopped = true;
     });
-    spinUntil([] { return false; }, 20);  // let some pieces be delivered
+    waitUntil([] { return false; }, 20);  // let some pieces be delivered
     stream.reset();
-    ASSERT_TRUE(spinUntil([&] { return stopped.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return stopped.load(); }));
     worker.join();
     EXPECT_TRUE(handlerRan.load());
     EXPECT_TRUE(producer.isCancelled());
@@ -173,7 +163,7 @@ TEST(TextPieceStreamTest, aProducerThatVanishesWithoutEndingReadsAsCancelled) {
     recorder.attach(*stream);
     producer.yield(QStringLiteral("halb"));
     producer = TextPieceProducer();
-    ASSERT_TRUE(spinUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
     EXPECT_EQ(recorder.pieces, QStringList({QStringLiteral("halb")}));
     ASSERT_TRUE(recorder.error.has_value());
     EXPECT_EQ(recorder.error->kind(), AIError::Kind::cancelled);
@@ -184,7 +174,7 @@ TEST(TextPieceStreamTest, aFailingStreamReportsOnlyOnceTheConsumerListens) {
     auto stream = TextPieceStream::failing(AIError::missingAPIKey());
     Recorder recorder;
     recorder.attach(*stream);  // connected after the call: the error must still arrive
-    ASSERT_TRUE(spinUntil([&] { return recorder.ended(); }));
+    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
     ASSERT_TRUE(recorder.error.has_value());
     EXPECT_EQ(recorder.error->description(),
               QStringLiteral("Kein API-Key hinterlegt (Einstellungen → KI)."));

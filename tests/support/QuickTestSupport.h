@@ -25,6 +25,8 @@ inline void useBasicControlsStyle() {
     (void)styled;
 }
 
+#include "EventLoopWait.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,18 +35,6 @@ inline void useBasicControlsStyle() {
 
 #include <cstdio>
 #include <functional>
-
-// Runs the event loop until `condition` holds; false once `timeoutMs` passed without it.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 8000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qSleep(2);
-    }
-    return true;
-}
 
 #ifdef TAVRIN_TEST_ARTIFACTS_DIR
 // Keeps a picture of the window as a test artifact `fileName`; the path written, or an empty
