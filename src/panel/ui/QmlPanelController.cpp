@@ -335,6 +335,8 @@ bool QmlPanelController::shouldClosePanelOnResign() const {
 void QmlPanelController::handleEscape() {
     if (m_model->hasOverlay()) {
         m_model->closeOverlay();
+    } else if (m_model->renamingCollectionActive()) {
+        m_model->cancelCollectionRename();
     } else {
         hidePanel();
     }
