@@ -200,6 +200,8 @@
     <message><source>Sammlung umbenennen</source><translation>Rename Collection</translation></message>
     <message><source>%lld Items zusammen einfügen</source><translation>Paste %lld items together</translation></message>
     <message><source>Getrennt durch:</source><translation>Separated by:</translation></message>
+    <message><source>Eins</source><translation>One</translation></message>
+    <message><source>Zwei</source><translation>Two</translation></message>
     <message><source>⇥ filtert:</source><translation>⇥ filters:</translation></message>
     <message><source>Board „%@“ gelöscht – Strg+Z stellt wieder her</source><translation>Board “%@” deleted – Ctrl+Z restores</translation></message>
     <message><source>In „%@“ suchen …</source><translation>Search in “%@” …</translation></message>

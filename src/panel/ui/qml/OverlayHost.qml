@@ -74,10 +74,13 @@ Item {
             anchors.fill: parent
             radius: host.cornerRadius
             color: Qt.rgba(0, 0, 0, 0.25)
+            // Also keeps hovering and scrolling from the dimmed list.
             MouseArea {
                 anchors.fill: parent
                 enabled: host.shown
+                hoverEnabled: true
                 onClicked: host.panel.closeOverlay()
+                onWheel: (wheel) => { wheel.accepted = true }
             }
         }
 
@@ -180,7 +183,9 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 enabled: host.panel.renamingCollectionActive
+                hoverEnabled: true
                 onClicked: host.panel.dismissCollectionRename()
+                onWheel: (wheel) => { wheel.accepted = true }
             }
         }
         MouseArea {
