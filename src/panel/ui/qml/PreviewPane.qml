@@ -15,6 +15,7 @@ Item {
     readonly property var p: pane.presentation
     readonly property string monoFamily: "DejaVu Sans Mono"
     readonly property alias contentArea: contentArea
+    readonly property alias chipsRow: chipsRow
 
     // The empty state.
     Text {
@@ -63,6 +64,7 @@ Item {
 
         Flickable {
             id: chipsRow
+            objectName: "chipsRow"
             visible: pane.p.showsChips
             width: parent.width
             height: chips.implicitHeight + 14
@@ -307,6 +309,7 @@ Item {
                     FontMetrics { id: linkMetrics; font: linkText.font }
                 }
                 Button {
+                    objectName: "openLinkButton"
                     visible: pane.p.canOpenLink
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: pane.p.openLinkText

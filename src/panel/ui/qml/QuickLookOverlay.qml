@@ -46,6 +46,7 @@ Rectangle {
             height: hintText.implicitHeight + 10
             Text {
                 id: hintText
+                objectName: "quickLookHint"
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
