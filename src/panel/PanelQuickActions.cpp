@@ -1,5 +1,7 @@
 #include "PanelQuickActions.h"
 
+#include "PanelModel.h"
+
 #include <ColorString.h>
 #include <LineHelpers.h>
 #include <MessageDetectors.h>
@@ -121,4 +123,16 @@ QList<QuickAction> PanelQuickActions::forText(const std::optional<QString>& mayb
     return actions;
 }
 
-void PanelQuickActions::run(const QuickAction&, PanelModel&) {}
+void PanelQuickActions::run(const QuickAction& action, PanelModel& model) {
+    using Kind = QuickAction::Kind;
+    switch (action.kind) {
+    case Kind::paste: model.pasteComputedText(action.text); return;
+    case Kind::draft: model.openTextOverlay(action.text, QStringLiteral("draft")); return;
+    case Kind::formattedJSON: model.openFormattedJSONDraft(action.text); return;
+    case Kind::colorAsRGB: model.pasteColorAsRGB(action.text); return;
+    case Kind::reply: model.openTextOverlay(action.text, QStringLiteral("replyComposer")); return;
+    case Kind::sortedLines: model.openSortedLinesDraft(action.text); return;
+    case Kind::uniqueLines: model.openUniqueLinesDraft(action.text); return;
+    case Kind::summary: model.openSummaryTask(action.text); return;
+    }
+}

@@ -178,4 +178,59 @@ TEST_F(PanelPreviewTest, OnlyWebLinksWithAHostAreOpened) {
     EXPECT_EQ(urlOpener.openedUrls().size(), 2);
 }
 
+TEST_F(PanelPreviewTest, AClickRunsTheActionOnTheTextOfItsList) {
+    struct Row {
+        const char* name;
+        QString text;
+        bool aiOn;
+        // The text pasted, or none.
+        std::optional<QString> pasted;
+        // The overlay opened, as its key's case, and its text, or none.
+        std::optional<QString> overlayText;
+    };
+    const QString date = *SmartActions::unixTimestampToDateText(QStringLiteral("1700000000"));
+    const std::vector<Row> rows = {
+        {"timestamp pastes the date", QStringLiteral("1700000000"), false, date, std::nullopt},
+        {"colour pastes rgb()", QStringLiteral("#3366CC"), false, QStringLiteral("rgb(51, 102, 204)"),
+         std::nullopt},
+        {"JSON opens the formatted text, pastes nothing", QStringLiteral("{\"b\":1,\"a\":\"x/y\"}"), false,
+         std::nullopt, QStringLiteral("{\n  \"a\" : \"x/y\",\n  \"b\" : 1\n}")},
+        {"lines open sorted", QStringLiteral("b\na\nB"), false, std::nullopt, QStringLiteral("B\na\nb")},
+        {"summary opens the AI task", repeated(QStringLiteral("wort "), 401), true, std::nullopt,
+         repeated(QStringLiteral("wort "), 401)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        panel->closeOverlay();
+        neighbours.pasted.clear();
+        env->aiService().setProvider(row.aiOn ? AIProviderKind::local : AIProviderKind::off);
+        storeText(row.text);
+        showPanel();
+        ASSERT_FALSE(panel->preview()->quickActions().isEmpty());
+        panel->preview()->runQuickAction(0);
+        if (row.pasted) {
+            ASSERT_EQ(neighbours.pasted.size(), 1);
+            EXPECT_EQ(neighbours.pasted[0].plainText, row.pasted);
+            EXPECT_TRUE(neighbours.pastedPlain.last());
+            EXPECT_FALSE(panel->overlay().has_value());
+        } else {
+            EXPECT_TRUE(neighbours.pasted.isEmpty());
+            ASSERT_TRUE(panel->overlay().has_value());
+            const auto& value = panel->overlay()->value;
+            if (const auto* draft = std::get_if<PanelOverlay::Draft>(&value)) {
+                EXPECT_EQ(draft->text, row.overlayText);
+            } else if (const auto* task = std::get_if<PanelOverlay::AITask>(&value)) {
+                EXPECT_EQ(task->sourceText, row.overlayText);
+                EXPECT_EQ(task->title, QStringLiteral("Zusammenfassen"));
+            } else {
+                ADD_FAILURE() << "unexpected overlay " << panel->overlay()->key().toStdString();
+            }
+        }
+    }
+    // An index outside the list does nothing.
+    panel->closeOverlay();
+    panel->preview()->runQuickAction(7);
+    EXPECT_FALSE(panel->overlay().has_value());
+}
+
 }  // namespace
