@@ -150,6 +150,17 @@
     <message><source>Alle</source><translation>All</translation></message>
     <message><source>Wird behalten – Auto-Löschung entfernt</source><translation>Kept – auto-delete removed</translation></message>
     <message><source>„%@“ bleibt gesperrt</source><translation>“%@” stays locked</translation></message>
+    <message><source>Schutz bleibt aktiv – nicht bestätigt</source><translation>Protection stays on – not confirmed</translation></message>
+    <message><source>Benannt: „%@“</source><translation>Named: “%@”</translation></message>
+    <message><source>Neue Zeile</source><translation>New Line</translation></message>
+    <message><source>Komma</source><translation>Comma</translation></message>
+    <message><source>Leerzeichen</source><translation>Space</translation></message>
+    <message><source>Bullet-Liste</source><translation>Bulleted List</translation></message>
+    <message><source>Nummerierte Liste</source><translation>Numbered List</translation></message>
+    <message><source>Semikolon</source><translation>Semicolon</translation></message>
+    <message><source>Tab (Tabellen-Spalten)</source><translation>Tab (Table Columns)</translation></message>
+    <message><source>Eins</source><translation>One</translation></message>
+    <message><source>Zwei</source><translation>Two</translation></message>
     <message><source>Gelöscht – Strg+Z stellt wieder her</source><translation>Deleted – Ctrl+Z restores</translation></message>
     <message><source>%lld gelöscht – Strg+Z stellt wieder her</source><translation>%lld deleted – Ctrl+Z restores</translation></message>
     <message><source>Rückgängig gemacht</source><translation>Undone</translation></message>

@@ -71,8 +71,7 @@ SaveResult saveTextToBoard(BoardStore& boardStore, const QString& text,
         }
     }
     if (!board) {
-        const QString color = kBoardPalette[static_cast<std::size_t>(boards.size()) %
-                                            kBoardPalette.size()];
+        const QString color = boardPaletteColor(boards.size());
         try {
             board = boardStore.createBoard(boardName, color, std::nullopt, false);
         } catch (const std::exception&) {

@@ -26,12 +26,6 @@ inline constexpr int kDefaultSearchLimit = 5;
 inline constexpr int kMinSearchLimit = 1;
 inline constexpr int kMaxSearchLimit = 50;
 
-// Colours of boards created here, chosen by the number of boards that exist.
-inline constexpr std::array<QLatin1StringView, 8> kBoardPalette = {
-    QLatin1StringView("#EF5350"), QLatin1StringView("#FF9800"), QLatin1StringView("#FDD835"),
-    QLatin1StringView("#66BB6A"), QLatin1StringView("#26C6DA"), QLatin1StringView("#42A5F5"),
-    QLatin1StringView("#AB47BC"), QLatin1StringView("#8D6E63")};
-
 // The plain text of the first clip among the kLatestClipCandidates newest (pinned first)
 // that has a non-empty one; the empty text when there is none.
 QString latestClipText(ClipStore& store);
@@ -50,7 +44,7 @@ bool boardNamesMatch(const QString& first, const QString& second);
 
 // Adds `text` as a text item without title on top of the first board (in stored order) whose
 // name matches `boardName`; with none, first creates an unprotected board of that name without
-// symbol, coloured kBoardPalette[number of boards % 8]. An empty name is used as it stands.
+// symbol, coloured boardPaletteColor(number of boards). An empty name is used as it stands.
 // Lists and windows should reload whenever `boardID` is present, even when the item could not
 // be added (the board may be new).
 struct SaveResult {

@@ -35,12 +35,7 @@ PanelItemActions::PanelItemActions(PanelModel& model, AppEnvironment& environmen
     : m_model(model), m_env(environment), m_neighbours(neighbours) {}
 
 ClipItem PanelItemActions::textClip(const QString& text, const QDateTime& createdAt) {
-    ClipItem clip;
-    clip.kind = ClipItemKind::text;
-    clip.plainText = text;
-    clip.createdAt = createdAt;
-    clip.byteSize = text.toUtf8().size();
-    return clip;
+    return ClipItem::fromText(text, createdAt);
 }
 
 std::optional<Board> PanelItemActions::boardByID(qint64 boardID) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "BoardPickerArguments.h"
 #include "DisplayItem.h"
+#include "JoinSeparator.h"
 #include "PanelListModel.h"
 #include "PanelListPipeline.h"
 #include "PanelNeighbours.h"
@@ -432,6 +434,99 @@ public:
     void setRenamingCollection(std::optional<SmartCollection> collection);
     bool renamingCollectionActive() const { return m_renamingCollection.has_value(); }
 
+    // --- Overlay cards -----------------------------------------------------------------------
+    // What the open card is built from and what its buttons do. Every callback acts on the
+    // payload of the card that is open now and does nothing while another case (or none) is
+    // open; each ends with the card closed and the search field focused. Store failures of
+    // creating or updating a board, saving a snippet or storing a title show the failure's
+    // description; the card closes all the same.
+
+    // What the open card needs, as plain values; an empty map without an overlay (and for the
+    // command palette, which takes its actions elsewhere). Keys by overlay key:
+    //   "picker":      boards (board maps in the order offered), contextBoardIDs (ids),
+    //                  isMove (bool)
+    //   "boardEditor": isNew (bool), name, colorHex, symbolName ("" = none), isProtected,
+    //                  defaultColor (defaultBoardColor())
+    //   "snippet":     isExisting (bool), title, text, textEditable (bool: the card passes a
+    //                  text on saving; false for an existing item that is neither text nor
+    //                  rich text, whose title alone changes)
+    //   "join":        count, separator (raw value in use: the stored one, "newline" for an
+    //                  unknown one), separators (maps {raw, label, preview} in card order)
+    //   "rename":      currentTitle (the clip's own title, else "")
+    //   "edit-…":      text (the row's plain text, else "")     "draft-…": text
+    //   "aiTask-…":    title, task, sourceText                  "reply-…": sourceText
+    //   "template":    templateText
+    // A board map: {id, name, colorHex, symbolName ("" = none), isProtected, isLocked,
+    // inContext}.
+    Q_INVOKABLE QVariantMap overlayArguments() const;
+    // The picker's arguments for these rows (BoardPickerArguments) over the boards now.
+    BoardPickerArguments boardPickerArguments(const QList<DisplayItem>& rows) const;
+    // The colour a board made now gets: by the number of all boards, those the active work
+    // context hides included.
+    QString defaultBoardColor() const;
+
+    // The picker's choice: the rows are filed on the board (PanelItemActions::
+    // saveItemsToBoard). A board no longer there only closes the card.
+    Q_INVOKABLE void boardPickerDidSelect(qint64 boardID);
+    // The picker's create row. An empty name hands the rows to the board editor for a new
+    // board. Otherwise a board of that name is made (default colour, no symbol, unprotected),
+    // put into the active work context's group, and the rows are filed on it.
+    Q_INVOKABLE void boardPickerDidCreate(const QString& name);
+    // The board editor's save. A new board is made (in the active context's group), then the
+    // pending rows are filed on it, or without any it becomes the shown section. An existing
+    // board is saved at once unless its protection is switched off: that first asks the
+    // owner (with the board's stored name); a refusal shows "Schutz bleibt aktiv – nicht
+    // bestätigt" and changes nothing. A board that is protected after the save is locked
+    // again and its section gives way to the history. The pending rows are dropped and the
+    // card closes at once, before the owner answers.
+    Q_INVOKABLE void saveBoardEditor(const QString& name, const QString& colorHex,
+                                     const QString& symbolName, bool isProtected);
+    // Drops the pending rows and closes the card.
+    Q_INVOKABLE void cancelBoardEditor();
+    // The snippet editor's save: an existing item gets the title (empty removes it) and, when
+    // `text` is not null, the text (the store takes it only for text and rich-text items); a
+    // new item is added on top of the board when `text` is not null, untitled for an empty
+    // title. Then the rows are reloaded.
+    Q_INVOKABLE void saveSnippet(const QString& title, const QVariant& text);
+    // The join card's paste with a separator's raw value (unknown: newline): the card closes,
+    // then joinAndPaste() on its rows.
+    Q_INVOKABLE void pasteJoinedFromOverlay(const QString& separatorRaw);
+    // Stores the join card's choice under "joinSeparator" at once.
+    Q_INVOKABLE void storeJoinSeparator(const QString& separatorRaw);
+    // The texts of the rows in the given order (plain text, else a file clip's paths one a
+    // line; others give none) joined and pasted as a new plain-text clip; the panel hides and
+    // the marks end. Without any text nothing is pasted and the marks stay.
+    void joinAndPaste(const QList<DisplayItem>& rows, JoinSeparator separator);
+    // The rename card's save: the clip's title is stored (empty removes it), the card closes,
+    // the rows reload, and "Benannt: „%@“" confirms a non-empty title that was stored.
+    Q_INVOKABLE void saveClipTitle(const QString& title);
+    // The card closes and the text is pasted as a new plain-text clip; the panel hides.
+    Q_INVOKABLE void closeAndPasteText(const QString& text);
+    // The saved search's rename card: save renames (a blank name keeps the old one); save and
+    // cancel close the card and focus the search field, a tap beside it only closes it.
+    Q_INVOKABLE void saveCollectionRename(const QString& name);
+    Q_INVOKABLE void cancelCollectionRename();
+    Q_INVOKABLE void dismissCollectionRename();
+
+    // Openers of the preview's quick actions; `text` is the previewed row's plain text.
+    // The JSON pretty printed with sorted keys and unescaped slashes, as a draft; nothing for
+    // a text that is no JSON object or array.
+    Q_INVOKABLE void openFormattedJSONDraft(const QString& text);
+    // The colour of the text as "rgb(…)"/"rgba(…)", pasted as plain text (the panel hides);
+    // nothing for a text that is no colour.
+    Q_INVOKABLE void pasteColorAsRGB(const QString& text);
+    // Opens a card on one text: `caseName` "draft" or "replyComposer" (others: nothing).
+    Q_INVOKABLE void openTextOverlay(const QString& text, const QString& caseName);
+    // The non-empty lines sorted by code point, one a line, as a draft.
+    Q_INVOKABLE void openSortedLinesDraft(const QString& text);
+    // Each line once (first spelling, case ignored), as a draft.
+    Q_INVOKABLE void openUniqueLinesDraft(const QString& text);
+    // The AI task "Zusammenfassen" on the text.
+    Q_INVOKABLE void openSummaryTask(const QString& text);
+    // Pastes a text the panel computed as a new plain-text clip (ClipItem::fromText), not
+    // stored; the panel hides.
+    Q_INVOKABLE void pasteComputedText(const QString& text);
+
     // --- Preview ---------------------------------------------------------------------------
 
     const std::optional<DisplayItem>& previewItem() const { return m_previewItem; }
@@ -515,6 +610,13 @@ private:
     // does nothing.
     void unlockBoard(const Board& board, std::function<void()> unlocked,
                      std::function<void()> refused);
+    // Creates a board from the panel; a failure is shown and gives none. With a work context
+    // active the board goes into its group.
+    std::optional<Board> createBoardInContext(const QString& name, const QString& colorHex,
+                                              const std::optional<QString>& symbolName,
+                                              bool isProtected);
+    // Saves an edited board; a board protected now is locked and leaves the shown section.
+    void applyBoardEdit(Board board);
 
     AppEnvironment& m_env;
     PanelNeighbours& m_neighbours;

@@ -4,9 +4,24 @@
 #include "Row.h"
 
 #include <QDateTime>
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
+#include <array>
 #include <optional>
+
+// The eight colours a new board is given, in the order the board editor offers them: a board
+// made by the program takes kBoardPalette[number of existing boards % 8].
+inline constexpr std::array<QLatin1StringView, 8> kBoardPalette = {
+    QLatin1StringView("#EF5350"), QLatin1StringView("#FF9800"), QLatin1StringView("#FDD835"),
+    QLatin1StringView("#66BB6A"), QLatin1StringView("#26C6DA"), QLatin1StringView("#42A5F5"),
+    QLatin1StringView("#AB47BC"), QLatin1StringView("#8D6E63")};
+
+// The colour of a new board when `existingBoards` boards exist (all of them, whatever group).
+inline QString boardPaletteColor(qsizetype existingBoards) {
+    const qsizetype count = existingBoards < 0 ? 0 : existingBoards;
+    return QString(kBoardPalette[static_cast<std::size_t>(count) % kBoardPalette.size()]);
+}
 
 // A named, coloured collection of saved snippets; also the row of table board. A plain value;
 // equality compares all eight fields, identity (for lists and selection) is `id`.

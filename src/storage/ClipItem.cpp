@@ -9,6 +9,15 @@ namespace {
 constexpr qsizetype kTitleCharacterLimit = 400;
 }
 
+ClipItem ClipItem::fromText(const QString& text, const QDateTime& createdAt) {
+    ClipItem clip;
+    clip.kind = ClipItemKind::text;
+    clip.plainText = text;
+    clip.createdAt = createdAt;
+    clip.byteSize = text.toUtf8().size();
+    return clip;
+}
+
 QString ClipItem::displayTitle() const {
     if (customTitle && !customTitle->isEmpty()) return *customTitle;
 

@@ -28,6 +28,12 @@ struct ClipItem {
     qint64 byteSize = 0;                  // UTF-8 length of plainText, or image byte count
     std::optional<QDateTime> expiresAt;
 
+    // A new, unsaved text clip of `text`: what the panel pastes for a text it computed (a
+    // filled template, joined rows, a quick action's result). Kind text, no id, no title, no
+    // source, not pinned, no expiry, an empty content hash; byteSize is the UTF-8 length.
+    static ClipItem fromText(const QString& text,
+                             const QDateTime& createdAt = QDateTime::currentDateTimeUtc());
+
     // The title shown in lists and menus. Never falls back to the kind label.
     QString displayTitle() const;
 

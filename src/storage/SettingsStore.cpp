@@ -260,6 +260,13 @@ void SettingsStore::recordPaletteUse(const QString& actionID) {
     m_defaults.setValue(kPaletteUsage, map);
 }
 
+QString SettingsStore::joinSeparatorRaw() const {
+    const QVariant stored = m_defaults.value(kJoinSeparator);
+    if (stored.typeId() != QMetaType::QString) return QString(kDefaultJoinSeparator);
+    return stored.toString();
+}
+void SettingsStore::setJoinSeparatorRaw(const QString& raw) { m_defaults.setValue(kJoinSeparator, raw); }
+
 std::optional<qint64> SettingsStore::activeContextGroupID() const {
     const QVariant stored = m_defaults.value(kActiveContextGroupID);
     if (isInteger(stored)) return stored.toLongLong();

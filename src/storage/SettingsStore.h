@@ -48,6 +48,9 @@ public:
     static constexpr QLatin1StringView kPaletteUsage{"paletteUsage"};
     static constexpr QLatin1StringView kDisabledActionIDs{"disabledActionIDs"};
     static constexpr QLatin1StringView kActiveContextGroupID{"activeContextGroupID"};
+    // Raw value of the join paste's separator (not registered; absent reads as the default).
+    static constexpr QLatin1StringView kJoinSeparator{"joinSeparator"};
+    static constexpr QLatin1StringView kDefaultJoinSeparator{"newline"};
 
     // Counters and flags (not registered: absent reads false or 0).
     static constexpr QLatin1StringView kExpiringSecretsCount{"expiringSecretsCount"};
@@ -169,6 +172,12 @@ public:
     std::optional<qint64> activeContextGroupID() const;
     // None removes the key.
     void setActiveContextGroupID(std::optional<qint64> groupID);
+
+    // The stored raw value as it stands, kDefaultJoinSeparator when absent or not a text. A
+    // value that names no separator is returned unchanged (the reader falls back to newline;
+    // nothing rewrites it until the user picks a separator).
+    QString joinSeparatorRaw() const;
+    void setJoinSeparatorRaw(const QString& raw);
 
 private:
     SettingsBackend& m_defaults;

@@ -85,3 +85,35 @@ TEST(ClipItemEquality, ComparesEveryField) {
     b.thumbnailData = QByteArray("t");
     EXPECT_NE(a, b);
 }
+
+TEST(ClipItemFromText, IsANewUnsavedTextClip) {
+    const QDateTime at(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
+    for (const QString text : {QString(), QStringLiteral("Grüße 👋\n"), QString(5000, QLatin1Char('x'))}) {
+        const ClipItem clip = ClipItem::fromText(text, at);
+        ClipItem expected;
+        expected.kind = ClipItemKind::text;
+        expected.plainText = text;
+        expected.createdAt = at;
+        expected.byteSize = text.toUtf8().size();
+        EXPECT_EQ(clip, expected);
+        EXPECT_EQ(clip.id, std::nullopt);
+        EXPECT_EQ(clip.rtfData, std::nullopt);
+        EXPECT_EQ(clip.imageData, std::nullopt);
+        EXPECT_EQ(clip.thumbnailData, std::nullopt);
+        EXPECT_EQ(clip.ocrText, std::nullopt);
+        EXPECT_EQ(clip.customTitle, std::nullopt);
+        EXPECT_TRUE(clip.fileURLs.isEmpty());
+        EXPECT_EQ(clip.sourceAppBundleID, std::nullopt);
+        EXPECT_EQ(clip.sourceAppName, std::nullopt);
+        EXPECT_FALSE(clip.isPinned);
+        EXPECT_TRUE(clip.contentHash.isEmpty());
+        EXPECT_EQ(clip.expiresAt, std::nullopt);
+    }
+    // Bytes, not characters: "ü" and the emoji are wider in UTF-8.
+    EXPECT_EQ(ClipItem::fromText(QStringLiteral("Grüße 👋"), at).byteSize, 12);
+    // Without a time: made now.
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const ClipItem now = ClipItem::fromText(QStringLiteral("x"));
+    EXPECT_GE(now.createdAt, before);
+    EXPECT_LE(now.createdAt, QDateTime::currentDateTimeUtc());
+}

@@ -282,3 +282,16 @@ TEST(SettingsStoreFile, StructuredValuesSurviveARestart) {
     EXPECT_EQ(store.customPlaceholders(), (QMap<QString, QString>{{"firma", "Muster AG"}}));
     EXPECT_FALSE(backend.hasStoredValue("retentionDays"));
 }
+
+TEST_F(SettingsStoreTest, JoinSeparatorRaw) {
+    EXPECT_EQ(store.joinSeparatorRaw(), "newline");
+    EXPECT_FALSE(backend.hasStoredValue("joinSeparator"));
+    store.setJoinSeparatorRaw(QStringLiteral("tabs"));
+    EXPECT_EQ(store.joinSeparatorRaw(), "tabs");
+    // A text that names no separator is returned as stored, never rewritten by reading.
+    backend.setValue("joinSeparator", QStringLiteral("pipes"));
+    EXPECT_EQ(store.joinSeparatorRaw(), "pipes");
+    EXPECT_EQ(backend.value("joinSeparator").toString(), "pipes");
+    backend.setValue("joinSeparator", 3);
+    EXPECT_EQ(store.joinSeparatorRaw(), "newline");
+}
