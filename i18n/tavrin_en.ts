@@ -143,6 +143,7 @@
     <message><source>Systemmodell (auf diesem Computer)</source><translation>System Model (on this computer)</translation></message>
     <message><source>Cloud (eigener API-Key)</source><translation>Cloud (own API key)</translation></message>
     <message><source>KI ist ausgeschaltet.</source><translation>AI is turned off.</translation></message>
+    <message><source>Antwort verfassen</source><translation>Compose Reply</translation></message>
     <message><source>Cloud-Schutz: Diese Anfrage wurde nicht geprüft und deshalb blockiert.</source><translation>Cloud protection: this request was not reviewed and was therefore blocked.</translation></message>
     <message><source>Auf diesem Computer gibt es kein Sprachmodell des Systems. Wähle ein lokales Modell oder die Cloud.</source><translation>This computer has no system language model. Choose a local model or the cloud.</translation></message>
     <message><source>Ungültige Anzahl: %1</source><translation>Invalid number: %1</translation></message>
@@ -268,6 +269,7 @@
     <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor.</translation></message>
     <message><source>Behalten</source><translation>Keep</translation></message>
     <message><source>Einfügen</source><translation>Paste</translation></message>
+    <message><source>Abbrechen</source><translation>Cancel</translation></message>
     <message><source>Als reiner Text einfügen</source><translation>Paste as Plain Text</translation></message>
     <message><source>Behalten (Auto-Löschung entfernen)</source><translation>Keep (Remove Auto-Delete)</translation></message>
     <message><source>Zusammen einfügen …</source><translation>Paste Together …</translation></message>

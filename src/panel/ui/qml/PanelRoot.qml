@@ -23,8 +23,16 @@ Item {
     readonly property alias chipBar: chipBar
     readonly property alias suggestionRow: suggestionRow
     readonly property alias footer: footer
+    readonly property alias backdrop: backdrop
 
     anchors.fill: parent
+
+    // The desktop's colour scheme chooses the colour set of every view of this engine.
+    Binding {
+        target: Theme
+        property: "dark"
+        value: root.controller.colorScheme === "dark"
+    }
 
     // The show cycle of the model: hidden at once on a show, faded and scaled in when the
     // content appears at the next turn.
@@ -65,6 +73,7 @@ Item {
             id: backdrop
             anchors.fill: parent
             radius: root.cornerRadius
+            tintOpacity: root.controller.backdropTintOpacity
         }
 
         Column {
