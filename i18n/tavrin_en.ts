@@ -160,8 +160,6 @@
     <message><source>Nummerierte Liste</source><translation>Numbered List</translation></message>
     <message><source>Semikolon</source><translation>Semicolon</translation></message>
     <message><source>Tab (Tabellen-Spalten)</source><translation>Tab (Table Columns)</translation></message>
-    <message><source>Eins</source><translation>One</translation></message>
-    <message><source>Zwei</source><translation>Two</translation></message>
     <message><source>Gelöscht – Strg+Z stellt wieder her</source><translation>Deleted – Ctrl+Z restores</translation></message>
     <message><source>%lld gelöscht – Strg+Z stellt wieder her</source><translation>%lld deleted – Ctrl+Z restores</translation></message>
     <message><source>Rückgängig gemacht</source><translation>Undone</translation></message>

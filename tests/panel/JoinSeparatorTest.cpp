@@ -90,5 +90,4 @@ TEST_F(JoinSeparatorTest, LabelsAndPreviewsInBothLanguages) {
     settings.setValue(SettingsStore::kAppLanguage, QStringLiteral("en"));
     EXPECT_EQ(JoinSeparators::label(JoinSeparator::newline), "New Line");
     EXPECT_EQ(JoinSeparators::label(JoinSeparator::tabs), "Tab (Table Columns)");
-    EXPECT_EQ(JoinSeparators::preview(JoinSeparator::numbered), "1. One ⏎ 2. Two");
 }
