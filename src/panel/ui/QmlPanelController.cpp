@@ -1,5 +1,6 @@
 #include "QmlPanelController.h"
 
+#include "OverlayCardTypes.h"
 #include "PanelImageProvider.h"
 #include "PanelTexts.h"
 #include "PanelWindowNeighbours.h"
@@ -127,6 +128,7 @@ void QmlPanelController::buildWindow(QSize size) {
     m_engine->addImageProvider(PanelImageProvider::kProviderName,
                                new PanelImageProvider(*m_model));
 
+    OverlayCardTypes::registerTypes();
     QQmlComponent component(m_engine.get(), kRootUrl);
     if (!component.isReady()) {
         writeQmlErrors(component);

@@ -87,7 +87,7 @@ public:
     static inline const QUrl kOverlayWindowRootUrl =
         QUrl(QStringLiteral("qrc:/tavrin/panel/qml/OverlayWindowRoot.qml"));
     static inline const QUrl kPasteEditCardUrl =
-        QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PasteEditStandIn.qml"));
+        QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PasteEditOverlay.qml"));
     static inline const QUrl kStandInCardUrl =
         QUrl(QStringLiteral("qrc:/tavrin/panel/qml/DetachedStandInCard.qml"));
 
