@@ -2,8 +2,8 @@
 
 #include "HexColor.h"
 
-#include <AppIntents.h>
 #include <AppLanguage.h>
+#include <Board.h>
 #include <TextHelpers.h>
 
 #include <QVariantMap>
@@ -76,7 +76,7 @@ bool BoardEditorModel::canSave() const {
 
 QVariantList BoardEditorModel::swatches() const {
     QVariantList list;
-    for (const QLatin1StringView entry : AppIntents::kBoardPalette) {
+    for (const QLatin1StringView entry : kBoardPalette) {
         const QString hex(entry);
         list.append(QVariantMap{{QStringLiteral("colorHex"), hex},
                                 {QStringLiteral("color"), colourText(hex)},
