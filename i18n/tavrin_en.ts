@@ -143,7 +143,6 @@
     <message><source>Systemmodell (auf diesem Computer)</source><translation>System Model (on this computer)</translation></message>
     <message><source>Cloud (eigener API-Key)</source><translation>Cloud (own API key)</translation></message>
     <message><source>KI ist ausgeschaltet.</source><translation>AI is turned off.</translation></message>
-    <message><source>Antwort verfassen</source><translation>Compose Reply</translation></message>
     <message><source>Cloud-Schutz: Diese Anfrage wurde nicht geprüft und deshalb blockiert.</source><translation>Cloud protection: this request was not reviewed and was therefore blocked.</translation></message>
     <message><source>Auf diesem Computer gibt es kein Sprachmodell des Systems. Wähle ein lokales Modell oder die Cloud.</source><translation>This computer has no system language model. Choose a local model or the cloud.</translation></message>
     <message><source>Ungültige Anzahl: %1</source><translation>Invalid number: %1</translation></message>
