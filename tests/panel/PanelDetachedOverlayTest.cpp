@@ -110,6 +110,12 @@ TEST_F(PanelDetachedOverlayTest, EditBeforePasteAndDraftShowTheEditCardInAFixedW
               QPoint(800 - size.width() / 2, 440 - size.height() / 2));
     EXPECT_TRUE(env->panelOverlayActive());
     EXPECT_FALSE(controller->shouldClosePanelOnResign()) << "the window may take the keyboard";
+    // The strip that moves the window lies across the card's top edge, over the card.
+    auto* strip = window->findChild<QQuickItem*>(QStringLiteral("windowDragArea"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->mapToScene(QPointF()), QPointF(0, 0));
+    EXPECT_EQ(QSizeF(strip->width(), strip->height()), QSizeF(card->width(), 40));
+    EXPECT_GT(strip->z(), card->z());
 
     open(PanelOverlay::Draft{QStringLiteral("Entwurf")});
     ASSERT_NE(controller->overlayCard(), nullptr);

@@ -186,6 +186,16 @@ TEST_F(PortalColorSchemeSourceTest, WithoutABusThePaletteDecides) {
     EXPECT_EQ(source.scheme(), ColorScheme::dark);
 }
 
+TEST_F(PortalColorSchemeSourceTest, WithoutANamedSessionBusNoneIsStarted) {
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", "/nonexistent-runtime-dir");
+    EXPECT_FALSE(PortalColorSchemeSource::desktopSessionBus().isConnected());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

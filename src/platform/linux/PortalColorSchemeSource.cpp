@@ -4,6 +4,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -52,6 +53,17 @@ PortalColorSchemeSource::~PortalColorSchemeSource() {
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->removeEventFilter(this);
     }
+}
+
+QDBusConnection PortalColorSchemeSource::desktopSessionBus() {
+    const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const bool named = !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+                       (!runtimeDir.isEmpty() &&
+                        QFileInfo(runtimeDir + QStringLiteral("/bus")).exists());
+    if (!named) {
+        return QDBusConnection(QStringLiteral("tavrin-no-session-bus"));
+    }
+    return QDBusConnection::sessionBus();
 }
 
 std::optional<ColorScheme> PortalColorSchemeSource::schemeForPortalValue(const QVariant& value) {

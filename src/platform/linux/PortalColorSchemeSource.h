@@ -32,7 +32,7 @@ public:
     static constexpr int kReadTimeoutMilliseconds = 3000;
 
     // `paletteIsDark` answers the fallback; the application palette when empty.
-    explicit PortalColorSchemeSource(QDBusConnection bus = QDBusConnection::sessionBus(),
+    explicit PortalColorSchemeSource(QDBusConnection bus = desktopSessionBus(),
                                      std::function<bool()> paletteIsDark = {},
                                      QObject* parent = nullptr);
     ~PortalColorSchemeSource() override;
@@ -40,6 +40,11 @@ public:
     ColorScheme scheme() const override { return m_scheme; }
     // Whether the portal's first answer (a value or an error) has come.
     bool hasAnswered() const { return m_answered; }
+
+    // The desktop session's bus when the session names one (DBUS_SESSION_BUS_ADDRESS, or the
+    // socket "bus" in XDG_RUNTIME_DIR); else a connection that is not connected, so that no bus
+    // daemon is started on the program's behalf (libdbus would launch one for the X display).
+    static QDBusConnection desktopSessionBus();
 
     // The scheme for a portal value: 1 dark, 2 light; none for no preference or anything else.
     static std::optional<ColorScheme> schemeForPortalValue(const QVariant& value);
