@@ -35,6 +35,7 @@
 
 class AppEnvironment;
 class PanelChipBar;
+class PanelPreview;
 class PanelDeletion;
 class PanelItemActions;
 class PanelKeyboard;
@@ -63,6 +64,7 @@ class TaskRunner;
 class PanelModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("PanelChipBar.h")
+    Q_MOC_INCLUDE("PanelPreview.h")
 
     // --- Search header ---
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY searchStateChanged)
@@ -126,6 +128,8 @@ class PanelModel : public QObject {
     Q_PROPERTY(QVariant previewFullCount READ previewFullCountValue NOTIFY previewChanged)
     // Whether the full image of the previewed row is decoded (previewImage()).
     Q_PROPERTY(bool previewImageReady READ previewImageReady NOTIFY previewChanged)
+    // What the preview pane shows and its buttons.
+    Q_PROPERTY(PanelPreview* preview READ preview CONSTANT)
 
     // --- Overlay and toast ---
     // "" while no overlay is open; changes exactly when the card must be rebuilt.
@@ -140,6 +144,9 @@ class PanelModel : public QObject {
     Q_PROPERTY(PanelChipBar* chipBar READ chipBar CONSTANT)
     // Whether a saved search's rename card is open.
     Q_PROPERTY(bool renamingCollectionActive READ renamingCollectionActive NOTIFY
+                   renamingCollectionChanged)
+    // That saved search's name; "" while none is renamed.
+    Q_PROPERTY(QString renamingCollectionName READ renamingCollectionName NOTIFY
                    renamingCollectionChanged)
 
     // --- Show cycle ---
@@ -416,6 +423,7 @@ public:
     Q_INVOKABLE void toggleWorkContextValue(const QVariant& groupID);
 
     PanelChipBar* chipBar() const { return m_chipBar; }
+    PanelPreview* preview() const { return m_preview; }
     // The chip of the board grows for a moment (after rows were filed on it).
     void pulseBoard(std::optional<qint64> boardID);
 
@@ -433,6 +441,9 @@ public:
     }
     void setRenamingCollection(std::optional<SmartCollection> collection);
     bool renamingCollectionActive() const { return m_renamingCollection.has_value(); }
+    QString renamingCollectionName() const {
+        return m_renamingCollection ? m_renamingCollection->name : QString();
+    }
 
     // --- Overlay cards -----------------------------------------------------------------------
     // What the open card is built from and what its buttons do. Every callback acts on the
@@ -628,6 +639,7 @@ private:
     PanelToast* m_toast;
     std::unique_ptr<PanelKeyboard> m_keyboard;
     PanelChipBar* m_chipBar;
+    PanelPreview* m_preview;
     std::unique_ptr<PanelDeletion> m_deletion;
     std::unique_ptr<PanelItemActions> m_actions;
     QList<DisplayItem> m_pendingItemsForNewBoard;

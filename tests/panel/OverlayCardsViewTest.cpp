@@ -136,6 +136,9 @@ TEST_F(OverlayCardsViewTest, EveryCardLoadsInEveryStateWithoutWarnings) {
         {"rename titled", "RenameClipOverlay.qml", {{"currentTitle", "IBAN privat"}}, 360},
         {"collection", "CollectionRenameCard.qml", {{"name", "Angebote"}}, 320},
         {"paste edit", "PasteEditOverlay.qml", {{"text", "Hallo\nWelt"}}, 460},
+        {"join", "JoinPasteOverlay.qml", {{"count", 3}, {"separator", "comma"}}, 340},
+        {"join, unknown separator", "JoinPasteOverlay.qml",
+         {{"count", 2}, {"separator", "x"}}, 340},
     };
     for (const Case& c : cases) {
         QQuickItem* card = load(QString::fromUtf8(c.file), c.properties);

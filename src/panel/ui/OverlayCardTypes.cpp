@@ -2,6 +2,7 @@
 
 #include <BoardEditorModel.h>
 #include <BoardPickerModel.h>
+#include <JoinPasteModel.h>
 #include <RenameClipModel.h>
 #include <SnippetEditorModel.h>
 
@@ -14,6 +15,7 @@ void OverlayCardTypes::registerTypes() {
         qmlRegisterType<BoardEditorModel>(uri, 1, 0, "BoardEditorModel");
         qmlRegisterType<SnippetEditorModel>(uri, 1, 0, "SnippetEditorModel");
         qmlRegisterType<RenameClipModel>(uri, 1, 0, "RenameClipModel");
+        qmlRegisterType<JoinPasteModel>(uri, 1, 0, "JoinPasteModel");
         return true;
     }();
     (void)registered;

@@ -152,6 +152,27 @@ OverlayCardFrame {
             checked: editor.isProtected
             focusPolicy: Qt.TabFocus
             onToggled: editor.isProtected = checked
+            indicator: Rectangle {
+                implicitWidth: 38
+                implicitHeight: 22
+                x: protection.leftPadding
+                y: (protection.height - height) / 2
+                radius: height / 2
+                color: protection.checked ? Theme.accent : Theme.quaternaryFill
+                border.width: protection.visualFocus ? 2 : 0
+                border.color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.5)
+                Rectangle {
+                    x: protection.checked ? parent.width - width - 2 : 2
+                    y: 2
+                    width: parent.height - 4
+                    height: width
+                    radius: width / 2
+                    color: "white"
+                    border.width: 1
+                    border.color: Theme.separator
+                    Behavior on x { NumberAnimation { duration: 120 } }
+                }
+            }
         }
     }
 
