@@ -23,10 +23,18 @@ Item {
     readonly property alias chipBar: chipBar
     readonly property alias suggestionRow: suggestionRow
     readonly property alias footer: footer
+    readonly property alias backdrop: backdrop
     readonly property alias overlayHost: overlayHost
     readonly property alias previewPane: previewPane
 
     anchors.fill: parent
+
+    // The desktop's colour scheme chooses the colour set of every view of this engine.
+    Binding {
+        target: Theme
+        property: "dark"
+        value: root.controller.colorScheme === "dark"
+    }
 
     // The show cycle of the model: hidden at once on a show, faded and scaled in when the
     // content appears at the next turn.
@@ -67,6 +75,7 @@ Item {
             id: backdrop
             anchors.fill: parent
             radius: root.cornerRadius
+            tintOpacity: root.controller.backdropTintOpacity
         }
 
         Column {
