@@ -82,7 +82,8 @@ void BM_PreviewOfMegabyteText(benchmark::State& state) {
 BENCHMARK(BM_PreviewOfMegabyteText)->Unit(benchmark::kMillisecond);
 
 // The pane's view: the presentation of the cut text handed to PreviewPane.qml until its text
-// is laid out (the text item's content height is known).
+// is laid out (the text item's content height is known), coming from another text clip (the
+// next row) and from the empty state (the text section made anew).
 void BM_PreviewPaneLayoutOfMegabyteText(benchmark::State& state) {
     QQmlEngine engine;
     engine.addImageProvider(IconTable::kProviderName, new IconImageProvider);
@@ -96,6 +97,10 @@ void BM_PreviewPaneLayoutOfMegabyteText(benchmark::State& state) {
     in.truncatedFrom = fullCount;
     const PreviewPresentation full = PreviewPresentation::make(in);
     PreviewPresentation::Inputs none;
+    if (state.range(0) == 0) {
+        none.item = copy.clip;
+        none.item->plainText = QStringLiteral("Eine kurze Zeile");
+    }
     const PreviewPresentation empty = PreviewPresentation::make(none);
 
     QQuickWindow window;
@@ -125,7 +130,7 @@ void BM_PreviewPaneLayoutOfMegabyteText(benchmark::State& state) {
     }
     state.counters["content_height"] = height;
 }
-BENCHMARK(BM_PreviewPaneLayoutOfMegabyteText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewPaneLayoutOfMegabyteText)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 // The quick actions of a 20,000-character text (every converter and both extractors run).
 void BM_QuickActionsOf20000Characters(benchmark::State& state) {
