@@ -15,10 +15,16 @@
 #include <QPalette>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTextStream>
 
+#include <cstring>
 #include <memory>
 
 namespace {
+
+// With this first argument (and a bus address as the second) the test program plays the part
+// of the program that follows the portal: see FollowsAnnouncementsInAProcessOfItsOwn.
+constexpr const char* kFollowPortalArgument = "--follow-portal";
 
 // org.freedesktop.portal.Settings as the desktop's portal serves it: Read wraps the value in
 // a second variant, SettingChanged does not.
@@ -65,6 +71,7 @@ public:
         m_daemon.waitForFinished(5000);
     }
     bool isRunning() const { return !m_address.isEmpty(); }
+    QString address() const { return m_address; }
     QDBusConnection connect(const QString& name) {
         m_names.append(name);
         return QDBusConnection::connectToBus(m_address, name);
@@ -151,6 +158,37 @@ TEST_F(PortalColorSchemeSourceTest, PortalAnswersDarkThenAnnouncesLight) {
     EXPECT_EQ(changes[1][0].value<ColorScheme>(), ColorScheme::light);
 }
 
+// In the program the portal is another process, so nothing has used the bus's variant type
+// before the source subscribes to the portal's announcements. Here the stand-in portal of the
+// test process has, so the source runs in a process of its own: this test program started
+// again with kFollowPortalArgument, which prints each scheme the source reports on a line.
+TEST_F(PortalColorSchemeSourceTest, FollowsAnnouncementsInAProcessOfItsOwn) {
+    servePortal();
+    QProcess follower;
+    follower.setProgram(QCoreApplication::applicationFilePath());
+    follower.setArguments({QString::fromLatin1(kFollowPortalArgument), bus->address()});
+    follower.start();
+    ASSERT_TRUE(follower.waitForStarted(5000));
+    QStringList reported;
+    const auto reportedScheme = [&](const QString& scheme) {
+        return waitUntil(
+            [&] {
+                while (follower.canReadLine()) {
+                    reported.append(QString::fromUtf8(follower.readLine()).trimmed());
+                }
+                return reported.contains(scheme);
+            },
+            5000);
+    };
+    ASSERT_TRUE(reportedScheme(QStringLiteral("dark"))) << reported.join(u',').toStdString();
+
+    portal.announce(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                    QVariant::fromValue(uint(2)));
+    EXPECT_TRUE(reportedScheme(QStringLiteral("light"))) << reported.join(u',').toStdString();
+    follower.kill();
+    follower.waitForFinished(5000);
+}
+
 TEST_F(PortalColorSchemeSourceTest, NoPreferenceLeavesItToThePalette) {
     portal.colorScheme = QVariant::fromValue(uint(0));
     servePortal();
@@ -196,10 +234,25 @@ TEST_F(PortalColorSchemeSourceTest, WithoutANamedSessionBusNoneIsStarted) {
     qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
+// The follower of FollowsAnnouncementsInAProcessOfItsOwn: a source on the bus at `address`
+// with a light palette, printing "dark" or "light" for each change until it is ended.
+int followPortal(const QString& address) {
+    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("follower"));
+    PortalColorSchemeSource source(bus, [] { return false; });
+    QTextStream out(stdout);
+    QObject::connect(&source, &ColorSchemeSource::schemeChanged, [&out](ColorScheme scheme) {
+        out << (scheme == ColorScheme::dark ? "dark" : "light") << Qt::endl;
+    });
+    return QCoreApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], kFollowPortalArgument) == 0) {
+        return followPortal(QString::fromLocal8Bit(argv[2]));
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -32,6 +32,10 @@ PortalColorSchemeSource::PortalColorSchemeSource(QDBusConnection bus,
         m_answered = true;
         return;
     }
+    // Qt D-Bus finds the slot's argument types by name, and the variant type has no name until
+    // it is registered: without this the subscription fails silently in a process that has not
+    // used the type yet, and no change would ever arrive.
+    qRegisterMetaType<QDBusVariant>();
     m_bus.connect(QString(kService), QString(kPath), QString(kInterface),
                   QStringLiteral("SettingChanged"), this,
                   SLOT(settingChanged(QString, QString, QDBusVariant)));
