@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -183,6 +185,83 @@ TEST_F(PanelViewWiringTest, TheColourSchemeChoosesTheBackdropTintAndTheColours) 
 
     scheme.setScheme(ColorScheme::light);
     EXPECT_DOUBLE_EQ(tint->opacity(), 0.05);
+    EXPECT_TRUE(warnings.take().isEmpty());
+}
+
+// The contrast ratio of two colours, the upper one composited over `under` first.
+double contrast(QColor upper, QColor lower, QColor under) {
+    const auto over = [](QColor top, QColor base) {
+        const double a = top.alphaF();
+        return QColor::fromRgbF(float(top.redF() * a + base.redF() * (1 - a)),
+                                float(top.greenF() * a + base.greenF() * (1 - a)),
+                                float(top.blueF() * a + base.blueF() * (1 - a)));
+    };
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const QColor base = over(lower, under);
+    const double a = luminance(over(upper, base));
+    const double b = luminance(base);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// Every entry of a row's menu reads in both colour sets, whether it opens a submenu or not and
+// whether the pointer is on it or not.
+TEST_F(PanelViewWiringTest, RowMenuEntriesReadInBothColourSets) {
+    const ClipItem clip = storeText(QStringLiteral("eins"));
+    FakeColorSchemeSource scheme(ColorScheme::light);
+    build(&scheme);
+    controller->showPanel();
+    settle();
+    auto* list = controller->rootItem()->property("itemList").value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    for (const ColorScheme kind : {ColorScheme::light, ColorScheme::dark}) {
+        scheme.setScheme(kind);
+        const char* set = kind == ColorScheme::dark ? "dark" : "light";
+        QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, h(clip)));
+        settle();
+        auto* menu = list->property("rowMenu").value<QObject*>();
+        ASSERT_NE(menu, nullptr);
+        auto* menuBackground = menu->property("background").value<QQuickItem*>();
+        ASSERT_NE(menuBackground, nullptr);
+        const QColor under = menuBackground->property("color").value<QColor>();
+        int submenus = 0;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                                      Q_ARG(int, i));
+            if (entry == nullptr || entry->property("text").toString().isEmpty() ||
+                !entry->property("enabled").toBool()) {
+                continue;
+            }
+            submenus += entry->property("subMenu").value<QObject*>() != nullptr ? 1 : 0;
+            const QString text = entry->property("text").toString();
+            auto* label = entry->property("contentItem").value<QQuickItem*>();
+            auto* background = entry->property("background").value<QQuickItem*>();
+            ASSERT_NE(label, nullptr);
+            for (const bool highlighted : {false, true}) {
+                entry->setProperty("highlighted", highlighted);
+                const QColor ink = label->property("color").value<QColor>();
+                const QColor fill = background != nullptr
+                                        ? background->property("color").value<QColor>()
+                                        : QColor(Qt::transparent);
+                EXPECT_GE(contrast(ink, fill, under), 3.0)
+                    << set << ", \"" << text.toStdString() << "\""
+                    << (highlighted ? " under the pointer" : "") << ": "
+                    << ink.name(QColor::HexArgb).toStdString() << " on "
+                    << fill.name(QColor::HexArgb).toStdString() << " over "
+                    << under.name(QColor::HexArgb).toStdString();
+            }
+            entry->setProperty("highlighted", false);
+        }
+        EXPECT_GE(submenus, 1) << set << ": the menu has entries that open a submenu";
+        QMetaObject::invokeMethod(menu, "close");
+        settle();
+    }
     EXPECT_TRUE(warnings.take().isEmpty());
 }
 

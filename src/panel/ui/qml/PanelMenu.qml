@@ -58,15 +58,18 @@ Menu {
             implicitHeight: 26
             leftPadding: 10
             rightPadding: 10
+            // The check mark in the colour of the text.
+            palette.windowText: Theme.primaryText
             contentItem: Text {
                 leftPadding: item.indicator && item.checkable ? item.indicator.width + item.spacing : 0
                 text: item.text
                 font: item.font
-                color: item.destructive ? "#D70015"
+                color: item.destructive ? (Theme.dark ? Theme.red : "#D70015")
                                         : item.section ? Theme.secondaryText : Theme.primaryText
                 elide: Text.ElideRight
                 verticalAlignment: Text.AlignVCenter
             }
+            background: EntryHighlight { entry: item }
             onTriggered: menu.chosen(item.payload)
         }
     }
@@ -78,11 +81,39 @@ Menu {
         }
     }
 
+    // The plain style draws an entry's text, arrow and highlight from the palette, which knows
+    // nothing of the dark set: the entries take their colours from the theme instead.
     component SubmenuEntry: MenuItem {
+        id: submenuEntry
         font.pixelSize: 13
         implicitHeight: 26
         leftPadding: 10
         rightPadding: 10
+        // The arrow in the colour of the text.
+        palette.windowText: Theme.primaryText
+        contentItem: Text {
+            rightPadding: submenuEntry.arrow ? submenuEntry.arrow.width + submenuEntry.spacing : 0
+            text: submenuEntry.text
+            font: submenuEntry.font
+            color: Theme.primaryText
+            opacity: submenuEntry.enabled ? 1 : 0.4
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: EntryHighlight { entry: submenuEntry }
+    }
+
+    // The entry under the pointer or the keyboard, tinted like a highlighted picker row.
+    component EntryHighlight: Rectangle {
+        required property MenuItem entry
+        x: 1
+        y: 1
+        width: entry.width - 2
+        height: entry.height - 2
+        radius: 4
+        color: entry.down ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.32)
+             : entry.highlighted ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.22)
+             : "transparent"
     }
 
     component MenuBackground: Rectangle {
