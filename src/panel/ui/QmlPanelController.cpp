@@ -1,5 +1,6 @@
 #include "QmlPanelController.h"
 
+#include "OverlayCardTypes.h"
 #include "PanelImageProvider.h"
 #include "PanelTexts.h"
 #include "PanelWindowNeighbours.h"
@@ -112,6 +113,7 @@ void QmlPanelController::buildWindow(QSize size) {
     m_engine->addImageProvider(PanelImageProvider::kProviderName,
                                new PanelImageProvider(*m_model));
 
+    OverlayCardTypes::registerTypes();
     QQmlComponent component(m_engine.get(), kRootUrl);
     if (!component.isReady()) {
         writeQmlErrors(component);
@@ -333,6 +335,8 @@ bool QmlPanelController::shouldClosePanelOnResign() const {
 void QmlPanelController::handleEscape() {
     if (m_model->hasOverlay()) {
         m_model->closeOverlay();
+    } else if (m_model->renamingCollectionActive()) {
+        m_model->cancelCollectionRename();
     } else {
         hidePanel();
     }

@@ -111,7 +111,8 @@ public:
     // Whether the panel hides when it loses the keyboard: not while the quick look or an
     // overlay card is open, nor during a keep-open paste.
     bool shouldClosePanelOnResign() const;
-    // Escape that reached the panel: closes the open overlay card, else hides the panel.
+    // Escape that reached the panel: closes the open overlay card, else a saved search's rename
+    // card, else hides the panel.
     void handleEscape();
 
     // The quick look of a clip: shown, or closed when it is on screen.

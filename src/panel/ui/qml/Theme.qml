@@ -24,4 +24,5 @@ QtObject {
     readonly property real cornerRadius: 16
     readonly property real rowRadius: 8
     readonly property string sansFamily: "DejaVu Sans"
+    readonly property string monoFamily: "DejaVu Sans Mono"
 }
