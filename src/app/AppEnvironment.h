@@ -296,6 +296,9 @@ signals:
     void panelDidShow();
     // The floating panel was hidden (every hide, also of a panel not on screen).
     void panelDidHide();
+    // The floating panel opens its command palette (the palette hot key, once the panel is
+    // shown).
+    void openPaletteRequested();
     // The paste stack's queue or position changed.
     void pasteStackChanged();
     // Something the user must know about, as one localized text for a desktop notification.
