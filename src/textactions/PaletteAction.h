@@ -21,11 +21,20 @@ struct PaletteAction {
         Kind kind = Kind::done;
         QString text;                  // pasteText and draft
         std::optional<QString> toast;  // done
+        // done: the action failed and `toast` says why; shown as a failure toast, not a success.
+        bool failed = false;
 
-        static Result pasteText(const QString& text) { return {Kind::pasteText, text, {}}; }
-        static Result draft(const QString& text) { return {Kind::draft, text, {}}; }
+        static Result pasteText(const QString& text) {
+            return {Kind::pasteText, text, {}, false};
+        }
+        static Result draft(const QString& text) { return {Kind::draft, text, {}, false}; }
         static Result done(std::optional<QString> toast = std::nullopt) {
-            return {Kind::done, QString(), std::move(toast)};
+            return {Kind::done, QString(), std::move(toast), false};
+        }
+        // Done, but what was asked failed: closes the palette like done and shows `reason` as a
+        // failure toast.
+        static Result failure(const QString& reason) {
+            return {Kind::done, QString(), reason, true};
         }
 
         bool operator==(const Result& other) const = default;
