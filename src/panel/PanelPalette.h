@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandPaletteModel.h"
 #include "DisplayItem.h"
 
 #include <PaletteAction.h>
@@ -13,7 +14,6 @@
 #include <vector>
 
 class AppEnvironment;
-class CommandPaletteModel;
 class PanelModel;
 
 // The panel's side of the command palette. While the panel's overlay is the palette it holds
