@@ -203,6 +203,9 @@ public:
     // Starts a new instance of the program, then ends this one kRelaunchDelay later.
     void relaunch();
 
+    // The current time of the environment's clock (the system clock unless one was given).
+    QDateTime now() const;
+
     // --- Start-up and maintenance -------------------------------------------------------
 
     // Brings the built environment to life, once (later calls do nothing): applies the stored
@@ -307,7 +310,6 @@ signals:
 private:
     struct Core;
 
-    QDateTime now() const;
     void writeDiagnostic(const QString& line) const;
     void setAccessibilityGranted(bool granted);
     void increaseCaptureBump();
