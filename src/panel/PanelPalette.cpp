@@ -137,7 +137,8 @@ void PanelPalette::handlePaletteResult(const std::optional<PaletteAction::Result
     case PaletteAction::Result::Kind::done:
         m_model.closeOverlay();
         if (result->toast) {
-            m_model.showToast(*result->toast);
+            m_model.showToast(*result->toast, result->failed ? PanelToast::Kind::failure
+                                                             : PanelToast::Kind::success);
         }
         m_model.reload(true);
         break;

@@ -28,7 +28,7 @@ class PanelModel;
 //                plain-text clip; the panel hides
 //   draft T      the palette is replaced by the draft of T (the edit window before pasting)
 //   done toast   the palette closes, the search field is focused, the toast (if any) shows,
-//                the rows reload keeping the selection
+//                the rows reload keeping the selection; a failed action's toast is a failure
 //   none         the search field is focused when no overlay is left; an overlay the action
 //                opened (or the palette itself) stays
 //

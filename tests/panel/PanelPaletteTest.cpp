@@ -191,6 +191,8 @@ TEST_F(PanelPaletteTest, TheResultTable) {
         {"draft", PaletteAction::Result::draft("Entwurf"), false, false, "draft-", {}, "", false},
         {"done with toast", PaletteAction::Result::done(QStringLiteral("Erledigt")), false, false,
          "", {}, "Erledigt", true},
+        {"failure", PaletteAction::Result::failure(QStringLiteral("Speicher voll")), false, false,
+         "", {}, "Speicher voll", true},
         {"done without toast", PaletteAction::Result::done(), false, false, "", {}, "", true},
         {"none keeps the palette", std::nullopt, false, false, "palette", {}, "", false},
         {"none keeps what the action opened", std::nullopt, true, false, "picker", {}, "", false},
@@ -234,6 +236,8 @@ TEST_F(PanelPaletteTest, TheResultTable) {
             EXPECT_EQ(panel->toast()->token(), toastBefore) << "no toast";
         } else {
             EXPECT_EQ(panel->toast()->message(), c.toast);
+            EXPECT_EQ(panel->toast()->kind(), c.result->failed ? PanelToast::Kind::failure
+                                                               : PanelToast::Kind::success);
         }
         EXPECT_EQ(panel->searchFocused(), c.focused);
         if (QString(c.name) == "draft") {
