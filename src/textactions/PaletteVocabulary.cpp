@@ -14,7 +14,7 @@ constexpr QStringView kModeKeywords = u"mode recording pause forgetful aufzeichn
 // Ordered as a list holds the rows.
 constexpr std::array kEntries = {
     // The host's multi-selection rows.
-    Entry{u"multi-stack", u"%1 Items nacheinander einfügen (jedes ⌘V)", u"square.stack.3d.up",
+    Entry{u"multi-stack", u"%1 Items nacheinander einfügen (jedes %2)", u"square.stack.3d.up",
           u"stack queue form sequential stapel formular nacheinander"},
     Entry{u"multi-stack-reversed", u"Rückwärts nacheinander einfügen (letztes zuerst)",
           u"arrow.uturn.down", u"stack reverse form stapel umgekehrt formular"},
@@ -109,14 +109,14 @@ bool isDecimal(QStringView digits) {
     return true;
 }
 
-// Shows the key glyphs of a title ("⌘V") with the key-name table ("Strg+V").
-QString withKeyNames(QString text, std::optional<AppLanguage> language) {
-    static constexpr QStringView kGlyphShortcuts[] = {u"⌘V"};
-    for (const QStringView glyphs : kGlyphShortcuts) {
-        if (text.contains(glyphs))
-            text.replace(glyphs.toString(), KeyNames::fromGlyphs(glyphs, language));
+// A title's second placeholder, where it has one, is the name of the paste shortcut from the
+// key-name table ("Strg+V", "Ctrl+V").
+QString filled(const QString& text, const QString& argument, std::optional<AppLanguage> language) {
+    if (text.contains(QLatin1String("%2"))) {
+        return text.arg(argument, KeyNames::shortcut(Qt::ControlModifier, QStringLiteral("V"),
+                                                     language));
     }
-    return text;
+    return text.arg(argument);
 }
 
 }  // namespace
@@ -138,18 +138,18 @@ const PaletteVocabulary::Entry* PaletteVocabulary::find(QStringView id) {
 }
 
 QString PaletteVocabulary::text(const QString& key, std::optional<AppLanguage> language) {
-    return withKeyNames(localized(key, language), language);
+    return localized(key, language);
 }
 
 QString PaletteVocabulary::text(const QString& key, const QString& argument,
                                 std::optional<AppLanguage> language) {
-    return text(key, language).arg(argument);
+    return filled(localized(key, language), argument, language);
 }
 
 QString PaletteVocabulary::text(const QString& key, qint64 number,
                                 std::optional<AppLanguage> language) {
     // Plain digits in both languages: no grouping, as a count in running text.
-    return text(key, language).arg(QString::number(number));
+    return text(key, QString::number(number), language);
 }
 
 QString PaletteVocabulary::title(QStringView id, std::optional<AppLanguage> language) {

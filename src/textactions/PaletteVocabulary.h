@@ -14,8 +14,8 @@
 // rows, the builder's rows, the host's work-context rows, then the rows the palette makes
 // itself). The builder, the host, the catalogue and the tests all read their rows from here.
 //
-// A title's "%1" takes a text or a whole number; key glyphs in a title ("⌘V") are shown
-// through the key-name table ("Strg+V"). Keywords and symbols are never translated.
+// A title's "%1" takes a text or a whole number; a "%2" is the paste shortcut's name from the
+// key-name table ("jedes Strg+V"). Keywords and symbols are never translated.
 namespace PaletteVocabulary {
 
 struct Entry {
@@ -40,7 +40,7 @@ std::span<const Entry> entries();
 const Entry* find(QStringView id);
 
 // The entry's title, looked up in `language` (the interface language when none); "%1" filled
-// with `argument` or `number`. Key glyphs become key names. Empty for an unknown id.
+// with `argument` or `number` ("%2" with the paste shortcut). Empty for an unknown id.
 QString title(QStringView id, std::optional<AppLanguage> language = std::nullopt);
 QString title(QStringView id, const QString& argument,
               std::optional<AppLanguage> language = std::nullopt);
