@@ -60,6 +60,9 @@
     <message><source>Nichts abgelaufen</source><translation>Nothing expired</translation></message>
     <message><source>%1 abgelaufene Items gelöscht</source><translation>%1 expired items deleted</translation></message>
     <message><source>Kontext: %1</source><translation>Context: %1</translation></message>
+    <message><source>Aktion suchen …</source><translation>Search actions …</translation></message>
+    <message><source>Häufig verwendet</source><translation>Frequently Used</translation></message>
+    <message><source>Keine passende Aktion</source><translation>No matching action</translation></message>
     <message><source>Zurück</source><translation>Back</translation></message>
     <message><source>KI-Aktionen</source><translation>AI Actions</translation></message>
     <message><source>Übersetzen</source><translation>Translate</translation></message>
