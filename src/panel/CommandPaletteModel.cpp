@@ -172,6 +172,8 @@ void CommandPaletteModel::performAt(int index) {
     if (m_onResult) {
         m_onResult(result);
     }
+    // The counts changed: a palette left open shows its frequent section anew.
+    refresh();
 }
 
 void CommandPaletteModel::leaveSubmenu() {

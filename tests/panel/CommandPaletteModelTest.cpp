@@ -159,6 +159,13 @@ TEST_F(CommandPaletteModelTest, TheFrequentSectionLeadsWhileNothingIsTypedAndCou
     EXPECT_EQ(usage.value("ai-translate-english"), 2);
     EXPECT_FALSE(usage.contains("freq-ai-translate-english"));
 
+    // A palette left open after a row shows the new counts at once.
+    palette->performAt(indexOf("json-format"));
+    palette->performAt(indexOf("json-format"));
+    palette->performAt(indexOf("json-format"));
+    EXPECT_EQ(palette->frequentCount(), 3);
+    EXPECT_EQ(visible().first(), "freq-json-format");
+
     // Opening a submenu hides the section.
     palette->performAt(indexOf("case-parent"));
     EXPECT_EQ(palette->frequentCount(), 0);
