@@ -260,6 +260,8 @@
     <message><source>Sammlung umbenennen</source><translation>Rename Collection</translation></message>
     <message><source>%lld Items zusammen einfügen</source><translation>Paste %lld items together</translation></message>
     <message><source>Getrennt durch:</source><translation>Separated by:</translation></message>
+    <message><source>Eins</source><translation>One</translation></message>
+    <message><source>Zwei</source><translation>Two</translation></message>
     <message><source>⇥ filtert:</source><translation>⇥ filters:</translation></message>
     <message><source>Board „%@“ gelöscht – Strg+Z stellt wieder her</source><translation>Board “%@” deleted – Ctrl+Z restores</translation></message>
     <message><source>In „%@“ suchen …</source><translation>Search in “%@” …</translation></message>
@@ -458,5 +460,23 @@ Good day {Name}
 Thank you for your message.”</translation></message>
     <message><source>Neue Regel – Zeilenumbrüche mit ↩ …</source><translation>New rule – line breaks with ↩ …</translation></message>
     <message><source>Regel hinzufügen</source><translation>Add rule</translation></message>
+    <message><source>Kein Element ausgewählt</source><translation>No Item Selected</translation></message>
+    <message><source>Gekürzt – ␣ zeigt mehr, ↩ fügt alles ein (%@ Zeichen)</source><translation>Shortened – ␣ shows more, ↩ pastes everything (%@ characters)</translation></message>
+    <message><source>alle Aktionen</source><translation>all actions</translation></message>
+    <message><source>Im Browser öffnen</source><translation>Open in Browser</translation></message>
+    <message><source>Sensibler Inhalt – wird automatisch gelöscht</source><translation>Sensitive content – deleted automatically</translation></message>
+    <message><source>␣ oder esc schließt</source><translation>␣ or esc closes</translation></message>
+    <message><source>= %@ einfügen</source><translation>Paste = %@</translation></message>
+    <message><source>%@ einfügen</source><translation>Paste %@</translation></message>
+    <message><source>Base64 dekodieren</source><translation>Decode Base64</translation></message>
+    <message><source>URL dekodiert einfügen</source><translation>Paste URL Decoded</translation></message>
+    <message><source>Ohne Tracking einfügen</source><translation>Paste Without Tracking</translation></message>
+    <message><source>JSON formatieren</source><translation>Format JSON</translation></message>
+    <message><source>Als %@</source><translation>As %@</translation></message>
+    <message><source>Antwort verfassen</source><translation>Compose Reply</translation></message>
+    <message><source>%lld E-Mail-Adressen</source><translation>%lld Email Addresses</translation></message>
+    <message><source>%lld Links extrahieren</source><translation>Extract %lld Links</translation></message>
+    <message><source>Zeilen sortieren</source><translation>Sort Lines</translation></message>
+    <message><source>Duplikate entfernen</source><translation>Remove Duplicates</translation></message>
 </context>
 </TS>

@@ -23,6 +23,7 @@
 #include <SettingsBackend.h>
 #include <linux/JsonFileSettingsBackend.h>
 #include <linux/LibsecretSecretStore.h>
+#include <linux/DesktopUrlOpener.h>
 #include <linux/PolkitOwnerAuth.h>
 #include <linux/QtClipboard.h>
 #include <linux/TesseractTextRecognizer.h>
@@ -30,6 +31,7 @@
 #include <linux/XdgAutostartLoginItem.h>
 #include <linux/XInput2KeyWatcher.h>
 #include <linux/XTestSyntheticInput.h>
+#include <linux/PortalColorSchemeSource.h>
 #include <linux/XcbCompositorWatch.h>
 #include <linux/XcbHotKeys.h>
 #include <linux/XcbWindowBackground.h>
@@ -228,12 +230,15 @@ int main(int argc, char** argv) {
     XdgAutostartLoginItem loginItem = XdgAutostartLoginItem::fromEnvironment();
     // Protected boards open only after the desktop's polkit agent has asked for the password.
     PolkitOwnerAuth ownerAuth;
+    DesktopUrlOpener urlOpener;
     // Made before the environment, whose setup window shows the panel's shortcut, and gone
     // after it.
     XcbHotKeys xcbHotKeys(&*settingsBackend);
     HotKeys* hotKeys = &xcbHotKeys;
     // Rounded, see-through corners only where a compositing manager shows them as such.
     XcbCompositorWatch compositor;
+    // The panel's light or dark colours follow the desktop's setting.
+    PortalColorSchemeSource colorScheme;
 
     AppEnvironmentParts parts;
     parts.settingsBackend = &*settingsBackend;
@@ -247,10 +252,12 @@ int main(int argc, char** argv) {
     parts.storage = std::move(storage);
     parts.loginItem = &loginItem;
     parts.ownerAuth = &ownerAuth;
+    parts.urlOpener = &urlOpener;
     parts.secretStore = &secrets;
     parts.makePanelController = [&](AppEnvironment& environment) {
         QmlPanelController::Desktop desktop;
         desktop.compositor = &compositor;
+        desktop.colorScheme = &colorScheme;
         return std::make_unique<QmlPanelController>(environment, windowSystem, scheduler,
                                                     taskRunner, std::move(desktop));
     };

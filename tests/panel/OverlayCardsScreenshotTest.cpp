@@ -1,6 +1,6 @@
 // Each overlay card on a real X server, over the panel's dimmed backdrop, kept as a picture for
 // people to look at (test-artifacts/overlay-card-<name>.png in the build folder; the paths are
-// printed).
+// printed), and inside the panel, drawn by its overlay host (test-artifacts/panel-overlay-<name>.png).
 #include "PanelTestSupport.h"
 
 #include <QmlWarnings.h>
@@ -10,6 +10,9 @@
 #include <IconTable.h>
 #include <OverlayCardTypes.h>
 #include <PanelTexts.h>
+#include <QmlPanelController.h>
+
+#include <FloatingPanel.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -17,6 +20,9 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -84,6 +90,60 @@ TEST_F(OverlayCardsScreenshotTest, EachCard) {
         const QStringList lines = warnings.take();
         EXPECT_TRUE(lines.isEmpty()) << c.name << ":\n" << lines.join('\n').toStdString();
     }
+}
+
+TEST_F(OverlayCardsScreenshotTest, EachCardInThePanel) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    QmlWarnings warnings;
+    const Board work = makeBoard(QStringLiteral("Arbeit"));
+    makeBoard(QStringLiteral("Kunden"), true);
+    makeBoard(QStringLiteral("Garten"));
+    const BoardItem snippet = addItem(work, QStringLiteral("Mit freundlichen Grüßen\nJana Berger"),
+                                      QStringLiteral("Signatur"));
+    for (int i = 0; i < 8; ++i) {
+        storeText(QStringLiteral("Notiz %1: Rückfrage zum Angebot").arg(i + 1),
+                  QStringLiteral("Thunderbird"), now().addSecs(-300 * (8 - i)));
+    }
+    SmartCollection collection;
+    collection.name = QStringLiteral("Angebote");
+    collection.query = QStringLiteral("angebot");
+    ASSERT_TRUE(env->settings().setSmartCollections({collection}));
+
+    QmlPanelController::Desktop desktop;
+    desktop.clock = [this] { return now(); };
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner, desktop);
+    ASSERT_NE(controller.window(), nullptr);
+    controller.showPanel();
+    scheduler.advance(std::chrono::milliseconds(100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    PanelModel& model = controller.model();
+    const QList<DisplayItem> rows = model.items();
+    ASSERT_GE(rows.size(), 3);
+
+    struct Case { const char* name; std::function<void()> open; };
+    const std::vector<Case> cases = {
+        {"board-picker", [&] { model.setOverlay(PanelOverlay{PanelOverlay::BoardPicker{{rows[0]}}}); }},
+        {"new-board", [&] { model.setOverlay(PanelOverlay{PanelOverlay::BoardEditor{std::nullopt}}); }},
+        {"snippet-editor",
+         [&] { model.setOverlay(PanelOverlay{PanelOverlay::SnippetEditor{*work.id, snippet}}); }},
+        {"join-paste",
+         [&] { model.setOverlay(PanelOverlay{PanelOverlay::JoinPaste{{rows[0], rows[1], rows[2]}}}); }},
+        {"rename-clip", [&] { model.setOverlay(PanelOverlay{PanelOverlay::RenameClip{rows[1]}}); }},
+        {"collection-rename", [&] { model.setRenamingCollection(collection); }},
+    };
+    for (const Case& c : cases) {
+        c.open();
+        QTest::qWait(400);
+        EXPECT_FALSE(keepWindowPicture(controller.window(), QStringLiteral("panel-overlay-%1.png")
+                                                                .arg(QString::fromUtf8(c.name)))
+                         .isEmpty())
+            << c.name;
+        model.closeOverlay();
+        model.setRenamingCollection(std::nullopt);
+        QTest::qWait(300);
+    }
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "QmlPanelController.h"
 
+#include "LocalOnlyNetworkAccessFactory.h"
 #include "OverlayCardTypes.h"
 #include "PanelImageProvider.h"
 #include "PanelTexts.h"
@@ -8,15 +9,18 @@
 #include <IconImageProvider.h>
 #include <IconTable.h>
 
+#include <DetachedOverlayPanel.h>
 #include <FloatingPanel.h>
 #include <QuickLookPanel.h>
 
 #include <AppEnvironment.h>
 #include <CaptureMode.h>
 #include <PanelModel.h>
+#include <PanelPreview.h>
 #include <PanelRowFormatter.h>
 #include <PasteService.h>
 #include <Scheduler.h>
+#include <TextPieceStream.h>
 
 #include <SettingsBackend.h>
 #include <SettingsStore.h>
@@ -80,9 +84,18 @@ QmlPanelController::QmlPanelController(AppEnvironment& environment, WindowSystem
                     if (m_quickLookCard) {
                         m_quickLookCard->setProperty("rounded", compositing);
                     }
+                    if (m_overlayRoot) {
+                        m_overlayRoot->setProperty("compositing", compositing);
+                    }
                     emit compositingChanged();
                 });
     }
+    if (m_desktop.colorScheme) {
+        connect(m_desktop.colorScheme.data(), &ColorSchemeSource::schemeChanged, this,
+                &QmlPanelController::colorSchemeChanged);
+    }
+    connect(m_model.get(), &PanelModel::overlayChanged, this,
+            &QmlPanelController::syncDetachedOverlay);
 
     buildWindow(PanelPlacement::initialSize(
         storedText(environment.settings().defaults(), PanelPlacement::kSavedSizeKey)));
@@ -94,6 +107,10 @@ QmlPanelController::~QmlPanelController() {
     *m_alive = false;
     finishWarmUp();
     closeQuickLook();
+    closeOverlayPanel(false);
+    for (const QPointer<DetachedOverlayPanel>& closing : m_closingOverlayWindows) {
+        delete closing.data();
+    }
     if (m_window) {
         m_window->removeEventFilter(this);
         m_window->onCancel = nullptr;
@@ -109,6 +126,10 @@ QmlPanelController::~QmlPanelController() {
 
 void QmlPanelController::buildWindow(QSize size) {
     m_engine = std::make_unique<QQmlEngine>();
+    // The views show copied content: nothing it names may be fetched. The factory keeps no
+    // state and lives as long as the program.
+    static LocalOnlyNetworkAccessFactory networkAccess;
+    m_engine->setNetworkAccessManagerFactory(&networkAccess);
     m_engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
     m_engine->addImageProvider(PanelImageProvider::kProviderName,
                                new PanelImageProvider(*m_model));
@@ -267,6 +288,8 @@ void QmlPanelController::hidePanel() {
         m_model->panelDidHide();
     }
     closeQuickLook();
+    // The overlay itself stays as it is: the next show resets it.
+    closeOverlayPanel(false);
     if (m_window) {
         m_window->hide();
     }
@@ -369,14 +392,15 @@ void QmlPanelController::toggleQuickLook(const ClipItem& clip) {
         delete object;
         return;
     }
+    const std::optional<DisplayItem> selected = m_model->selectedItem();
+    const QString rowID = selected ? selected->id : QString();
     component.setInitialProperties(card, {
         {QStringLiteral("rounded"), isCompositing()},
-        {QStringLiteral("title"), clip.displayTitle()},
-        {QStringLiteral("text"), clip.plainText.value_or(QString())},
-        {QStringLiteral("imageSource"),
-         clip.kind == ClipItemKind::image && !m_model->previewRowID().isEmpty()
-             ? QStringLiteral("image://panelimages/preview/") + m_model->previewRowID()
-             : QString()},
+        {QStringLiteral("presentation"),
+         QVariant::fromValue(m_model->preview()->quickLookPresentation(clip, rowID))},
+        {QStringLiteral("icons"), QVariant::fromValue(m_icons)},
+        {QStringLiteral("texts"), QVariant::fromValue(m_texts)},
+        {QStringLiteral("preview"), QVariant::fromValue(m_model->preview())},
     });
     card->setParentItem(window->contentItem());
     component.completeCreate();
@@ -423,6 +447,16 @@ QString QmlPanelController::captureModeRaw() const {
 
 bool QmlPanelController::isCompositing() const {
     return m_desktop.compositor.isNull() || m_desktop.compositor->isCompositing();
+}
+
+QString QmlPanelController::colorSchemeName() const {
+    const bool dark = m_desktop.colorScheme && m_desktop.colorScheme->isDark();
+    return dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+double QmlPanelController::backdropTintOpacity() const {
+    const bool dark = m_desktop.colorScheme && m_desktop.colorScheme->isDark();
+    return dark ? kDarkBackdropTintOpacity : kLightBackdropTintOpacity;
 }
 
 double QmlPanelController::displayFontSize() const {

@@ -65,7 +65,27 @@ OverlayCardFrame {
                 checked: join.current === modelData.raw
                 focusPolicy: Qt.TabFocus
                 padding: 2
+                spacing: 8
+                text: modelData.label
                 onClicked: join.setCurrent(modelData.raw)
+                indicator: Rectangle {
+                    x: option.leftPadding
+                    y: option.topPadding + 2
+                    width: 16
+                    height: 16
+                    radius: 8
+                    color: option.checked ? Theme.accent : Theme.solidMaterial
+                    border.width: option.checked ? 0 : 1
+                    border.color: option.visualFocus ? Theme.accent : Theme.separator
+                    Rectangle {
+                        anchors.centerIn: parent
+                        visible: option.checked
+                        width: 6
+                        height: 6
+                        radius: 3
+                        color: "white"
+                    }
+                }
                 contentItem: Column {
                     leftPadding: option.indicator.width + option.spacing
                     spacing: 1

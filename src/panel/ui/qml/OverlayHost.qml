@@ -75,10 +75,13 @@ Item {
             anchors.fill: parent
             radius: host.cornerRadius
             color: Qt.rgba(0, 0, 0, 0.25)
+            // Also keeps hovering and scrolling from the dimmed list.
             MouseArea {
                 anchors.fill: parent
                 enabled: host.shown
+                hoverEnabled: true
                 onClicked: host.panel.closeOverlay()
+                onWheel: (wheel) => { wheel.accepted = true }
             }
         }
 
@@ -190,7 +193,9 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 enabled: host.panel.renamingCollectionActive
+                hoverEnabled: true
                 onClicked: host.panel.dismissCollectionRename()
+                onWheel: (wheel) => { wheel.accepted = true }
             }
         }
         MouseArea {

@@ -23,9 +23,18 @@ Item {
     readonly property alias chipBar: chipBar
     readonly property alias suggestionRow: suggestionRow
     readonly property alias footer: footer
+    readonly property alias backdrop: backdrop
     readonly property alias overlayHost: overlayHost
+    readonly property alias previewPane: previewPane
 
     anchors.fill: parent
+
+    // The desktop's colour scheme chooses the colour set of every view of this engine.
+    Binding {
+        target: Theme
+        property: "dark"
+        value: root.controller.colorScheme === "dark"
+    }
 
     // The show cycle of the model: hidden at once on a show, faded and scaled in when the
     // content appears at the next turn.
@@ -66,6 +75,7 @@ Item {
             id: backdrop
             anchors.fill: parent
             radius: root.cornerRadius
+            tintOpacity: root.controller.backdropTintOpacity
         }
 
         Column {
@@ -165,13 +175,15 @@ Item {
                 }
 
                 PreviewPane {
+                    id: previewPane
                     visible: listAndPreview.previewShown
                     x: listAndPreview.listWidth + divider.width
                     width: Math.max(0, listAndPreview.width - x)
                     height: parent.height
-                    panel: root.panel
+                    presentation: root.panel.preview.presentation
+                    preview: root.panel.preview
+                    icons: root.icons
                     texts: root.texts
-                    fontSize: root.fontSize - 1
                 }
             }
 
