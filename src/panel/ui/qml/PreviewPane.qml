@@ -135,7 +135,7 @@ Item {
                         Text {
                             id: keyCap
                             anchors.centerIn: parent
-                            text: (pane.texts.revision, pane.texts.shortcut(Qt.ControlModifier, "K"))
+                            text: pane.p.showsChips ? (pane.texts.revision, pane.texts.shortcut(Qt.ControlModifier, "K")) : ""
                             textFormat: Text.PlainText
                             font.family: Theme.sansFamily
                             font.pixelSize: 9
