@@ -121,6 +121,8 @@ public:
     // The cloud provider over that secret store; none without one.
     CloudProvider* cloudProvider() const { return m_cloudProvider.get(); }
     VoiceTranscriber& voiceTranscriber() const { return *m_voiceTranscriber; }
+    // None when the program was built without one.
+    UrlOpener* urlOpener() const { return m_parts.urlOpener; }
 
     // Made on first use and kept.
     PasteStackController& pasteStack();

@@ -21,6 +21,7 @@ class SettingsBackend;
 class SyntheticInput;
 class TaskRunner;
 class TextRecognizer;
+class UrlOpener;
 class VoiceController;
 class WindowSystem;
 
@@ -50,6 +51,8 @@ struct AppEnvironmentParts {
     // The secret store of the cloud API keys (the content key is read before the environment
     // exists). Without one no key can be stored and none counts as present.
     SecretStore* secretStore = nullptr;
+    // Opens links in the desktop's default application. Without one no link is opened.
+    UrlOpener* urlOpener = nullptr;
     // The current time; the system clock when empty.
     std::function<QDateTime()> clock;
     // Wipes every stored thing: database rows, the program's folders, its secret-store items

@@ -23,6 +23,7 @@
 #include <SettingsBackend.h>
 #include <linux/JsonFileSettingsBackend.h>
 #include <linux/LibsecretSecretStore.h>
+#include <linux/DesktopUrlOpener.h>
 #include <linux/PolkitOwnerAuth.h>
 #include <linux/QtClipboard.h>
 #include <linux/TesseractTextRecognizer.h>
@@ -228,6 +229,7 @@ int main(int argc, char** argv) {
     XdgAutostartLoginItem loginItem = XdgAutostartLoginItem::fromEnvironment();
     // Protected boards open only after the desktop's polkit agent has asked for the password.
     PolkitOwnerAuth ownerAuth;
+    DesktopUrlOpener urlOpener;
     // Made before the environment, whose setup window shows the panel's shortcut, and gone
     // after it.
     XcbHotKeys xcbHotKeys(&*settingsBackend);
@@ -247,6 +249,7 @@ int main(int argc, char** argv) {
     parts.storage = std::move(storage);
     parts.loginItem = &loginItem;
     parts.ownerAuth = &ownerAuth;
+    parts.urlOpener = &urlOpener;
     parts.secretStore = &secrets;
     parts.makePanelController = [&](AppEnvironment& environment) {
         QmlPanelController::Desktop desktop;

@@ -10,7 +10,15 @@
 
 namespace TextHelpers {
 
-qsizetype characterCount(QStringView text) {
+namespace {
+
+// Below U+0300 no scalar extends, prepends to or joins a cluster: between two such code units
+// there is always a boundary, except inside "\r\n".
+bool isSimpleUnit(char16_t unit) {
+    return unit < 0x0300;
+}
+
+qsizetype countWithFinder(QStringView text) {
     if (text.isEmpty()) return 0;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
     qsizetype count = 0;
@@ -18,18 +26,56 @@ qsizetype characterCount(QStringView text) {
     return count;
 }
 
+}  // namespace
+
+qsizetype characterCount(QStringView text) {
+    // Runs of simple code units are counted one by one (a long Latin text costs a scan); the
+    // stretches around other scalars go to the boundary finder, cut where a boundary is sure,
+    // so the clusters it sees are those of the whole text.
+    qsizetype count = 0;
+    qsizetype i = 0;
+    const qsizetype size = text.size();
+    while (i < size) {
+        const char16_t unit = text[i].unicode();
+        if (isSimpleUnit(unit) && (i + 1 == size || isSimpleUnit(text[i + 1].unicode()))) {
+            const bool crlf = unit == u'\r' && i + 1 < size && text[i + 1].unicode() == u'\n';
+            i += crlf ? 2 : 1;
+            ++count;
+            continue;
+        }
+        // A stretch from here to the next place between two simple units (not inside "\r\n").
+        qsizetype end = i + 1;
+        while (end < size && !(isSimpleUnit(text[end - 1].unicode()) &&
+                               isSimpleUnit(text[end].unicode()) &&
+                               !(text[end - 1].unicode() == u'\r' && text[end].unicode() == u'\n'))) {
+            ++end;
+        }
+        count += countWithFinder(text.mid(i, end - i));
+        i = end;
+    }
+    return count;
+}
+
 QString prefixCharacters(const QString& text, qsizetype count) {
     if (count <= 0) return QString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    qsizetype position = 0;
-    while (seen < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next == -1) return text;
-        position = next;
-        ++seen;
+    // The finder reads a leading window, widened until the count-th boundary lies inside it
+    // away from its last two code units (where a cut surrogate pair could move it; see
+    // hasMoreCharactersThan), so a long text costs what its first characters cost.
+    for (qsizetype window = count * 2 + 16;; window *= 2) {
+        const bool whole = window >= text.size();
+        const qsizetype length = whole ? text.size() : window;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), length);
+        qsizetype seen = 0;
+        qsizetype position = 0;
+        while (seen < count) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next == -1 || (!whole && next >= length - 2)) break;
+            position = next;
+            ++seen;
+        }
+        if (seen == count) return text.left(position);
+        if (whole) return text;
     }
-    return text.left(position);
 }
 
 bool hasMoreCharactersThan(QStringView text, qsizetype limit) {

@@ -6,6 +6,7 @@
 #include "PanelKeyboard.h"
 #include "PanelListModel.h"
 #include "PanelNeighbours.h"
+#include "PanelPreview.h"
 #include "PanelToast.h"
 #include "PreviewImageDecoder.h"
 
@@ -39,6 +40,7 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
       m_toast(new PanelToast(scheduler, this)),
       m_keyboard(std::make_unique<PanelKeyboard>(*this, neighbours)),
       m_chipBar(new PanelChipBar(*this, scheduler, this)),
+      m_preview(new PanelPreview(*this, environment, this)),
       m_deletion(std::make_unique<PanelDeletion>(environment.store(), environment.boardStore())),
       m_actions(std::make_unique<PanelItemActions>(*this, environment, neighbours)) {
     // The keys take the first suggestion through the neighbours.

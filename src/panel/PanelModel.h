@@ -35,6 +35,7 @@
 
 class AppEnvironment;
 class PanelChipBar;
+class PanelPreview;
 class PanelDeletion;
 class PanelItemActions;
 class PanelKeyboard;
@@ -63,6 +64,7 @@ class TaskRunner;
 class PanelModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("PanelChipBar.h")
+    Q_MOC_INCLUDE("PanelPreview.h")
 
     // --- Search header ---
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY searchStateChanged)
@@ -126,6 +128,8 @@ class PanelModel : public QObject {
     Q_PROPERTY(QVariant previewFullCount READ previewFullCountValue NOTIFY previewChanged)
     // Whether the full image of the previewed row is decoded (previewImage()).
     Q_PROPERTY(bool previewImageReady READ previewImageReady NOTIFY previewChanged)
+    // What the preview pane shows and its buttons.
+    Q_PROPERTY(PanelPreview* preview READ preview CONSTANT)
 
     // --- Overlay and toast ---
     // "" while no overlay is open; changes exactly when the card must be rebuilt.
@@ -416,6 +420,7 @@ public:
     Q_INVOKABLE void toggleWorkContextValue(const QVariant& groupID);
 
     PanelChipBar* chipBar() const { return m_chipBar; }
+    PanelPreview* preview() const { return m_preview; }
     // The chip of the board grows for a moment (after rows were filed on it).
     void pulseBoard(std::optional<qint64> boardID);
 
@@ -628,6 +633,7 @@ private:
     PanelToast* m_toast;
     std::unique_ptr<PanelKeyboard> m_keyboard;
     PanelChipBar* m_chipBar;
+    PanelPreview* m_preview;
     std::unique_ptr<PanelDeletion> m_deletion;
     std::unique_ptr<PanelItemActions> m_actions;
     QList<DisplayItem> m_pendingItemsForNewBoard;

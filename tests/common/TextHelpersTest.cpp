@@ -1,6 +1,10 @@
 #include "TextHelpers.h"
 
+#include <QStringList>
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace TextHelpers;
 
@@ -18,6 +22,38 @@ TEST(TextHelpers, PrefixKeepsWholeClusters) {
     EXPECT_EQ(prefixCharacters(QString::fromUtf8("👍🏽x"), 1), QString::fromUtf8("👍🏽"));
     EXPECT_EQ(prefixCharacters(QStringLiteral("ab"), 10), QStringLiteral("ab"));
     EXPECT_EQ(prefixCharacters(QStringLiteral("ab"), 0), QString());
+}
+
+// Counting and cutting of long mixed texts agree with the boundary finder run over the whole
+// text: plain Latin next to line ends, combining marks, emoji sequences, flags, prepended and
+// Hangul clusters, controls. (Not Thai: Qt's finder reads a whole text differently once it
+// holds Thai, down to splitting "\r\n" before it.)
+TEST(TextHelpers, CountAndPrefixAgreeWithTheWholeTextsBoundaries) {
+    const QStringList pieces = {
+        "a", "Z", " ", "\r\n", "\r", "\n", "\t", "\x01", "ä", QString(QChar(0x00AD)),
+        QString::fromUtf8("e\u0301"), QString::fromUtf8("\u0301"), QString::fromUtf8("👍🏽"),
+        QString::fromUtf8("🇩🇪"), QString::fromUtf8("\U0001F1E9"), QString::fromUtf8("👨‍👩‍👧"),
+        QString::fromUtf8("\u200D"), QString::fromUtf8("\u0600"), QString::fromUtf8("ق"),
+        QString::fromUtf8("한"), QString::fromUtf8("\u1100\u1161")};
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        QString text;
+        const int length = int(random() % 300);
+        for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+        std::vector<qsizetype> boundaries;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype position;
+        while ((position = finder.toNextBoundary()) != -1) {
+            if (position > 0) boundaries.push_back(position);
+        }
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_EQ(characterCount(text), qsizetype(boundaries.size()));
+        for (qsizetype count : {qsizetype(1), qsizetype(7), qsizetype(boundaries.size() / 2),
+                                qsizetype(boundaries.size())}) {
+            if (count == 0 || count > qsizetype(boundaries.size())) continue;
+            EXPECT_EQ(prefixCharacters(text, count), text.left(boundaries[count - 1]));
+        }
+    }
 }
 
 TEST(TextHelpers, TrimsSpacesAndTabsButNotLineBreaks) {

@@ -10,6 +10,7 @@
 #include <PanelEmptyState.h>
 #include <PanelFooter.h>
 #include <PanelImageProvider.h>
+#include <PanelPreview.h>
 #include <PanelRowFormatter.h>
 #include <PanelTexts.h>
 #include <QmlPanelController.h>
@@ -259,7 +260,9 @@ TEST_F(PanelUiViewsTest, ToastPreviewQuickLookAndChipLoad) {
     panel->resetForShow();
     scheduler.advance(std::chrono::milliseconds(100));
     ASSERT_NE(load(QStringLiteral("PreviewPane.qml"),
-                   {{"panel", QVariant::fromValue(panel.get())},
+                   {{"presentation", QVariant::fromValue(panel->preview()->presentation())},
+                    {"preview", QVariant::fromValue(panel->preview())},
+                    {"icons", QVariant::fromValue(&icons)},
                     {"texts", QVariant::fromValue(texts.get())}}),
               nullptr);
     expectNoWarnings("preview");
@@ -270,10 +273,15 @@ TEST_F(PanelUiViewsTest, ToastPreviewQuickLookAndChipLoad) {
     expectNoWarnings("chip");
 
     auto holder = std::make_unique<QQuickWindow>();
-    QQmlComponent component(engine.get(), QUrl("qrc:/tavrin/panel/qml/QuickLookCard.qml"));
+    QQmlComponent component(engine.get(), QUrl("qrc:/tavrin/panel/qml/QuickLookOverlay.qml"));
     std::unique_ptr<QObject> card(component.beginCreate(engine->rootContext()));
     ASSERT_NE(card, nullptr) << component.errorString().toStdString();
-    component.setInitialProperties(card.get(), {{"title", "T"}, {"text", "Langer Text"}});
+    component.setInitialProperties(
+        card.get(),
+        {{"presentation", QVariant::fromValue(panel->preview()->quickLookPresentation(
+                              panel->items().first().clip, panel->items().first().id))},
+         {"icons", QVariant::fromValue(&icons)},
+         {"texts", QVariant::fromValue(texts.get())}});
     qobject_cast<QQuickItem*>(card.get())->setParentItem(holder->contentItem());
     component.completeCreate();
     settle();

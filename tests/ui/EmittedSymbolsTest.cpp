@@ -17,6 +17,8 @@
 #include <PanelRowFormatter.h>
 #include <PaletteVocabulary.h>
 #include <PanelToast.h>
+#include <PanelQuickActions.h>
+#include <PreviewPresentation.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -299,6 +301,32 @@ TEST(EmittedSymbolsTest, EveryRowOfThePaletteUsesASymbolOfTheTable) {
         EXPECT_TRUE(IconTable::hasSymbol(symbol))
             << entry.id.toString().toStdString() << ": \"" << symbol.toStdString()
             << "\" has no icon";
+    }
+}
+
+// The preview pane's own symbols (sections, footer, file icons) and those of the quick actions,
+// each text below bringing out other actions.
+TEST(EmittedSymbolsTest, ThePreviewAndTheQuickActionsUseSymbolsOfTheTable) {
+    QStringList symbols = PreviewPresentation::symbols();
+    const QStringList texts = {
+        "2+3*4", "1700000000", "SGFsbG8gV2VsdA==", "Hallo%20Welt",
+        "https://example.org/a?utm_source=x&id=1", "{\"a\": 1}", "#3366CC",
+        "anna@example.org und ben@example.org", "a https://a.example/x\nb https://b.example/y",
+        "Kirschen\nÄpfel", QString(401, QLatin1Char('w')).replace(QStringLiteral("ww"), QStringLiteral("w "))};
+    for (const QString& text : texts) {
+        for (const QuickAction& action : PanelQuickActions::forText(text, true, AppLanguage::german)) {
+            symbols.append(action.symbol);
+        }
+    }
+    const QString message = QStringLiteral(
+        "Hallo Anna,\n\nkönnen wir das Treffen am Donnerstag auf 15 Uhr verschieben? Es passt "
+        "mir sonst leider nicht.\n\nViele Grüße\nBen");
+    for (const QuickAction& action : PanelQuickActions::forText(message, true, AppLanguage::german)) {
+        symbols.append(action.symbol);
+    }
+    EXPECT_GE(symbols.size(), 25);
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
     }
 }
 

@@ -20,6 +20,8 @@ QImage PanelImageProvider::requestImage(const QString& id, QSize* size,
         image = thumbnail(key);
     } else if (kind == QLatin1String("preview") && m_model) {
         image = m_model->previewImage(key).value_or(QImage());
+    } else if (kind == QLatin1String("clip")) {
+        image = fullImage(key);
     }
     if (image.isNull()) {
         image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -55,4 +57,19 @@ QImage PanelImageProvider::thumbnail(const QString& rowID) {
     const qsizetype cost = std::max<qsizetype>(1, decoded->sizeInBytes());
     m_thumbnails.insert(cacheKey, new QImage(*decoded), cost);
     return *decoded;
+}
+
+QImage PanelImageProvider::fullImage(const QString& rowID) {
+    if (!m_model) {
+        return {};
+    }
+    const qsizetype index = DisplayItems::indexOf(m_model->items(), rowID);
+    if (index < 0) {
+        return {};
+    }
+    const ClipItem clip = m_model->resolvedClip(m_model->items()[index]);
+    if (!clip.imageData || clip.imageData->isEmpty()) {
+        return {};
+    }
+    return PreviewImageDecoder::decode(*clip.imageData).value_or(QImage());
 }

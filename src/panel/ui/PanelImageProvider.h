@@ -11,7 +11,9 @@ class PanelModel;
 // must not load them asynchronously: the rows are read from the model):
 //   thumb/<rowId>       the row's thumbnail, decoded once per content hash and kept in a cache
 //                       bounded by kThumbnailCacheBytes;
-//   preview/<rowId>     the decoded full image of the previewed row (PanelModel::previewImage).
+//   preview/<rowId>     the decoded full image of the previewed row (PanelModel::previewImage);
+//   clip/<rowId>        the row's own full image data (PanelModel::resolvedClip), decoded on
+//                       request: the preview's stand-in while the background decoding runs.
 // Anything that cannot be had gives a 1 x 1 transparent image (an empty one would make the
 // engine warn), which views treat as no picture. Stored bytes are decoded with the limits
 // of PreviewImageDecoder.
@@ -26,6 +28,7 @@ public:
 
 private:
     QImage thumbnail(const QString& rowID);
+    QImage fullImage(const QString& rowID);
 
     QPointer<PanelModel> m_model;
     QCache<QString, QImage> m_thumbnails;

@@ -1,5 +1,6 @@
 #include "QmlPanelController.h"
 
+#include "LocalOnlyNetworkAccessFactory.h"
 #include "PanelImageProvider.h"
 #include "PanelTexts.h"
 #include "PanelWindowNeighbours.h"
@@ -13,6 +14,7 @@
 #include <AppEnvironment.h>
 #include <CaptureMode.h>
 #include <PanelModel.h>
+#include <PanelPreview.h>
 #include <PanelRowFormatter.h>
 #include <PasteService.h>
 #include <Scheduler.h>
@@ -108,6 +110,10 @@ QmlPanelController::~QmlPanelController() {
 
 void QmlPanelController::buildWindow(QSize size) {
     m_engine = std::make_unique<QQmlEngine>();
+    // The views show copied content: nothing it names may be fetched. The factory keeps no
+    // state and lives as long as the program.
+    static LocalOnlyNetworkAccessFactory networkAccess;
+    m_engine->setNetworkAccessManagerFactory(&networkAccess);
     m_engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
     m_engine->addImageProvider(PanelImageProvider::kProviderName,
                                new PanelImageProvider(*m_model));
@@ -365,14 +371,15 @@ void QmlPanelController::toggleQuickLook(const ClipItem& clip) {
         delete object;
         return;
     }
+    const std::optional<DisplayItem> selected = m_model->selectedItem();
+    const QString rowID = selected ? selected->id : QString();
     component.setInitialProperties(card, {
         {QStringLiteral("rounded"), isCompositing()},
-        {QStringLiteral("title"), clip.displayTitle()},
-        {QStringLiteral("text"), clip.plainText.value_or(QString())},
-        {QStringLiteral("imageSource"),
-         clip.kind == ClipItemKind::image && !m_model->previewRowID().isEmpty()
-             ? QStringLiteral("image://panelimages/preview/") + m_model->previewRowID()
-             : QString()},
+        {QStringLiteral("presentation"),
+         QVariant::fromValue(m_model->preview()->quickLookPresentation(clip, rowID))},
+        {QStringLiteral("icons"), QVariant::fromValue(m_icons)},
+        {QStringLiteral("texts"), QVariant::fromValue(m_texts)},
+        {QStringLiteral("preview"), QVariant::fromValue(m_model->preview())},
     });
     card->setParentItem(window->contentItem());
     component.completeCreate();

@@ -61,7 +61,7 @@ class QmlPanelController : public QObject, public PanelController {
 public:
     static inline const QUrl kRootUrl = QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PanelRoot.qml"));
     static inline const QUrl kQuickLookUrl =
-        QUrl(QStringLiteral("qrc:/tavrin/panel/qml/QuickLookCard.qml"));
+        QUrl(QStringLiteral("qrc:/tavrin/panel/qml/QuickLookOverlay.qml"));
     // After a keep-open paste the panel takes the keyboard back this much later.
     static constexpr int kKeepOpenRefocusMilliseconds = 450;
     // A warm-up whose frame has not come by then ends anyway.
@@ -114,10 +114,15 @@ public:
     // Escape that reached the panel: closes the open overlay card, else hides the panel.
     void handleEscape();
 
-    // The quick look of a clip: shown, or closed when it is on screen.
+    // The quick look of a clip, the selected row's: shown, or closed when it is on screen.
     void toggleQuickLook(const ClipItem& clip);
     void closeQuickLook();
     bool isQuickLookVisible() const;
+    // The quick look's card while it is open (QuickLookOverlay.qml), else null.
+    QQuickItem* quickLookCard() const { return m_quickLookCard; }
+    // The engine of the panel's views; refuses every request for a resource off this machine
+    // (LocalOnlyNetworkAccessFactory). Null when the QML did not load.
+    QQmlEngine* engine() const { return m_engine.get(); }
 
     PanelModel& model() const { return *m_model; }
     // Null when the QML did not load.

@@ -23,6 +23,7 @@ Item {
     readonly property alias chipBar: chipBar
     readonly property alias suggestionRow: suggestionRow
     readonly property alias footer: footer
+    readonly property alias previewPane: previewPane
 
     anchors.fill: parent
 
@@ -164,13 +165,15 @@ Item {
                 }
 
                 PreviewPane {
+                    id: previewPane
                     visible: listAndPreview.previewShown
                     x: listAndPreview.listWidth + divider.width
                     width: Math.max(0, listAndPreview.width - x)
                     height: parent.height
-                    panel: root.panel
+                    presentation: root.panel.preview.presentation
+                    preview: root.panel.preview
+                    icons: root.icons
                     texts: root.texts
-                    fontSize: root.fontSize - 1
                 }
             }
 

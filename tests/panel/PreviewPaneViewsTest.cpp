@@ -1,0 +1,243 @@
+// The preview pane draws each kind of clip offscreen without a warning; a link that is not a
+// web link gets no button; copied HTML naming a picture on a server is previewed without a
+// request to it; quick look shows the pane with its hint and without chips.
+#include "PanelTestSupport.h"
+
+#include <LoopbackHttpServer.h>
+#include <QmlWarnings.h>
+#include <QuickTestSupport.h>
+
+#include <IconImageProvider.h>
+#include <IconTable.h>
+#include <LocalOnlyNetworkAccessFactory.h>
+#include <PanelImageProvider.h>
+#include <PanelPreview.h>
+#include <PanelTexts.h>
+#include <PreviewPresentation.h>
+#include <QmlPanelController.h>
+
+#include <FloatingPanel.h>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+QQuickItem* findNamed(QQuickItem* root, const char* name) {
+    return root->findChild<QQuickItem*>(QString::fromLatin1(name));
+}
+
+class PreviewPaneViewsTest : public PanelTest {
+protected:
+    void SetUp() override {
+        useBasicControlsStyle();
+        PanelTest::SetUp();
+        engine = std::make_unique<QQmlEngine>();
+        engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
+        engine->addImageProvider(PanelImageProvider::kProviderName, new PanelImageProvider(*panel));
+        texts = std::make_unique<PanelTexts>(*env);
+        window = std::make_unique<QQuickWindow>();
+        window->resize(420, 360);
+        window->show();
+    }
+
+    void TearDown() override {
+        for (QObject* object : loaded) delete object;
+        loaded.clear();
+        window.reset();
+        engine.reset();
+        texts.reset();
+        PanelTest::TearDown();
+    }
+
+    QQuickItem* loadPane(const PreviewPresentation& presentation) {
+        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PreviewPane.qml")));
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        QObject* object = component.createWithInitialProperties(
+            {{"presentation", QVariant::fromValue(presentation)},
+             {"preview", QVariant::fromValue(panel->preview())},
+             {"icons", QVariant::fromValue(&icons)},
+             {"texts", QVariant::fromValue(texts.get())}});
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (item == nullptr) {
+            delete object;
+            return nullptr;
+        }
+        loaded.append(item);
+        item->setParentItem(window->contentItem());
+        item->setSize(window->size());
+        settle();
+        return item;
+    }
+
+    static void settle(int rounds = 5) {
+        for (int i = 0; i < rounds; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+
+    static PreviewPresentation presentationOf(const ClipItem& clip) {
+        PreviewPresentation::Inputs in;
+        in.item = clip;
+        in.suggestions = QList<PreviewPresentation::Suggestion>{
+            {QStringLiteral("Zeilen sortieren"), QStringLiteral("arrow.up.arrow.down")}};
+        return PreviewPresentation::make(in);
+    }
+
+    ClipItem clipOf(ClipItemKind kind, std::optional<QString> text) const {
+        ClipItem clip = textClip(text.value_or(QString()), now());
+        clip.kind = kind;
+        clip.plainText = text;
+        return clip;
+    }
+
+    QmlWarnings warnings;
+    std::unique_ptr<QQmlEngine> engine;
+    std::unique_ptr<PanelTexts> texts;
+    IconTable icons;
+    std::unique_ptr<QQuickWindow> window;
+    QList<QObject*> loaded;
+};
+
+TEST_F(PreviewPaneViewsTest, EveryKindLoadsWithoutWarnings) {
+    ClipItem rich = clipOf(ClipItemKind::richText, QStringLiteral("Fett und rot"));
+    rich.rtfData = QByteArray("<p><b>Fett</b> und <span style=\"color: red\">rot</span></p>");
+    ClipItem files = clipOf(ClipItemKind::file, std::nullopt);
+    files.fileURLs = {QStringLiteral("/nowhere/a.png"), QStringLiteral("/nowhere/b.pdf")};
+    ClipItem image = clipOf(ClipItemKind::image, std::nullopt);
+    image.thumbnailData = QByteArray("no picture");
+    ClipItem expiring = clipOf(ClipItemKind::text, QStringLiteral("123456"));
+    expiring.expiresAt = now().addSecs(60);
+    expiring.sourceAppName = QStringLiteral("Firefox");
+    const std::vector<std::pair<const char*, std::optional<ClipItem>>> cases = {
+        {"none", std::nullopt},
+        {"text", clipOf(ClipItemKind::text, QStringLiteral("Hallo\nWelt {"))},
+        {"rich", rich},
+        {"link", clipOf(ClipItemKind::url, QStringLiteral("https://www.example.org/a"))},
+        {"files", files},
+        {"image", image},
+        {"colour", clipOf(ClipItemKind::color, QStringLiteral("#3366CC"))},
+        {"expiring", expiring},
+    };
+    for (const auto& [name, clip] : cases) {
+        SCOPED_TRACE(name);
+        PreviewPresentation::Inputs in;
+        in.item = clip;
+        ASSERT_NE(loadPane(clip ? presentationOf(*clip) : PreviewPresentation::make(in)), nullptr);
+        const QStringList lines = warnings.take();
+        EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+    }
+}
+
+TEST_F(PreviewPaneViewsTest, OnlyAWebLinkGetsTheButton) {
+    const std::vector<std::pair<const char*, bool>> links = {
+        {"https://www.example.org/a", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"slack://open.example/x", false},
+    };
+    for (const auto& [link, shown] : links) {
+        SCOPED_TRACE(link);
+        QQuickItem* pane = loadPane(presentationOf(clipOf(ClipItemKind::url, QString::fromUtf8(link))));
+        ASSERT_NE(pane, nullptr);
+        QQuickItem* button = findNamed(pane, "openLinkButton");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isVisible(), shown);
+    }
+}
+
+// A QML engine fetching a picture from the test's server: with the panel's network access a
+// request never leaves; a bare engine shows the server would have seen it.
+TEST_F(PreviewPaneViewsTest, ThePanelsEngineFetchesNothingFromTheNetwork) {
+    LoopbackHttpServer server(LoopbackHttpServer::Response::ok(pngImage()));
+    ASSERT_TRUE(server.isListening());
+    const QByteArray qml =
+        "import QtQuick\nItem { width: 50; height: 50\n"
+        "Image { source: \"" + server.url("/x.png").toUtf8() + "\" }\n"
+        "Text { textFormat: Text.RichText; text: '<img src=\"" + server.url("/y.png").toUtf8() + "\">' } }";
+    const auto requestsWith = [&](bool localOnly) {
+        QQmlEngine bare;
+        LocalOnlyNetworkAccessFactory factory;
+        if (localOnly) bare.setNetworkAccessManagerFactory(&factory);
+        QQmlComponent component(&bare);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/test.qml")));
+        std::unique_ptr<QObject> object(component.create());
+        EXPECT_NE(object, nullptr) << component.errorString().toStdString();
+        qobject_cast<QQuickItem*>(object.get())->setParentItem(window->contentItem());
+        QTest::qWait(400);
+        object.reset();
+        return server.requestCount();
+    };
+    EXPECT_EQ(requestsWith(true), 0);
+    EXPECT_GT(requestsWith(false), 0);
+    warnings.take();
+}
+
+TEST_F(PreviewPaneViewsTest, CopiedHtmlWithAPictureOnAServerIsPreviewedWithoutARequest) {
+    LoopbackHttpServer server(LoopbackHttpServer::Response::ok(pngImage()));
+    ASSERT_TRUE(server.isListening());
+    ClipItem clip = clipOf(ClipItemKind::richText, QStringLiteral("Hallo Welt"));
+    clip.rtfData = ("<p>Hallo <img src=\"" + server.url("/x.png") + "\"> <b>Welt</b></p>").toUtf8();
+    clips().insert(clip);
+
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    ASSERT_NE(controller.rootItem(), nullptr);
+    controller.window()->resize(760, 480);
+    controller.showPanel();
+    scheduler.advance(std::chrono::milliseconds(100));
+    settle();
+    auto* pane = controller.rootItem()->property("previewPane").value<QQuickItem*>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->isVisible());
+    QQuickItem* text = findNamed(pane, "previewText");
+    ASSERT_NE(text, nullptr);
+    // Rendered as rich text: the document keeps the bold word.
+    const QString document = text->property("text").toString();
+    EXPECT_TRUE(document.contains(QStringLiteral("font-weight:700;\">Welt"))) << document.toStdString();
+    QTest::qWait(400);
+    EXPECT_EQ(server.requestCount(), 0);
+
+    // Quick look of the same clip: the same pane, large, no request either.
+    controller.toggleQuickLook(
+        controller.model().resolvedClip(*controller.model().selectedItem()));
+    settle();
+    QTest::qWait(200);
+    EXPECT_EQ(server.requestCount(), 0);
+    controller.closeQuickLook();
+    warnings.take();
+}
+
+TEST_F(PreviewPaneViewsTest, QuickLookShowsThePaneWithItsHintAndNoChips) {
+    QString text;
+    while (text.size() < 25000) text += QStringLiteral("Zeile\n");
+    storeText(text.left(25000));
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    controller.showPanel();
+    scheduler.advance(std::chrono::milliseconds(100));
+    settle();
+    controller.toggleQuickLook(controller.model().resolvedClip(*controller.model().selectedItem()));
+    settle();
+    ASSERT_TRUE(controller.isQuickLookVisible());
+    QQuickItem* card = controller.quickLookCard();
+    ASSERT_NE(card, nullptr);
+    QQuickItem* hint = findNamed(card, "quickLookHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->property("text").toString(), QStringLiteral("␣ oder esc schließt"));
+    auto* pane = card->property("pane").value<QQuickItem*>();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(findNamed(pane, "chipsRow")->isVisible());
+    QQuickItem* shown = findNamed(pane, "previewText");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->property("text").toString().size(), 20000);
+    EXPECT_EQ(shown->property("font").value<QFont>().pixelSize(), int(env->displayFontSize()));
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+    controller.toggleQuickLook(controller.model().resolvedClip(*controller.model().selectedItem()));
+    EXPECT_FALSE(controller.isQuickLookVisible());
+}
+
+}  // namespace
