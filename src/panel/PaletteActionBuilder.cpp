@@ -76,6 +76,29 @@ bool scalarLess(const QString& left, const QString& right) {
     return left.size() < right.size();
 }
 
+// Whether `text` has two or more non-empty lines (LineHelpers::nonEmptyLines), looking no
+// further than the second one: the palette asks on every opening, also of megabyte clips.
+bool hasSeveralNonEmptyLines(const QString& text) {
+    int lines = 0;
+    bool lineHasContent = false;
+    for (const QChar c : text) {
+        // Line breaks and spaces are all single code units; a surrogate is always content.
+        if (TextHelpers::isLineBreak(c.unicode())) {
+            lineHasContent = false;
+        } else if (!lineHasContent && !TextHelpers::isSpaceOrTab(c.unicode())) {
+            lineHasContent = true;
+            if (++lines > 1) return true;
+        }
+    }
+    return false;
+}
+
+// A colour notation is a few dozen characters; a text whose trimmed length passes the
+// converters' scanning cap is none, and is not copied and lower-cased to find that out.
+bool mayBeColour(const QString& text) {
+    return QStringView(text).trimmed().size() <= SmartActions::kMaxScannedCharacters;
+}
+
 qsizetype lineCount(const QString& list) {
     return list.count(u'\n') + 1;
 }
@@ -212,7 +235,7 @@ void appendTextRows(std::vector<PaletteAction>& rows, const QString& text) {
         }));
     }
 
-    if (LineHelpers::nonEmptyLines(text).size() > 1) {
+    if (hasSeveralNonEmptyLines(text)) {
         const auto lineRow = [&text](const QString& id, QString (*make)(const QString&),
                                      bool paste) {
             return action(id, PaletteVocabulary::title(id), [text, make, paste] {
@@ -229,7 +252,9 @@ void appendTextRows(std::vector<PaletteAction>& rows, const QString& text) {
                                &PaletteActionBuilder::commaSeparatedLines, true));
     }
 
-    if (const std::optional<RGBAColor> color = parseColorString(text)) {
+    const std::optional<RGBAColor> color =
+        mayBeColour(text) ? parseColorString(text) : std::nullopt;
+    if (color) {
         const RGBAColor c = *color;
         using Formatter = QString (*)(double, double, double, double);
         const auto colorRow = [c](const QString& id, Formatter format) {

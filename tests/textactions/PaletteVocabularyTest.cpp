@@ -53,12 +53,12 @@ struct TitleCase {
 TEST(PaletteVocabularyTest, TitlesInBothLanguages) {
     const TitleCase cases[] = {
         {"multi-stack", {}, 3, "3 Items nacheinander einfügen (jedes Strg+V)",
-         "Paste 3 items one after another (each Ctrl+V)"},
-        {"multi-join", {}, 12, "12 Items zusammen einfügen …", "Paste 12 items together …"},
-        {"extract-emails", {}, 2, "E-Mail-Adressen extrahieren (2)", "Extract email addresses (2)"},
-        {"calc-result", "3,5", {}, "Ergebnis einfügen: 3,5", "Paste result: 3,5"},
+         "Paste 3 Items One After Another (each Ctrl+V)"},
+        {"multi-join", {}, 12, "12 Items zusammen einfügen …", "Paste 12 Items Together …"},
+        {"extract-emails", {}, 2, "E-Mail-Adressen extrahieren (2)", "Extract Email Addresses (2)"},
+        {"calc-result", "3,5", {}, "Ergebnis einfügen: 3,5", "Paste Result: 3,5"},
         {"context-7", "Kunden", {}, "Kontext: Kunden", "Context: Kunden"},
-        {"tidy", {}, {}, "Text bereinigen", "Tidy text"},
+        {"tidy", {}, {}, "Text bereinigen", "Tidy Text"},
         {"__back", {}, {}, "Zurück", "Back"},
     };
     for (const TitleCase& c : cases) {
