@@ -132,7 +132,6 @@ Rectangle {
                     leftPadding: 10
                     rightPadding: 10
                     topPadding: 2
-                    bottomPadding: 2
                     text: card.t("Häufig verwendet")
                     textFormat: Text.PlainText
                     font.pixelSize: 10
