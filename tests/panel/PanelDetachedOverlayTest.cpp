@@ -93,6 +93,23 @@ TEST_F(PanelDetachedOverlayTest, ACardLargerThanTheScreenLiesOnItsLeftAndBottomE
     EXPECT_EQ(controller->overlayWindow()->geometry(), QRect(0, -100, 1700, 1100));
 }
 
+TEST_F(PanelDetachedOverlayTest, WithoutAScreenThePanelsFrameIsTheArea) {
+    controller.reset();
+    QmlPanelController::Desktop desktop;
+    desktop.screens = [] { return QList<PanelPlacement::Screen>{}; };
+    desktop.primaryScreen = [] { return -1; };
+    desktop.mousePosition = [] { return QPoint(800, 500); };
+    controller = std::make_unique<QmlPanelController>(*env, windowSystem, scheduler, taskRunner,
+                                                      desktop);
+    controller->showPanel();
+    controller->window()->setGeometry(QRect(100, 100, 720, 480));
+    auto* card = new QQuickItem;
+    controller->presentDetached(card, false, {}, QmlPanelController::kFixedOverlaySize);
+    card->setImplicitWidth(800);
+    card->setImplicitHeight(300);
+    EXPECT_EQ(controller->overlayWindow()->geometry(), QRect(100, 190, 800, 300));
+}
+
 TEST_F(PanelDetachedOverlayTest, EditBeforePasteAndDraftShowTheEditCardInAFixedWindow) {
     storeText(QStringLiteral("Angebot bis Freitag"));
     controller->showPanel();

@@ -191,7 +191,9 @@ void QmlPanelController::overlaySizeReported(double width, double height) {
 }
 
 void QmlPanelController::positionOverlayPanel(QWindow& window) {
-    const QRect area = availableAreaOfPanel();
+    // Without any screen the panel's own frame is the area.
+    const QRect area = screens().isEmpty() && m_window ? m_window->geometry()
+                                                       : availableAreaOfPanel();
     const QRect anchor = m_window ? m_window->geometry() : area;
     window.setPosition(PanelPlacement::centredWithin(anchor, window.size(), area));
 }
