@@ -229,6 +229,31 @@
     <message><source>Neues Board</source><translation>New Board</translation></message>
     <message><source>Gespeicherte Suche anwenden</source><translation>Apply saved search</translation></message>
     <message><source>Umbenennen …</source><translation>Rename …</translation></message>
+    <message><source>Bearbeiten und einfügen</source><translation>Edit and Paste</translation></message>
+    <message><source>Das Original bleibt unverändert.</source><translation>The original stays unchanged.</translation></message>
+    <message><source>Abbrechen</source><translation>Cancel</translation></message>
+    <message><source>Sichern</source><translation>Save</translation></message>
+    <message><source>Anlegen</source><translation>Create</translation></message>
+    <message><source>Name</source><translation>Name</translation></message>
+    <message><source>Verschieben nach …</source><translation>Move to …</translation></message>
+    <message><source>Speichern in …</source><translation>Save to …</translation></message>
+    <message><source>Neues Board „%@“ anlegen</source><translation>Create board “%@”</translation></message>
+    <message><source>Board bearbeiten</source><translation>Edit Board</translation></message>
+    <message><source>Mit Anmeldung schützen</source><translation>Protect with login</translation></message>
+    <message><source>Inhalte sind erst nach Entsperren sichtbar und tauchen gesperrt nicht in der Suche auf.</source><translation>Contents are visible only after unlocking and do not show up in search while locked.</translation></message>
+    <message><source>Neues Snippet</source><translation>New Snippet</translation></message>
+    <message><source>Snippet bearbeiten</source><translation>Edit Snippet</translation></message>
+    <message><source>Titel ändern</source><translation>Change Title</translation></message>
+    <message><source>Titel (optional)</source><translation>Title (optional)</translation></message>
+    <message><source>Titel für diesen Clip</source><translation>Title for this clip</translation></message>
+    <message><source>z. B. „Meeting-Link Team“ oder „IBAN privat“</source><translation>e.g. “Team meeting link” or “Private IBAN”</translation></message>
+    <message><source>Benannte Clips sind über die Suche und per Voice/KI abrufbar („nutze Meeting-Link Team“).</source><translation>Named clips can be found by search and called up by voice/AI (“use Team meeting link”).</translation></message>
+    <message><source>Titel entfernen</source><translation>Remove Title</translation></message>
+    <message><source>Sammlung umbenennen</source><translation>Rename Collection</translation></message>
+    <message><source>%lld Items zusammen einfügen</source><translation>Paste %lld items together</translation></message>
+    <message><source>Getrennt durch:</source><translation>Separated by:</translation></message>
+    <message><source>Eins</source><translation>One</translation></message>
+    <message><source>Zwei</source><translation>Two</translation></message>
     <message><source>⇥ filtert:</source><translation>⇥ filters:</translation></message>
     <message><source>Board „%@“ gelöscht – Strg+Z stellt wieder her</source><translation>Board “%@” deleted – Ctrl+Z restores</translation></message>
     <message><source>In „%@“ suchen …</source><translation>Search in “%@” …</translation></message>

@@ -31,6 +31,7 @@
 #include <linux/XdgAutostartLoginItem.h>
 #include <linux/XInput2KeyWatcher.h>
 #include <linux/XTestSyntheticInput.h>
+#include <linux/PortalColorSchemeSource.h>
 #include <linux/XcbCompositorWatch.h>
 #include <linux/XcbHotKeys.h>
 #include <linux/XcbWindowBackground.h>
@@ -236,6 +237,8 @@ int main(int argc, char** argv) {
     HotKeys* hotKeys = &xcbHotKeys;
     // Rounded, see-through corners only where a compositing manager shows them as such.
     XcbCompositorWatch compositor;
+    // The panel's light or dark colours follow the desktop's setting.
+    PortalColorSchemeSource colorScheme;
 
     AppEnvironmentParts parts;
     parts.settingsBackend = &*settingsBackend;
@@ -254,6 +257,7 @@ int main(int argc, char** argv) {
     parts.makePanelController = [&](AppEnvironment& environment) {
         QmlPanelController::Desktop desktop;
         desktop.compositor = &compositor;
+        desktop.colorScheme = &colorScheme;
         return std::make_unique<QmlPanelController>(environment, windowSystem, scheduler,
                                                     taskRunner, std::move(desktop));
     };

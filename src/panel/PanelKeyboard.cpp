@@ -30,7 +30,7 @@ PanelKeyboard::PanelKeyboard(PanelModel& model, PanelNeighbours& neighbours)
     : m_model(model), m_neighbours(neighbours) {}
 
 bool PanelKeyboard::handleKeyPress(int key, Qt::KeyboardModifiers modifiers) {
-    if (m_model.overlay()) {
+    if (m_model.overlay() || m_model.renamingCollectionActive()) {
         return false;
     }
     // Shift+Tab arrives as Backtab.
@@ -258,7 +258,8 @@ bool PanelKeyboard::removeOneFilterOrScope() {
 
 bool PanelKeyboard::handlePlainDeleteKey(int key, Qt::KeyboardModifiers modifiers,
                                          bool isAutoRepeat, bool panelVisible) {
-    if (!panelVisible || m_model.overlay()) {
+    // A card's text field has the keyboard then.
+    if (!panelVisible || m_model.overlay() || m_model.renamingCollectionActive()) {
         return false;
     }
     if (!m_model.query().isEmpty() || isAutoRepeat || modifiers.testFlag(kCommand) ||

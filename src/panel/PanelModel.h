@@ -145,6 +145,9 @@ class PanelModel : public QObject {
     // Whether a saved search's rename card is open.
     Q_PROPERTY(bool renamingCollectionActive READ renamingCollectionActive NOTIFY
                    renamingCollectionChanged)
+    // That saved search's name; "" while none is renamed.
+    Q_PROPERTY(QString renamingCollectionName READ renamingCollectionName NOTIFY
+                   renamingCollectionChanged)
 
     // --- Show cycle ---
     // False from a show until the next turn of the event loop: the content fades and scales
@@ -438,6 +441,9 @@ public:
     }
     void setRenamingCollection(std::optional<SmartCollection> collection);
     bool renamingCollectionActive() const { return m_renamingCollection.has_value(); }
+    QString renamingCollectionName() const {
+        return m_renamingCollection ? m_renamingCollection->name : QString();
+    }
 
     // --- Overlay cards -----------------------------------------------------------------------
     // What the open card is built from and what its buttons do. Every callback acts on the

@@ -99,6 +99,9 @@ TEST(PanelKeyboard, KeyTable) {
         {"any key with an overlay open is passed on",
          [](T& t) { t.p().setOverlay(PanelOverlay{PanelOverlay::CommandPalette{}}); },
          Qt::Key_Down, kNone, false, [](T& t) { EXPECT_EQ(t.sel(), t.h(t.c1)); }},
+        {"any key with the rename card of a saved search open is passed on",
+         [](T& t) { t.p().setRenamingCollection(SmartCollection{}); },
+         Qt::Key_Down, kNone, false, [](T& t) { EXPECT_EQ(t.sel(), t.h(t.c1)); }},
         {"1 Alt+Down moves a board item",
          [](T& t) { t.showBoard(); }, Qt::Key_Down, kOpt | kShift, true,
          [](T& t) {
@@ -340,6 +343,14 @@ TEST_F(PanelKeyboardTest, PlainDeleteWatcher) {
          [this] { panel->setKindFilter(ClipItemKind::text); }, Qt::Key_Backspace, kNone, false,
          true, false},
         {"other keys", [] {}, Qt::Key_A, kNone, false, true, false},
+        // Backspace in the card's name field edits the name.
+        {"the rename card of a saved search is open",
+         [this] {
+             SmartCollection collection;
+             collection.name = QStringLiteral("Angebote");
+             panel->setRenamingCollection(collection);
+         },
+         Qt::Key_Backspace, kNone, false, true, false},
     };
     for (const Case& c : cases) {
         panel->resetForShow();

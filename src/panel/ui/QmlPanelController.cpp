@@ -1,6 +1,7 @@
 #include "QmlPanelController.h"
 
 #include "LocalOnlyNetworkAccessFactory.h"
+#include "OverlayCardTypes.h"
 #include "PanelImageProvider.h"
 #include "PanelTexts.h"
 #include "PanelWindowNeighbours.h"
@@ -8,6 +9,7 @@
 #include <IconImageProvider.h>
 #include <IconTable.h>
 
+#include <DetachedOverlayPanel.h>
 #include <FloatingPanel.h>
 #include <QuickLookPanel.h>
 
@@ -18,6 +20,7 @@
 #include <PanelRowFormatter.h>
 #include <PasteService.h>
 #include <Scheduler.h>
+#include <TextPieceStream.h>
 
 #include <SettingsBackend.h>
 #include <SettingsStore.h>
@@ -81,9 +84,18 @@ QmlPanelController::QmlPanelController(AppEnvironment& environment, WindowSystem
                     if (m_quickLookCard) {
                         m_quickLookCard->setProperty("rounded", compositing);
                     }
+                    if (m_overlayRoot) {
+                        m_overlayRoot->setProperty("compositing", compositing);
+                    }
                     emit compositingChanged();
                 });
     }
+    if (m_desktop.colorScheme) {
+        connect(m_desktop.colorScheme.data(), &ColorSchemeSource::schemeChanged, this,
+                &QmlPanelController::colorSchemeChanged);
+    }
+    connect(m_model.get(), &PanelModel::overlayChanged, this,
+            &QmlPanelController::syncDetachedOverlay);
 
     buildWindow(PanelPlacement::initialSize(
         storedText(environment.settings().defaults(), PanelPlacement::kSavedSizeKey)));
@@ -95,6 +107,10 @@ QmlPanelController::~QmlPanelController() {
     *m_alive = false;
     finishWarmUp();
     closeQuickLook();
+    closeOverlayPanel(false);
+    for (const QPointer<DetachedOverlayPanel>& closing : m_closingOverlayWindows) {
+        delete closing.data();
+    }
     if (m_window) {
         m_window->removeEventFilter(this);
         m_window->onCancel = nullptr;
@@ -118,6 +134,7 @@ void QmlPanelController::buildWindow(QSize size) {
     m_engine->addImageProvider(PanelImageProvider::kProviderName,
                                new PanelImageProvider(*m_model));
 
+    OverlayCardTypes::registerTypes();
     QQmlComponent component(m_engine.get(), kRootUrl);
     if (!component.isReady()) {
         writeQmlErrors(component);
@@ -271,6 +288,8 @@ void QmlPanelController::hidePanel() {
         m_model->panelDidHide();
     }
     closeQuickLook();
+    // The overlay itself stays as it is: the next show resets it.
+    closeOverlayPanel(false);
     if (m_window) {
         m_window->hide();
     }
@@ -339,6 +358,8 @@ bool QmlPanelController::shouldClosePanelOnResign() const {
 void QmlPanelController::handleEscape() {
     if (m_model->hasOverlay()) {
         m_model->closeOverlay();
+    } else if (m_model->renamingCollectionActive()) {
+        m_model->cancelCollectionRename();
     } else {
         hidePanel();
     }
@@ -426,6 +447,16 @@ QString QmlPanelController::captureModeRaw() const {
 
 bool QmlPanelController::isCompositing() const {
     return m_desktop.compositor.isNull() || m_desktop.compositor->isCompositing();
+}
+
+QString QmlPanelController::colorSchemeName() const {
+    const bool dark = m_desktop.colorScheme && m_desktop.colorScheme->isDark();
+    return dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
+
+double QmlPanelController::backdropTintOpacity() const {
+    const bool dark = m_desktop.colorScheme && m_desktop.colorScheme->isDark();
+    return dark ? kDarkBackdropTintOpacity : kLightBackdropTintOpacity;
 }
 
 double QmlPanelController::displayFontSize() const {

@@ -5,6 +5,7 @@
 #include <PanelNeighbours.h>
 #include <neighbours/PanelController.h>
 
+#include <ColorSchemeSource.h>
 #include <CompositorWatch.h>
 #include <WindowSystem.h>
 
@@ -17,11 +18,13 @@
 #include <QPointer>
 #include <QSize>
 #include <QUrl>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class AppEnvironment;
+class DetachedOverlayPanel;
 class FloatingPanel;
 class IconTable;
 class PanelModel;
@@ -32,6 +35,8 @@ class QQmlEngine;
 class QuickLookPanel;
 class Scheduler;
 class TaskRunner;
+class TextPieceStream;
+class QWindow;
 
 // The floating panel's window: a frameless tool window that stays on top, holding the panel's
 // QML views (PanelRoot.qml) over a PanelModel made here. It remembers the window that was in
@@ -57,6 +62,10 @@ class QmlPanelController : public QObject, public PanelController {
     // and the quick look have rounded, see-through corners then, square and opaque ones
     // without (the X server would show black there).
     Q_PROPERTY(bool compositing READ isCompositing NOTIFY compositingChanged)
+    // The desktop's colour scheme, "light" or "dark", and the opacity of the black tint over
+    // the panel's backdrop that goes with it.
+    Q_PROPERTY(QString colorScheme READ colorSchemeName NOTIFY colorSchemeChanged)
+    Q_PROPERTY(double backdropTintOpacity READ backdropTintOpacity NOTIFY colorSchemeChanged)
 
 public:
     static inline const QUrl kRootUrl = QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PanelRoot.qml"));
@@ -66,6 +75,21 @@ public:
     static constexpr int kKeepOpenRefocusMilliseconds = 450;
     // A warm-up whose frame has not come by then ends anyway.
     static constexpr int kWarmUpTimeoutMilliseconds = 3000;
+    static constexpr double kDarkBackdropTintOpacity = 0.34;
+    static constexpr double kLightBackdropTintOpacity = 0.05;
+    // The detached overlay windows: a fixed one (editing before paste, drafts) starts at
+    // kFixedOverlaySize and follows its card's size; a resizable one (language-model tasks,
+    // replies) starts at kResizableOverlaySize and cannot be made smaller than
+    // kResizableOverlayMinimum.
+    static constexpr QSize kFixedOverlaySize{480, 360};
+    static constexpr QSize kResizableOverlaySize{600, 640};
+    static constexpr QSize kResizableOverlayMinimum{480, 420};
+    static inline const QUrl kOverlayWindowRootUrl =
+        QUrl(QStringLiteral("qrc:/tavrin/panel/qml/OverlayWindowRoot.qml"));
+    static inline const QUrl kPasteEditCardUrl =
+        QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PasteEditOverlay.qml"));
+    static inline const QUrl kStandInCardUrl =
+        QUrl(QStringLiteral("qrc:/tavrin/panel/qml/DetachedStandInCard.qml"));
 
     // Where the screens are and where the mouse is; Qt's when not set.
     struct Desktop {
@@ -78,6 +102,8 @@ public:
         // Whether a compositing manager runs, and when it starts or stops; not owned. None
         // counts as a compositor that always runs.
         QPointer<CompositorWatch> compositor;
+        // The desktop's colour scheme, and its changes; not owned. None counts as light.
+        QPointer<ColorSchemeSource> colorScheme;
     };
 
     QmlPanelController(AppEnvironment& environment, WindowSystem& windowSystem,
@@ -111,7 +137,8 @@ public:
     // Whether the panel hides when it loses the keyboard: not while the quick look or an
     // overlay card is open, nor during a keep-open paste.
     bool shouldClosePanelOnResign() const;
-    // Escape that reached the panel: closes the open overlay card, else hides the panel.
+    // Escape that reached the panel: closes the open overlay card, else a saved search's rename
+    // card, else hides the panel.
     void handleEscape();
 
     // The quick look of a clip, the selected row's: shown, or closed when it is on screen.
@@ -123,6 +150,29 @@ public:
     // The engine of the panel's views; refuses every request for a resource off this machine
     // (LocalOnlyNetworkAccessFactory). Null when the QML did not load.
     QQmlEngine* engine() const { return m_engine.get(); }
+
+    // --- Detached overlay windows ----------------------------------------------------------
+    // The open card's window follows the overlay: the four detached cases (editing before
+    // paste, a draft, a language-model task, a reply) each get a window of their own beside
+    // the panel, made anew whenever the overlay key changes and kept while it stays the same;
+    // any other overlay, or none, closes it. The panel stays dimmed behind the window: a click
+    // on the dimmed panel, Escape in the window or the card's cancel close the overlay and the
+    // window with it; the card's paste pastes its text as a new plain-text clip.
+    void syncDetachedOverlay();
+    // Shows `card` (taken over) in a new detached window, replacing any open one. A fixed
+    // window is placed once its card has reported its size (at the size reported); later
+    // reports keep its top edge. A resizable one stretches the card and is placed at once.
+    // `onEscape` runs on Escape that no item of the window handled.
+    void presentDetached(QQuickItem* card, bool resizable, std::function<void()> onEscape,
+                         QSize size);
+    // Closes the detached window; with `refocus` the panel takes the keyboard back when shown.
+    void closeOverlayPanel(bool refocus);
+    // Centres `window` on the panel, pushed into the free area of the panel's screen (its left
+    // and bottom edges there when it cannot fit).
+    void positionOverlayPanel(QWindow& window);
+    // Null while no detached window is open.
+    DetachedOverlayPanel* overlayWindow() const { return m_overlayWindow.get(); }
+    QQuickItem* overlayCard() const { return m_overlayCard; }
 
     PanelModel& model() const { return *m_model; }
     // Null when the QML did not load.
@@ -138,6 +188,8 @@ public:
     QString captureModeRaw() const;
     double displayFontSize() const;
     bool isCompositing() const;
+    QString colorSchemeName() const;
+    double backdropTintOpacity() const;
 
 signals:
     // The panel was shown (its content fades in).
@@ -145,12 +197,21 @@ signals:
     void captureModeChanged();
     void displayFontSizeChanged();
     void compositingChanged();
+    void colorSchemeChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    // From the detached window's root and card.
+    void overlaySizeReported(double width, double height);
+    void detachedCardPasted(const QString& text);
+    void detachedCardCancelled();
+
 private:
     void buildWindow(QSize size);
+    // A card made from `url` with those of `properties` it declares; null when it fails.
+    QQuickItem* createDetachedCard(const QUrl& url, const QVariantMap& properties);
     void finishWarmUp();
     QList<PanelPlacement::Screen> screens() const;
     int primaryScreen() const;
@@ -171,6 +232,15 @@ private:
     QPointer<QQuickItem> m_root;
     std::unique_ptr<QuickLookPanel> m_quickLook;
     QPointer<QQuickItem> m_quickLookCard;
+    std::unique_ptr<DetachedOverlayPanel> m_overlayWindow;
+    QPointer<QQuickItem> m_overlayRoot;
+    QPointer<QQuickItem> m_overlayCard;
+    // Whether the open fixed window has been placed by its card's first size report.
+    bool m_overlayPlaced = false;
+    // The stand-in task card's run.
+    std::unique_ptr<TextPieceStream> m_detachedRun;
+    // Closed windows not deleted yet; the controller deletes what is left when it goes.
+    QList<QPointer<DetachedOverlayPanel>> m_closingOverlayWindows;
 
     bool m_isVisible = false;
     bool m_warmUpDone = false;

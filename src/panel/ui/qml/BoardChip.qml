@@ -28,7 +28,14 @@ Item {
     implicitHeight: capsule.implicitHeight
     scale: boardChip.chipScale
     opacity: boardChip.chipOpacity
-    Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutBack } }
+    // Growing (a pulse, a drop target) springs past its size and back; shrinking back to the
+    // chip's own size eases out over 0.2 s.
+    Behavior on scale {
+        NumberAnimation {
+            duration: 200
+            easing.type: boardChip.chipScale > 1 ? Easing.OutBack : Easing.OutQuad
+        }
+    }
     Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
 
     ChipCapsule {

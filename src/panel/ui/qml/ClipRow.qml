@@ -175,7 +175,7 @@ Item {
                     icons: row.icons
                     symbol: row.kindSymbol
                     side: row.fontSize - 5
-                    tint: row.isSelected ? Qt.rgba(0.11, 0.11, 0.12, 0.7) : Theme.secondaryText
+                    tint: row.isSelected ? Theme.selectedSecondaryText : Theme.secondaryText
                 }
                 Text {
                     objectName: "metaLine"
@@ -183,7 +183,7 @@ Item {
                     text: row.formatter.metaLine(row.sourceAppName, row.age)
                     textFormat: Text.PlainText
                     font.pixelSize: row.fontSize - 3
-                    color: row.isSelected ? Qt.rgba(0.11, 0.11, 0.12, 0.7) : Theme.secondaryText
+                    color: row.isSelected ? Theme.selectedSecondaryText : Theme.secondaryText
                     // One line like the title: a long source beside the badges is cut short,
                     // so every row keeps the same height.
                     elide: Text.ElideRight
@@ -255,7 +255,7 @@ Item {
                 width: badgeRow.implicitWidth + 10
                 height: badgeRow.implicitHeight + 4
                 radius: height / 2
-                color: Qt.rgba(0.11, 0.11, 0.12, 0.12 * 0.6)
+                color: Qt.rgba(Theme.quaternaryFill.r, Theme.quaternaryFill.g, Theme.quaternaryFill.b, Theme.quaternaryFill.a * 0.6)
                 Row {
                     id: badgeRow
                     anchors.centerIn: parent

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 
 // The content of the floating panel: backdrop, rounded clip and hairline border; the header,
-// the list beside the preview; the dimmed overlay backdrop and the toast. The content fades
-// and scales in on every show.
+// the list beside the preview; the overlay cards over their dimmed backdrop and the toast. The
+// content fades and scales in on every show.
 //
 // Without a compositing manager the window's transparent pixels would show black: the panel
 // is square then, over an opaque ground that neither fades nor scales.
@@ -23,9 +23,18 @@ Item {
     readonly property alias chipBar: chipBar
     readonly property alias suggestionRow: suggestionRow
     readonly property alias footer: footer
+    readonly property alias backdrop: backdrop
+    readonly property alias overlayHost: overlayHost
     readonly property alias previewPane: previewPane
 
     anchors.fill: parent
+
+    // The desktop's colour scheme chooses the colour set of every view of this engine.
+    Binding {
+        target: Theme
+        property: "dark"
+        value: root.controller.colorScheme === "dark"
+    }
 
     // The show cycle of the model: hidden at once on a show, faded and scaled in when the
     // content appears at the next turn.
@@ -66,6 +75,7 @@ Item {
             id: backdrop
             anchors.fill: parent
             radius: root.cornerRadius
+            tintOpacity: root.controller.backdropTintOpacity
         }
 
         Column {
@@ -186,19 +196,14 @@ Item {
             }
         }
 
-        // An open overlay card dims the panel; a click on the dimmed part closes it.
-        Rectangle {
+        // The open overlay card over the dimmed panel, and the rename card of a saved search.
+        OverlayHost {
+            id: overlayHost
             anchors.fill: parent
-            radius: root.cornerRadius
-            visible: opacity > 0
-            opacity: root.panel.hasOverlay ? 1 : 0
-            color: Qt.rgba(0, 0, 0, 0.18)
-            Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
-            MouseArea {
-                anchors.fill: parent
-                enabled: root.panel.hasOverlay
-                onClicked: root.panel.closeOverlay()
-            }
+            panel: root.panel
+            icons: root.icons
+            texts: root.texts
+            cornerRadius: root.cornerRadius
         }
 
         PanelToastView {

@@ -1,0 +1,5 @@
+#include "ColorSchemeSource.h"
+
+ColorSchemeSource::ColorSchemeSource(QObject* parent) : QObject(parent) {}
+
+ColorSchemeSource::~ColorSchemeSource() = default;

@@ -1,0 +1,246 @@
+// The panel's view wiring: the held Ctrl (Ctrl plays Command's part) followed from the window's
+// key events without taking any, the colour scheme choosing the backdrop's tint and the colour
+// set, the taps on board and suggestion chips, and what the detached task card is handed.
+#include "PanelTestSupport.h"
+
+#include <QmlWarnings.h>
+#include <QuickTestSupport.h>
+
+#include <QmlPanelController.h>
+
+#include <FakeColorSchemeSource.h>
+#include <FloatingPanel.h>
+
+#include <AIError.h>
+#include <PanelAITaskClosures.h>
+#include <PanelChipBar.h>
+#include <Prompts.h>
+#include <TextPieceStream.h>
+
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// Counts the Ctrl and Shift key events that reach an item.
+class KeyRecorder : public QObject {
+public:
+    QList<int> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            seen.append(event->type() == QEvent::KeyPress ? key : -key);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+class PanelViewWiringTest : public PanelTest {
+protected:
+    void SetUp() override {
+        useBasicControlsStyle();
+        PanelTest::SetUp();
+    }
+    void TearDown() override {
+        controller.reset();
+        PanelTest::TearDown();
+    }
+    void build(ColorSchemeSource* scheme = nullptr) {
+        QmlPanelController::Desktop desktop;
+        desktop.screens = [] {
+            return QList<PanelPlacement::Screen>{{QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}};
+        };
+        desktop.primaryScreen = [] { return 0; };
+        desktop.mousePosition = [] { return QPoint(800, 500); };
+        desktop.clock = [this] { return now(); };
+        desktop.colorScheme = scheme;
+        controller = std::make_unique<QmlPanelController>(*env, windowSystem, scheduler,
+                                                          taskRunner, desktop);
+        ASSERT_NE(controller->window(), nullptr);
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+    PanelModel& model() { return controller->model(); }
+    QQuickItem* backdrop() { return controller->rootItem()->property("backdrop").value<QQuickItem*>(); }
+    QQuickItem* searchField() {
+        auto* header = controller->rootItem()->property("header").value<QQuickItem*>();
+        return header ? header->property("searchField").value<QQuickItem*>() : nullptr;
+    }
+    void send(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(type, key, modifiers);
+        QCoreApplication::sendEvent(controller->window(), &event);
+    }
+    // The first visible item under the root whose `property` equals `value`.
+    static QQuickItem* find(QQuickItem* root, const char* property, const QVariant& value) {
+        std::function<QQuickItem*(QQuickItem*)> walk = [&](QQuickItem* item) -> QQuickItem* {
+            if (item->isVisible() && item->property(property) == value) return item;
+            for (QQuickItem* child : item->childItems()) {
+                if (QQuickItem* found = walk(child)) return found;
+            }
+            return nullptr;
+        };
+        return walk(root);
+    }
+    void click(QQuickItem* item) {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(controller->window(), Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    QmlWarnings warnings;
+    std::unique_ptr<QmlPanelController> controller;
+};
+
+TEST_F(PanelViewWiringTest, CtrlIsFollowedAtOnceAndNeverTaken) {
+    build();
+    controller->showPanel();
+    settle();
+    QQuickItem* field = searchField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->hasActiveFocus());
+    KeyRecorder recorder;
+    field->installEventFilter(&recorder);
+    QSignalSpy changes(&model(), &PanelModel::commandHeldChanged);
+
+    // Ctrl alone: held on the press, let go on the release.
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(model().commandHeld());
+    EXPECT_EQ(changes.size(), 1);
+    // Shift while Ctrl is held: still held, nothing written.
+    send(QEvent::KeyPress, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    send(QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier);
+    EXPECT_TRUE(model().commandHeld());
+    EXPECT_EQ(changes.size(), 1);
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_FALSE(model().commandHeld());
+    EXPECT_EQ(changes.size(), 2);
+    // Shift alone holds nothing.
+    send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_FALSE(model().commandHeld());
+    EXPECT_EQ(changes.size(), 2);
+
+    // Every one of those events went on to the search field.
+    EXPECT_EQ(recorder.seen, QList<int>({Qt::Key_Control, Qt::Key_Shift, -Qt::Key_Shift,
+                                         -Qt::Key_Control, Qt::Key_Shift, -Qt::Key_Shift}));
+    field->removeEventFilter(&recorder);
+    EXPECT_TRUE(warnings.take().isEmpty());
+}
+
+TEST_F(PanelViewWiringTest, TwoShowsLeaveOneCtrlWatcher) {
+    build();
+    controller->showPanel();
+    controller->showPanel();
+    controller->hidePanel();
+    controller->showPanel();
+    settle();
+    // A listener that lets go of Ctrl at once sees it taken once per press: a second watcher
+    // would take it again.
+    int taken = 0;
+    QObject::connect(&model(), &PanelModel::commandHeldChanged, &model(), [&] {
+        if (model().commandHeld()) {
+            ++taken;
+            model().setCommandHeld(false);
+        }
+    });
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(taken, 1);
+    EXPECT_FALSE(model().commandHeld());
+}
+
+TEST_F(PanelViewWiringTest, TheColourSchemeChoosesTheBackdropTintAndTheColours) {
+    FakeColorSchemeSource scheme(ColorScheme::light);
+    build(&scheme);
+    controller->showPanel();
+    settle();
+    QQuickItem* background = backdrop();
+    ASSERT_NE(background, nullptr);
+    auto* tint = background->property("tint").value<QQuickItem*>();
+    ASSERT_NE(tint, nullptr);
+    EXPECT_EQ(controller->colorSchemeName(), QStringLiteral("light"));
+    EXPECT_DOUBLE_EQ(controller->backdropTintOpacity(), 0.05);
+    EXPECT_DOUBLE_EQ(tint->opacity(), 0.05);
+    EXPECT_EQ(background->property("color").value<QColor>(), QColor("#F4F4F6"));
+
+    QSignalSpy changes(controller.get(), &QmlPanelController::colorSchemeChanged);
+    scheme.setScheme(ColorScheme::dark);
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(controller->colorSchemeName(), QStringLiteral("dark"));
+    EXPECT_DOUBLE_EQ(controller->backdropTintOpacity(), 0.34);
+    EXPECT_DOUBLE_EQ(tint->opacity(), 0.34);
+    EXPECT_EQ(background->property("color").value<QColor>(), QColor("#3A3A3E"));
+    EXPECT_NE(searchField()->property("color").value<QColor>(), QColor("#1D1D1F"))
+        << "the text follows the dark set";
+
+    scheme.setScheme(ColorScheme::light);
+    EXPECT_DOUBLE_EQ(tint->opacity(), 0.05);
+    EXPECT_TRUE(warnings.take().isEmpty());
+}
+
+TEST_F(PanelViewWiringTest, WithoutASchemeSourceThePanelIsLight) {
+    build();
+    EXPECT_EQ(controller->colorSchemeName(), QStringLiteral("light"));
+    EXPECT_DOUBLE_EQ(backdrop()->property("tintOpacity").toDouble(), 0.05);
+}
+
+TEST_F(PanelViewWiringTest, ABoardChipTapShowsItsBoardOneWithoutAnIdNothing) {
+    const Board board = makeBoard(QStringLiteral("Angebote"));
+    storeText(QStringLiteral("eins"));
+    build();
+    controller->showPanel();
+    settle();
+    controller->model().chipBar()->selectBoard(-1);
+    EXPECT_EQ(model().section(), PanelSection::history());
+    QQuickItem* chip = find(controller->rootItem(), "boardId", QVariant::fromValue(*board.id));
+    ASSERT_NE(chip, nullptr);
+    QTest::qWait(300);  // the content's fade-in and scale-in are over
+    click(chip);
+    EXPECT_EQ(model().section(), PanelSection::board(*board.id));
+}
+
+TEST_F(PanelViewWiringTest, ASuggestionTapRebuildsTheListWithTheFirstRowSelected) {
+    storeText(QStringLiteral("zwei"), std::nullopt, now().addSecs(-60));
+    const ClipItem newest = storeText(QStringLiteral("eins"));
+    build();
+    controller->showPanel();
+    model().setQuery(QStringLiteral("woche"));
+    settle();
+    QQuickItem* chip = find(controller->rootItem(), "text", QStringLiteral("Letzte 7 Tage"));
+    ASSERT_NE(chip, nullptr);
+    click(chip);
+    EXPECT_EQ(model().filters().date, DateFilter::week);
+    ASSERT_FALSE(model().items().isEmpty());
+    EXPECT_EQ(model().selectedID(), h(newest));
+}
+
+TEST_F(PanelViewWiringTest, TheTaskCardsPromptsAndItsRun) {
+    const PanelAITaskClosures closures = PanelAITaskClosures::forTask(
+        QStringLiteral("Kürze den Text."), QStringLiteral("Ein langer Text."));
+    EXPECT_EQ(closures.firstPrompt(),
+              Prompts::userPrompt(QStringLiteral("Kürze den Text."), QStringLiteral("Ein langer Text."), {}));
+    EXPECT_EQ(closures.revisionPrompt(QStringLiteral("Entwurf"), QStringLiteral("förmlicher")),
+              QStringLiteral("Hier ist mein bisheriger Entwurf:\n---\nEntwurf\n---\nÜberarbeite "
+                             "diesen Entwurf gemäß folgender Anweisung, behalte alles Übrige bei "
+                             "und gib NUR den überarbeiteten Text aus: förmlicher\n\n---\n"
+                             "Ein langer Text."));
+    std::unique_ptr<TextPieceStream> run = closures.stream(closures.firstPrompt(), true);
+    ASSERT_NE(run, nullptr);
+    QSignalSpy pieces(run.get(), &TextPieceStream::piece);
+    QStringList failures;
+    QObject::connect(run.get(), &TextPieceStream::failed,
+                     [&](const AIError& error) { failures.append(error.description()); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run->isEnded(); }, 2000));
+    EXPECT_EQ(pieces.size(), 0);
+    EXPECT_EQ(failures, QStringList({QStringLiteral("KI ist ausgeschaltet.")}));
+}
+
+}  // namespace
