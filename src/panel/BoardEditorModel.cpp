@@ -1,6 +1,6 @@
 #include "BoardEditorModel.h"
 
-#include "HexColor.h"
+#include "ColorFromHex.h"
 
 #include <AppLanguage.h>
 #include <Board.h>
@@ -11,7 +11,7 @@
 namespace {
 
 QString colourText(const QString& colorHex) {
-    const std::optional<QColor> colour = HexColor::parse(colorHex);
+    const std::optional<QColor> colour = colorFromHex(colorHex);
     return colour ? colour->name(QColor::HexArgb) : QString();
 }
 

@@ -1,6 +1,6 @@
 #include "BoardPickerModel.h"
 
-#include "HexColor.h"
+#include "ColorFromHex.h"
 
 #include <AppLanguage.h>
 #include <TextHelpers.h>
@@ -88,7 +88,7 @@ QVariantList BoardPickerModel::rows() const {
         QVariantMap row = boards[i].toMap();
         const bool inContext = !m_contextBoardIDs.isEmpty() && isContextBoard(row);
         row.insert(QStringLiteral("dividerBefore"), i > 0 && previousInContext && !inContext);
-        const std::optional<QColor> colour = HexColor::parse(row.value(kColorHex).toString());
+        const std::optional<QColor> colour = colorFromHex(row.value(kColorHex).toString());
         row.insert(QStringLiteral("dotColor"),
                    colour ? colour->name(QColor::HexArgb) : QString());
         rows.append(row);

@@ -205,10 +205,13 @@ TEST(BoardPickerModelTest, ABoardWithoutIdCountsAsMinusOneForTheContext) {
 TEST(BoardPickerModelTest, ABoardColourThatIsNoColourGivesNoDotColour) {
     BoardPickerModel picker;
     picker.setBoards({board(1, QStringLiteral("A"), QStringLiteral("#66BB6A")),
-                      board(2, QStringLiteral("B"), QStringLiteral("grün"))});
+                      board(2, QStringLiteral("B"), QStringLiteral("grün")),
+                      board(3, QStringLiteral("C"), QStringLiteral("#12G456"))});
     const QVariantList rows = picker.rows();
     EXPECT_EQ(rows[0].toMap().value(QStringLiteral("dotColor")).toString(), QStringLiteral("#ff66bb6a"));
     EXPECT_EQ(rows[1].toMap().value(QStringLiteral("dotColor")).toString(), QString());
+    // The board colours' own lenient reading: the digits up to the first other character.
+    EXPECT_EQ(rows[2].toMap().value(QStringLiteral("dotColor")).toString(), QStringLiteral("#ff000012"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Each overlay card on a real X server, over the panel's dimmed backdrop, kept as a picture for
 // people to look at (test-artifacts/overlay-card-<name>.png in the build folder; the paths are
-// printed), and inside the panel, drawn by its overlay host (test-artifacts/panel-overlay-<name>.png).
+// printed), and inside the panel, drawn by its overlay host, in the light and the dark scheme
+// (test-artifacts/panel-overlay-<name>-<scheme>.png).
 #include "PanelTestSupport.h"
 
 #include <QmlWarnings.h>
@@ -13,6 +14,8 @@
 #include <QmlPanelController.h>
 
 #include <FloatingPanel.h>
+
+#include <FakeColorSchemeSource.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -109,38 +112,51 @@ TEST_F(OverlayCardsScreenshotTest, EachCardInThePanel) {
     collection.query = QStringLiteral("angebot");
     ASSERT_TRUE(env->settings().setSmartCollections({collection}));
 
+    FakeColorSchemeSource scheme;
     QmlPanelController::Desktop desktop;
     desktop.clock = [this] { return now(); };
+    desktop.colorScheme = &scheme;
     QmlPanelController controller(*env, windowSystem, scheduler, taskRunner, desktop);
     ASSERT_NE(controller.window(), nullptr);
-    controller.showPanel();
-    scheduler.advance(std::chrono::milliseconds(100));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
     PanelModel& model = controller.model();
-    const QList<DisplayItem> rows = model.items();
-    ASSERT_GE(rows.size(), 3);
+    for (const ColorScheme kind : {ColorScheme::light, ColorScheme::dark}) {
+        const QString schemeName = kind == ColorScheme::dark ? QStringLiteral("dark")
+                                                             : QStringLiteral("light");
+        scheme.setScheme(kind);
+        controller.showPanel();
+        scheduler.advance(std::chrono::milliseconds(100));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+        const QList<DisplayItem> rows = model.items();
+        ASSERT_GE(rows.size(), 3);
 
-    struct Case { const char* name; std::function<void()> open; };
-    const std::vector<Case> cases = {
-        {"board-picker", [&] { model.setOverlay(PanelOverlay{PanelOverlay::BoardPicker{{rows[0]}}}); }},
-        {"new-board", [&] { model.setOverlay(PanelOverlay{PanelOverlay::BoardEditor{std::nullopt}}); }},
-        {"snippet-editor",
-         [&] { model.setOverlay(PanelOverlay{PanelOverlay::SnippetEditor{*work.id, snippet}}); }},
-        {"join-paste",
-         [&] { model.setOverlay(PanelOverlay{PanelOverlay::JoinPaste{{rows[0], rows[1], rows[2]}}}); }},
-        {"rename-clip", [&] { model.setOverlay(PanelOverlay{PanelOverlay::RenameClip{rows[1]}}); }},
-        {"collection-rename", [&] { model.setRenamingCollection(collection); }},
-    };
-    for (const Case& c : cases) {
-        c.open();
-        QTest::qWait(400);
-        EXPECT_FALSE(keepWindowPicture(controller.window(), QStringLiteral("panel-overlay-%1.png")
-                                                                .arg(QString::fromUtf8(c.name)))
-                         .isEmpty())
-            << c.name;
-        model.closeOverlay();
-        model.setRenamingCollection(std::nullopt);
-        QTest::qWait(300);
+        struct Case { const char* name; std::function<void()> open; };
+        const std::vector<Case> cases = {
+            {"board-picker",
+             [&] { model.setOverlay(PanelOverlay{PanelOverlay::BoardPicker{{rows[0]}}}); }},
+            {"new-board",
+             [&] { model.setOverlay(PanelOverlay{PanelOverlay::BoardEditor{std::nullopt}}); }},
+            {"snippet-editor",
+             [&] { model.setOverlay(PanelOverlay{PanelOverlay::SnippetEditor{*work.id, snippet}}); }},
+            {"join-paste",
+             [&] {
+                 model.setOverlay(PanelOverlay{PanelOverlay::JoinPaste{{rows[0], rows[1], rows[2]}}});
+             }},
+            {"rename-clip", [&] { model.setOverlay(PanelOverlay{PanelOverlay::RenameClip{rows[1]}}); }},
+            {"collection-rename", [&] { model.setRenamingCollection(collection); }},
+        };
+        for (const Case& c : cases) {
+            c.open();
+            QTest::qWait(400);
+            EXPECT_FALSE(keepWindowPicture(controller.window(),
+                                           QStringLiteral("panel-overlay-%1-%2.png")
+                                               .arg(QString::fromUtf8(c.name), schemeName))
+                             .isEmpty())
+                << c.name;
+            model.closeOverlay();
+            model.setRenamingCollection(std::nullopt);
+            QTest::qWait(300);
+        }
+        controller.hidePanel();
     }
     const QStringList lines = warnings.take();
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();

@@ -85,8 +85,17 @@ protected:
         } while (timer.elapsed() < milliseconds);
     }
 
+    // By object name, through the visual children (a Repeater's items are no QObject
+    // children of the card).
+    static QQuickItem* find(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name) return item;
+        for (QQuickItem* childItem : item->childItems()) {
+            if (QQuickItem* found = find(childItem, name)) return found;
+        }
+        return nullptr;
+    }
     QQuickItem* child(QQuickItem* card, const char* name) {
-        auto* found = card->findChild<QQuickItem*>(QString::fromUtf8(name));
+        QQuickItem* found = find(card, QString::fromUtf8(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
@@ -281,6 +290,34 @@ TEST_F(OverlayCardsViewTest, TheSnippetEditorShowsTheTextEditorOnlyWhereTheTextI
     settle();
     EXPECT_TRUE(child(fresh, "saveButton")->isEnabled());
     expectNoWarnings("snippet");
+}
+
+TEST_F(OverlayCardsViewTest, TheJoinCardTakesTheKeyboardAndReportsEachChoiceAtOnce) {
+    QQuickItem* card = load("JoinPasteOverlay.qml", {{"count", 3}, {"separator", "unbekannt"}});
+    ASSERT_NE(card, nullptr);
+    QSignalSpy chosen(card, SIGNAL(choose(QString)));
+    QSignalSpy pasted(card, SIGNAL(paste(QString)));
+    QSignalSpy cancelled(card, SIGNAL(cancel()));
+    settle(150);
+    EXPECT_TRUE(card->hasActiveFocus());
+    // An unknown stored value shows the first separator and is not rewritten by showing.
+    EXPECT_TRUE(child(card, "separator-newline")->property("checked").toBool());
+    EXPECT_EQ(chosen.size(), 0);
+    QTest::keyClick(window.get(), Qt::Key_Down);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen[0][0].toString(), QStringLiteral("comma"));
+    ASSERT_EQ(pasted.size(), 1);
+    EXPECT_EQ(pasted[0][0].toString(), QStringLiteral("comma"));
+    // A click on a row chooses it; "Abbrechen" keeps the choice made.
+    QMetaObject::invokeMethod(child(card, "separator-semicolon"), "clicked");
+    click(card, "cancelButton");
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen[1][0].toString(), QStringLiteral("semicolon"));
+    EXPECT_EQ(cancelled.size(), 1);
+    EXPECT_EQ(pasted.size(), 1);
+    expectNoWarnings("join");
 }
 
 }  // namespace

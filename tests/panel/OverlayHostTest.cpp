@@ -206,14 +206,23 @@ TEST_F(OverlayHostTest, TheCardsResultsReachThePanel) {
     settle();
     EXPECT_EQ(boardStore().boards().size(), 2);
 
-    // Board editor for a new board.
-    model().setOverlay(PanelOverlay{PanelOverlay::BoardEditor{std::nullopt}});
+    // Picker, create row without a name: the board editor takes its place, and its save
+    // makes the board and files the row there.
+    model().openBoardPickerForRow(h(clip));
     settle(200);
+    for (int i = 0; i < 5; ++i) QTest::keyClick(window(), Qt::Key_Down);
+    QTest::keyClick(window(), Qt::Key_Return);
+    settle(250);
+    ASSERT_NE(card(), nullptr);
+    EXPECT_TRUE(QString::fromUtf8(card()->metaObject()->className()).startsWith("BoardEditorOverlay"));
     typeText("Drittes");
     QTest::keyClick(window(), Qt::Key_Return);
     settle();
     EXPECT_FALSE(model().hasOverlay());
-    EXPECT_EQ(boardStore().boards().size(), 3);
+    const QList<Board> boards = boardStore().boards();
+    ASSERT_EQ(boards.size(), 3);
+    EXPECT_EQ(boards.last().name, QStringLiteral("Drittes"));
+    EXPECT_EQ(boardStore().items(*boards.last().id).size(), 1);
     EXPECT_TRUE(warnings.take().isEmpty());
 }
 

@@ -68,13 +68,17 @@ OverlayCardFrame {
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
         model: picker.createIndex + 1
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // Shown whenever the list scrolls, not only while it moves.
+        ScrollBar.vertical: ScrollBar {
+            policy: list.contentHeight + list.topMargin + list.bottomMargin > list.height
+                    ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
         delegate: Column {
             id: entry
             required property int index
             readonly property bool isCreateRow: entry.index === picker.createIndex
-            readonly property var board: entry.isCreateRow ? null : picker.rows[entry.index]
+            readonly property var board: entry.isCreateRow ? null : (picker.rows[entry.index] || null)
             readonly property bool highlighted: entry.index === picker.selectedIndex
             x: 6
             width: list.width - 12
@@ -129,7 +133,7 @@ OverlayCardFrame {
                         anchors.verticalCenter: parent.verticalCenter
                         width: rowContent.width - 16
                         text: entry.isCreateRow ? (card.texts ? card.texts.revision : 0, picker.createLabel)
-                                                : entry.board.name
+                                                : (entry.board ? entry.board.name : "")
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.pixelSize: 12
