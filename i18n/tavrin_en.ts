@@ -23,6 +23,61 @@
     <message><source>Satzanfang groß</source><translation>Sentence case</translation></message>
     <message><source>Ohne Zeilenumbrüche</source><translation>Single Line</translation></message>
     <message><source>Ohne Leerraum am Rand</source><translation>Trimmed</translation></message>
+    <message><source>%1 Items nacheinander einfügen (jedes %2)</source><translation>Paste %1 Items One After Another (each %2)</translation></message>
+    <message><source>Rückwärts nacheinander einfügen (letztes zuerst)</source><translation>Paste One After Another in Reverse (last first)</translation></message>
+    <message><source>%1 Items zusammen einfügen …</source><translation>Paste %1 Items Together …</translation></message>
+    <message><source>Antwort verfassen …</source><translation>Compose Reply …</translation></message>
+    <message><source>Übersetzen: %1</source><translation>Translate: %1</translation></message>
+    <message><source>Übersetzen …</source><translation>Translate …</translation></message>
+    <message><source>Übersetzung (%1)</source><translation>Translation (%1)</translation></message>
+    <message><source>Ergebnis einfügen: %1</source><translation>Paste Result: %1</translation></message>
+    <message><source>Link ohne Tracking einfügen</source><translation>Paste Link Without Tracking</translation></message>
+    <message><source>Als Datum einfügen: %1</source><translation>Paste as Date: %1</translation></message>
+    <message><source>Als Unix-Timestamp einfügen: %1</source><translation>Paste as Unix Timestamp: %1</translation></message>
+    <message><source>E-Mail-Adressen extrahieren (%1)</source><translation>Extract Email Addresses (%1)</translation></message>
+    <message><source>Links extrahieren (%1)</source><translation>Extract Links (%1)</translation></message>
+    <message><source>JSON minifizieren</source><translation>Minify JSON</translation></message>
+    <message><source>Doppelte Zeilen entfernen</source><translation>Remove Duplicate Lines</translation></message>
+    <message><source>Als Bullet-Liste</source><translation>As Bullet List</translation></message>
+    <message><source>Zeilen → kommagetrennt</source><translation>Lines → Comma-Separated</translation></message>
+    <message><source>Als %1 einfügen</source><translation>Paste as %1</translation></message>
+    <message><source>Text bereinigen</source><translation>Tidy Text</translation></message>
+    <message><source>Einfügen als …</source><translation>Paste as …</translation></message>
+    <message><source>Einfügen als: %1</source><translation>Paste as: %1</translation></message>
+    <message><source>Kodieren …</source><translation>Encode …</translation></message>
+    <message><source>URL-kodiert einfügen</source><translation>Paste URL-Encoded</translation></message>
+    <message><source>Als Base64 einfügen</source><translation>Paste as Base64</translation></message>
+    <message><source>In Board speichern …</source><translation>Save to Board …</translation></message>
+    <message><source>Modus …</source><translation>Mode …</translation></message>
+    <message><source>Modus: %1</source><translation>Mode: %1</translation></message>
+    <message><source>Neues Snippet in diesem Board</source><translation>New Snippet in This Board</translation></message>
+    <message><source>Bibliothek öffnen (Boards verwalten)</source><translation>Open Library (Manage Boards)</translation></message>
+    <message><source>Abgelaufene Items jetzt löschen</source><translation>Delete Expired Items Now</translation></message>
+    <message><source>Nichts abgelaufen</source><translation>Nothing expired</translation></message>
+    <message><source>%1 abgelaufene Items gelöscht</source><translation>%1 expired items deleted</translation></message>
+    <message><source>Kontext: %1</source><translation>Context: %1</translation></message>
+    <message><source>Aktion suchen …</source><translation>Search actions …</translation></message>
+    <message><source>Häufig verwendet</source><translation>Frequently Used</translation></message>
+    <message><source>Keine passende Aktion</source><translation>No matching action</translation></message>
+    <message><source>Zurück</source><translation>Back</translation></message>
+    <message><source>KI-Aktionen</source><translation>AI Actions</translation></message>
+    <message><source>Übersetzen</source><translation>Translate</translation></message>
+    <message><source>Rechnen &amp; Daten</source><translation>Calculation &amp; Data</translation></message>
+    <message><source>Links &amp; Kodierung</source><translation>Links &amp; Encoding</translation></message>
+    <message><source>JSON &amp; Listen</source><translation>JSON &amp; Lists</translation></message>
+    <message><source>Farben</source><translation>Colors</translation></message>
+    <message><source>Rechner (Ergebnis einfügen)</source><translation>Calculator (Paste Result)</translation></message>
+    <message><source>Unix-Timestamp → Datum</source><translation>Unix Timestamp → Date</translation></message>
+    <message><source>Datum → Unix-Timestamp</source><translation>Date → Unix Timestamp</translation></message>
+    <message><source>Link ohne Tracking</source><translation>Link Without Tracking</translation></message>
+    <message><source>URL dekodieren</source><translation>URL Decode</translation></message>
+    <message><source>URL kodieren</source><translation>URL Encode</translation></message>
+    <message><source>Base64 kodieren</source><translation>Base64 Encode</translation></message>
+    <message><source>E-Mail-Adressen extrahieren</source><translation>Extract Email Addresses</translation></message>
+    <message><source>Links extrahieren</source><translation>Extract Links</translation></message>
+    <message><source>Farbe als RGB</source><translation>Color as RGB</translation></message>
+    <message><source>Farbe als HEX</source><translation>Color as HEX</translation></message>
+    <message><source>Farbe als HSL</source><translation>Color as HSL</translation></message>
     <message><source>Der verschlüsselte Inhalt ist zu kurz und kann nicht geöffnet werden.</source><translation>The encrypted content is too short and cannot be opened.</translation></message>
     <message><source>Der verschlüsselte Inhalt konnte nicht geöffnet werden: falscher Schlüssel oder beschädigte Daten.</source><translation>The encrypted content could not be opened: wrong key or damaged data.</translation></message>
     <message><source>Der Inhalt konnte nicht verschlüsselt werden.</source><translation>The content could not be encrypted.</translation></message>

@@ -205,6 +205,9 @@ public:
     // Starts a new instance of the program, then ends this one kRelaunchDelay later.
     void relaunch();
 
+    // The current time of the environment's clock (the system clock unless one was given).
+    QDateTime now() const;
+
     // --- Start-up and maintenance -------------------------------------------------------
 
     // Brings the built environment to life, once (later calls do nothing): applies the stored
@@ -298,6 +301,9 @@ signals:
     void panelDidShow();
     // The floating panel was hidden (every hide, also of a panel not on screen).
     void panelDidHide();
+    // The floating panel opens its command palette (the palette hot key, once the panel is
+    // shown).
+    void openPaletteRequested();
     // The paste stack's queue or position changed.
     void pasteStackChanged();
     // Something the user must know about, as one localized text for a desktop notification.
@@ -306,7 +312,6 @@ signals:
 private:
     struct Core;
 
-    QDateTime now() const;
     void writeDiagnostic(const QString& line) const;
     void setAccessibilityGranted(bool granted);
     void increaseCaptureBump();

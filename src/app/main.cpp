@@ -295,6 +295,9 @@ int main(int argc, char** argv) {
     HotKeyRouter::Actions hotKeyActions = HotKeyRouter::actionsFor(environment);
     hotKeyActions.writeDiagnostic = [](const QString& line) { printLine(stderr, line); };
     HotKeyRouter hotKeyRouter(xcbHotKeys, taskRunner, std::move(hotKeyActions));
+    // The palette hot key shows the panel first; its request then reaches the panel's model.
+    QObject::connect(&hotKeyRouter, &HotKeyRouter::openPaletteRequested, &environment,
+                     &AppEnvironment::openPaletteRequested);
 
     if (channel) {
         AppIntents::RequestTargets targets;

@@ -3,6 +3,7 @@
 #include "PanelChipBar.h"
 #include "PanelDeletion.h"
 #include "PanelItemActions.h"
+#include "PanelPalette.h"
 #include "PanelKeyboard.h"
 #include "PanelListModel.h"
 #include "PanelNeighbours.h"
@@ -47,6 +48,9 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
     neighbours.setSuggestionSource([this] { return filterSuggestions(); });
     m_neighbours.setRowActions(m_actions.get());
     connectStatus();
+    m_palette = new PanelPalette(*this, environment, this);
+    connect(m_palette, &PanelPalette::paletteChanged, this, &PanelModel::paletteChanged);
+    connect(&m_env, &AppEnvironment::openPaletteRequested, this, &PanelModel::openPalette);
     connect(&m_env, &AppEnvironment::refreshTokenChanged, this, [this] { reload(true); });
     connect(&m_env, &AppEnvironment::panelDidShow, this, &PanelModel::panelDidShow);
     connect(&m_env, &AppEnvironment::panelDidHide, this, &PanelModel::panelDidHide);
@@ -243,6 +247,14 @@ void PanelModel::setOverlay(std::optional<PanelOverlay> overlay) {
 void PanelModel::closeOverlay() {
     setOverlay(std::nullopt);
     setSearchFocused(true);
+}
+
+void PanelModel::openPalette() {
+    setOverlay(PanelOverlay{PanelOverlay::CommandPalette{}});
+}
+
+CommandPaletteModel* PanelModel::paletteModel() const {
+    return m_palette->palette();
 }
 
 void PanelModel::showToast(const QString& message, PanelToast::Kind kind) {

@@ -34,12 +34,14 @@
 #include <optional>
 
 class AppEnvironment;
+class CommandPaletteModel;
 class PanelChipBar;
 class PanelPreview;
 class PanelDeletion;
 class PanelItemActions;
 class PanelKeyboard;
 class PanelNeighbours;
+class PanelPalette;
 class RepeatingTimer;
 class TaskRunner;
 
@@ -64,6 +66,7 @@ class TaskRunner;
 class PanelModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("PanelChipBar.h")
+    Q_MOC_INCLUDE("CommandPaletteModel.h")
     Q_MOC_INCLUDE("PanelPreview.h")
 
     // --- Search header ---
@@ -136,6 +139,8 @@ class PanelModel : public QObject {
     Q_PROPERTY(QString overlayKey READ overlayKeyValue NOTIFY overlayChanged)
     Q_PROPERTY(bool hasOverlay READ hasOverlay NOTIFY overlayChanged)
     Q_PROPERTY(PanelToast* toast READ toast CONSTANT)
+    // The open command palette's model; null while the palette is closed.
+    Q_PROPERTY(CommandPaletteModel* palette READ paletteModel NOTIFY paletteChanged)
 
     // --- Suggestions, chip bar, saved searches ---
     // The filter suggestions for the query: maps {title, symbol} (applyFilterSuggestion()).
@@ -241,6 +246,11 @@ public:
     const std::optional<PanelOverlay>& overlay() const { return m_overlay; }
     void setOverlay(std::optional<PanelOverlay> overlay);
     Q_INVOKABLE void closeOverlay();
+    // The command palette replaces any open overlay (Ctrl+K, the palette hot key).
+    Q_INVOKABLE void openPalette();
+    CommandPaletteModel* paletteModel() const;
+    // The panel's side of the command palette: its list and what its results do.
+    PanelPalette& palette() const { return *m_palette; }
 
     PanelToast* toast() const { return m_toast; }
     // Shows a final, translated text for 2.5 seconds (the newest toast wins); a success
@@ -591,6 +601,7 @@ signals:
     void stackIDsChanged();
     void previewChanged();
     void overlayChanged();
+    void paletteChanged();
     void searchFocusedChanged();
     void listFractionChanged();
     void commandHeldChanged();
@@ -642,6 +653,7 @@ private:
     PanelPreview* m_preview;
     std::unique_ptr<PanelDeletion> m_deletion;
     std::unique_ptr<PanelItemActions> m_actions;
+    PanelPalette* m_palette = nullptr;
     QList<DisplayItem> m_pendingItemsForNewBoard;
 
     PanelSearchState m_search;

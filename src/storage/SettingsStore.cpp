@@ -267,6 +267,15 @@ QString SettingsStore::joinSeparatorRaw() const {
 }
 void SettingsStore::setJoinSeparatorRaw(const QString& raw) { m_defaults.setValue(kJoinSeparator, raw); }
 
+std::optional<QString> SettingsStore::lastTranslationLanguageRaw() const {
+    const QVariant stored = m_defaults.value(kLastTranslationLanguage);
+    if (stored.typeId() != QMetaType::QString) return std::nullopt;
+    return stored.toString();
+}
+void SettingsStore::setLastTranslationLanguageRaw(const QString& raw) {
+    m_defaults.setValue(kLastTranslationLanguage, raw);
+}
+
 std::optional<qint64> SettingsStore::activeContextGroupID() const {
     const QVariant stored = m_defaults.value(kActiveContextGroupID);
     if (isInteger(stored)) return stored.toLongLong();

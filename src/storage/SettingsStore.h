@@ -51,6 +51,8 @@ public:
     // Raw value of the join paste's separator (not registered; absent reads as the default).
     static constexpr QLatin1StringView kJoinSeparator{"joinSeparator"};
     static constexpr QLatin1StringView kDefaultJoinSeparator{"newline"};
+    // Raw value of the language the command palette translated into last (not registered).
+    static constexpr QLatin1StringView kLastTranslationLanguage{"lastTranslationLanguage"};
 
     // Counters and flags (not registered: absent reads false or 0).
     static constexpr QLatin1StringView kExpiringSecretsCount{"expiringSecretsCount"};
@@ -178,6 +180,11 @@ public:
     // nothing rewrites it until the user picks a separator).
     QString joinSeparatorRaw() const;
     void setJoinSeparatorRaw(const QString& raw);
+
+    // The stored raw value of the last translation language; none when absent or not a text
+    // (the reader decides whether it names a language).
+    std::optional<QString> lastTranslationLanguageRaw() const;
+    void setLastTranslationLanguageRaw(const QString& raw);
 
 private:
     SettingsBackend& m_defaults;

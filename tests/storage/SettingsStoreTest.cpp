@@ -295,3 +295,16 @@ TEST_F(SettingsStoreTest, JoinSeparatorRaw) {
     backend.setValue("joinSeparator", 3);
     EXPECT_EQ(store.joinSeparatorRaw(), "newline");
 }
+
+TEST_F(SettingsStoreTest, LastTranslationLanguageRaw) {
+    EXPECT_EQ(store.lastTranslationLanguageRaw(), std::nullopt);
+    store.setLastTranslationLanguageRaw(QStringLiteral("french"));
+    EXPECT_EQ(backend.value("lastTranslationLanguage").toString(), "french");
+    EXPECT_EQ(store.lastTranslationLanguageRaw(), std::optional<QString>("french"));
+    // Any stored text is handed on (the palette decides whether it names a language); a value
+    // of another type reads as none.
+    backend.setValue("lastTranslationLanguage", QStringLiteral("klingon"));
+    EXPECT_EQ(store.lastTranslationLanguageRaw(), std::optional<QString>("klingon"));
+    backend.setValue("lastTranslationLanguage", 3);
+    EXPECT_EQ(store.lastTranslationLanguageRaw(), std::nullopt);
+}

@@ -15,6 +15,7 @@
 
 #include <MenuModel.h>
 #include <PanelRowFormatter.h>
+#include <PaletteVocabulary.h>
 #include <PanelToast.h>
 #include <PanelQuickActions.h>
 #include <PreviewPresentation.h>
@@ -291,6 +292,15 @@ TEST(EmittedSymbolsTest, TheTrayMenuRowButtonsAndToastsUseSymbolsOfTheTable) {
     EXPECT_GE(symbols.size(), 10);
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
+}
+
+TEST(EmittedSymbolsTest, EveryRowOfThePaletteUsesASymbolOfTheTable) {
+    for (const PaletteVocabulary::Entry& entry : PaletteVocabulary::entries()) {
+        const QString symbol = entry.symbol.toString();
+        EXPECT_TRUE(IconTable::hasSymbol(symbol))
+            << entry.id.toString().toStdString() << ": \"" << symbol.toStdString()
+            << "\" has no icon";
     }
 }
 

@@ -28,6 +28,7 @@ Item {
         if (key === "snippet") return snippetCard
         if (key === "join") return joinCard
         if (key === "rename") return renameCard
+        if (key === "palette") return paletteCard
         return null
     }
 
@@ -163,6 +164,15 @@ Item {
             texts: host.texts
             onSave: (title) => host.panel.saveClipTitle(title)
             onCancel: host.panel.closeOverlay()
+        }
+    }
+
+    Component {
+        id: paletteCard
+        CommandPaletteOverlay {
+            paletteModel: host.panel.palette
+            icons: host.icons
+            texts: host.texts
         }
     }
 
