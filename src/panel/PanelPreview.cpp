@@ -40,8 +40,11 @@ void PanelPreview::update() const {
     const AppLanguage language = m_env ? m_env->appLanguage() : AppLanguage::german;
     const bool aiOn = m_env && m_env->aiService().provider() != AIProviderKind::off;
     const std::optional<DisplayItem> selected = m_model.selectedItem();
-    m_actions = selected ? PanelQuickActions::forText(selected->clip.plainText, aiOn, language)
-                         : QList<QuickAction>();
+    // File lists keep their paths as text; they and images have no text to act on.
+    const bool hasText = selected && selected->clip.kind != ClipItemKind::file &&
+                         selected->clip.kind != ClipItemKind::image;
+    m_actions = hasText ? PanelQuickActions::forText(selected->clip.plainText, aiOn, language)
+                        : QList<QuickAction>();
 
     PreviewPresentation::Inputs inputs;
     const std::optional<DisplayItem>& row = m_model.previewItem();

@@ -142,6 +142,21 @@ TEST_F(PanelPreviewTest, ChipsFollowTheSelectionAndTheAiProvider) {
     EXPECT_EQ(p.fontSize, env->displayFontSize() - 1);
 }
 
+// A file list is kept with its paths as text, but paths are not a text to act on: sorting them
+// or pulling links out of them would paste something the user never copied as text.
+TEST_F(PanelPreviewTest, FileAndImageClipsOfferNoChips) {
+    ClipItem files = textClip(QStringLiteral("/home/anna/b.txt\n/home/anna/a.txt"), now());
+    files.kind = ClipItemKind::file;
+    clips().insert(files);
+    showPanel();
+    EXPECT_TRUE(panel->preview()->quickActions().isEmpty());
+    EXPECT_FALSE(panel->preview()->presentation().showsChips);
+
+    storeImage(QByteArray("png"));
+    showPanel();
+    EXPECT_TRUE(panel->preview()->quickActions().isEmpty());
+}
+
 TEST_F(PanelPreviewTest, QuickLookShowsUpToTwentyThousandCharactersWithoutChips) {
     storeText(repeated(QStringLiteral("Zeile {x}\n"), 25000));
     showPanel();
