@@ -1,5 +1,7 @@
 #include "ColorFromHex.h"
 
+#include "HexColor.h"
+
 namespace {
 
 int hexDigit(QChar c) {
@@ -38,27 +40,15 @@ std::optional<quint64> scanHex(const QString& digits) {
 }  // namespace
 
 std::optional<QColor> colorFromHex(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (!trimmed.startsWith(QLatin1Char('#'))) {
+    const std::optional<QString> digits = HexColor::digitsOf(text);
+    if (!digits) {
         return std::nullopt;
     }
-    QString digits = trimmed.mid(1);
-    if (digits.size() == 3) {
-        QString doubled;
-        for (const QChar c : digits) {
-            doubled += c;
-            doubled += c;
-        }
-        digits = doubled;
-    }
-    if (digits.size() != 6 && digits.size() != 8) {
-        return std::nullopt;
-    }
-    std::optional<quint64> value = scanHex(digits);
+    std::optional<quint64> value = scanHex(*digits);
     if (!value) {
         return std::nullopt;
     }
-    if (digits.size() == 6) {
+    if (digits->size() == 6) {
         *value = *value * 256 + 255;
     }
     const quint32 rgba = quint32(*value & 0xFFFFFFFFu);

@@ -1,6 +1,6 @@
 #include "HexColor.h"
 
-std::optional<QColor> HexColor::parse(const QString& text) {
+std::optional<QString> HexColor::digitsOf(const QString& text) {
     const QString trimmed = text.trimmed();
     if (!trimmed.startsWith(QLatin1Char('#'))) {
         return std::nullopt;
@@ -17,6 +17,15 @@ std::optional<QColor> HexColor::parse(const QString& text) {
     if (digits.size() != 6 && digits.size() != 8) {
         return std::nullopt;
     }
+    return digits;
+}
+
+std::optional<QColor> HexColor::parse(const QString& text) {
+    const std::optional<QString> maybeDigits = digitsOf(text);
+    if (!maybeDigits) {
+        return std::nullopt;
+    }
+    const QString& digits = *maybeDigits;
     for (const QChar c : digits) {
         const char16_t u = c.toLower().unicode();
         if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f'))) {

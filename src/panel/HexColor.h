@@ -10,4 +10,8 @@
 class HexColor {
 public:
     static std::optional<QColor> parse(const QString& text);
+    // The characters after "#" of a colour text trimmed of white space and line breaks, three
+    // of them doubled to six; none without "#" or unless six or eight characters result. The
+    // characters themselves are not checked.
+    static std::optional<QString> digitsOf(const QString& text);
 };
