@@ -42,14 +42,7 @@ protected:
 
     QQuickWindow* window() { return controller->window(); }
 
-    void settle(int milliseconds = 40) {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        } while (timer.elapsed() < milliseconds);
-    }
+    void settle(int milliseconds = 40) { runEventLoopFor(milliseconds); }
     void typeText(const QString& text) {
         for (const QChar c : text) QTest::keyClick(window(), c.toLatin1());
         settle();

@@ -53,14 +53,7 @@ protected:
         return item;
     }
 
-    void settle(int milliseconds = 25) {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        } while (timer.elapsed() < milliseconds);
-    }
+    void settle(int milliseconds = 25) { runEventLoopFor(milliseconds); }
 
     // By object name, through the visual children (a Repeater's items are no QObject
     // children of the card).

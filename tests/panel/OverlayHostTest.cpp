@@ -27,14 +27,7 @@ protected:
 
     QQuickWindow* window() { return controller->window(); }
 
-    void settle(int milliseconds = 40) {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        } while (timer.elapsed() < milliseconds);
-    }
+    void settle(int milliseconds = 40) { runEventLoopFor(milliseconds); }
 
     QQuickItem* host() {
         return controller->rootItem()->property("overlayHost").value<QQuickItem*>();
