@@ -13,7 +13,6 @@
 #include <FloatingPanel.h>
 
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QTest>
 
 namespace {
@@ -62,11 +61,3 @@ TEST_F(CommandPaletteScreenshotTest, PaletteOverThePanelWithASubmenuOpen) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,7 +1,7 @@
 // The command palette in the real panel window (offscreen): the palette hot key through the
 // router and the panel controller, the card the overlay host shows for it, its keys, and the
 // highlighted row kept in view while moving down a long list.
-#include "PanelTestSupport.h"
+#include "PanelControllerTestSupport.h"
 
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
@@ -18,22 +18,11 @@
 
 namespace {
 
-class CommandPaletteViewTest : public PanelTest {
+class CommandPaletteViewTest : public PanelControllerTest {
 protected:
     void SetUp() override {
-        useBasicControlsStyle();
-        PanelTest::SetUp();
-        QmlPanelController::Desktop desktop;
-        desktop.screens = [] {
-            return QList<PanelPlacement::Screen>{{QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}};
-        };
-        desktop.primaryScreen = [] { return 0; };
-        desktop.mousePosition = [] { return QPoint(800, 500); };
-        desktop.clock = [this] { return now(); };
-        controller = std::make_unique<QmlPanelController>(*env, windowSystem, scheduler,
-                                                          taskRunner, desktop);
-        ASSERT_NE(controller->window(), nullptr);
-
+        PanelControllerTest::SetUp();
+        build();
         hotKeys.setShortcut(HotKeyNames::openPalette,
                             KeyCombination(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier));
         HotKeyRouter::Actions actions;
@@ -48,21 +37,12 @@ protected:
     }
     void TearDown() override {
         router.reset();
-        controller.reset();
-        PanelTest::TearDown();
+        PanelControllerTest::TearDown();
     }
 
-    PanelModel& model() { return controller->model(); }
     QQuickWindow* window() { return controller->window(); }
 
-    void settle(int milliseconds = 40) {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        } while (timer.elapsed() < milliseconds);
-    }
+    void settle(int milliseconds = 40) { runEventLoopFor(milliseconds); }
     void typeText(const QString& text) {
         for (const QChar c : text) QTest::keyClick(window(), c.toLatin1());
         settle();
@@ -100,7 +80,6 @@ protected:
 
     FakeHotKeys hotKeys;
     QmlWarnings warnings;
-    std::unique_ptr<QmlPanelController> controller;
     std::unique_ptr<HotKeyRouter> router;
 };
 

@@ -1,6 +1,6 @@
 // The overlay cards load and bind without a single warning in every state they show, and their
 // controls report what the user did: typed text, keys, buttons.
-#include "PanelTestSupport.h"
+#include "PanelViewTestSupport.h"
 
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
@@ -29,28 +29,14 @@ QVariantList threeBoards() {
             boardMap(3, "Büro", "kein")};
 }
 
-class OverlayCardsViewTest : public PanelTest {
+class OverlayCardsViewTest : public PanelViewTest {
 protected:
-    void SetUp() override {
-        useBasicControlsStyle();
-        PanelTest::SetUp();
-        OverlayCardTypes::registerTypes();
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
-        texts = std::make_unique<PanelTexts>(*env);
-        window = std::make_unique<QQuickWindow>();
-        window->resize(560, 480);
-        window->show();
-        window->requestActivate();
-    }
+    OverlayCardsViewTest() : PanelViewTest(QSize(560, 480)) {}
 
-    void TearDown() override {
-        for (QObject* object : loaded) delete object;
-        loaded.clear();
-        window.reset();
-        engine.reset();
-        texts.reset();
-        PanelTest::TearDown();
+    void SetUp() override {
+        OverlayCardTypes::registerTypes();
+        PanelViewTest::SetUp();
+        window->requestActivate();
     }
 
     // Loads qrc:/tavrin/panel/qml/<file> with the icons and texts and `properties`.
@@ -61,29 +47,13 @@ protected:
             file != "JoinPasteOverlay.qml") {
             properties.insert("icons", QVariant::fromValue(&icons));
         }
-        QQmlComponent component(engine.get(), QUrl("qrc:/tavrin/panel/qml/" + file));
-        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-        QObject* object = component.createWithInitialProperties(properties);
-        EXPECT_NE(object, nullptr) << component.errorString().toStdString();
-        auto* item = qobject_cast<QQuickItem*>(object);
-        if (item == nullptr) {
-            delete object;
-            return nullptr;
-        }
-        loaded.append(item);
-        item->setParentItem(window->contentItem());
+        QQuickItem* item = create(file, properties);
+        if (item == nullptr) return nullptr;
         settle();
         return item;
     }
 
-    void settle(int milliseconds = 25) {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        } while (timer.elapsed() < milliseconds);
-    }
+    void settle(int milliseconds = 25) { runEventLoopFor(milliseconds); }
 
     // By object name, through the visual children (a Repeater's items are no QObject
     // children of the card).
@@ -112,17 +82,6 @@ protected:
         settle();
     }
 
-    void expectNoWarnings(const std::string& what) {
-        const QStringList lines = warnings.take();
-        EXPECT_TRUE(lines.isEmpty()) << what << ":\n" << lines.join('\n').toStdString();
-    }
-
-    QmlWarnings warnings;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<PanelTexts> texts;
-    IconTable icons;
-    std::unique_ptr<QQuickWindow> window;
-    QList<QObject*> loaded;
 };
 
 TEST_F(OverlayCardsViewTest, EveryCardLoadsInEveryStateWithoutWarnings) {

@@ -1,7 +1,7 @@
 // The overlay host inside the panel window: which card each overlay shows and how wide, the
 // dimmed backdrop that closes it, the keyboard held by the card, the cards' results reaching
 // the panel's operations, and the rename layer of a saved search.
-#include "PanelTestSupport.h"
+#include "PanelControllerTestSupport.h"
 
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
@@ -18,38 +18,16 @@
 
 namespace {
 
-class OverlayHostTest : public PanelTest {
+class OverlayHostTest : public PanelControllerTest {
 protected:
     void SetUp() override {
-        useBasicControlsStyle();
-        PanelTest::SetUp();
-        QmlPanelController::Desktop desktop;
-        desktop.screens = [] {
-            return QList<PanelPlacement::Screen>{{QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}};
-        };
-        desktop.primaryScreen = [] { return 0; };
-        desktop.mousePosition = [] { return QPoint(800, 500); };
-        desktop.clock = [this] { return now(); };
-        controller = std::make_unique<QmlPanelController>(*env, windowSystem, scheduler,
-                                                          taskRunner, desktop);
-        ASSERT_NE(controller->window(), nullptr);
-    }
-    void TearDown() override {
-        controller.reset();
-        PanelTest::TearDown();
+        PanelControllerTest::SetUp();
+        build();
     }
 
-    PanelModel& model() { return controller->model(); }
     QQuickWindow* window() { return controller->window(); }
 
-    void settle(int milliseconds = 40) {
-        QElapsedTimer timer;
-        timer.start();
-        do {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        } while (timer.elapsed() < milliseconds);
-    }
+    void settle(int milliseconds = 40) { runEventLoopFor(milliseconds); }
 
     QQuickItem* host() {
         return controller->rootItem()->property("overlayHost").value<QQuickItem*>();
@@ -83,7 +61,6 @@ protected:
     }
 
     QmlWarnings warnings{QmlWarnings::Scope::qmlOnly};
-    std::unique_ptr<QmlPanelController> controller;
 };
 
 TEST_F(OverlayHostTest, EachOverlayShowsItsCardWithItsWidth) {

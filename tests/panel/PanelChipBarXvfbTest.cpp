@@ -18,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QTest>
 
 #include <QuickTestSupport.h>
@@ -224,11 +223,3 @@ TEST_F(PanelChipBarXvfbTest, PictureOfTheChipBar) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

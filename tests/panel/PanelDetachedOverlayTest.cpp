@@ -2,7 +2,7 @@
 // edge kept on later reports; made anew for a new overlay key and kept for the same one;
 // closed by hiding the panel, Escape in the window, a click on the dimmed panel and the card;
 // the card's paste pasting its text as a new plain-text clip.
-#include "PanelTestSupport.h"
+#include "PanelControllerTestSupport.h"
 
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
@@ -19,29 +19,14 @@ namespace {
 
 using Handle = WindowSystem::WindowHandle;
 
-class PanelDetachedOverlayTest : public PanelTest {
+class PanelDetachedOverlayTest : public PanelControllerTest {
 protected:
     void SetUp() override {
-        useBasicControlsStyle();
-        PanelTest::SetUp();
+        PanelControllerTest::SetUp();
         windowSystem.setFrontmostWindow(kEditor);
-        QmlPanelController::Desktop desktop;
-        desktop.screens = [] {
-            return QList<PanelPlacement::Screen>{{QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}};
-        };
-        desktop.primaryScreen = [] { return 0; };
-        desktop.mousePosition = [] { return QPoint(800, 500); };
-        desktop.clock = [this] { return now(); };
-        controller = std::make_unique<QmlPanelController>(*env, windowSystem, scheduler,
-                                                          taskRunner, desktop);
-        ASSERT_NE(controller->window(), nullptr);
-    }
-    void TearDown() override {
-        controller.reset();
-        PanelTest::TearDown();
+        build();
     }
 
-    PanelModel& model() { return controller->model(); }
     void open(PanelOverlay::Case overlay) { model().setOverlay(PanelOverlay{std::move(overlay)}); }
     static void settle() {
         for (int i = 0; i < 5; ++i) {
@@ -55,7 +40,6 @@ protected:
     // The panel: 720 x 480 centred on 1600 x 1000 and raised by 60, so its centre is (800, 440).
     static constexpr QRect kPanelFrame{440, 200, 720, 480};
     QmlWarnings warnings{QmlWarnings::Scope::qmlOnly};
-    std::unique_ptr<QmlPanelController> controller;
 };
 
 TEST_F(PanelDetachedOverlayTest, TheFirstSizeReportPlacesTheWindowLaterOnesKeepItsTopEdge) {

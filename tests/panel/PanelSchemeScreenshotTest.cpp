@@ -12,7 +12,6 @@
 #include <FloatingPanel.h>
 
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QTest>
 
 #include <QuickTestSupport.h>
@@ -76,11 +75,3 @@ TEST_F(PanelSchemeScreenshotTest, PanelAndDetachedWindowsInBothSchemes) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

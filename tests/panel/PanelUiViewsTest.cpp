@@ -1,6 +1,6 @@
 // Each of the panel's QML views loads and binds against the real view models without a single
 // warning, and the root view inside its window shows what the model holds.
-#include "PanelTestSupport.h"
+#include "PanelViewTestSupport.h"
 
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
@@ -32,46 +32,24 @@
 
 namespace {
 
-class PanelUiViewsTest : public PanelTest {
+class PanelUiViewsTest : public PanelViewTest {
 protected:
+    PanelUiViewsTest() : PanelViewTest(QSize(760, 480)) {}
+
     void SetUp() override {
-        useBasicControlsStyle();
-        PanelTest::SetUp();
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
-        engine->addImageProvider(PanelImageProvider::kProviderName,
-                                 new PanelImageProvider(*panel));
+        PanelViewTest::SetUp();
         formatter = std::make_unique<PanelRowFormatter>([this] { return now(); });
-        texts = std::make_unique<PanelTexts>(*env);
-        window = std::make_unique<QQuickWindow>();
-        window->resize(760, 480);
-        window->show();
     }
 
     void TearDown() override {
-        for (QObject* object : loaded) delete object;
-        loaded.clear();
-        window.reset();
-        engine.reset();
-        texts.reset();
+        PanelViewTest::TearDown();
         formatter.reset();
-        PanelTest::TearDown();
     }
 
-    // Loads qrc:/tavrin/panel/qml/<file> into the window; fails the test on any warning.
+    // Loads qrc:/tavrin/panel/qml/<file> into the window; fails the test when it does not load.
     QQuickItem* load(const QString& file, QVariantMap properties) {
-        QQmlComponent component(engine.get(),
-                                QUrl(QStringLiteral("qrc:/tavrin/panel/qml/") + file));
-        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-        QObject* object = component.createWithInitialProperties(properties);
-        EXPECT_NE(object, nullptr) << component.errorString().toStdString();
-        auto* item = qobject_cast<QQuickItem*>(object);
-        if (item == nullptr) {
-            delete object;
-            return nullptr;
-        }
-        loaded.append(item);
-        item->setParentItem(window->contentItem());
+        QQuickItem* item = create(file, properties);
+        if (item == nullptr) return nullptr;
         if (item->width() <= 0) item->setWidth(window->width());
         if (item->height() <= 0) item->setHeight(item->implicitHeight() > 0 ? item->implicitHeight() : 60);
         settle();
@@ -83,11 +61,6 @@ protected:
             QCoreApplication::processEvents();
             QTest::qWait(5);
         }
-    }
-
-    void expectNoWarnings(const char* what) {
-        const QStringList lines = warnings.take();
-        EXPECT_TRUE(lines.isEmpty()) << what << ":\n" << lines.join('\n').toStdString();
     }
 
     // ItemList.qml over the panel's rows, 400 high.
@@ -108,13 +81,7 @@ protected:
                 {"texts", QVariant::fromValue(texts.get())}};
     }
 
-    QmlWarnings warnings;
-    std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<PanelRowFormatter> formatter;
-    std::unique_ptr<PanelTexts> texts;
-    IconTable icons;
-    std::unique_ptr<QQuickWindow> window;
-    QList<QObject*> loaded;
 };
 
 TEST_F(PanelUiViewsTest, ClipRowBindsEveryKindOfRow) {

@@ -1,7 +1,7 @@
 // The panel's view wiring: the held Ctrl (Ctrl plays Command's part) followed from the window's
 // key events without taking any, the colour scheme choosing the backdrop's tint and the colour
 // set, the taps on board and suggestion chips, and what the detached task card is handed.
-#include "PanelTestSupport.h"
+#include "PanelControllerTestSupport.h"
 
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
@@ -43,36 +43,14 @@ protected:
     }
 };
 
-class PanelViewWiringTest : public PanelTest {
+class PanelViewWiringTest : public PanelControllerTest {
 protected:
-    void SetUp() override {
-        useBasicControlsStyle();
-        PanelTest::SetUp();
-    }
-    void TearDown() override {
-        controller.reset();
-        PanelTest::TearDown();
-    }
-    void build(ColorSchemeSource* scheme = nullptr) {
-        QmlPanelController::Desktop desktop;
-        desktop.screens = [] {
-            return QList<PanelPlacement::Screen>{{QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}};
-        };
-        desktop.primaryScreen = [] { return 0; };
-        desktop.mousePosition = [] { return QPoint(800, 500); };
-        desktop.clock = [this] { return now(); };
-        desktop.colorScheme = scheme;
-        controller = std::make_unique<QmlPanelController>(*env, windowSystem, scheduler,
-                                                          taskRunner, desktop);
-        ASSERT_NE(controller->window(), nullptr);
-    }
     static void settle() {
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents();
             QTest::qWait(5);
         }
     }
-    PanelModel& model() { return controller->model(); }
     QQuickItem* backdrop() { return controller->rootItem()->property("backdrop").value<QQuickItem*>(); }
     QQuickItem* searchField() {
         auto* header = controller->rootItem()->property("header").value<QQuickItem*>();
@@ -99,7 +77,6 @@ protected:
     }
 
     QmlWarnings warnings;
-    std::unique_ptr<QmlPanelController> controller;
 };
 
 TEST_F(PanelViewWiringTest, CtrlIsFollowedAtOnceAndNeverTaken) {

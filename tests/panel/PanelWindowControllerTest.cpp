@@ -1,6 +1,6 @@
 // The panel window controller: the paste target taken at show, the paste into it through the
 // paste service (panel hidden first), the saved frame, the resign and Escape rules.
-#include "PanelTestSupport.h"
+#include "PanelControllerTestSupport.h"
 
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
@@ -27,26 +27,12 @@ namespace {
 
 using Handle = WindowSystem::WindowHandle;
 
-class PanelWindowControllerTest : public PanelTest {
+class PanelWindowControllerTest : public PanelControllerTest {
 protected:
     void SetUp() override {
-        useBasicControlsStyle();
-        PanelTest::SetUp();
+        PanelControllerTest::SetUp();
         windowSystem.setFrontmostWindow(kEditor);
-        QmlPanelController::Desktop desktop;
-        desktop.screens = [] {
-            return QList<PanelPlacement::Screen>{{QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}};
-        };
-        desktop.primaryScreen = [] { return 0; };
-        desktop.mousePosition = [] { return QPoint(800, 500); };
-        desktop.clock = [this] { return now(); };
-        controller = std::make_unique<QmlPanelController>(*env, windowSystem, scheduler,
-                                                          taskRunner, desktop);
-        ASSERT_NE(controller->window(), nullptr);
-    }
-    void TearDown() override {
-        controller.reset();
-        PanelTest::TearDown();
+        build();
     }
 
     SettingsBackend& settings() { return env->settings().defaults(); }
@@ -111,7 +97,6 @@ protected:
 
     static constexpr Handle kEditor{42};
     QmlWarnings warnings;
-    std::unique_ptr<QmlPanelController> controller;
 };
 
 TEST_F(PanelWindowControllerTest, ShowRemembersTheFrontWindowAndCentresThePanel) {

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QTest>
 
 #include <QuickTestSupport.h>
@@ -112,11 +111,3 @@ TEST_F(PanelWindowScreenshotTest, RowMenuAndFooter) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,7 +1,7 @@
 // The preview pane draws each kind of clip offscreen without a warning; a link that is not a
 // web link gets no button; copied HTML naming a picture on a server is previewed without a
 // request to it; quick look shows the pane with its hint and without chips.
-#include "PanelTestSupport.h"
+#include "PanelViewTestSupport.h"
 
 #include <LoopbackHttpServer.h>
 #include <QmlWarnings.h>
@@ -30,44 +30,17 @@ QQuickItem* findNamed(QQuickItem* root, const char* name) {
     return root->findChild<QQuickItem*>(QString::fromLatin1(name));
 }
 
-class PreviewPaneViewsTest : public PanelTest {
+class PreviewPaneViewsTest : public PanelViewTest {
 protected:
-    void SetUp() override {
-        useBasicControlsStyle();
-        PanelTest::SetUp();
-        engine = std::make_unique<QQmlEngine>();
-        engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
-        engine->addImageProvider(PanelImageProvider::kProviderName, new PanelImageProvider(*panel));
-        texts = std::make_unique<PanelTexts>(*env);
-        window = std::make_unique<QQuickWindow>();
-        window->resize(420, 360);
-        window->show();
-    }
-
-    void TearDown() override {
-        for (QObject* object : loaded) delete object;
-        loaded.clear();
-        window.reset();
-        engine.reset();
-        texts.reset();
-        PanelTest::TearDown();
-    }
+    PreviewPaneViewsTest() : PanelViewTest(QSize(420, 360)) {}
 
     QQuickItem* loadPane(const PreviewPresentation& presentation) {
-        QQmlComponent component(engine.get(), QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PreviewPane.qml")));
-        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
-        QObject* object = component.createWithInitialProperties(
-            {{"presentation", QVariant::fromValue(presentation)},
-             {"preview", QVariant::fromValue(panel->preview())},
-             {"icons", QVariant::fromValue(&icons)},
-             {"texts", QVariant::fromValue(texts.get())}});
-        auto* item = qobject_cast<QQuickItem*>(object);
-        if (item == nullptr) {
-            delete object;
-            return nullptr;
-        }
-        loaded.append(item);
-        item->setParentItem(window->contentItem());
+        QQuickItem* item = create(QStringLiteral("PreviewPane.qml"),
+                                  {{"presentation", QVariant::fromValue(presentation)},
+                                   {"preview", QVariant::fromValue(panel->preview())},
+                                   {"icons", QVariant::fromValue(&icons)},
+                                   {"texts", QVariant::fromValue(texts.get())}});
+        if (item == nullptr) return nullptr;
         item->setSize(window->size());
         settle();
         return item;
@@ -95,12 +68,6 @@ protected:
         return clip;
     }
 
-    QmlWarnings warnings;
-    std::unique_ptr<QQmlEngine> engine;
-    std::unique_ptr<PanelTexts> texts;
-    IconTable icons;
-    std::unique_ptr<QQuickWindow> window;
-    QList<QObject*> loaded;
 };
 
 TEST_F(PreviewPaneViewsTest, EveryKindLoadsWithoutWarnings) {

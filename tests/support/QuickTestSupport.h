@@ -36,6 +36,17 @@ inline void useBasicControlsStyle() {
 #include <cstdio>
 #include <functional>
 
+// Runs the event loop for at least `milliseconds`, so that the bindings, layouts and short timers
+// of a view have run.
+inline void runEventLoopFor(int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents();
+        QTest::qWait(5);
+    } while (timer.elapsed() < milliseconds);
+}
+
 #ifdef TAVRIN_TEST_ARTIFACTS_DIR
 // Keeps a picture of the window as a test artifact `fileName`; the path written, or an empty
 // string when nothing could be grabbed or saved.
