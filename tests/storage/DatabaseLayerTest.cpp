@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -219,6 +220,34 @@ TEST_F(DatabaseLayer, StreamingStopsAtAThrowingVisitorAndRefusesMisuse) {
                   0);
     });
     EXPECT_EQ(visited, 2);
+    EXPECT_EQ(count(), 5);
+}
+
+// A statement that fails after some rows (here an integer overflow in the third row) throws
+// the database's error from the streaming call: the caller sees a failure, never a short
+// result passed off as the whole. The rows before it were visited; the connection goes on.
+TEST_F(DatabaseLayer, StreamingReportsAFailureAfterSomeRowsAsAnError) {
+    queue->write([](DatabaseConnection& db) {
+        for (int rank = 0; rank < 5; ++rank)
+            db.execute(QStringLiteral("INSERT INTO note (rank) VALUES (?)"), {rank});
+    });
+    std::vector<qint64> visited;
+    std::optional<qsizetype> returned;
+    try {
+        queue->read([&](DatabaseConnection& db) {
+            returned = db.forEachRow(
+                QStringLiteral("SELECT rank, abs(CASE WHEN rank = 2 THEN ? ELSE rank END) "
+                               "FROM note ORDER BY id"),
+                {std::numeric_limits<qint64>::min()},
+                [&](const DatabaseConnection::RowView& row) { visited.push_back(row.int64(1)); });
+        });
+        ADD_FAILURE() << "a failed statement was reported as " << *returned << " rows";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.code() & 0xff, SQLITE_ERROR);
+        EXPECT_TRUE(error.sql().contains(QStringLiteral("abs("))) << error.sql().toStdString();
+    }
+    EXPECT_FALSE(returned.has_value());
+    EXPECT_EQ(visited, (std::vector<qint64>{0, 1}));
     EXPECT_EQ(count(), 5);
 }
 
