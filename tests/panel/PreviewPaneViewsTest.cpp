@@ -117,6 +117,22 @@ TEST_F(PreviewPaneViewsTest, OnlyAWebLinkGetsTheButton) {
     }
 }
 
+// Four lines of a link are shown; a longer one says that it goes on.
+TEST_F(PreviewPaneViewsTest, ALinkPastFourLinesShowsThatItGoesOn) {
+    const std::pair<QString, bool> links[] = {
+        {QStringLiteral("https://example.org/a"), false},
+        {QStringLiteral("https://example.org/?q=") + QString(600, QLatin1Char('x')), true},
+    };
+    for (const auto& [link, continues] : links) {
+        SCOPED_TRACE(link.size());
+        QQuickItem* pane = loadPane(presentationOf(clipOf(ClipItemKind::url, link)));
+        ASSERT_NE(pane, nullptr);
+        QQuickItem* mark = findNamed(pane, "linkContinues");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->isVisible(), continues);
+    }
+}
+
 // A QML engine fetching a picture from the test's server: with the panel's network access a
 // request never leaves; a bare engine shows the server would have seen it.
 TEST_F(PreviewPaneViewsTest, ThePanelsEngineFetchesNothingFromTheNetwork) {

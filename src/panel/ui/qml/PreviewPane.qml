@@ -308,7 +308,16 @@ Item {
                     }
                     FontMetrics { id: linkMetrics; font: linkText.font }
                 }
-                Button {
+                // The link goes on past its four lines; quick look shows it whole.
+                Text {
+                    objectName: "linkContinues"
+                    visible: linkText.implicitHeight > linkMetrics.height * 4 + 1
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "…"
+                    font: linkText.font
+                    color: Theme.secondaryText
+                }
+                CardButton {
                     objectName: "openLinkButton"
                     visible: pane.p.canOpenLink
                     anchors.horizontalCenter: parent.horizontalCenter
