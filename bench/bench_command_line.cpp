@@ -22,6 +22,7 @@
 #include <linux/LibsecretSecretStore.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -213,6 +214,14 @@ int main(int argc, char** argv) {
         measureCommand("tavrin-app latest (full program)", {program, "latest"});
         measureCommand("tavrin-app search WORD --limit 5 (full)",
                        {program, "search", word, "--limit", "5"});
+        // Resident memory once the history is loaded, the index built and searched and the
+        // panel's window made.
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("VmRSS")) std::printf("program %s\n", line.simplified().constData());
+            }
+        }
         stopProgram(pid);
     } catch (const TavrinError& error) {
         std::printf("bench_command_line: %s\n", error.description().toUtf8().constData());
