@@ -3,17 +3,7 @@
 // prose with addresses and links over many lines, on a 20,000-character JSON document, and on a
 // one-megabyte clip (the converters with work growing with the text give up above their cap).
 // Target: 10 ms for 20,000 characters.
-#include <AppEnvironment.h>
-#include <AppStorage.h>
-#include <TaskRunner.h>
-
-#include <FakeClipboard.h>
-#include <FakeKeyWatcher.h>
-#include <FakeSettingsBackend.h>
-#include <FakeSyntheticInput.h>
-#include <FakeTextRecognizer.h>
-#include <FakeWindowSystem.h>
-#include <ManualScheduler.h>
+#include "BenchDesktop.h"
 
 #include <AIProviderKind.h>
 #include <AIService.h>
@@ -29,38 +19,14 @@
 
 namespace {
 
-class NoTasks : public TaskRunner {
-public:
-    void runInBackground(std::function<void()>) override {}
-    void runOnMain(std::function<void()>) override {}
-};
-
-struct Graph {
-    FakeSettingsBackend settings;
-    FakeClipboard clipboard;
-    FakeWindowSystem windowSystem;
-    FakeSyntheticInput input;
-    FakeKeyWatcher keyWatcher;
-    FakeTextRecognizer recognizer;
-    ManualScheduler scheduler;
-    NoTasks tasks;
+struct Graph : BenchDesktop {
     std::unique_ptr<AppEnvironment> env;
 };
 
 Graph& graph() {
     static Graph* g = [] {
         auto* made = new Graph;
-        SettingsBackend::setStandard(&made->settings);
-        AppEnvironmentParts p;
-        p.settingsBackend = &made->settings;
-        p.clipboard = &made->clipboard;
-        p.windowSystem = &made->windowSystem;
-        p.syntheticInput = &made->input;
-        p.keyWatcher = &made->keyWatcher;
-        p.textRecognizer = &made->recognizer;
-        p.scheduler = &made->scheduler;
-        p.taskRunner = &made->tasks;
-        p.storage = AppStorage::inMemory();
+        AppEnvironmentParts p = made->parts();
         p.writeDiagnostic = [](const QString&) {};
         made->env = std::make_unique<AppEnvironment>(std::move(p));
         made->env->aiService().setProvider(AIProviderKind::cloud);

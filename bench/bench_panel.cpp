@@ -2,17 +2,7 @@
 // the first history page, the first 50 rows read through every role), one keystroke in the
 // search field (the list rebuilt for the new query, rows and selection published), and the
 // same keystroke in the panel's window until its views have drawn the new rows.
-#include <AppEnvironment.h>
-#include <AppStorage.h>
-#include <TaskRunner.h>
-
-#include <FakeClipboard.h>
-#include <FakeKeyWatcher.h>
-#include <FakeSettingsBackend.h>
-#include <FakeSyntheticInput.h>
-#include <FakeTextRecognizer.h>
-#include <FakeWindowSystem.h>
-#include <ManualScheduler.h>
+#include "BenchDesktop.h"
 
 #include <BoardStore.h>
 #include <ClipStore.h>
@@ -41,24 +31,10 @@
 
 namespace {
 
-class NoTasks : public TaskRunner {
-public:
-    void runInBackground(std::function<void()>) override {}
-    void runOnMain(std::function<void()>) override {}
-};
-
 const QDateTime kStart(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
 constexpr int kClipCount = 100000;
 
-struct Graph {
-    FakeSettingsBackend settings;
-    FakeClipboard clipboard;
-    FakeWindowSystem windowSystem;
-    FakeSyntheticInput input;
-    FakeKeyWatcher keyWatcher;
-    FakeTextRecognizer recognizer;
-    ManualScheduler scheduler;
-    NoTasks tasks;
+struct Graph : BenchDesktop {
     PanelNeighbours neighbours;
     std::unique_ptr<AppEnvironment> env;
     std::unique_ptr<PanelModel> panel;
@@ -81,17 +57,7 @@ Graph& graph() {
     static std::unique_ptr<Graph> g;
     if (g) return *g;
     g = std::make_unique<Graph>();
-    SettingsBackend::setStandard(&g->settings);
-    AppEnvironmentParts p;
-    p.settingsBackend = &g->settings;
-    p.clipboard = &g->clipboard;
-    p.windowSystem = &g->windowSystem;
-    p.syntheticInput = &g->input;
-    p.keyWatcher = &g->keyWatcher;
-    p.textRecognizer = &g->recognizer;
-    p.scheduler = &g->scheduler;
-    p.taskRunner = &g->tasks;
-    p.storage = AppStorage::inMemory();
+    AppEnvironmentParts p = g->parts();
     g->env = std::make_unique<AppEnvironment>(std::move(p));
     ClipStore& store = g->env->store();
     std::mt19937_64 random(7);
