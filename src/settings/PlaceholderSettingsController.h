@@ -23,15 +23,15 @@ class SettingsStore;
 // add row writes nothing.
 //
 // Views bind to `revision` (it changes with every state change) and pass it to the invokables
-// that read state, so their bindings follow. `customNames` and `salutationLayout` change only
-// when rows come or go (load, add, remove, language), so a field being typed in is never
-// rebuilt under the user's fingers.
+// that read state, so their bindings follow. `customNames`, `builtInRows` and `salutationLayout`
+// change only when rows come or go (load, add, remove, language), so a field being typed in is
+// never rebuilt under the user's fingers.
 //
 // Main thread only. The store must outlive the controller.
 class PlaceholderSettingsController : public QObject {
     Q_OBJECT
     Q_PROPERTY(int revision READ revision NOTIFY changed)
-    Q_PROPERTY(QVariantList builtInRows READ builtInRows NOTIFY changed)
+    Q_PROPERTY(QVariantList builtInRows READ builtInRows NOTIFY layoutChanged)
     Q_PROPERTY(QStringList customNames READ customNames NOTIFY customListChanged)
     Q_PROPERTY(QString newName READ newName WRITE setNewName NOTIFY changed)
     Q_PROPERTY(QString newValue READ newValue WRITE setNewValue NOTIFY changed)
