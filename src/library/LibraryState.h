@@ -4,6 +4,8 @@
 #include <BoardGroup.h>
 #include <BoardItem.h>
 
+#include <AppLanguage.h>
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -94,7 +96,7 @@ public:
     int itemCount() const { return int(m_items.size()); }
     // Not announced: only items() is shown.
     const QList<BoardItem>& loadedItems() const { return m_loadedItems; }
-    void setLoadedItems(const QList<BoardItem>& items) { m_loadedItems = items; }
+    void setLoadedItems(const QList<BoardItem>& items);
 
     const QList<qint64>& selectedItemIDs() const { return m_selectedItemIDs; }
     void setSelectedItemIDs(const QList<qint64>& itemIDs);
@@ -136,8 +138,11 @@ public:
     // selection. Callers run it after changing the search text or the sort mode.
     Q_INVOKABLE void visibleItems();
     // Copies the named clip at `index` as a new text item to the top of the board, then
-    // reloads. An index outside titledClips() does nothing (no reload either).
-    void adoptTitledClip(int index, qint64 boardID, AppEnvironment& environment);
+    // reloads. An index outside titledClips() does nothing (no reload either); so does an
+    // `expected` clip (what a drag carried) that no longer is the entry at `index`. True when
+    // the clip was handed to the store.
+    bool adoptTitledClip(int index, qint64 boardID, AppEnvironment& environment,
+                         const std::optional<TitledClip>& expected = std::nullopt);
     // Gives the first item of `list` with `itemID` the title (none removes it) and, when a text
     // is given, that plain text; every other content field stays. Unknown id: unchanged.
     static void replaceItem(QList<BoardItem>& list, qint64 itemID,
@@ -173,6 +178,18 @@ signals:
     void isSelectionLockedChanged();
 
 private:
+    // What search and the title order read of a loaded item, worked out once per load.
+    struct SearchKey {
+        QString label;       // BoardItem::displayTitle
+        QString lowerLabel;
+        QString lowerText;   // lowercased plain text; empty without one
+    };
+    static SearchKey searchKey(const BoardItem& item);
+    static QList<BoardItem> filterAndSort(const QList<BoardItem>& loaded,
+                                          const QList<SearchKey>& keys,
+                                          const QString& searchText, SortMode mode);
+    const QList<SearchKey>& searchKeys();
+
     QList<BoardGroup> m_groups;
     QList<Board> m_boards;
     std::optional<qint64> m_selectedBoardID;
@@ -184,4 +201,8 @@ private:
     QList<TitledClip> m_titledClips;
     bool m_showsTitledClips = false;
     bool m_isSelectionLocked = false;
+    // Parallel to m_loadedItems; empty until first needed after a change of the loaded items.
+    QList<SearchKey> m_searchKeys;
+    bool m_searchKeysValid = false;
+    AppLanguage m_searchKeysLanguage = AppLanguage::german;
 };
