@@ -60,6 +60,7 @@ QmlLibraryController::~QmlLibraryController() {
     if (m_frameSaveTask != 0) m_scheduler.cancel(m_frameSaveTask);
     if (m_window) {
         m_window->disconnect(this);
+        m_window->removeEventFilter(this);
         m_window->hide();
     }
     // The views go before the models they read, the engine before the window's items, and
@@ -159,11 +160,8 @@ void QmlLibraryController::buildWindow() {
     connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
         if (m_editor) m_editor->setShown(visible);
     });
-    connect(window, &QQuickWindow::closing, this, [this] {
-        saveFrame();
-        if (m_windowDialogs) m_windowDialogs->cancelAll();
-        if (m_editor) m_editor->flushPendingSave();
-    });
+    // Closing (its button, the window manager, close()): seen before the window goes.
+    window->installEventFilter(this);
 }
 
 void QmlLibraryController::placeWindow() {
@@ -216,7 +214,7 @@ void QmlLibraryController::reload() {
 
 QQuickItem* QmlLibraryController::rootItem() const {
     if (!m_window) return nullptr;
-    return m_window->contentItem()->findChild<QQuickItem*>(QStringLiteral("libraryRoot"));
+    return m_window->property("root").value<QQuickItem*>();
 }
 
 void QmlLibraryController::scheduleFrameSave() {
@@ -233,6 +231,15 @@ void QmlLibraryController::saveFrame() {
     m_env->settings().defaults().setValue(
         QString(LibraryWindowPlacement::kFrameKey),
         LibraryWindowPlacement::frameText(m_window->geometry()));
+}
+
+bool QmlLibraryController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window.get() && event->type() == QEvent::Close) {
+        saveFrame();
+        if (m_windowDialogs) m_windowDialogs->cancelAll();
+        if (m_editor) m_editor->flushPendingSave();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void QmlLibraryController::settle() {

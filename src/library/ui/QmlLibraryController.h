@@ -61,12 +61,12 @@ public:
     // Moves and resizes are saved this long after the last one.
     static constexpr int kFrameSaveDelayMilliseconds = 500;
 
-    // The prompts of export and import; each one not given is the window's own
-    // (LibraryWindowDialogs).
+    // The prompts of export and import; each one not given (null; `{}` gives none) is the
+    // window's own (LibraryWindowDialogs, drawn by LibraryDialogs.qml).
     struct Dialogs {
-        PassphrasePrompt* passphrase = nullptr;
-        FileDialogs* files = nullptr;
-        AlertPresenter* alerts = nullptr;
+        PassphrasePrompt* passphrase;
+        FileDialogs* files;
+        AlertPresenter* alerts;
     };
     // Where the screens are (their available areas); Qt's when not set.
     struct Desktop {
@@ -105,6 +105,9 @@ public:
     LibraryWindowDialogs* windowDialogs() const { return m_windowDialogs; }
     // How many times the lists were read (first show, refresh tokens).
     int reloadCount() const { return m_reloadCount; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildModels();

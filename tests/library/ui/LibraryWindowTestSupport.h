@@ -55,6 +55,7 @@ public:
         return *controller;
     }
 
+    AppEnvironment& environment() { return *env; }
     BoardStore& boardStore() { return env->boardStore(); }
 
     Board makeBoard(const QString& name, const QString& color = QStringLiteral("#EF5350"),

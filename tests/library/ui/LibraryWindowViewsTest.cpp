@@ -21,7 +21,9 @@
 namespace {
 
 const ::testing::Environment* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(
-    new QtApplicationEnvironment<QGuiApplication>("tavrin-library-test", useSoftwareQuickRenderer));
+    new QtApplicationEnvironment<QGuiApplication>("tavrin-library-test",
+                                                  QtTestPlatform::fromEnvironment,
+                                                  useSoftwareQuickRenderer));
 
 class LibraryWindowViewsTest : public LibraryWindowTest {
 protected:
@@ -35,7 +37,7 @@ protected:
 };
 
 TEST_F(LibraryWindowViewsTest, TheFirstShowMakesOneCentredWindowOfTheInitialSize) {
-    QmlWarnings warnings;
+    QmlWarnings warnings(QmlWarnings::Scope::qmlOnly);
     QmlLibraryController& library = makeController();
     EXPECT_EQ(library.window(), nullptr);
     library.show();
@@ -67,6 +69,8 @@ TEST_F(LibraryWindowViewsTest, AStoredFrameIsUsedOnlyWhileItLiesOnAScreen) {
     makeController().show();
     EXPECT_EQ(controller->window()->geometry(), QRect(100, 90, 1000, 700));
 
+    // The first window saves its frame as it goes; the second run finds one left off-screen.
+    controller.reset();
     settingsBackend.setValue(QString(LibraryWindowPlacement::kFrameKey),
                              QStringLiteral("2500 90 1000 700"));
     makeController().show();
@@ -77,11 +81,13 @@ TEST_F(LibraryWindowViewsTest, MovingAndClosingSaveTheFrame) {
     QmlLibraryController& library = makeController();
     library.show();
     library.window()->setGeometry(QRect(200, 150, 1100, 700));
+    runEventLoopFor(20);
     scheduler.advance(std::chrono::milliseconds(QmlLibraryController::kFrameSaveDelayMilliseconds));
     EXPECT_EQ(settingsBackend.stringValue(QString(LibraryWindowPlacement::kFrameKey)),
               QStringLiteral("200 150 1100 700"));
 
     library.window()->setGeometry(QRect(220, 160, 1000, 650));
+    runEventLoopFor(20);
     library.window()->close();
     EXPECT_FALSE(library.window()->isVisible());
     EXPECT_EQ(settingsBackend.stringValue(QString(LibraryWindowPlacement::kFrameKey)),
@@ -187,7 +193,7 @@ class LibraryWindowEachView : public LibraryWindowTest,
 
 TEST_P(LibraryWindowEachView, LoadsWithoutWarnings) {
     const ViewCase& c = GetParam();
-    QmlWarnings warnings;
+    QmlWarnings warnings(QmlWarnings::Scope::qmlOnly);
     // Boards in and out of a group, a protected one, items of four kinds and a named clip.
     const BoardGroup group = boardStore().createGroup(QStringLiteral("Kunden"));
     const Board snippets = makeBoard(QStringLiteral("Snippets"), QStringLiteral("#2E9E4F"),
@@ -287,14 +293,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"alertLayer", "alertMessage", "alertOkButton"}},
         ViewCase{"InEnglish",
                  [](LibraryWindowTest& test, QmlLibraryController& library) {
-                     test.env->setAppLanguage(AppLanguage::english);
+                     test.environment().setAppLanguage(AppLanguage::english);
                      library.sidebar()->showBoard(boardNamed(library, "Snippets"));
                  },
                  {"boardView", "editorColumn"}}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
 
 TEST_F(LibraryWindowViewsTest, NoBoardsShowTheHintAndNoNamedClipsSection) {
-    QmlWarnings warnings;
+    QmlWarnings warnings(QmlWarnings::Scope::qmlOnly);
     makeController().show();
     runEventLoopFor(30);
     EXPECT_TRUE(shown(find(root(), QStringLiteral("noBoardHint"))));

@@ -65,7 +65,6 @@ Item {
                 textFormat: Text.PlainText
                 font.family: LibraryTheme.sansFamily
                 font.pixelSize: 11
-                font.features: { "tnum": 1 }
                 color: LibraryTheme.tertiaryText
             }
             LibraryBarButton {

@@ -7,7 +7,7 @@ import "qrc:/tavrin/panel/qml"
 // protected board, or a hint when no board is chosen. Which one, and every rule, is the item
 // list model's (LibraryItemList); the row actions are LibraryItemActions'.
 Item {
-    id: pane
+    id: itemPane
 
     required property var list
     required property var actions
@@ -20,7 +20,7 @@ Item {
     readonly property alias header: header
     readonly property alias footer: footer
 
-    function t(key) { return (pane.texts.revision, pane.texts.t(key)) }
+    function t(key) { return (itemPane.texts.revision, itemPane.texts.t(key)) }
 
     Rectangle {
         anchors.fill: parent
@@ -30,29 +30,29 @@ Item {
     NamedClipsList {
         objectName: "namedClipsList"
         anchors.fill: parent
-        visible: pane.list.content === "titledClips"
-        state: pane.state
-        actions: pane.actions
-        sidebar: pane.sidebar
-        texts: pane.texts
-        icons: pane.icons
+        visible: itemPane.list.content === "titledClips"
+        state: itemPane.state
+        actions: itemPane.actions
+        sidebar: itemPane.sidebar
+        texts: itemPane.texts
+        icons: itemPane.icons
     }
 
     LockedBoardView {
         objectName: "lockedBoardView"
         anchors.fill: parent
-        visible: pane.list.content === "locked"
-        list: pane.list
-        texts: pane.texts
-        icons: pane.icons
+        visible: itemPane.list.content === "locked"
+        list: itemPane.list
+        texts: itemPane.texts
+        icons: itemPane.icons
     }
 
     LibraryEmptyState {
         objectName: "noBoardHint"
         anchors.fill: parent
-        visible: pane.list.content === "noBoard"
-        icons: pane.icons
-        texts: pane.texts
+        visible: itemPane.list.content === "noBoard"
+        icons: itemPane.icons
+        texts: itemPane.texts
         symbol: "sidebar.left"
         message: "Board in der Seitenleiste wählen"
     }
@@ -61,14 +61,14 @@ Item {
         id: boardView
         objectName: "boardView"
         anchors.fill: parent
-        visible: pane.list.content === "board"
+        visible: itemPane.list.content === "board"
 
         ItemListHeader {
             id: header
             width: parent.width
-            list: pane.list
-            texts: pane.texts
-            icons: pane.icons
+            list: itemPane.list
+            texts: itemPane.texts
+            icons: itemPane.icons
         }
         LibraryHairline {
             id: headerLine
@@ -89,12 +89,12 @@ Item {
             bottomMargin: 8 + footer.height
             spacing: 2
             boundsBehavior: Flickable.StopAtBounds
-            model: pane.list.rows
+            model: itemPane.list.rows
             ScrollIndicator.vertical: ScrollIndicator {}
 
             delegate: LibraryItemRow {
                 width: rowsView.width - rowsView.leftMargin - rowsView.rightMargin
-                pane: pane
+                pane: itemPane
             }
 
             LibraryEmptyState {
@@ -103,10 +103,10 @@ Item {
                 y: 60
                 width: rowsView.width
                 height: 120
-                icons: pane.icons
-                texts: pane.texts
+                icons: itemPane.icons
+                texts: itemPane.texts
                 symbol: "tray"
-                message: pane.list.emptyListHint
+                message: itemPane.list.emptyListHint
             }
         }
 
@@ -114,10 +114,10 @@ Item {
             id: footer
             anchors.bottom: parent.bottom
             width: parent.width
-            list: pane.list
-            actions: pane.actions
-            texts: pane.texts
-            icons: pane.icons
+            list: itemPane.list
+            actions: itemPane.actions
+            texts: itemPane.texts
+            icons: itemPane.icons
         }
     }
 
@@ -125,15 +125,15 @@ Item {
         id: rowMenu
         property var itemID: -1
         onChosen: (payload) => {
-            if (payload.action === "copy") pane.actions.copyToClipboard(rowMenu.itemID)
-            else if (payload.action === "duplicate") pane.actions.duplicate(rowMenu.itemID)
-            else if (payload.action === "move") pane.actions.move(rowMenu.itemID, payload.boardID)
-            else if (payload.action === "delete") pane.actions.deleteItems(rowMenu.itemID)
+            if (payload.action === "copy") itemPane.actions.copyToClipboard(rowMenu.itemID)
+            else if (payload.action === "duplicate") itemPane.actions.duplicate(rowMenu.itemID)
+            else if (payload.action === "move") itemPane.actions.move(rowMenu.itemID, payload.boardID)
+            else if (payload.action === "delete") itemPane.actions.deleteItems(rowMenu.itemID)
         }
     }
 
     function openRowMenu(itemID, item, x, y) {
-        const targets = pane.actions.moveTargets
+        const targets = itemPane.actions.moveTargets
         const moves = []
         for (let i = 0; i < targets.length; ++i) {
             moves.push({ kind: "action", text: targets[i].name,
@@ -141,11 +141,11 @@ Item {
         }
         rowMenu.itemID = itemID
         rowMenu.refill([
-            { kind: "action", text: pane.t("In Zwischenablage kopieren"), payload: { action: "copy" } },
-            { kind: "action", text: pane.t("Duplizieren"), payload: { action: "duplicate" } },
-            { kind: "submenu", text: pane.t("Verschieben in"), children: moves },
+            { kind: "action", text: itemPane.t("In Zwischenablage kopieren"), payload: { action: "copy" } },
+            { kind: "action", text: itemPane.t("Duplizieren"), payload: { action: "duplicate" } },
+            { kind: "submenu", text: itemPane.t("Verschieben in"), children: moves },
             { kind: "separator" },
-            { kind: "action", text: pane.t("Löschen"), destructive: true,
+            { kind: "action", text: itemPane.t("Löschen"), destructive: true,
               payload: { action: "delete" } }
         ])
         rowMenu.popup(item, x, y)

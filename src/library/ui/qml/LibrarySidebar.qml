@@ -7,7 +7,7 @@ import "qrc:/tavrin/panel/qml"
 // Every row comes from the sidebar model (LibrarySidebarModel); taps, menus and drops call
 // its operations.
 Item {
-    id: sidebar
+    id: column
 
     required property var model
     required property var state
@@ -18,7 +18,7 @@ Item {
     readonly property alias list: list
     readonly property alias bottomBar: bottomBar
 
-    function t(key) { return (sidebar.texts.revision, sidebar.texts.t(key)) }
+    function t(key) { return (column.texts.revision, column.texts.t(key)) }
 
     // The strings a drop carries: the text of the dragged item.
     function dropped(drop) { return drop.hasText ? [drop.text] : [] }
@@ -34,12 +34,12 @@ Item {
         bottomMargin: 8 + bottomBar.height
         spacing: 1
         boundsBehavior: Flickable.StopAtBounds
-        model: sidebar.model
+        model: column.model
         ScrollIndicator.vertical: ScrollIndicator {}
 
         delegate: SidebarRow {
             width: list.width - list.leftMargin - list.rightMargin
-            sidebar: sidebar
+            sidebar: column
         }
     }
 
@@ -48,21 +48,21 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        model: sidebar.model
-        transfer: sidebar.transfer
-        texts: sidebar.texts
-        icons: sidebar.icons
+        model: column.model
+        transfer: column.transfer
+        texts: column.texts
+        icons: column.icons
     }
 
     PanelMenu {
         id: boardMenu
         property var boardID: -1
         onChosen: (payload) => {
-            if (payload.action === "edit") sidebar.model.editBoard(boardMenu.boardID)
+            if (payload.action === "edit") column.model.editBoard(boardMenu.boardID)
             else if (payload.action === "group")
-                sidebar.model.moveBoardToGroup(boardMenu.boardID, payload.groupID)
-            else if (payload.action === "export") sidebar.model.exportBoard(boardMenu.boardID)
-            else if (payload.action === "delete") sidebar.model.deleteBoard(boardMenu.boardID)
+                column.model.moveBoardToGroup(boardMenu.boardID, payload.groupID)
+            else if (payload.action === "export") column.model.exportBoard(boardMenu.boardID)
+            else if (payload.action === "delete") column.model.deleteBoard(boardMenu.boardID)
         }
     }
 
@@ -70,30 +70,30 @@ Item {
         id: groupMenu
         property var groupID: -1
         onChosen: (payload) => {
-            if (payload.action === "activate") sidebar.model.activateContext(groupMenu.groupID)
-            else if (payload.action === "deactivate") sidebar.model.deactivateContext()
-            else if (payload.action === "rename") sidebar.model.startRename(groupMenu.groupID)
-            else if (payload.action === "dissolve") sidebar.model.dissolveGroup(groupMenu.groupID)
+            if (payload.action === "activate") column.model.activateContext(groupMenu.groupID)
+            else if (payload.action === "deactivate") column.model.deactivateContext()
+            else if (payload.action === "rename") column.model.startRename(groupMenu.groupID)
+            else if (payload.action === "dissolve") column.model.dissolveGroup(groupMenu.groupID)
         }
     }
 
     function openBoardMenu(boardID, item, x, y) {
-        const groups = [{ kind: "action", text: sidebar.t("Keine Gruppe"),
+        const groups = [{ kind: "action", text: column.t("Keine Gruppe"),
                           payload: { action: "group", groupID: null } }]
-        const choices = sidebar.model.groupMenu
+        const choices = column.model.groupMenu
         for (let i = 0; i < choices.length; ++i) {
             groups.push({ kind: "action", text: choices[i].name,
                           payload: { action: "group", groupID: choices[i].groupID } })
         }
-        const busy = sidebar.transfer.isBusy
+        const busy = column.transfer.isBusy
         boardMenu.boardID = boardID
         boardMenu.refill([
-            { kind: "action", text: sidebar.t("Bearbeiten …"), payload: { action: "edit" } },
-            { kind: "submenu", text: sidebar.t("In Gruppe"), children: groups },
-            { kind: busy ? "disabled" : "action", text: sidebar.t("Board exportieren …"),
+            { kind: "action", text: column.t("Bearbeiten …"), payload: { action: "edit" } },
+            { kind: "submenu", text: column.t("In Gruppe"), children: groups },
+            { kind: busy ? "disabled" : "action", text: column.t("Board exportieren …"),
               payload: { action: "export" } },
             { kind: "separator" },
-            { kind: "action", text: sidebar.t("Löschen"), destructive: true,
+            { kind: "action", text: column.t("Löschen"), destructive: true,
               payload: { action: "delete" } }
         ])
         boardMenu.popup(item, x, y)
@@ -103,13 +103,13 @@ Item {
         groupMenu.groupID = groupID
         groupMenu.refill([
             isActiveContext
-                ? { kind: "action", text: sidebar.t("Kontext deaktivieren"),
+                ? { kind: "action", text: column.t("Kontext deaktivieren"),
                     payload: { action: "deactivate" } }
-                : { kind: "action", text: sidebar.t("Als aktiven Kontext"),
+                : { kind: "action", text: column.t("Als aktiven Kontext"),
                     payload: { action: "activate" } },
             { kind: "separator" },
-            { kind: "action", text: sidebar.t("Umbenennen …"), payload: { action: "rename" } },
-            { kind: "action", text: sidebar.t("Gruppe auflösen"), destructive: true,
+            { kind: "action", text: column.t("Umbenennen …"), payload: { action: "rename" } },
+            { kind: "action", text: column.t("Gruppe auflösen"), destructive: true,
               payload: { action: "dissolve" } }
         ])
         groupMenu.popup(item, x, y)

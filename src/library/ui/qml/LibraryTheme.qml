@@ -5,7 +5,7 @@ import "qrc:/tavrin/theme"
 // The library window's colours and fixed sizes. The window is always dark: its colours are
 // the program's dark set (ColorSets), the tints below are white or the accent over it.
 QtObject {
-    readonly property QtObject colors: ColorSets.dark
+    readonly property var colors: ColorSets.dark
 
     readonly property color accent: colors.accent
     readonly property color primaryText: colors.primaryText

@@ -6,7 +6,7 @@ import "qrc:/tavrin/panel/qml"
 // (title over content) with its copy button and its "In Board" menu. A row drags as
 // "titledclip:<position>" onto a board of the sidebar. No selection, no footer.
 Item {
-    id: clips
+    id: clipList
 
     required property var state
     required property var actions
@@ -16,7 +16,7 @@ Item {
 
     readonly property alias view: view
 
-    function t(key) { return (clips.texts.revision, clips.texts.t(key)) }
+    function t(key) { return (clipList.texts.revision, clipList.texts.t(key)) }
 
     ListView {
         id: view
@@ -29,7 +29,7 @@ Item {
         bottomMargin: 8
         spacing: 2
         boundsBehavior: Flickable.StopAtBounds
-        model: clips.state.titledClips
+        model: clipList.state.titledClips
         ScrollIndicator.vertical: ScrollIndicator {}
 
         header: Item {
@@ -39,7 +39,7 @@ Item {
                 id: infoSymbol
                 x: 10
                 y: 11
-                icons: clips.icons
+                icons: clipList.icons
                 symbol: "info.circle"
                 size: 11
                 tint: LibraryTheme.tertiaryText
@@ -49,7 +49,7 @@ Item {
                 x: infoSymbol.x + infoSymbol.width + 6
                 y: 10
                 width: parent.width - x - 10
-                text: clips.t("Per Strg+R benannte Verlaufs-Clips. In ein Board ziehen oder über „In Board“ dauerhaft übernehmen.")
+                text: clipList.t("Per Strg+R benannte Verlaufs-Clips. In ein Board ziehen oder über „In Board“ dauerhaft übernehmen.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: LibraryTheme.sansFamily
@@ -60,18 +60,18 @@ Item {
 
         delegate: NamedClipRow {
             width: view.width - view.leftMargin - view.rightMargin
-            clips: clips
+            clips: clipList
         }
     }
 
     PanelMenu {
         id: adoptMenu
         property int clipIndex: -1
-        onChosen: (payload) => clips.actions.adoptTitledClip(adoptMenu.clipIndex, payload.boardID)
+        onChosen: (payload) => clipList.actions.adoptTitledClip(adoptMenu.clipIndex, payload.boardID)
     }
 
     function boardEntries() {
-        const boards = clips.actions.adoptTargets
+        const boards = clipList.actions.adoptTargets
         const entries = []
         for (let i = 0; i < boards.length; ++i) {
             entries.push({ kind: "action", text: boards[i].name, payload: { boardID: boards[i].id } })
@@ -82,15 +82,15 @@ Item {
     // The "In Board" button's menu: the boards themselves.
     function openAdoptMenu(index, item, x, y) {
         adoptMenu.clipIndex = index
-        adoptMenu.refill(clips.boardEntries())
+        adoptMenu.refill(clipList.boardEntries())
         adoptMenu.popup(item, x, y)
     }
 
     // The row's context menu: the boards under "In Board übernehmen".
     function openRowMenu(index, item, x, y) {
         adoptMenu.clipIndex = index
-        adoptMenu.refill([{ kind: "submenu", text: clips.t("In Board übernehmen"),
-                            children: clips.boardEntries() }])
+        adoptMenu.refill([{ kind: "submenu", text: clipList.t("In Board übernehmen"),
+                            children: clipList.boardEntries() }])
         adoptMenu.popup(item, x, y)
     }
 }

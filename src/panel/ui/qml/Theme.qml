@@ -7,7 +7,7 @@ import "qrc:/tavrin/theme"
 // the desktop's colour scheme; the library window sets it for the panel views it shows).
 QtObject {
     property bool dark: false
-    readonly property QtObject colors: dark ? ColorSets.dark : ColorSets.light
+    readonly property var colors: dark ? ColorSets.dark : ColorSets.light
 
     readonly property color accent: colors.accent
     readonly property color primaryText: colors.primaryText
