@@ -203,6 +203,16 @@
     <message><source>Ungültige Anzahl: %1</source><translation>Invalid number: %1</translation></message>
     <message><source>Zuletzt verwendet</source><translation>Recently Used</translation></message>
     <message><source>Alle</source><translation>All</translation></message>
+    <message><source>Manuell</source><translation>Manual</translation></message>
+    <message><source>Neueste zuerst</source><translation>Newest First</translation></message>
+    <message><source>Selten genutzt</source><translation>Rarely Used</translation></message>
+    <message><source>Nie eingefügt</source><translation>Never pasted</translation></message>
+    <message><source>Zuletzt: %@</source><translation>Last used: %@</translation></message>
+    <message><source>„%@“ ist geschützt</source><translation>“%@” is protected</translation></message>
+    <message><source>Board in der Seitenleiste wählen</source><translation>Choose a board in the sidebar</translation></message>
+    <message><source>Noch leer – „+“ unten oder Items aus dem Panel (Strg+B) hierher</source><translation>Still empty – “+” below, or items from the panel (Ctrl+B)</translation></message>
+    <message><source>%lld Items ausgewählt</source><translation>%lld items selected</translation></message>
+    <message><source>Sichern fehlgeschlagen: %@</source><translation>Saving failed: %@</translation></message>
     <message><source>Wird behalten – Auto-Löschung entfernt</source><translation>Kept – auto-delete removed</translation></message>
     <message><source>„%@“ bleibt gesperrt</source><translation>“%@” stays locked</translation></message>
     <message><source>Schutz bleibt aktiv – nicht bestätigt</source><translation>Protection stays on – not confirmed</translation></message>

@@ -3,6 +3,7 @@
 #include <BoardItem.h>
 #include <Scheduler.h>
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -115,19 +116,26 @@ signals:
     void unsavedChanged();
 
 private:
-    // An edit not yet accepted by the store, of an item no longer loaded.
+    // An edit the store has not accepted, of an item no longer loaded: its title and text as
+    // typed and as last stored (loaded).
     struct UnsavedEdit {
         qint64 itemID = 0;
         bool isText = false;
         QString title;
         QString text;
+        QString loadedTitle;
+        QString loadedText;
     };
 
     void cancelPendingSave();
     // Stores one edit; on success the state's lists take it. Sets or clears saveError.
     bool store(qint64 itemID, bool isText, const QString& title, const QString& text);
-    bool retryLeftEdit();
+    // Stores the edits of items left while their save failed, oldest first; those that fail
+    // again stay. True when none is left.
+    bool retryLeftEdits();
+    void setSaveError(const QString& error);
     void contentMayHaveChanged();
+    void announceUnsaved();
 
     QPointer<AppEnvironment> m_environment;
     LibraryState& m_state;
@@ -142,7 +150,9 @@ private:
     std::optional<Scheduler::TaskId> m_saveTask;
     bool m_looksLikeCode = false;
     QString m_saveError;
-    std::optional<UnsavedEdit> m_leftEdit;
+    QList<UnsavedEdit> m_leftEdits;
     bool m_shown = false;
     QString m_lastContent;
+    bool m_lastUnsaved = false;
+    bool m_settling = false;  // a save or load runs
 };

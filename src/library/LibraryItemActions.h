@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <optional>
 
 class AppEnvironment;
@@ -80,6 +81,9 @@ public:
     Q_INVOKABLE void adoptTitledClip(int index, qint64 boardID);
     // "titledclip:<index>".
     Q_INVOKABLE QString titledClipDragPayload(int index) const;
+    // {title, content} of the named clip at `index`, for a drag to remember what it carries;
+    // empty outside the list.
+    Q_INVOKABLE QVariantMap titledClipAt(int index) const;
 
 signals:
     void boardsChanged();

@@ -58,6 +58,9 @@ public:
     // The usage line of an item at `now` in the interface language.
     static QString usageText(const BoardItem& item, const QDateTime& now);
 
+    // The interface language changed: every row's texts are read again.
+    void retranslate();
+
 signals:
     void countChanged();
 
