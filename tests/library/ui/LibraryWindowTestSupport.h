@@ -68,10 +68,23 @@ public:
         return boardStore().insertItemAtTop(textClip(text, now()), *board.id, title);
     }
 
-    // The first item below `root` whose objectName is `name`.
+    // The first item of the visual tree below `root` whose objectName is `name` (delegates
+    // and loaded items included), preferring one that is visible.
     static QQuickItem* find(QQuickItem* root, const QString& name) {
-        if (root == nullptr) return nullptr;
-        return root->findChild<QQuickItem*>(name);
+        QQuickItem* hidden = nullptr;
+        QQuickItem* found = findIn(root, name, hidden);
+        return found != nullptr ? found : hidden;
+    }
+    static QQuickItem* findIn(QQuickItem* item, const QString& name, QQuickItem*& hidden) {
+        if (item == nullptr) return nullptr;
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName() == name) {
+                if (child->isVisible()) return child;
+                if (hidden == nullptr) hidden = child;
+            }
+            if (QQuickItem* found = findIn(child, name, hidden)) return found;
+        }
+        return nullptr;
     }
 
     // Whether the item and all its parents are visible.

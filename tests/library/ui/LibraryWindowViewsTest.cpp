@@ -234,6 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
         ViewCase{"ABoardWithATemplateSelected",
                  [](LibraryWindowTest&, QmlLibraryController& library) {
                      library.sidebar()->showBoard(boardNamed(library, "Snippets"));
+                     for (const BoardItem& item : library.state()->items())
+                         if (item.title == QStringLiteral("Gruß"))
+                             library.itemList()->select(*item.id, 0);
                  },
                  {"boardView", "itemRows", "searchField", "editorColumn", "textArea",
                   "templateHelp", "boardRow", "groupHeader", "titledClipsRow"}},
