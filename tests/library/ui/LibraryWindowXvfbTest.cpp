@@ -25,12 +25,21 @@ public:
     QHash<qint64, QQuickItem*> boardRows() {
         QHash<qint64, QQuickItem*> rows;
         auto* sidebar = controller->rootItem()->property("sidebarPane").value<QQuickItem*>();
-        for (QQuickItem* row : sidebar->findChildren<QQuickItem*>(QStringLiteral("boardRow"))) {
-            QQuickItem* delegate = row->parentItem() ? row->parentItem()->parentItem() : nullptr;
-            if (delegate != nullptr && row->isVisible())
-                rows.insert(delegate->property("boardID").toLongLong(), row);
-        }
+        collectBoardRows(sidebar, rows);
         return rows;
+    }
+
+    static void collectBoardRows(QQuickItem* item, QHash<qint64, QQuickItem*>& rows) {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName() == QStringLiteral("boardRow") && child->isVisible()) {
+                // The row's delegate holds its board: row, Loader, delegate.
+                QQuickItem* delegate = child->parentItem() ? child->parentItem()->parentItem()
+                                                           : nullptr;
+                if (delegate != nullptr)
+                    rows.insert(delegate->property("boardID").toLongLong(), child);
+            }
+            collectBoardRows(child, rows);
+        }
     }
 
     static QPoint at(QQuickItem* item, double fx, double fy) {
