@@ -1,7 +1,6 @@
 #pragma once
 
 #include <AlertPresenter.h>
-#include <FileDialogs.h>
 #include <PassphrasePrompt.h>
 
 #include <QObject>
@@ -10,17 +9,16 @@
 #include <optional>
 
 // The library window's own prompts, drawn by its views (LibraryDialogs.qml) over the window:
-// the passphrase prompt, the error alert, and the desktop's save and open dialogs. The views
-// bind to the properties here and answer through the invokables; nothing of the answer is kept
-// once it is handed on (a passphrase lives only in the reply).
+// the passphrase prompt and the error alert. The views bind to the properties here and answer
+// through the invokables; nothing of the answer is kept once it is handed on (a passphrase
+// lives only in the reply).
 //
-// One request of a kind at a time: a second passphrase or file request while one is open is
-// answered with none at once; a new alert replaces the shown one.
+// One passphrase request at a time: a second while one is open is answered with none at once;
+// a new alert replaces the shown one.
 //
 // Main thread only.
 class LibraryWindowDialogs : public QObject,
                              public PassphrasePrompt,
-                             public FileDialogs,
                              public AlertPresenter {
     Q_OBJECT
     Q_PROPERTY(bool passphraseOpen READ isPassphraseOpen NOTIFY passphraseChanged)
@@ -29,9 +27,6 @@ class LibraryWindowDialogs : public QObject,
     Q_PROPERTY(bool alertOpen READ isAlertOpen NOTIFY alertChanged)
     Q_PROPERTY(QString alertMessage READ alertMessage NOTIFY alertChanged)
     Q_PROPERTY(QString alertText READ alertText NOTIFY alertChanged)
-    // "save", "open" or "" while no file dialog is asked for.
-    Q_PROPERTY(QString fileDialogMode READ fileDialogMode NOTIFY fileDialogChanged)
-    Q_PROPERTY(QString suggestedFileName READ suggestedFileName NOTIFY fileDialogChanged)
 
 public:
     explicit LibraryWindowDialogs(QObject* parent = nullptr);
@@ -40,9 +35,6 @@ public:
 
     void askPassphrase(const QString& title, const QString& informativeText,
                        std::function<void(std::optional<QString>)> reply) override;
-    void chooseSaveFile(const QString& suggestedFileName,
-                        std::function<void(std::optional<QString>)> reply) override;
-    void chooseOpenFile(std::function<void(std::optional<QString>)> reply) override;
     void showAlert(const QString& message, const QString& informativeText) override;
 
     bool isPassphraseOpen() const { return bool(m_passphraseReply); }
@@ -51,36 +43,24 @@ public:
     bool isAlertOpen() const { return m_alertOpen; }
     const QString& alertMessage() const { return m_alertMessage; }
     const QString& alertText() const { return m_alertText; }
-    QString fileDialogMode() const;
-    const QString& suggestedFileName() const { return m_suggestedFileName; }
 
     // The prompt's "OK" with the field's text, as typed.
     Q_INVOKABLE void acceptPassphrase(const QString& passphrase);
     // "Abbrechen", Escape or closing the window.
     Q_INVOKABLE void cancelPassphrase();
     Q_INVOKABLE void closeAlert();
-    // The chosen file as a local file URL ("file:///…") or a path; an empty or non-local
-    // address counts as cancelled.
-    Q_INVOKABLE void fileChosen(const QString& location);
-    Q_INVOKABLE void fileDialogCancelled();
-    // Everything open is closed and answered with none (the window closes).
+    // The prompt and the alert are closed, the prompt answered with none (the window closes).
     Q_INVOKABLE void cancelAll();
 
 signals:
     void passphraseChanged();
     void alertChanged();
-    void fileDialogChanged();
 
 private:
-    enum class FileMode { none, save, open };
-
     std::function<void(std::optional<QString>)> m_passphraseReply;
     QString m_passphraseTitle;
     QString m_passphraseText;
     bool m_alertOpen = false;
     QString m_alertMessage;
     QString m_alertText;
-    FileMode m_fileMode = FileMode::none;
-    QString m_suggestedFileName;
-    std::function<void(std::optional<QString>)> m_fileReply;
 };

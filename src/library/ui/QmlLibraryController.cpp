@@ -5,6 +5,7 @@
 #include "LibraryTexts.h"
 #include "LibraryWindowDialogs.h"
 #include "LibraryWindowPlacement.h"
+#include "WidgetFileDialogs.h"
 
 #include <IconImageProvider.h>
 #include <IconTable.h>
@@ -67,9 +68,11 @@ QmlLibraryController::~QmlLibraryController() {
     // each model before the ones it refers to.
     m_window.reset();
     m_engine.reset();
+    // Open prompts answer their callers with none while those are still there.
+    delete m_windowDialogs;
+    delete m_fileDialogs;
     delete m_sidebar;
     delete m_transfer;
-    delete m_windowDialogs;
     delete m_preview;
     delete m_editor;
     delete m_actions;
@@ -89,8 +92,9 @@ void QmlLibraryController::buildModels() {
     m_editor = new LibraryEditorModel(env, *m_state, m_scheduler, this);
     m_preview = new LibraryEditorPreview(*m_editor, env, this);
     m_windowDialogs = new LibraryWindowDialogs(this);
+    m_fileDialogs = new WidgetFileDialogs(this);
     PassphrasePrompt& prompt = m_dialogs.passphrase ? *m_dialogs.passphrase : *m_windowDialogs;
-    FileDialogs& files = m_dialogs.files ? *m_dialogs.files : *m_windowDialogs;
+    FileDialogs& files = m_dialogs.files ? *m_dialogs.files : *m_fileDialogs;
     AlertPresenter& alerts = m_dialogs.alerts ? *m_dialogs.alerts : *m_windowDialogs;
     m_transfer = new BoardTransfer(env, *m_state, prompt, files, alerts, m_taskRunner, this);
     m_sidebar = new LibrarySidebarModel(env, *m_state, *m_transfer, this);
@@ -148,6 +152,7 @@ void QmlLibraryController::buildWindow() {
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     m_window.reset(window);
     m_window->setMinimumSize(LibraryWindowPlacement::kMinimumSize);
+    m_fileDialogs->setWindow(m_window.get());
     placeWindow();
 
     const auto moved = [this] {

@@ -32,6 +32,7 @@ class QQuickItem;
 class QQuickWindow;
 class Scheduler;
 class TaskRunner;
+class WidgetFileDialogs;
 
 // The library window: an ordinary, always dark window beside the floating panel, in which
 // boards, groups and board items are managed (LibraryWindow.qml over the library's models).
@@ -62,7 +63,8 @@ public:
     static constexpr int kFrameSaveDelayMilliseconds = 500;
 
     // The prompts of export and import; each one not given (null; `{}` gives none) is the
-    // window's own (LibraryWindowDialogs, drawn by LibraryDialogs.qml).
+    // window's own: the passphrase prompt and the alert drawn over the window
+    // (LibraryWindowDialogs, LibraryDialogs.qml), Qt's file dialogs (WidgetFileDialogs).
     struct Dialogs {
         PassphrasePrompt* passphrase;
         FileDialogs* files;
@@ -134,6 +136,7 @@ private:
     LibraryEditorModel* m_editor = nullptr;
     LibraryEditorPreview* m_preview = nullptr;
     LibraryWindowDialogs* m_windowDialogs = nullptr;
+    WidgetFileDialogs* m_fileDialogs = nullptr;
     BoardTransfer* m_transfer = nullptr;
     LibrarySidebarModel* m_sidebar = nullptr;
     LibraryDivider* m_sidebarDivider = nullptr;

@@ -1,12 +1,11 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import "qrc:/tavrin/panel/qml"
 
 // The prompts of board export and import, over the whole window (LibraryWindowDialogs):
-// the passphrase card (a hidden field with the keyboard focus, "OK" and "Abbrechen"), the
-// error alert with its one "OK", and the desktop's save and open dialogs.
+// the passphrase card (a hidden field with the keyboard focus, "OK" and "Abbrechen") and the
+// error alert with its one "OK".
 Item {
     id: prompts
 
@@ -16,7 +15,6 @@ Item {
     readonly property alias passphraseField: passphraseField
     readonly property alias passphraseLayer: passphraseLayer
     readonly property alias alertLayer: alertLayer
-    readonly property alias fileDialog: fileDialog
 
     function t(key) { return (prompts.texts.revision, prompts.texts.t(key)) }
 
@@ -122,30 +120,6 @@ Item {
                     onClicked: prompts.dialogs.closeAlert()
                 }
             }
-        }
-    }
-
-    FileDialog {
-        id: fileDialog
-        fileMode: prompts.dialogs.fileDialogMode === "save" ? FileDialog.SaveFile
-                                                           : FileDialog.OpenFile
-        title: prompts.dialogs.fileDialogMode === "save" ? prompts.t("Board exportieren …")
-                                                        : prompts.t("Board importieren …")
-        nameFilters: []
-        onAccepted: prompts.dialogs.fileChosen(fileDialog.selectedFile.toString())
-        onRejected: prompts.dialogs.fileDialogCancelled()
-    }
-
-    Connections {
-        target: prompts.dialogs
-        function onFileDialogChanged() {
-            const mode = prompts.dialogs.fileDialogMode
-            if (mode === "") return
-            if (mode === "save") {
-                fileDialog.selectedFile = fileDialog.currentFolder + "/"
-                        + encodeURIComponent(prompts.dialogs.suggestedFileName)
-            }
-            fileDialog.open()
         }
     }
 }

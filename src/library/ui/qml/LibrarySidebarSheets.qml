@@ -23,7 +23,7 @@ Item {
         anchors.fill: parent
         shown: sheets.model.isRenamingGroup
         onDismissed: sheets.model.cancelGroupRename()
-        onShownChanged: if (shown) renameField.forceActiveFocus()
+        onShownChanged: if (shown) { renameField.forceActiveFocus(); renameField.selectAll() }
 
         OverlayCardFrame {
             id: renameCard
