@@ -41,8 +41,13 @@ AbstractButton {
     }
     background: Item {}
 
+    // A press hides the help until the pointer leaves: the menu the button opens stays clear.
+    property bool helpDismissed: false
+    onHoveredChanged: if (!button.hovered) button.helpDismissed = false
+    onPressed: button.helpDismissed = true
+
     LibraryToolTip {
-        shown: button.hovered
+        shown: button.hovered && !button.helpDismissed
         text: button.help
     }
 }
