@@ -11,7 +11,7 @@ LibraryItemListModel::LibraryItemListModel(LibraryState& state, Clock clock, QOb
     if (!m_clock) {
         m_clock = [] { return QDateTime::currentDateTimeUtc(); };
     }
-    m_rows = m_state.items();
+    for (const BoardItem& item : m_state.items()) m_rowIDs.append(item.id.value_or(-1));
     connect(&m_state, &LibraryState::itemsChanged, this, &LibraryItemListModel::resetRows);
     connect(&m_state, &LibraryState::selectedItemIDsChanged, this,
             &LibraryItemListModel::refreshRoles);
@@ -19,14 +19,16 @@ LibraryItemListModel::LibraryItemListModel(LibraryState& state, Clock clock, QOb
 }
 
 int LibraryItemListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_rowIDs.size());
 }
 
 QVariant LibraryItemListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size()) {
+    // The state's list and the rows agree except inside the state's change notice.
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rowIDs.size() ||
+        index.row() >= m_state.items().size()) {
         return {};
     }
-    const BoardItem& item = m_rows[index.row()];
+    const BoardItem& item = m_state.items()[index.row()];
     switch (role) {
     case ItemIDRole:
         return item.id ? QVariant::fromValue(*item.id) : QVariant();
@@ -108,24 +110,20 @@ QString LibraryItemListModel::usageText(const BoardItem& item, const QDateTime& 
 
 void LibraryItemListModel::resetRows() {
     const QList<BoardItem>& next = m_state.items();
-    // The same rows in the same order (an edit was saved): changed rows only, so the view
+    QList<qint64> nextIDs;
+    nextIDs.reserve(next.size());
+    for (const BoardItem& item : next) nextIDs.append(item.id.value_or(-1));
+    // The same rows in the same order (an edit was saved): their roles change, so the view
     // keeps its scroll position and row views.
-    bool sameRows = next.size() == m_rows.size();
-    for (qsizetype i = 0; sameRows && i < next.size(); ++i) {
-        sameRows = next[i].id == m_rows[i].id;
-    }
-    if (sameRows) {
-        for (qsizetype i = 0; i < next.size(); ++i) {
-            if (!(next[i] == m_rows[i])) {
-                m_rows[i] = next[i];
-                emit dataChanged(index(int(i)), index(int(i)));
-            }
+    if (nextIDs == m_rowIDs) {
+        if (!m_rowIDs.isEmpty()) {
+            emit dataChanged(index(0), index(int(m_rowIDs.size()) - 1));
         }
         return;
     }
-    const bool countChanges = m_rows.size() != next.size();
+    const bool countChanges = m_rowIDs.size() != nextIDs.size();
     beginResetModel();
-    m_rows = next;
+    m_rowIDs = nextIDs;
     endResetModel();
     if (countChanges) {
         emit countChanged();
@@ -133,15 +131,15 @@ void LibraryItemListModel::resetRows() {
 }
 
 void LibraryItemListModel::retranslate() {
-    if (!m_rows.isEmpty()) {
-        emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+    if (!m_rowIDs.isEmpty()) {
+        emit dataChanged(index(0), index(int(m_rowIDs.size()) - 1));
     }
 }
 
 void LibraryItemListModel::refreshRoles() {
-    if (m_rows.isEmpty()) {
+    if (m_rowIDs.isEmpty()) {
         return;
     }
-    emit dataChanged(index(0), index(int(m_rows.size()) - 1),
+    emit dataChanged(index(0), index(int(m_rowIDs.size()) - 1),
                      {IsSelectedRole, ShowsUsageRole, UsageTextRole});
 }

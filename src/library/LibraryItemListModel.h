@@ -12,7 +12,9 @@ class LibraryState;
 
 // The rows of the library's item list: one entry per shown item of the LibraryState, in its
 // order, with what a row view draws. Follows the state: a new list of shown items replaces the
-// rows, a new selection or sort mode changes the rows' roles only.
+// rows (the same items in the same order only change their roles), a new selection or sort
+// mode changes the rows' roles only. The items are read from the state, never copied, so the
+// state can rebuild its list in place on every keystroke.
 //
 // The usage line ("Zuletzt: …" / "Nie eingefügt") is shown only while the sort mode is
 // "rarelyUsed"; its relative date is formatted against the model's clock when the view asks.
@@ -70,5 +72,6 @@ private:
 
     LibraryState& m_state;
     Clock m_clock;
-    QList<BoardItem> m_rows;
+    // Ids of the rows the view was last told of (−1 for an item without one).
+    QList<qint64> m_rowIDs;
 };

@@ -271,14 +271,40 @@ LibraryState::SearchKey LibraryState::searchKey(const BoardItem& item) {
     return key;
 }
 
+bool LibraryState::CachedKey::madeFrom(const BoardItem& item) const {
+    return title == item.title && kind == item.content.kind &&
+           plainText == item.content.plainText && fileURLs == item.content.fileURLs;
+}
+
 const QList<LibraryState::SearchKey>& LibraryState::searchKeys() {
     // Labels of untitled images and empty texts are kind labels in the interface language.
     const AppLanguage language = AppLanguages::current();
-    if (!m_searchKeysValid || m_searchKeysLanguage != language) {
+    if (m_searchKeysLanguage != language) {
+        m_keyCache.clear();
+        m_searchKeysValid = false;
+    }
+    if (!m_searchKeysValid) {
         m_searchKeys.clear();
         m_searchKeys.reserve(m_loadedItems.size());
+        // Keys of other boards stay for a later return, up to a bound.
+        if (m_keyCache.size() > kKeyCacheLimit) {
+            m_keyCache.clear();
+        }
         for (const BoardItem& item : m_loadedItems) {
-            m_searchKeys.append(searchKey(item));
+            if (!item.id) {
+                m_searchKeys.append(searchKey(item));
+                continue;
+            }
+            auto found = m_keyCache.find(*item.id);
+            if (found != m_keyCache.end() && found->madeFrom(item)) {
+                m_searchKeys.append(found->key);
+            } else {
+                const SearchKey key = searchKey(item);
+                m_searchKeys.append(key);
+                m_keyCache.insert(*item.id, CachedKey{item.title, item.content.kind,
+                                                      item.content.plainText,
+                                                      item.content.fileURLs, key});
+            }
         }
         m_searchKeysValid = true;
         m_searchKeysLanguage = language;
@@ -286,9 +312,9 @@ const QList<LibraryState::SearchKey>& LibraryState::searchKeys() {
     return m_searchKeys;
 }
 
-QList<BoardItem> LibraryState::filterAndSort(const QList<BoardItem>& loaded,
-                                             const QList<SearchKey>& keys,
-                                             const QString& searchText, SortMode mode) {
+std::vector<qsizetype> LibraryState::shownOrder(const QList<BoardItem>& loaded,
+                                               const QList<SearchKey>& keys,
+                                               const QString& searchText, SortMode mode) {
     const QString query = trimmedOfSpacesAndTabs(searchText).toLower();
     std::vector<qsizetype> order;
     order.reserve(size_t(loaded.size()));
@@ -308,26 +334,32 @@ QList<BoardItem> LibraryState::filterAndSort(const QList<BoardItem>& loaded,
         });
         break;
     case SortMode::title: {
-        // The current locale's collation with case ignored. Sort keys are made once per item;
-        // the C locale has no collation of its own (Qt then compares code points and its sort
-        // keys keep case), so there the case-folded labels are compared instead.
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        // The current locale's collation with case ignored; an item's collation key is made
+        // once and kept with its search key. The C locale has no collation of its own (Qt then
+        // compares code points and its keys keep case): there the lowercased labels are
+        // compared instead.
         std::vector<size_t> positions(order.size());
         std::iota(positions.begin(), positions.end(), size_t(0));
+        QCollator collator;
         if (collator.locale().language() == QLocale::C) {
-            std::vector<QString> folded;
-            folded.reserve(order.size());
-            for (qsizetype i : order) folded.push_back(keys[i].label.toCaseFolded());
             std::stable_sort(positions.begin(), positions.end(), [&](size_t a, size_t b) {
-                return folded[a] < folded[b];
+                return keys[order[a]].lowerLabel < keys[order[b]].lowerLabel;
             });
         } else {
-            std::vector<QCollatorSortKey> sortKeys;
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            const QString localeName = collator.locale().name();
+            std::vector<const QCollatorSortKey*> sortKeys;
             sortKeys.reserve(order.size());
-            for (qsizetype i : order) sortKeys.push_back(collator.sortKey(keys[i].label));
+            for (qsizetype i : order) {
+                SortKeySlot& slot = *keys[i].sortKey;
+                if (!slot.key || slot.localeName != localeName) {
+                    slot.key = collator.sortKey(keys[i].label);
+                    slot.localeName = localeName;
+                }
+                sortKeys.push_back(&*slot.key);
+            }
             std::stable_sort(positions.begin(), positions.end(), [&](size_t a, size_t b) {
-                return sortKeys[a].compare(sortKeys[b]) < 0;
+                return sortKeys[a]->compare(*sortKeys[b]) < 0;
             });
         }
         std::vector<qsizetype> sorted;
@@ -348,12 +380,7 @@ QList<BoardItem> LibraryState::filterAndSort(const QList<BoardItem>& loaded,
         break;
     }
 
-    QList<BoardItem> result;
-    result.reserve(qsizetype(order.size()));
-    for (qsizetype i : order) {
-        result.append(loaded[i]);
-    }
-    return result;
+    return order;
 }
 
 QList<BoardItem> LibraryState::filteredAndSorted(const QList<BoardItem>& loaded,
@@ -363,11 +390,34 @@ QList<BoardItem> LibraryState::filteredAndSorted(const QList<BoardItem>& loaded,
     for (const BoardItem& item : loaded) {
         keys.append(searchKey(item));
     }
-    return filterAndSort(loaded, keys, searchText, mode);
+    const std::vector<qsizetype> order = shownOrder(loaded, keys, searchText, mode);
+    QList<BoardItem> result;
+    result.reserve(qsizetype(order.size()));
+    for (qsizetype i : order) {
+        result.append(loaded[i]);
+    }
+    return result;
 }
 
 void LibraryState::visibleItems() {
-    setItems(filterAndSort(m_loadedItems, searchKeys(), m_searchText, m_sortMode));
+    const std::vector<qsizetype> order =
+        shownOrder(m_loadedItems, searchKeys(), m_searchText, m_sortMode);
+    bool everyItemAsLoaded = qsizetype(order.size()) == m_loadedItems.size();
+    for (size_t i = 0; everyItemAsLoaded && i < order.size(); ++i) {
+        everyItemAsLoaded = order[i] == qsizetype(i);
+    }
+    if (everyItemAsLoaded) {
+        m_items = m_loadedItems;
+    } else {
+        // Rebuilt in place: a keystroke reuses the list's memory instead of taking megabytes
+        // of fresh pages for a large board.
+        m_items.clear();
+        m_items.reserve(qsizetype(order.size()));
+        for (qsizetype i : order) {
+            m_items.append(m_loadedItems[i]);
+        }
+    }
+    emit itemsChanged();
 
     QList<qint64> kept;
     for (qint64 id : m_selectedItemIDs) {

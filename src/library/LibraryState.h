@@ -6,12 +6,17 @@
 
 #include <AppLanguage.h>
 
+#include <QCollatorSortKey>
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class AppEnvironment;
 
@@ -68,6 +73,8 @@ public:
         SortMode::rarelyUsed};
     // Named clips read by a reload.
     static constexpr int kTitledClipLimit = 100;
+    // Items whose search keys are kept for reloads and returns to a board.
+    static constexpr qsizetype kKeyCacheLimit = 50000;
 
     static QString rawValue(SortMode mode);
     // Exact, case-sensitive; none for any other text.
@@ -179,15 +186,32 @@ signals:
 
 private:
     // What search and the title order read of a loaded item, worked out once per load.
+    // The label's collation key for the title order, made on first use per locale.
+    struct SortKeySlot {
+        QString localeName;
+        std::optional<QCollatorSortKey> key;
+    };
     struct SearchKey {
         QString label;       // BoardItem::displayTitle
         QString lowerLabel;
         QString lowerText;   // lowercased plain text; empty without one
+        // Shared by the copies of a key, so a collation key made once serves later sorts.
+        std::shared_ptr<SortKeySlot> sortKey = std::make_shared<SortKeySlot>();
+    };
+    // A key with what it was made from, kept across loads for items that did not change.
+    struct CachedKey {
+        std::optional<QString> title;
+        ClipItemKind kind = ClipItemKind::text;
+        std::optional<QString> plainText;
+        QStringList fileURLs;
+        SearchKey key;
+        bool madeFrom(const BoardItem& item) const;
     };
     static SearchKey searchKey(const BoardItem& item);
-    static QList<BoardItem> filterAndSort(const QList<BoardItem>& loaded,
-                                          const QList<SearchKey>& keys,
-                                          const QString& searchText, SortMode mode);
+    // Positions in `loaded` of the items to show, in the order to show them.
+    static std::vector<qsizetype> shownOrder(const QList<BoardItem>& loaded,
+                                             const QList<SearchKey>& keys,
+                                             const QString& searchText, SortMode mode);
     const QList<SearchKey>& searchKeys();
 
     QList<BoardGroup> m_groups;
@@ -203,6 +227,8 @@ private:
     bool m_isSelectionLocked = false;
     // Parallel to m_loadedItems; empty until first needed after a change of the loaded items.
     QList<SearchKey> m_searchKeys;
+    // Item id -> key of the last loaded items, so a reload works out only what changed.
+    QHash<qint64, CachedKey> m_keyCache;
     bool m_searchKeysValid = false;
     AppLanguage m_searchKeysLanguage = AppLanguage::german;
 };
