@@ -492,5 +492,30 @@ Thank you for your message.”</translation></message>
     <message><source>%lld Links extrahieren</source><translation>Extract %lld Links</translation></message>
     <message><source>Zeilen sortieren</source><translation>Sort Lines</translation></message>
     <message><source>Duplikate entfernen</source><translation>Remove Duplicates</translation></message>
+    <message><source>Bibliothek</source><translation>Library</translation></message>
+    <message><source>Keine Gruppe</source><translation>No Group</translation></message>
+    <message><source>In Gruppe</source><translation>Move to Group</translation></message>
+    <message><source>Board exportieren …</source><translation>Export Board …</translation></message>
+    <message><source>Kontext deaktivieren</source><translation>Deactivate Context</translation></message>
+    <message><source>Als aktiven Kontext</source><translation>Make Active Context</translation></message>
+    <message><source>Gruppe auflösen</source><translation>Dissolve Group</translation></message>
+    <message><source>Aktiver Kontext – das Panel zeigt nur diese Boards (plus gruppenlose)</source><translation>Active context – the panel shows only these boards (plus those without a group)</translation></message>
+    <message><source>Gruppe</source><translation>Group</translation></message>
+    <message><source>Board aus .tavrinboard-Datei importieren</source><translation>Import a board from a .tavrinboard file</translation></message>
+    <message><source>Gruppe umbenennen</source><translation>Rename Group</translation></message>
+    <message><source>Entsperren …</source><translation>Unlock …</translation></message>
+    <message><source>Board in der Seitenleiste wählen</source><translation>Choose a board in the sidebar</translation></message>
+    <message><source>In Zwischenablage kopieren</source><translation>Copy to Clipboard</translation></message>
+    <message><source>Duplizieren</source><translation>Duplicate</translation></message>
+    <message><source>Sortierung</source><translation>Sort Order</translation></message>
+    <message><source>Im Board suchen …</source><translation>Search Board …</translation></message>
+    <message><source>Suche löschen</source><translation>Clear Search</translation></message>
+    <message><source>Template mit Ausfüll-Feldern</source><translation>Template with fill-in fields</translation></message>
+    <message><source>Per Strg+R benannte Verlaufs-Clips. In ein Board ziehen oder über „In Board“ dauerhaft übernehmen.</source><translation>History clips named with Ctrl+R. Drag one onto a board, or keep it for good with “To Board”.</translation></message>
+    <message><source>In Board übernehmen</source><translation>Add to Board</translation></message>
+    <message><source>wird beim Einfügen abgefragt</source><translation>asked when pasting</translation></message>
+    <message><source>OK</source><translation>OK</translation></message>
+    <message><source>Board importieren …</source><translation>Import Board …</translation></message>
+    <message><source>Titel (macht das Snippet per Voice/@ abrufbar)</source><translation>Title (makes the snippet available by voice and @)</translation></message>
 </context>
 </TS>
