@@ -1,5 +1,7 @@
 #include "LibraryItemActions.h"
 
+#include "LibraryDragPayload.h"
+
 #include "LibraryState.h"
 
 #include <AppEnvironment.h>
@@ -138,11 +140,7 @@ void LibraryItemActions::createSnippet() {
 }
 
 QString LibraryItemActions::dragPayload(qint64 itemID) const {
-    QStringList parts;
-    for (qint64 id : targetIDs(itemID)) {
-        parts.append(QString::number(id));
-    }
-    return parts.join(QLatin1Char('\n'));
+    return LibraryDragPayload::forBoardItems(targetIDs(itemID));
 }
 
 QVariantMap LibraryItemActions::titledClipAt(int index) const {
@@ -166,7 +164,7 @@ void LibraryItemActions::adoptTitledClip(int index, qint64 boardID) {
 }
 
 QString LibraryItemActions::titledClipDragPayload(int index) const {
-    return QString::fromLatin1(kTitledClipPayloadPrefix) + QString::number(index);
+    return LibraryDragPayload::forTitledClip(index);
 }
 
 void LibraryItemActions::writePlainText(const QString& text) {
