@@ -9,6 +9,7 @@
 #include <LibraryItemList.h>
 #include <LibrarySidebarModel.h>
 #include <LibraryState.h>
+#include <LibraryTexts.h>
 #include <LibraryWindowDialogs.h>
 #include <LibraryWindowPlacement.h>
 
@@ -61,6 +62,14 @@ TEST_F(LibraryWindowViewsTest, TheTitleFollowsTheLanguageOnTheNextShow) {
     library.window()->close();
     library.show();
     EXPECT_EQ(library.window()->title(), QStringLiteral("Library"));
+}
+
+TEST_F(LibraryWindowViewsTest, CountsAreWrittenTheWayTheLanguageWritesNumbers) {
+    LibraryTexts texts(*env);
+    EXPECT_EQ(texts.number(1234), QStringLiteral("1.234"));
+    env->setAppLanguage(AppLanguage::english);
+    EXPECT_EQ(texts.number(1234), QStringLiteral("1,234"));
+    EXPECT_EQ(texts.number(7), QStringLiteral("7"));
 }
 
 TEST_F(LibraryWindowViewsTest, AStoredFrameIsUsedOnlyWhileItLiesOnAScreen) {

@@ -27,34 +27,41 @@ Item {
         color: LibraryTheme.listBackground
     }
 
-    NamedClipsList {
-        objectName: "namedClipsList"
+    // The three views in place of a board, each made while it is shown.
+    Loader {
         anchors.fill: parent
-        visible: itemPane.list.content === "titledClips"
-        state: itemPane.state
-        actions: itemPane.actions
-        sidebar: itemPane.sidebar
-        texts: itemPane.texts
-        icons: itemPane.icons
+        active: itemPane.list.content === "titledClips"
+        sourceComponent: NamedClipsList {
+            objectName: "namedClipsList"
+            state: itemPane.state
+            actions: itemPane.actions
+            sidebar: itemPane.sidebar
+            texts: itemPane.texts
+            icons: itemPane.icons
+        }
     }
 
-    LockedBoardView {
-        objectName: "lockedBoardView"
+    Loader {
         anchors.fill: parent
-        visible: itemPane.list.content === "locked"
-        list: itemPane.list
-        texts: itemPane.texts
-        icons: itemPane.icons
+        active: itemPane.list.content === "locked"
+        sourceComponent: LockedBoardView {
+            objectName: "lockedBoardView"
+            list: itemPane.list
+            texts: itemPane.texts
+            icons: itemPane.icons
+        }
     }
 
-    LibraryEmptyState {
-        objectName: "noBoardHint"
+    Loader {
         anchors.fill: parent
-        visible: itemPane.list.content === "noBoard"
-        icons: itemPane.icons
-        texts: itemPane.texts
-        symbol: "sidebar.left"
-        message: "Board in der Seitenleiste wählen"
+        active: itemPane.list.content === "noBoard"
+        sourceComponent: LibraryEmptyState {
+            objectName: "noBoardHint"
+            icons: itemPane.icons
+            texts: itemPane.texts
+            symbol: "sidebar.left"
+            message: "Board in der Seitenleiste wählen"
+        }
     }
 
     Item {

@@ -82,18 +82,28 @@ Item {
         }
     }
 
-    // Over the panes: the group rename, the board editor and the prompts of export and import.
-    LibrarySidebarSheets {
+    // Over the panes: the group rename, the board editor and the prompts of export and import,
+    // made only while one of them is asked for (the window's first show stays light).
+    Loader {
+        id: sheets
         anchors.fill: parent
-        model: root.sidebar
-        texts: root.texts
-        icons: root.icons
+        z: 10
+        active: root.sidebar.isRenamingGroup || root.sidebar.isEditingBoard
+        sourceComponent: LibrarySidebarSheets {
+            model: root.sidebar
+            texts: root.texts
+            icons: root.icons
+        }
     }
 
-    LibraryDialogs {
+    Loader {
         id: prompts
         anchors.fill: parent
-        dialogs: root.dialogs
-        texts: root.texts
+        z: 10
+        active: root.dialogs.passphraseOpen || root.dialogs.alertOpen
+        sourceComponent: LibraryDialogs {
+            dialogs: root.dialogs
+            texts: root.texts
+        }
     }
 }
