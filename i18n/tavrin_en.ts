@@ -132,6 +132,15 @@
     <message><source>Passphrase falsch oder Datei beschädigt.</source><translation>Wrong passphrase or damaged file.</translation></message>
     <message><source>Die Datei „%1“ konnte nicht gespeichert werden: %2</source><translation>The file “%1” could not be saved: %2</translation></message>
     <message><source>Die Datei „%1“ konnte nicht gelesen werden: %2</source><translation>The file “%1” could not be read: %2</translation></message>
+    <message><source>Passphrase für den Board-Export festlegen</source><translation>Set a passphrase for the board export</translation></message>
+    <message><source>Passphrase der Board-Datei eingeben</source><translation>Enter the passphrase of the board file</translation></message>
+    <message><source>Mindestens 8 Zeichen. Der Empfänger braucht dieselbe Passphrase – ohne sie ist die Datei wertlos.</source><translation>At least 8 characters. The recipient needs the same passphrase – without it the file is worthless.</translation></message>
+    <message><source>Export fehlgeschlagen</source><translation>Export failed</translation></message>
+    <message><source>Import fehlgeschlagen</source><translation>Import failed</translation></message>
+    <message><source>Zu wenig Arbeitsspeicher.</source><translation>Not enough memory.</translation></message>
+    <message><source>Boards</source><translation>Boards</translation></message>
+    <message><source>Quellen</source><translation>Sources</translation></message>
+    <message><source>Benannte Clips</source><translation>Named Clips</translation></message>
     <message><source>Tavrin-Schlüsselbunddaten konnten nicht gelöscht werden (Status %lld).</source><translation>Tavrin’s keyring data could not be deleted (status %lld).</translation></message>
     <message><source>Der Ordner „%1“ konnte nicht gelesen werden: %2</source><translation>The folder “%1” could not be read: %2</translation></message>
     <message><source>„%1“ konnte nicht gelöscht werden: %2</source><translation>“%1” could not be deleted: %2</translation></message>
@@ -226,6 +235,16 @@
     <message><source>Ungültige Anzahl: %1</source><translation>Invalid number: %1</translation></message>
     <message><source>Zuletzt verwendet</source><translation>Recently Used</translation></message>
     <message><source>Alle</source><translation>All</translation></message>
+    <message><source>Manuell</source><translation>Manual</translation></message>
+    <message><source>Neueste zuerst</source><translation>Newest First</translation></message>
+    <message><source>Selten genutzt</source><translation>Rarely Used</translation></message>
+    <message><source>Nie eingefügt</source><translation>Never pasted</translation></message>
+    <message><source>Zuletzt: %@</source><translation>Last used: %@</translation></message>
+    <message><source>„%@“ ist geschützt</source><translation>“%@” is protected</translation></message>
+    <message><source>Board in der Seitenleiste wählen</source><translation>Choose a board in the sidebar</translation></message>
+    <message><source>Noch leer – „+“ unten oder Items aus dem Panel (Strg+B) hierher</source><translation>Still empty – “+” below, or items from the panel (Ctrl+B)</translation></message>
+    <message><source>%lld Items ausgewählt</source><translation>%lld items selected</translation></message>
+    <message><source>Sichern fehlgeschlagen: %@</source><translation>Saving failed: %@</translation></message>
     <message><source>Wird behalten – Auto-Löschung entfernt</source><translation>Kept – auto-delete removed</translation></message>
     <message><source>„%@“ bleibt gesperrt</source><translation>“%@” stays locked</translation></message>
     <message><source>Schutz bleibt aktiv – nicht bestätigt</source><translation>Protection stays on – not confirmed</translation></message>
@@ -496,5 +515,30 @@ Thank you for your message.”</translation></message>
     <message><source>%lld Links extrahieren</source><translation>Extract %lld Links</translation></message>
     <message><source>Zeilen sortieren</source><translation>Sort Lines</translation></message>
     <message><source>Duplikate entfernen</source><translation>Remove Duplicates</translation></message>
+    <message><source>Bibliothek</source><translation>Library</translation></message>
+    <message><source>Keine Gruppe</source><translation>No Group</translation></message>
+    <message><source>In Gruppe</source><translation>Move to Group</translation></message>
+    <message><source>Board exportieren …</source><translation>Export Board …</translation></message>
+    <message><source>Kontext deaktivieren</source><translation>Deactivate Context</translation></message>
+    <message><source>Als aktiven Kontext</source><translation>Make Active Context</translation></message>
+    <message><source>Gruppe auflösen</source><translation>Dissolve Group</translation></message>
+    <message><source>Aktiver Kontext – das Panel zeigt nur diese Boards (plus gruppenlose)</source><translation>Active context – the panel shows only these boards (plus those without a group)</translation></message>
+    <message><source>Gruppe</source><translation>Group</translation></message>
+    <message><source>Board aus .tavrinboard-Datei importieren</source><translation>Import a board from a .tavrinboard file</translation></message>
+    <message><source>Gruppe umbenennen</source><translation>Rename Group</translation></message>
+    <message><source>Entsperren …</source><translation>Unlock …</translation></message>
+    <message><source>Board in der Seitenleiste wählen</source><translation>Choose a board in the sidebar</translation></message>
+    <message><source>In Zwischenablage kopieren</source><translation>Copy to Clipboard</translation></message>
+    <message><source>Duplizieren</source><translation>Duplicate</translation></message>
+    <message><source>Sortierung</source><translation>Sort Order</translation></message>
+    <message><source>Im Board suchen …</source><translation>Search Board …</translation></message>
+    <message><source>Suche löschen</source><translation>Clear Search</translation></message>
+    <message><source>Template mit Ausfüll-Feldern</source><translation>Template with fill-in fields</translation></message>
+    <message><source>Per Strg+R benannte Verlaufs-Clips. In ein Board ziehen oder über „In Board“ dauerhaft übernehmen.</source><translation>History clips named with Ctrl+R. Drag one onto a board, or keep it for good with “To Board”.</translation></message>
+    <message><source>In Board übernehmen</source><translation>Add to Board</translation></message>
+    <message><source>wird beim Einfügen abgefragt</source><translation>asked when pasting</translation></message>
+    <message><source>OK</source><translation>OK</translation></message>
+    <message><source>Board importieren …</source><translation>Import Board …</translation></message>
+    <message><source>Titel (macht das Snippet per Voice/@ abrufbar)</source><translation>Title (makes the snippet available by voice and @)</translation></message>
 </context>
 </TS>

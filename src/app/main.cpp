@@ -15,6 +15,7 @@
 #include <BundleInfo.h>
 #include <DataErasureService.h>
 #include <OnboardingWindowController.h>
+#include <QmlLibraryController.h>
 #include <QmlPanelController.h>
 #include <QmlPasteStackHUDWindow.h>
 #include <SceneRenderer.h>
@@ -267,6 +268,10 @@ int main(int argc, char** argv) {
         desktop.colorScheme = &colorScheme;
         return std::make_unique<QmlPanelController>(environment, windowSystem, scheduler,
                                                     taskRunner, std::move(desktop));
+    };
+    parts.makeLibraryController = [&](AppEnvironment& environment) {
+        return std::make_unique<QmlLibraryController>(environment, clipboard, scheduler,
+                                                      taskRunner);
     };
     QPointer<OnboardingWindowController> setupWindow;
     // The setup window's frame drawn unseen is on screen from its mapping on.

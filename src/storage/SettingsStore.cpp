@@ -300,3 +300,21 @@ void SettingsStore::setActiveContextGroupID(std::optional<qint64> groupID) {
     }
     m_defaults.setValue(kActiveContextGroupID, QVariant::fromValue(*groupID));
 }
+
+namespace {
+double storedWidth(const SettingsBackend& defaults, QLatin1StringView key, double fallback) {
+    const double width = defaults.doubleValue(key, fallback);
+    return std::isfinite(width) ? width : fallback;
+}
+}  // namespace
+
+double SettingsStore::librarySidebarWidth() const {
+    return storedWidth(m_defaults, kLibrarySidebarWidth, kDefaultLibrarySidebarWidth);
+}
+void SettingsStore::setLibrarySidebarWidth(double width) {
+    m_defaults.setValue(kLibrarySidebarWidth, width);
+}
+double SettingsStore::libraryListWidth() const {
+    return storedWidth(m_defaults, kLibraryListWidth, kDefaultLibraryListWidth);
+}
+void SettingsStore::setLibraryListWidth(double width) { m_defaults.setValue(kLibraryListWidth, width); }

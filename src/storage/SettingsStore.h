@@ -53,6 +53,11 @@ public:
     static constexpr QLatin1StringView kDefaultJoinSeparator{"newline"};
     // Raw value of the language the command palette translated into last (not registered).
     static constexpr QLatin1StringView kLastTranslationLanguage{"lastTranslationLanguage"};
+    // The library window's pane widths, in pixels.
+    static constexpr QLatin1StringView kLibrarySidebarWidth{"librarySidebarWidth"};
+    static constexpr QLatin1StringView kLibraryListWidth{"libraryListWidth"};
+    static constexpr double kDefaultLibrarySidebarWidth = 230.0;
+    static constexpr double kDefaultLibraryListWidth = 320.0;
 
     // Counters and flags (not registered: absent reads false or 0).
     static constexpr QLatin1StringView kExpiringSecretsCount{"expiringSecretsCount"};
@@ -189,6 +194,13 @@ public:
     // (the reader decides whether it names a language).
     std::optional<QString> lastTranslationLanguageRaw() const;
     void setLastTranslationLanguageRaw(const QString& raw);
+
+    // As stored, also outside the range a divider drag keeps to; the default when absent or not
+    // a finite number.
+    double librarySidebarWidth() const;
+    void setLibrarySidebarWidth(double width);
+    double libraryListWidth() const;
+    void setLibraryListWidth(double width);
 
 private:
     SettingsBackend& m_defaults;

@@ -13,6 +13,10 @@
 // New code that names its symbols one of these ways is held to the table without more.
 #include <IconTable.h>
 
+#include <LibraryEditorModel.h>
+#include <LibraryItemActions.h>
+#include <LibraryItemList.h>
+#include <LibraryItemListModel.h>
 #include <MenuModel.h>
 #include <PanelRowFormatter.h>
 #include <PaletteVocabulary.h>
@@ -325,6 +329,31 @@ TEST(EmittedSymbolsTest, ThePreviewAndTheQuickActionsUseSymbolsOfTheTable) {
         symbols.append(action.symbol);
     }
     EXPECT_GE(symbols.size(), 25);
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
+}
+
+
+// The library's item rows and its column and editor symbols.
+TEST(EmittedSymbolsTest, TheLibraryItemListAndEditorUseSymbolsOfTheTable) {
+    QStringList symbols;
+    for (const ClipItemKind kind : kAllClipItemKinds) {
+        symbols.append(LibraryItemListModel::kindSymbol(kind));
+    }
+    for (const char* symbol :
+         {LibraryItemListModel::kTemplateSymbol, LibraryItemList::kNoBoardSymbol,
+          LibraryItemList::kEmptyListSymbol, LibraryItemList::kLockSymbol,
+          LibraryItemList::kUnlockSymbol, LibraryItemList::kBoardFallbackSymbol,
+          LibraryItemList::kSortSymbol, LibraryItemList::kSearchSymbol,
+          LibraryItemList::kClearSearchSymbol, LibraryItemList::kNewSnippetSymbol,
+          LibraryItemActions::kNamedClipsInfoSymbol, LibraryItemActions::kCopySymbol,
+          LibraryItemActions::kAdoptSymbol, LibraryEditorModel::kMultipleSymbol,
+          LibraryEditorModel::kNoneSymbol, LibraryEditorModel::kFieldsSymbol,
+          LibraryEditorModel::kPersonFieldsSymbol, LibraryEditorModel::kCreatedSymbol,
+          LibraryEditorModel::kLastUsedSymbol, LibraryEditorModel::kSourceAppSymbol}) {
+        symbols.append(QString::fromLatin1(symbol));
+    }
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
     }
