@@ -44,7 +44,7 @@ struct Graph {
                     ClipItem clip;
                     clip.kind = ClipItemKind::text;
                     clip.plainText = QStringLiteral("Textbaustein %1 mit {{vorname}}").arg(i);
-                    clip.byteSize = clip.plainText.toUtf8().size();
+                    clip.byteSize = clip.plainText->toUtf8().size();
                     clip.createdAt = QDateTime::currentDateTimeUtc();
                     boards.insertItemAtTop(clip, *board.id, std::nullopt);
                 }
