@@ -342,8 +342,6 @@
     <message><source>Tastenkürzel drücken …</source><translation>Press a shortcut …</translation></message>
     <message><source>Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.</source><translation>Click and press the shortcut. Esc cancels, Backspace removes it.</translation></message>
     <message><source>Diktat – wörtlich einfügen:</source><translation>Dictation – insert verbatim:</translation></message>
-    <message><source>Umschalt+Super halten (empfohlen)</source><translation>Hold Shift+Super (recommended)</translation></message>
-    <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor.</translation></message>
     <message><source>Behalten</source><translation>Keep</translation></message>
     <message><source>Einfügen</source><translation>Paste</translation></message>
     <message><source>Als reiner Text einfügen</source><translation>Paste as Plain Text</translation></message>
@@ -412,6 +410,37 @@
     <message><source>KI</source><translation>AI</translation></message>
     <message><source>Privatsphäre</source><translation>Privacy</translation></message>
     <message><source>Über</source><translation>About</translation></message>
+    <message><source>Sprache:</source><translation>Language:</translation></message>
+    <message><source>Bei der Anmeldung starten</source><translation>Start at login</translation></message>
+    <message><source>Anzeigegröße:</source><translation>Display size:</translation></message>
+    <message><source>Kompakt</source><translation>Compact</translation></message>
+    <message><source>Standard</source><translation>Standard</translation></message>
+    <message><source>Groß</source><translation>Large</translation></message>
+    <message><source>Zwischenablage nach dem Einfügen wiederherstellen</source><translation>Restore the clipboard after pasting</translation></message>
+    <message><source>Direktes Einfügen:</source><translation>Direct paste:</translation></message>
+    <message><source>Aktiv</source><translation>Active</translation></message>
+    <message><source>XTest nicht verfügbar</source><translation>XTest not available</translation></message>
+    <message><source>Einrichtung öffnen …</source><translation>Open Setup …</translation></message>
+    <message><source>Fügt den zuletzt kopierten Text ohne Formatierung in die aktive App ein – ohne das Panel zu öffnen.</source><translation>Pastes the most recently copied text without formatting into the active app – without opening the panel.</translation></message>
+    <message><source>Halten, Anweisung sprechen („mach eine Liste daraus“, „antworte freundlich …“), loslassen – wirkt auf die letzte Kopie. Im Panel: %1 auf der Auswahl.</source><translation>Hold, speak an instruction (“make a list of it”, “reply kindly …”), release – acts on the last copy. In the panel: %1 on the selection.</translation></message>
+    <message><source>Super+Umschalt halten (empfohlen)</source><translation>Hold Super+Shift (recommended)</translation></message>
+    <message><source>Eigener Shortcut</source><translation>Own shortcut</translation></message>
+    <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt. Die Sprachleiste zeigt die Aufnahme.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor position. The voice bar shows the recording.</translation></message>
+    <message><source>Im Panel (fest belegt)</source><translation>In the Panel (fixed)</translation></message>
+    <message><source>Einfügen / als reiner Text</source><translation>Paste / as plain text</translation></message>
+    <message><source>Aktionen-Palette</source><translation>Action palette</translation></message>
+    <message><source>In Board speichern/verschieben</source><translation>Save/move to board</translation></message>
+    <message><source>Quick Look / Stapel wählen / Stapel starten</source><translation>Quick Look / choose stack / start stack</translation></message>
+    <message><source>Mehrfachauswahl</source><translation>Multiple selection</translation></message>
+    <message><source>Board wechseln</source><translation>Switch board</translation></message>
+    <message><source>Pinnen / Löschen / Rückgängig</source><translation>Pin / Delete / Undo</translation></message>
+    <message><source>Tavrin</source><translation>Tavrin</translation></message>
+    <message><source>Version</source><translation>Version</translation></message>
+    <message><source>Rechtliche Hinweise</source><translation>Legal Notices</translation></message>
+    <message><source>Drittanbieter-Lizenzen …</source><translation>Third-Party Licenses …</translation></message>
+    <message><source>Enthält die Lizenztexte aller im geprüften Build verwendeten Pakete sowie der optionalen lokalen KI-Modelle.</source><translation>Contains the license texts of all packages used in the reviewed build and of the optional local AI models.</translation></message>
+    <message><source>Drittanbieter-Lizenzen</source><translation>Third-Party Licenses</translation></message>
+    <message><source>Die Drittanbieter-Lizenzdatei fehlt. Bitte Tavrin neu installieren oder den Support kontaktieren.</source><translation>The third-party license file is missing. Please reinstall Tavrin or contact support.</translation></message>
     <message><source>KI-Funktionen:</source><translation>AI features:</translation></message>
     <message><source>Alles bleibt auf diesem Computer – Texte werden lokal verarbeitet.</source><translation>Everything stays on this computer – texts are processed locally.</translation></message>
     <message><source>Cloud-Modus mit Cloud-Schutz: Sensible Daten (Namen, IBANs, Beträge …) werden vor dem Senden lokal maskiert – du prüfst jede Anfrage, bevor sie diesen Computer verlässt. Empfänger: %1.</source><translation>Cloud mode with cloud protection: sensitive data (names, IBANs, amounts …) is masked locally before sending – you review every request before it leaves this computer. Recipient: %1.</translation></message>

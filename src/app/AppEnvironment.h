@@ -123,6 +123,9 @@ public:
     VoiceTranscriber& voiceTranscriber() const { return *m_voiceTranscriber; }
     // None when the program was built without one.
     UrlOpener* urlOpener() const { return m_parts.urlOpener; }
+    // The program's start-at-login entry; none when the program was built without one (it
+    // then counts as not registered).
+    LoginItem* loginItem() const { return m_parts.loginItem; }
 
     // Made on first use and kept.
     PasteStackController& pasteStack();

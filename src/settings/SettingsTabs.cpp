@@ -3,7 +3,7 @@
 const QList<SettingsTabInfo>& SettingsTabs::all() {
     static const QList<SettingsTabInfo> tabs = {
         {SettingsTab::general, QStringLiteral("general"), QStringLiteral("Allgemein"),
-         QStringLiteral("gearshape"), 0, false},
+         QStringLiteral("gearshape"), 0, true},
         {SettingsTab::shortcuts, QStringLiteral("shortcuts"), QStringLiteral("Kurzbefehle"),
          QStringLiteral("keyboard"), 440, true},
         {SettingsTab::placeholders, QStringLiteral("placeholders"), QStringLiteral("Platzhalter"),
@@ -15,7 +15,7 @@ const QList<SettingsTabInfo>& SettingsTabs::all() {
         {SettingsTab::privacy, QStringLiteral("privacy"), QStringLiteral("Privatsphäre"),
          QStringLiteral("lock.shield"), 590, false},
         {SettingsTab::about, QStringLiteral("about"), QStringLiteral("Über"),
-         QStringLiteral("info.circle"), 520, false},
+         QStringLiteral("info.circle"), 520, true},
     };
     return tabs;
 }

@@ -10,7 +10,10 @@
 #include <QQuickWindow>
 
 #include "AISettingsController.h"
+#include "AboutSettingsController.h"
+#include "GeneralSettingsController.h"
 #include "SettingsWindowModel.h"
+#include "ShortcutSettingsController.h"
 
 SettingsWindowController::SettingsWindowController(AppEnvironment& environment, HotKeys* hotKeys,
                                                    QObject* parent)
@@ -21,7 +24,10 @@ SettingsWindowController::SettingsWindowController(AppEnvironment& environment, 
     : QObject(parent),
       m_model(new SettingsWindowModel(environment, hotKeys, this)),
       m_aiTab(new AISettingsController(environment.aiService(), cloud,
-                                       environment.settings().defaults(), this)) {
+                                       environment.settings().defaults(), this)),
+      m_generalTab(new GeneralSettingsController(environment, this)),
+      m_shortcutsTab(new ShortcutSettingsController(environment.settings(), this)),
+      m_aboutTab(new AboutSettingsController(this)) {
     // While a recorder records, the window holds the keyboard: the desktop's (and this
     // program's own) global shortcuts would otherwise take the combination before it arrives.
     connect(m_model, &SettingsWindowModel::recordingChanged, this, [this] {
@@ -30,9 +36,11 @@ SettingsWindowController::SettingsWindowController(AppEnvironment& environment, 
         }
     });
     m_aiTab->setLanguage(environment.appLanguage());
+    m_aboutTab->setLanguage(environment.appLanguage());
     // The open window follows a language switch at once, title included.
     connect(m_model, &SettingsWindowModel::languageChanged, this, [this, &environment] {
         m_aiTab->setLanguage(environment.appLanguage());
+        m_aboutTab->setLanguage(environment.appLanguage());
         if (m_window) {
             m_window->setTitle(m_model->text(QStringLiteral("Einstellungen")));
         }
@@ -53,6 +61,12 @@ void SettingsWindowController::show() {
             AppQml::createWindow(*m_engine, AppQml::fileURL(QStringLiteral("SettingsWindow.qml")),
                                  {{QStringLiteral("model"), QVariant::fromValue<QObject*>(m_model)},
                                   {QStringLiteral("aiTab"), QVariant::fromValue<QObject*>(m_aiTab)},
+                                  {QStringLiteral("generalTab"),
+                                   QVariant::fromValue<QObject*>(m_generalTab)},
+                                  {QStringLiteral("shortcutsTab"),
+                                   QVariant::fromValue<QObject*>(m_shortcutsTab)},
+                                  {QStringLiteral("aboutTab"),
+                                   QVariant::fromValue<QObject*>(m_aboutTab)},
                                   {QStringLiteral("icons"), QVariant::fromValue<QObject*>(icons)}});
         if (window == nullptr) {
             return;
@@ -62,6 +76,8 @@ void SettingsWindowController::show() {
     } else {
         // The window comes back with the page it had: read what may have changed meanwhile.
         m_aiTab->loadSettings();
+        m_generalTab->loadSettings();
+        m_shortcutsTab->loadSettings();
     }
     m_window->setTitle(m_model->text(QStringLiteral("Einstellungen")));
     m_window->show();

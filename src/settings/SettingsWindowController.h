@@ -4,12 +4,15 @@
 #include <memory>
 
 class AISettingsController;
+class AboutSettingsController;
 class AppEnvironment;
 class CloudProvider;
+class GeneralSettingsController;
 class HotKeys;
 class QQmlEngine;
 class QQuickWindow;
 class SettingsWindowModel;
+class ShortcutSettingsController;
 
 // Shows the settings window, built on the first show() and kept; closing it only hides it. The
 // controllers of its tabs live here, as long as the controller: a connect or provider test under
@@ -33,11 +36,17 @@ public:
 
     SettingsWindowModel& model() const { return *m_model; }
     AISettingsController& aiTab() const { return *m_aiTab; }
+    GeneralSettingsController& generalTab() const { return *m_generalTab; }
+    ShortcutSettingsController& shortcutsTab() const { return *m_shortcutsTab; }
+    AboutSettingsController& aboutTab() const { return *m_aboutTab; }
     QQuickWindow* window() const { return m_window.get(); }
 
 private:
     SettingsWindowModel* m_model;
     AISettingsController* m_aiTab;
+    GeneralSettingsController* m_generalTab;
+    ShortcutSettingsController* m_shortcutsTab;
+    AboutSettingsController* m_aboutTab;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };

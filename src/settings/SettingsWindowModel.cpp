@@ -5,7 +5,6 @@
 #include "ShortcutRecorderModel.h"
 
 #include <HotKeys.h>
-#include <SettingsStore.h>
 
 #include <AppLanguage.h>
 
@@ -74,18 +73,6 @@ QString SettingsWindowModel::shortcutLabelKey(const QString& name) {
         return QStringLiteral("Diktat-Shortcut (halten):");
     }
     return {};
-}
-
-bool SettingsWindowModel::dictationUsesFnShift() const {
-    return m_environment && m_environment->settings().dictationUsesFnShift();
-}
-
-void SettingsWindowModel::setDictationUsesFnShift(bool on) {
-    if (!m_environment || on == dictationUsesFnShift()) {
-        return;
-    }
-    m_environment->settings().setDictationUsesFnShift(on);
-    emit changed();
 }
 
 int SettingsWindowModel::language() const {

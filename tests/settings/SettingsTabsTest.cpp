@@ -1,5 +1,5 @@
-// The settings window's tab frame as a table, and every symbol the window and its "KI" tab name
-// in the icon table.
+// The settings window's tab frame as a table, and every symbol the window and its pages name in
+// the icon table.
 
 #include <AISettingsController.h>
 #include <IconTable.h>
@@ -20,13 +20,13 @@ TEST(SettingsTabsTest, SevenTabsInTheirOrderWithTitleSymbolAndHeight) {
         int height;
         bool hasPage;
     } const rows[] = {
-        {SettingsTab::general, "Allgemein", "gearshape", 0, false},
+        {SettingsTab::general, "Allgemein", "gearshape", 0, true},
         {SettingsTab::shortcuts, "Kurzbefehle", "keyboard", 440, true},
         {SettingsTab::placeholders, "Platzhalter", "curlybraces", 560, false},
         {SettingsTab::actions, "Aktionen", "command", 480, false},
         {SettingsTab::ai, "KI", "sparkles", 500, true},
         {SettingsTab::privacy, "Privatsphäre", "lock.shield", 590, false},
-        {SettingsTab::about, "Über", "info.circle", 520, false},
+        {SettingsTab::about, "Über", "info.circle", 520, true},
     };
     const QList<SettingsTabInfo>& tabs = SettingsTabs::all();
     ASSERT_EQ(tabs.size(), std::size(rows));
@@ -46,7 +46,8 @@ TEST(SettingsTabsTest, OnlyTabsWithAPageAreShownInTheirOrder) {
     for (const SettingsTabInfo& info : SettingsTabs::shown()) {
         names.append(info.name);
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("shortcuts"), QStringLiteral("ai")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("general"), QStringLiteral("shortcuts"),
+                                  QStringLiteral("ai"), QStringLiteral("about")}));
 }
 
 // The symbols the views name as literals, read from the views themselves.
@@ -63,7 +64,7 @@ QStringList symbolsNamedIn(const QString& qmlFile) {
     return found;
 }
 
-TEST(SettingsTabsTest, EverySymbolOfTheFrameAndTheAITabIsInTheIconTable) {
+TEST(SettingsTabsTest, EverySymbolOfTheFrameAndItsPagesIsInTheIconTable) {
     QStringList symbols;
     for (const SettingsTabInfo& info : SettingsTabs::all()) {
         symbols.append(info.symbol);
@@ -71,6 +72,11 @@ TEST(SettingsTabsTest, EverySymbolOfTheFrameAndTheAITabIsInTheIconTable) {
     const QStringList inPage = symbolsNamedIn(QStringLiteral(":/tavrin/app/AISettingsPage.qml"));
     EXPECT_GE(inPage.size(), 4) << "the page names its symbols as literals";
     symbols += inPage;
+    const QStringList onGeneral =
+        symbolsNamedIn(QStringLiteral(":/tavrin/app/GeneralSettingsPage.qml"));
+    EXPECT_EQ(onGeneral, (QStringList{QStringLiteral("checkmark.circle.fill"),
+                                      QStringLiteral("exclamationmark.triangle.fill")}));
+    symbols += onGeneral;
     // The cloud box's symbol comes from the controller, one per masking state.
     symbols +=
         {QStringLiteral("shield.lefthalf.filled"), QStringLiteral("exclamationmark.triangle.fill")};

@@ -1,7 +1,7 @@
 // The settings window: its tabs in order with their titles, a language switch that retranslates
-// the open window, the shortcut page in its tab and the "KI" page for every provider, without a
-// single QML warning. On a real X display (TAVRIN_ON_X_DISPLAY) it keeps a picture of the "KI"
-// tab connected to a loopback service standing in for the cloud.
+// the open window, the "Allgemein", "Kurzbefehle", "KI" and "Über" pages at work, without a
+// single QML warning. On a real X display (TAVRIN_ON_X_DISPLAY) it keeps pictures of the tabs,
+// the "KI" tab connected to a loopback service standing in for the cloud.
 
 #include <QmlWarnings.h>
 #include <QtApplicationEnvironment.h>
@@ -22,15 +22,20 @@ const ::testing::Environment* const kGuiApplication =
 
 #include <AIService.h>
 #include <AISettingsController.h>
+#include <AboutSettingsController.h>
 #include <AppQml.h>
 #include <BundleInfo.h>
 #include <CloudProvider.h>
 #include <FakeHotKeys.h>
+#include <FakeLoginItem.h>
 #include <FakeSecretStore.h>
 #include <LoopbackHttpServer.h>
+#include <GeneralSettingsController.h>
 #include <QtTaskRunner.h>
 #include <SettingsWindowController.h>
 #include <SettingsWindowModel.h>
+#include <ShortcutSettingsController.h>
+#include <neighbours/HeadlessOnboardingController.h>
 
 #include <QDir>
 #include <QQuickItem>
@@ -51,6 +56,7 @@ protected:
         warnings.take();
         AppEnvironmentParts p = parts();
         p.secretStore = &secrets;
+        p.loginItem = &loginItem;
         build(std::move(p));
         hotKeys = std::make_unique<FakeHotKeys>(&settingsBackend);
         hotKeys->onKeyUp(HotKeyNames::togglePanel, [] {});
@@ -94,24 +100,36 @@ protected:
     }
     QStringList tabTitles() const {
         QStringList titles;
-        for (const char* name : {"tab_shortcuts", "tab_ai"}) {
+        for (const char* name : {"tab_general", "tab_shortcuts", "tab_placeholders", "tab_actions",
+                                 "tab_ai", "tab_privacy", "tab_about"}) {
             if (QQuickItem* tab = find(window->contentItem(), QString::fromUtf8(name))) {
                 titles.append(tab->property("text").toString());
             }
         }
         return titles;
     }
-    void showAITab() {
-        click(item(QStringLiteral("tab_ai")));
+    void showAITab() { showTab(QStringLiteral("ai"), QStringLiteral("aiContent")); }
+    // Clicks the tab and waits for an item of its page.
+    void showTab(const QString& tab, const QString& pageItem) {
+        click(item(QStringLiteral("tab_") + tab));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return find(window->contentItem(), QStringLiteral("aiContent")) != nullptr; }));
+            [&] { return find(window->contentItem(), pageItem) != nullptr; }));
+    }
+    // The user picks a row of a combo box.
+    static void activate(QQuickItem* comboBox, int index) {
+        ASSERT_NE(comboBox, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(comboBox, "activated", Q_ARG(int, index)));
+    }
+    bool visible(const QString& name) const {
+        QQuickItem* found = find(window->contentItem(), name);
+        return found != nullptr && found->isVisible();
     }
 
-    void saveArtifact(const QString& fileName) {
+    void saveArtifact(const QString& fileName, QQuickWindow* shown = nullptr) {
 #ifdef TAVRIN_TEST_ARTIFACT_DIR
         QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR));
         const QString path = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR "/") + fileName;
-        const QImage image = window->grabWindow();
+        const QImage image = (shown != nullptr ? shown : window)->grabWindow();
         EXPECT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(path));
         std::printf("artifact: %s\n", path.toUtf8().constData());
@@ -120,6 +138,7 @@ protected:
 
     QmlWarnings warnings{QmlWarnings::Scope::qmlOnly};
     FakeSecretStore secrets;
+    FakeLoginItem loginItem;
     std::unique_ptr<FakeHotKeys> hotKeys;
     std::unique_ptr<SettingsWindowController> controller;
     QQuickWindow* window = nullptr;
@@ -129,7 +148,8 @@ protected:
 
 TEST_F(SettingsWindowViewTest, TabsInOrderFollowALanguageSwitchWhileOpen) {
     open();
-    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Kurzbefehle"), QStringLiteral("KI")}));
+    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Allgemein"), QStringLiteral("Kurzbefehle"),
+                                        QStringLiteral("KI"), QStringLiteral("Über")}));
     EXPECT_EQ(window->title(), QStringLiteral("Einstellungen"));
     EXPECT_EQ(window->width(), 520);
     showAITab();
@@ -137,7 +157,8 @@ TEST_F(SettingsWindowViewTest, TabsInOrderFollowALanguageSwitchWhileOpen) {
         item(QStringLiteral("cloudSection")) != nullptr ? controller->aiTab().keyNote() : QString();
 
     env->setAppLanguage(AppLanguage::english);
-    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Shortcuts"), QStringLiteral("AI")}));
+    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("General"), QStringLiteral("Shortcuts"),
+                                        QStringLiteral("AI"), QStringLiteral("About")}));
     EXPECT_EQ(window->title(), QStringLiteral("Settings"));
     EXPECT_NE(controller->aiTab().keyNote(), germanCaption);
     EXPECT_TRUE(find(window->contentItem(), QStringLiteral("aiContent")) != nullptr)
@@ -145,31 +166,151 @@ TEST_F(SettingsWindowViewTest, TabsInOrderFollowALanguageSwitchWhileOpen) {
     EXPECT_EQ(window->width(), 520);
 
     env->setAppLanguage(AppLanguage::german);
-    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Kurzbefehle"), QStringLiteral("KI")}));
+    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Allgemein"), QStringLiteral("Kurzbefehle"),
+                                        QStringLiteral("KI"), QStringLiteral("Über")}));
 }
 
-TEST_F(SettingsWindowViewTest, TheShortcutPageWorksInItsTabAndSurvivesALanguageSwitch) {
+TEST_F(SettingsWindowViewTest, TheGeneralPageLoadsWritingNothingAndActsOnlyOnTheUser) {
+    env->setDisplayFontSize(12.0);
+    settingsBackend.remove(SettingsStore::kDisplayFontSize);
     open();
-    QQuickItem* dictation = item(QStringLiteral("dictationSwitch"));
-    ASSERT_NE(dictation, nullptr);
-    const bool before = env->settings().dictationUsesFnShift();
-    click(dictation);
-    EXPECT_EQ(env->settings().dictationUsesFnShift(), !before);
-    env->setAppLanguage(AppLanguage::english);
-    EXPECT_EQ(item(QStringLiteral("dictationSwitch"))->property("checked").toBool(), !before);
-    EXPECT_EQ(env->settings().dictationUsesFnShift(), !before);
+    // The first tab, shown at once.
+    ASSERT_TRUE(visible(QStringLiteral("generalPage")));
+    for (QLatin1StringView key : {SettingsStore::kRestoreClipboard, SettingsStore::kDisplayFontSize,
+                                  SettingsStore::kAppLanguage}) {
+        EXPECT_FALSE(settingsBackend.hasStoredValue(key)) << "showing the tab wrote " << key.data();
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(item(QStringLiteral("displaySize_%1").arg(i))->property("checked").toBool())
+            << "12 pt is no segment";
+    }
+    EXPECT_TRUE(item(QStringLiteral("restoreClipboardSwitch"))->property("checked").toBool());
 
-    // Away and back: the page is made again from its controller's state.
-    showAITab();
-    click(item(QStringLiteral("tab_shortcuts")));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return find(window->contentItem(), QStringLiteral("dictationSwitch")) != nullptr; }));
-    EXPECT_EQ(item(QStringLiteral("dictationSwitch"))->property("checked").toBool(), !before);
+    click(item(QStringLiteral("displaySize_2")));
+    EXPECT_EQ(env->settings().displayFontSize(), 15.5);
+    EXPECT_TRUE(item(QStringLiteral("displaySize_2"))->property("checked").toBool());
+    // Clicking the chosen segment again keeps it chosen.
+    click(item(QStringLiteral("displaySize_2")));
+    EXPECT_TRUE(item(QStringLiteral("displaySize_2"))->property("checked").toBool());
+
+    click(item(QStringLiteral("restoreClipboardSwitch")));
+    EXPECT_FALSE(env->settings().restoreClipboard());
+
+    // A registration that fails: the switch goes back to off by itself.
+    loginItem.setFailing(true);
+    click(item(QStringLiteral("launchAtLoginSwitch")));
+    EXPECT_FALSE(item(QStringLiteral("launchAtLoginSwitch"))->property("checked").toBool());
+    loginItem.setFailing(false);
+    click(item(QStringLiteral("launchAtLoginSwitch")));
+    EXPECT_TRUE(loginItem.isEnabled());
+    EXPECT_TRUE(item(QStringLiteral("launchAtLoginSwitch"))->property("checked").toBool());
+
+    // Direct paste: not available, then available within a poll.
+    EXPECT_TRUE(visible(QStringLiteral("directPasteMissing")));
+    EXPECT_FALSE(visible(QStringLiteral("directPasteReady")));
+    click(item(QStringLiteral("openSetupButton")));
+    auto* setup = dynamic_cast<HeadlessOnboardingController*>(&env->onboardingController());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->showCount(), 1);
+    syntheticInput.setTrusted(true);
+    env->accessibilityPollTick();
+    EXPECT_TRUE(visible(QStringLiteral("directPasteReady")));
+    EXPECT_FALSE(visible(QStringLiteral("directPasteMissing")));
+
+    // The language picker retranslates the open window; its names stay.
+    activate(item(QStringLiteral("languagePicker")), 1);
+    EXPECT_EQ(env->appLanguage(), AppLanguage::english);
+    EXPECT_EQ(item(QStringLiteral("tab_general"))->property("text").toString(),
+              QStringLiteral("General"));
+    EXPECT_EQ(item(QStringLiteral("launchAtLoginSwitch"))->property("text").toString(),
+              QStringLiteral("Start at login"));
+    EXPECT_EQ(item(QStringLiteral("languagePicker"))->property("currentText").toString(),
+              QStringLiteral("English"));
+    activate(item(QStringLiteral("languagePicker")), 0);
+    EXPECT_EQ(env->appLanguage(), AppLanguage::german);
+}
+
+TEST_F(SettingsWindowViewTest, ThePanelShortcutIsOneEntryOnGeneralAndShortcuts) {
+    open();
+    const QString onGeneral = item(QStringLiteral("recorder_") + HotKeyNames::togglePanel)
+                                  ->property("text")
+                                  .toString();
+    EXPECT_FALSE(onGeneral.isEmpty());
+    EXPECT_EQ(onGeneral, controller->model().shortcutText(HotKeyNames::togglePanel));
+    ShortcutRecorderModel* recorder = controller->model().recorder(HotKeyNames::togglePanel);
+    ASSERT_NE(recorder, nullptr);
+    recorder->startRecording();
+    recorder->keyPressed(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
+    showTab(QStringLiteral("shortcuts"), QStringLiteral("panelLegend"));
     EXPECT_EQ(item(QStringLiteral("recorder_") + HotKeyNames::togglePanel)
                   ->property("text")
                   .toString(),
-              controller->model().shortcutText(HotKeyNames::togglePanel));
-    EXPECT_FALSE(controller->model().shortcutText(HotKeyNames::togglePanel).isEmpty());
+              QStringLiteral("Strg+Alt+H"));
+}
+
+TEST_F(SettingsWindowViewTest, TheShortcutPageShowsTheDictationRecorderOnlyForAnOwnShortcut) {
+    open();
+    showTab(QStringLiteral("shortcuts"), QStringLiteral("panelLegend"));
+    EXPECT_EQ(item(QStringLiteral("dictationPicker"))->property("currentIndex").toInt(), 0);
+    EXPECT_FALSE(visible(QStringLiteral("recorder_") + HotKeyNames::voiceDictation));
+    EXPECT_FALSE(settingsBackend.hasStoredValue(SettingsStore::kDictationUsesFnShift))
+        << "showing the tab writes nothing";
+
+    activate(item(QStringLiteral("dictationPicker")), 1);
+    EXPECT_FALSE(env->settings().dictationUsesFnShift());
+    EXPECT_TRUE(visible(QStringLiteral("recorder_") + HotKeyNames::voiceDictation));
+
+    // A language switch keeps the choice shown; the legend follows.
+    env->setAppLanguage(AppLanguage::english);
+    EXPECT_EQ(item(QStringLiteral("dictationPicker"))->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(item(QStringLiteral("dictationPicker"))->property("displayText").toString(),
+              QStringLiteral("Own shortcut"));
+    EXPECT_TRUE(visible(QStringLiteral("recorder_") + HotKeyNames::voiceDictation));
+    EXPECT_EQ(item(QStringLiteral("legendKeys_7"))->property("text").toString(),
+              QStringLiteral("Ctrl+P / Ctrl+⌫ / Ctrl+Z"));
+    EXPECT_EQ(item(QStringLiteral("legendMeaning_7"))->property("text").toString(),
+              QStringLiteral("Pin / Delete / Undo"));
+    EXPECT_NE(find(window->contentItem(), QStringLiteral("legendKeys_7")), nullptr);
+    EXPECT_EQ(find(window->contentItem(), QStringLiteral("legendKeys_8")), nullptr);
+
+    // Away and back: the page is made again from the stored choice.
+    showAITab();
+    env->settings().setDictationUsesFnShift(true);
+    showTab(QStringLiteral("shortcuts"), QStringLiteral("panelLegend"));
+    EXPECT_EQ(item(QStringLiteral("dictationPicker"))->property("currentIndex").toInt(), 0);
+    EXPECT_FALSE(visible(QStringLiteral("recorder_") + HotKeyNames::voiceDictation));
+    env->setAppLanguage(AppLanguage::german);
+}
+
+TEST_F(SettingsWindowViewTest, TheAboutPageShowsTheVersionAndTheLicencesWindow) {
+    open();
+    showTab(QStringLiteral("about"), QStringLiteral("noticesButton"));
+    EXPECT_EQ(item(QStringLiteral("versionText"))->property("text").toString(),
+              AboutSettingsController::versionText(AboutSettingsController::builtInInfo()));
+    click(item(QStringLiteral("noticesButton")));
+    ASSERT_TRUE(controller->aboutTab().showsThirdPartyNotices());
+    auto* notices = window->findChild<QQuickWindow*>(QStringLiteral("noticesWindow"));
+    ASSERT_NE(notices, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notices));
+    EXPECT_EQ(notices->size(), QSize(760, 620));
+    auto* text = find(notices->contentItem(), QStringLiteral("noticesText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(),
+              AboutSettingsController::loadThirdPartyNotices(
+                  AboutSettingsController::kBuiltInNoticesPath, AppLanguage::german));
+    EXPECT_TRUE(text->property("selectByMouse").toBool());
+
+    // Escape closes it, and so does "Schließen".
+    notices->requestActivate();
+    QTest::keyClick(notices, Qt::Key_Escape);
+    EXPECT_FALSE(controller->aboutTab().showsThirdPartyNotices());
+    EXPECT_FALSE(notices->isVisible());
+    click(item(QStringLiteral("noticesButton")));
+    ASSERT_TRUE(notices->isVisible());
+    QQuickItem* close = find(notices->contentItem(), QStringLiteral("closeNoticesButton"));
+    ASSERT_NE(close, nullptr);
+    QMetaObject::invokeMethod(close, "clicked");
+    EXPECT_FALSE(notices->isVisible());
 }
 
 TEST_F(SettingsWindowViewTest, TheAIPageShowsItsSectionsForEveryProviderWithoutWarnings) {
@@ -210,6 +351,44 @@ TEST_F(SettingsWindowViewTest, TheAIPageShowsItsSectionsForEveryProviderWithoutW
 }
 
 #else
+
+TEST_F(SettingsWindowViewTest, TheGeneralShortcutsAndAboutTabsOnARealDisplay) {
+    loginItem.setEnabled(true);
+    open();
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-general.png"));
+    syntheticInput.setTrusted(true);
+    env->accessibilityPollTick();
+    env->setAppLanguage(AppLanguage::english);
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-general-english.png"));
+    env->setAppLanguage(AppLanguage::german);
+
+    showTab(QStringLiteral("shortcuts"), QStringLiteral("panelLegend"));
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-shortcuts.png"));
+    activate(item(QStringLiteral("dictationPicker")), 1);
+    // Scrolled to the end, where the legend is.
+    auto* flickable =
+        item(QStringLiteral("shortcutsPage"))->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(flickable, nullptr);
+    QTest::qWait(300);
+    ASSERT_TRUE(flickable->setProperty(
+        "contentY", flickable->property("contentHeight").toReal() - flickable->height()));
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-shortcuts-legend.png"));
+
+    showTab(QStringLiteral("about"), QStringLiteral("noticesButton"));
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-about.png"));
+    click(item(QStringLiteral("noticesButton")));
+    auto* notices = window->findChild<QQuickWindow*>(QStringLiteral("noticesWindow"));
+    ASSERT_NE(notices, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notices));
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-notices.png"), notices);
+    controller.reset();
+}
 
 TEST_F(SettingsWindowViewTest, TheAITabConnectedToACloudServiceOnARealDisplay) {
     using Response = LoopbackHttpServer::Response;

@@ -9,6 +9,9 @@ Window {
 
     required property var model
     required property var aiTab
+    required property var generalTab
+    required property var shortcutsTab
+    required property var aboutTab
     required property var icons
 
     function t(key) { return root.model.text(key, root.model.language) }
@@ -51,13 +54,28 @@ Window {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        sourceComponent: root.currentTab.name === "ai" ? aiPage : shortcutsPage
+        sourceComponent: ({
+            general: generalPage,
+            shortcuts: shortcutsPage,
+            ai: aiPage,
+            about: aboutPage
+        })[root.currentTab.name] ?? null
+    }
+
+    Component {
+        id: generalPage
+        GeneralSettingsPage {
+            settings: root.model
+            tab: root.generalTab
+            icons: root.icons
+        }
     }
 
     Component {
         id: shortcutsPage
         ShortcutSettingsPage {
-            model: root.model
+            settings: root.model
+            tab: root.shortcutsTab
         }
     }
     Component {
@@ -66,6 +84,13 @@ Window {
             settings: root.model
             tab: root.aiTab
             icons: root.icons
+        }
+    }
+    Component {
+        id: aboutPage
+        AboutSettingsPage {
+            settings: root.model
+            tab: root.aboutTab
         }
     }
 }
