@@ -11,8 +11,13 @@
 SettingsWindowModel::SettingsWindowModel(AppEnvironment& environment, HotKeys* hotKeys,
                                          QObject* parent)
     : QObject(parent), m_environment(&environment), m_hotKeys(hotKeys) {
-    connect(&environment, &AppEnvironment::appLanguageChanged, this,
-            &SettingsWindowModel::languageChanged);
+    connect(&environment, &AppEnvironment::appLanguageChanged, this, [this] {
+        // The shortcuts' key names are words of the language too.
+        for (ShortcutRecorderModel* recorder : std::as_const(m_recorders)) {
+            recorder->languageDidChange();
+        }
+        emit languageChanged();
+    });
     if (m_hotKeys == nullptr) {
         return;
     }

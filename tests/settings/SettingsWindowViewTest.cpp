@@ -32,6 +32,7 @@ const ::testing::Environment* const kGuiApplication =
 #include <LoopbackHttpServer.h>
 #include <GeneralSettingsController.h>
 #include <QtTaskRunner.h>
+#include <SettingsBackend.h>
 #include <SettingsWindowController.h>
 #include <SettingsWindowModel.h>
 #include <ShortcutSettingsController.h>
@@ -58,11 +59,14 @@ protected:
         p.secretStore = &secrets;
         p.loginItem = &loginItem;
         build(std::move(p));
+        // As in the program: the text lookup reads the language from these settings.
+        SettingsBackend::setStandard(&settingsBackend);
         hotKeys = std::make_unique<FakeHotKeys>(&settingsBackend);
         hotKeys->onKeyUp(HotKeyNames::togglePanel, [] {});
     }
     void TearDown() override {
         controller.reset();
+        SettingsBackend::setStandard(nullptr);
         EXPECT_EQ(warnings.take(), QStringList()) << "warnings while running";
     }
 
@@ -226,8 +230,13 @@ TEST_F(SettingsWindowViewTest, TheGeneralPageLoadsWritingNothingAndActsOnlyOnThe
               QStringLiteral("Start at login"));
     EXPECT_EQ(item(QStringLiteral("languagePicker"))->property("currentText").toString(),
               QStringLiteral("English"));
+    EXPECT_EQ(item(QStringLiteral("recorder_togglePanel"))->property("text").toString(),
+              QStringLiteral("Ctrl+Alt+V"))
+        << "the shortcut's key names follow the language";
     activate(item(QStringLiteral("languagePicker")), 0);
     EXPECT_EQ(env->appLanguage(), AppLanguage::german);
+    EXPECT_EQ(item(QStringLiteral("recorder_togglePanel"))->property("text").toString(),
+              QStringLiteral("Strg+Alt+V"));
 }
 
 TEST_F(SettingsWindowViewTest, ThePanelShortcutIsOneEntryOnGeneralAndShortcuts) {

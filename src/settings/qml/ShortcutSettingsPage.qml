@@ -43,7 +43,8 @@ ScrollView {
         recorder: root.settings.recorder(name)
         emptyText: root.t("Kein Shortcut")
         promptText: root.t("Tastenkürzel drücken …")
-        hintText: root.t("Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.")
+        // Said once above the fields: a hint over a field would cover the notes around it.
+        hintText: ""
     }
     component Header: Label {
         Layout.fillWidth: true
@@ -58,6 +59,14 @@ ScrollView {
         spacing: 10
 
         Header { text: root.t("Global (funktionieren überall)") }
+        Label {
+            objectName: "recorderHint"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            font.pixelSize: 11
+            color: root.secondary
+            text: root.t("Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.")
+        }
 
         GridLayout {
             objectName: "globalSection"
