@@ -12,6 +12,8 @@
 #include "AISettingsController.h"
 #include "AboutSettingsController.h"
 #include "GeneralSettingsController.h"
+#include "ActionSettingsController.h"
+#include "PlaceholderSettingsController.h"
 #include "SettingsWindowModel.h"
 #include "ShortcutSettingsController.h"
 
@@ -27,7 +29,9 @@ SettingsWindowController::SettingsWindowController(AppEnvironment& environment, 
                                        environment.settings().defaults(), this)),
       m_generalTab(new GeneralSettingsController(environment, this)),
       m_shortcutsTab(new ShortcutSettingsController(environment.settings(), this)),
-      m_aboutTab(new AboutSettingsController(this)) {
+      m_aboutTab(new AboutSettingsController(this)),
+      m_placeholderTab(new PlaceholderSettingsController(environment.settings(), this)),
+      m_actionTab(new ActionSettingsController(environment.settings(), this)) {
     // While a recorder records, the window holds the keyboard: the desktop's (and this
     // program's own) global shortcuts would otherwise take the combination before it arrives.
     connect(m_model, &SettingsWindowModel::recordingChanged, this, [this] {
@@ -37,10 +41,14 @@ SettingsWindowController::SettingsWindowController(AppEnvironment& environment, 
     });
     m_aiTab->setLanguage(environment.appLanguage());
     m_aboutTab->setLanguage(environment.appLanguage());
+    m_placeholderTab->setLanguage(environment.appLanguage());
+    m_actionTab->setLanguage(environment.appLanguage());
     // The open window follows a language switch at once, title included.
     connect(m_model, &SettingsWindowModel::languageChanged, this, [this, &environment] {
         m_aiTab->setLanguage(environment.appLanguage());
         m_aboutTab->setLanguage(environment.appLanguage());
+        m_placeholderTab->setLanguage(environment.appLanguage());
+        m_actionTab->setLanguage(environment.appLanguage());
         if (m_window) {
             m_window->setTitle(m_model->text(QStringLiteral("Einstellungen")));
         }
@@ -67,6 +75,10 @@ void SettingsWindowController::show() {
                                    QVariant::fromValue<QObject*>(m_shortcutsTab)},
                                   {QStringLiteral("aboutTab"),
                                    QVariant::fromValue<QObject*>(m_aboutTab)},
+                                  {QStringLiteral("placeholderTab"),
+                                   QVariant::fromValue<QObject*>(m_placeholderTab)},
+                                  {QStringLiteral("actionTab"),
+                                   QVariant::fromValue<QObject*>(m_actionTab)},
                                   {QStringLiteral("icons"), QVariant::fromValue<QObject*>(icons)}});
         if (window == nullptr) {
             return;
@@ -78,6 +90,8 @@ void SettingsWindowController::show() {
         m_aiTab->loadSettings();
         m_generalTab->loadSettings();
         m_shortcutsTab->loadSettings();
+        m_placeholderTab->loadSettings();
+        m_actionTab->loadSettings();
     }
     m_window->setTitle(m_model->text(QStringLiteral("Einstellungen")));
     m_window->show();

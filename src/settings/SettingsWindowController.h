@@ -5,6 +5,8 @@
 
 class AISettingsController;
 class AboutSettingsController;
+class ActionSettingsController;
+class PlaceholderSettingsController;
 class AppEnvironment;
 class CloudProvider;
 class GeneralSettingsController;
@@ -39,6 +41,8 @@ public:
     GeneralSettingsController& generalTab() const { return *m_generalTab; }
     ShortcutSettingsController& shortcutsTab() const { return *m_shortcutsTab; }
     AboutSettingsController& aboutTab() const { return *m_aboutTab; }
+    PlaceholderSettingsController& placeholderTab() const { return *m_placeholderTab; }
+    ActionSettingsController& actionTab() const { return *m_actionTab; }
     QQuickWindow* window() const { return m_window.get(); }
 
 private:
@@ -47,6 +51,8 @@ private:
     GeneralSettingsController* m_generalTab;
     ShortcutSettingsController* m_shortcutsTab;
     AboutSettingsController* m_aboutTab;
+    PlaceholderSettingsController* m_placeholderTab;
+    ActionSettingsController* m_actionTab;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };

@@ -22,8 +22,8 @@ TEST(SettingsTabsTest, SevenTabsInTheirOrderWithTitleSymbolAndHeight) {
     } const rows[] = {
         {SettingsTab::general, "Allgemein", "gearshape", 0, true},
         {SettingsTab::shortcuts, "Kurzbefehle", "keyboard", 440, true},
-        {SettingsTab::placeholders, "Platzhalter", "curlybraces", 560, false},
-        {SettingsTab::actions, "Aktionen", "command", 480, false},
+        {SettingsTab::placeholders, "Platzhalter", "curlybraces", 560, true},
+        {SettingsTab::actions, "Aktionen", "command", 480, true},
         {SettingsTab::ai, "KI", "sparkles", 500, true},
         {SettingsTab::privacy, "Privatsphäre", "lock.shield", 590, false},
         {SettingsTab::about, "Über", "info.circle", 520, true},
@@ -47,6 +47,7 @@ TEST(SettingsTabsTest, OnlyTabsWithAPageAreShownInTheirOrder) {
         names.append(info.name);
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("general"), QStringLiteral("shortcuts"),
+                                  QStringLiteral("placeholders"), QStringLiteral("actions"),
                                   QStringLiteral("ai"), QStringLiteral("about")}));
 }
 
@@ -77,6 +78,11 @@ TEST(SettingsTabsTest, EverySymbolOfTheFrameAndItsPagesIsInTheIconTable) {
     EXPECT_EQ(onGeneral, (QStringList{QStringLiteral("checkmark.circle.fill"),
                                       QStringLiteral("exclamationmark.triangle.fill")}));
     symbols += onGeneral;
+    const QStringList inPlaceholders =
+        symbolsNamedIn(QStringLiteral(":/tavrin/app/PlaceholderSettingsPage.qml"));
+    EXPECT_EQ(inPlaceholders,
+              (QStringList{QStringLiteral("minus.circle"), QStringLiteral("chevron.right")}));
+    symbols += inPlaceholders;
     // The cloud box's symbol comes from the controller, one per masking state.
     symbols +=
         {QStringLiteral("shield.lefthalf.filled"), QStringLiteral("exclamationmark.triangle.fill")};

@@ -12,6 +12,8 @@ Window {
     required property var generalTab
     required property var shortcutsTab
     required property var aboutTab
+    required property var placeholderTab
+    required property var actionTab
     required property var icons
 
     function t(key) { return root.model.text(key, root.model.language) }
@@ -57,6 +59,8 @@ Window {
         sourceComponent: ({
             general: generalPage,
             shortcuts: shortcutsPage,
+            placeholders: placeholdersPage,
+            actions: actionsPage,
             ai: aiPage,
             about: aboutPage
         })[root.currentTab.name] ?? null
@@ -76,6 +80,21 @@ Window {
         ShortcutSettingsPage {
             settings: root.model
             tab: root.shortcutsTab
+        }
+    }
+    Component {
+        id: placeholdersPage
+        PlaceholderSettingsPage {
+            settings: root.model
+            tab: root.placeholderTab
+            icons: root.icons
+        }
+    }
+    Component {
+        id: actionsPage
+        ActionSettingsPage {
+            settings: root.model
+            tab: root.actionTab
         }
     }
     Component {
