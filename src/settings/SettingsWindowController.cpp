@@ -8,8 +8,12 @@
 
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
+#include <memory>
+#include <utility>
 
 #include "AISettingsController.h"
+#include "PrivacySettingsController.h"
 #include "SettingsWindowModel.h"
 
 SettingsWindowController::SettingsWindowController(AppEnvironment& environment, HotKeys* hotKeys,
@@ -21,7 +25,8 @@ SettingsWindowController::SettingsWindowController(AppEnvironment& environment, 
     : QObject(parent),
       m_model(new SettingsWindowModel(environment, hotKeys, this)),
       m_aiTab(new AISettingsController(environment.aiService(), cloud,
-                                       environment.settings().defaults(), this)) {
+                                       environment.settings().defaults(), this)),
+      m_privacyTab(new PrivacySettingsController(environment, this)) {
     // While a recorder records, the window holds the keyboard: the desktop's (and this
     // program's own) global shortcuts would otherwise take the combination before it arrives.
     connect(m_model, &SettingsWindowModel::recordingChanged, this, [this] {
@@ -30,9 +35,26 @@ SettingsWindowController::SettingsWindowController(AppEnvironment& environment, 
         }
     });
     m_aiTab->setLanguage(environment.appLanguage());
+    // The erasure holds the main thread: its status line is on screen first.
+    m_privacyTab->setAfterNextFrame([this](std::function<void()> work) {
+        if (!m_window || !m_window->isExposed()) {
+            QTimer::singleShot(0, m_privacyTab, std::move(work));
+            return;
+        }
+        auto once = std::make_shared<std::function<void()>>(std::move(work));
+        const auto runOnce = [once] {
+            if (*once) std::exchange(*once, {})();
+        };
+        connect(m_window.get(), &QQuickWindow::frameSwapped, m_privacyTab, runOnce,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        // A window that draws nothing more (covered, minimized) must not hold the erasure.
+        QTimer::singleShot(kFrameWaitLimitMs, m_privacyTab, runOnce);
+        m_window->requestUpdate();
+    });
     // The open window follows a language switch at once, title included.
     connect(m_model, &SettingsWindowModel::languageChanged, this, [this, &environment] {
         m_aiTab->setLanguage(environment.appLanguage());
+        m_privacyTab->setLanguage(environment.appLanguage());
         if (m_window) {
             m_window->setTitle(m_model->text(QStringLiteral("Einstellungen")));
         }
@@ -53,6 +75,7 @@ void SettingsWindowController::show() {
             AppQml::createWindow(*m_engine, AppQml::fileURL(QStringLiteral("SettingsWindow.qml")),
                                  {{QStringLiteral("model"), QVariant::fromValue<QObject*>(m_model)},
                                   {QStringLiteral("aiTab"), QVariant::fromValue<QObject*>(m_aiTab)},
+                                  {QStringLiteral("privacyTab"), QVariant::fromValue<QObject*>(m_privacyTab)},
                                   {QStringLiteral("icons"), QVariant::fromValue<QObject*>(icons)}});
         if (window == nullptr) {
             return;
@@ -62,6 +85,7 @@ void SettingsWindowController::show() {
     } else {
         // The window comes back with the page it had: read what may have changed meanwhile.
         m_aiTab->loadSettings();
+        m_privacyTab->loadSettings();
     }
     m_window->setTitle(m_model->text(QStringLiteral("Einstellungen")));
     m_window->show();

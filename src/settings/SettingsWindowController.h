@@ -4,6 +4,7 @@
 #include <memory>
 
 class AISettingsController;
+class PrivacySettingsController;
 class AppEnvironment;
 class CloudProvider;
 class HotKeys;
@@ -21,6 +22,9 @@ class SettingsWindowController : public QObject {
     Q_OBJECT
 
 public:
+    // How long the erasure waits for its status line to be drawn, at most.
+    static constexpr int kFrameWaitLimitMs = 250;
+
     // With the environment's own cloud provider.
     SettingsWindowController(AppEnvironment& environment, HotKeys* hotKeys,
                              QObject* parent = nullptr);
@@ -33,11 +37,14 @@ public:
 
     SettingsWindowModel& model() const { return *m_model; }
     AISettingsController& aiTab() const { return *m_aiTab; }
+    // Its desktop parts are set by the program (PrivacySettingsController::setDesktop).
+    PrivacySettingsController& privacyTab() const { return *m_privacyTab; }
     QQuickWindow* window() const { return m_window.get(); }
 
 private:
     SettingsWindowModel* m_model;
     AISettingsController* m_aiTab;
+    PrivacySettingsController* m_privacyTab;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };

@@ -9,6 +9,7 @@ Window {
 
     required property var model
     required property var aiTab
+    required property var privacyTab
     required property var icons
 
     function t(key) { return root.model.text(key, root.model.language) }
@@ -51,7 +52,8 @@ Window {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        sourceComponent: root.currentTab.name === "ai" ? aiPage : shortcutsPage
+        sourceComponent: ({ ai: aiPage, privacy: privacyPage })[root.currentTab.name]
+                         ?? shortcutsPage
     }
 
     Component {
@@ -65,6 +67,14 @@ Window {
         AISettingsPage {
             settings: root.model
             tab: root.aiTab
+            icons: root.icons
+        }
+    }
+    Component {
+        id: privacyPage
+        PrivacySettingsPage {
+            settings: root.model
+            tab: root.privacyTab
             icons: root.icons
         }
     }
