@@ -25,7 +25,7 @@ TEST(SettingsTabsTest, SevenTabsInTheirOrderWithTitleSymbolAndHeight) {
         {SettingsTab::placeholders, "Platzhalter", "curlybraces", 560, false},
         {SettingsTab::actions, "Aktionen", "command", 480, false},
         {SettingsTab::ai, "KI", "sparkles", 500, true},
-        {SettingsTab::privacy, "Privatsphäre", "lock.shield", 590, false},
+        {SettingsTab::privacy, "Privatsphäre", "lock.shield", 590, true},
         {SettingsTab::about, "Über", "info.circle", 520, false},
     };
     const QList<SettingsTabInfo>& tabs = SettingsTabs::all();
@@ -46,7 +46,8 @@ TEST(SettingsTabsTest, OnlyTabsWithAPageAreShownInTheirOrder) {
     for (const SettingsTabInfo& info : SettingsTabs::shown()) {
         names.append(info.name);
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("shortcuts"), QStringLiteral("ai")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("shortcuts"), QStringLiteral("ai"),
+                                  QStringLiteral("privacy")}));
 }
 
 // The symbols the views name as literals, read from the views themselves.
@@ -74,6 +75,15 @@ TEST(SettingsTabsTest, EverySymbolOfTheFrameAndTheAITabIsInTheIconTable) {
     // The cloud box's symbol comes from the controller, one per masking state.
     symbols +=
         {QStringLiteral("shield.lefthalf.filled"), QStringLiteral("exclamationmark.triangle.fill")};
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
+}
+
+TEST(SettingsTabsTest, EverySymbolOfThePrivacyTabIsInTheIconTable) {
+    QStringList symbols = symbolsNamedIn(QStringLiteral(":/tavrin/app/PrivacySettingsPage.qml"));
+    EXPECT_GE(symbols.size(), 2) << "the page names its symbols as literals";
+    // The overview rows' symbols, named in the controller, are held by ui_EmittedSymbolsTest.
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
     }

@@ -455,6 +455,8 @@ ScrollView {
         footer: DialogButtonBox {
             Button {
                 objectName: "eraseCancel"
+                // The default: Return in the field chooses it too.
+                highlighted: true
                 text: root.t("Abbrechen")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
