@@ -533,6 +533,12 @@ Thank you for your message.”</translation></message>
     <message><source>Datenlöschung nicht vollständig abgeschlossen</source><translation>Data Deletion Not Fully Completed</translation></message>
     <message><source>%1 Tavrin wird beendet, damit kein teilweise zurückgesetzter Zustand weiterverwendet wird. Starte die App neu und versuche es erneut oder kontaktiere den Support.</source><translation>%1 Tavrin will quit so that no partially reset state is used further. Restart the app and try again or contact support.</translation></message>
     <message><source>Beenden</source><translation>Quit</translation></message>
+    <message><source>Sichern unter</source><translation>Save As</translation></message>
+    <message><source>Öffnen</source><translation>Open</translation></message>
+    <message><source>Dateiname:</source><translation>File name:</translation></message>
+    <message><source>Ordner:</source><translation>Look in:</translation></message>
+    <message><source>Dateityp:</source><translation>File type:</translation></message>
+    <message><source>Alle Dateien</source><translation>All Files</translation></message>
     <message><source>Kein Element ausgewählt</source><translation>No Item Selected</translation></message>
     <message><source>Gekürzt – ␣ zeigt mehr, ↩ fügt alles ein (%@ Zeichen)</source><translation>Shortened – ␣ shows more, ↩ pastes everything (%@ characters)</translation></message>
     <message><source>alle Aktionen</source><translation>all actions</translation></message>

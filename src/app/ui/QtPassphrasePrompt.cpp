@@ -9,14 +9,15 @@ QtPassphrasePrompt::QtPassphrasePrompt(std::function<QWindow*()> parentWindow)
     : m_parentWindow(std::move(parentWindow)) {}
 
 QtPassphrasePrompt::~QtPassphrasePrompt() {
-    if (m_open) {
+    if (m_open && m_open->isVisible()) {
         m_open->reject();
     }
 }
 
 void QtPassphrasePrompt::askPassphrase(const QString& title, const QString& informativeText,
                                        std::function<void(std::optional<QString>)> reply) {
-    if (m_open) {
+    // A closed dialog lingers until its deferred deletion; only a visible one is open.
+    if (m_open && m_open->isVisible()) {
         reply(std::nullopt);
         return;
     }
@@ -24,7 +25,8 @@ void QtPassphrasePrompt::askPassphrase(const QString& title, const QString& info
     m_open = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
-    dialog->setLabelText(title + QStringLiteral("\n\n") + informativeText);
+    dialog->setLabelText(QStringLiteral("<b>%1</b><br><br>%2")
+                             .arg(title.toHtmlEscaped(), informativeText.toHtmlEscaped()));
     dialog->setInputMode(QInputDialog::TextInput);
     dialog->setTextEchoMode(QLineEdit::Password);
     dialog->setOkButtonText(localized(QStringLiteral("OK")));

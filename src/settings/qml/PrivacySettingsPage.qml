@@ -310,7 +310,8 @@ ScrollView {
     component Confirmation: Dialog {
         id: confirmation
         property string actionTitle
-        property bool destructive: false
+        // The action's text colour: red for one that destroys.
+        property color actionColor: palette.buttonText
         signal confirmed()
         parent: Overlay.overlay
         anchors.centerIn: parent
@@ -331,7 +332,7 @@ ScrollView {
             Button {
                 objectName: "confirmAction"
                 text: confirmation.actionTitle
-                palette.buttonText: confirmation.destructive ? root.red : palette.buttonText
+                palette.buttonText: confirmation.actionColor
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         }
@@ -349,7 +350,7 @@ ScrollView {
         objectName: "clearHistoryDialog"
         title: root.t("Gesamten Verlauf unwiderruflich löschen?")
         actionTitle: root.t("Alles löschen")
-        destructive: true
+        actionColor: root.red
         onConfirmed: root.tab.clearHistory()
     }
 
