@@ -17,6 +17,7 @@
 #include <OnboardingWindowController.h>
 #include <QmlPanelController.h>
 #include <QmlPasteStackHUDWindow.h>
+#include <SceneRenderer.h>
 #include <QtScheduler.h>
 #include <PrivacySettingsController.h>
 #include <QtFileDialogs.h>
@@ -53,6 +54,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 
@@ -114,6 +116,10 @@ int runCommand(int argc, char** argv, const CommandLineClient::Command& command)
 }
 
 int main(int argc, char** argv) {
+    // glibc gives every thread that allocates an arena of its own, up to eight per core; what
+    // the index build's and the workers' threads freed stays there, about 15 MB at 100,000
+    // clips, never given back. Two arenas keep the program's memory close to what it holds.
+    mallopt(M_ARENA_MAX, 2);
     using Kind = CommandLineClient::Kind;
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -151,6 +157,7 @@ int main(int argc, char** argv) {
                 "Tavrin: Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt). Tavrin braucht eine "
                 "X11-Sitzung; \"tavrin --status\" geht auch ohne."));
         }
+        SceneRenderer::use();
         // Widgets for the tray icon and its menu.
         app = std::make_unique<QApplication>(argc, argv);
         // Closing the setup or settings window leaves the tray application running.

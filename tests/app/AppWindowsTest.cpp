@@ -27,6 +27,7 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 #include <SettingsWindowModel.h>
 #include <TrayController.h>
 #include <UpdateChecker.h>
+#include <WindowWarmUp.h>
 
 #include <FakeHotKeys.h>
 #include <FakeWindowBackground.h>
@@ -217,6 +218,29 @@ TEST_F(AppWindowsTest, SetupWindowIsMappedWithItsDrawnFrameAsBackground) {
     EXPECT_GT(colourCount(shown), 8) << "its content, not a plain area";
     EXPECT_TRUE(background.picture(window).isNull())
         << "gone once the window has drawn where it is seen";
+}
+
+TEST_F(AppWindowsTest, WarmedPictureStaysUntilAFrameIsDrawnWhereItIsSeen) {
+    // The software renderer draws a frame at show(), before the window is mapped; clearing the
+    // picture on that frame left the mapped window black until the next one.
+    QQuickWindow window;
+    window.resize(200, 120);
+    window.setColor(Qt::darkCyan);
+    FakeWindowBackground background;
+    WindowWarmUp warmUp(window, &background);
+    bool done = false;
+    warmUp.start([&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_FALSE(background.picture(window).isNull());
+
+    emit window.frameSwapped();  // drawn while unmapped
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(background.picture(window).isNull()) << "a frame nobody saw took it away";
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return background.picture(window).isNull(); }, 5000))
+        << "the window's own frame where it is seen takes over";
 }
 
 TEST_F(AppWindowsTest, SetupWindowClosedBeforeItCameOnScreenStaysAway) {

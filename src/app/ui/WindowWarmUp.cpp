@@ -99,14 +99,20 @@ void WindowWarmUp::end(Ending ending) {
     m_window->setFlags(m_flagsBefore);
     if (withBackground && m_background->setPicture(*m_window, picture)) {
         // Its own first frame after the next mapping takes over; a later change of its content
-        // must not show the old picture for a moment where it is uncovered.
+        // must not show the old picture for a moment where it is uncovered. Only a frame drawn
+        // while the window is exposed counts: the software renderer draws one at show(),
+        // before the mapping, which never reaches the screen, and the picture cleared then
+        // would leave the mapped window black until the next one.
         disconnect(m_frameOnScreen);
         m_frameOnScreen = connect(
             m_window, &QQuickWindow::frameSwapped, this,
             [this] {
-                if (m_window) m_background->clear(*m_window);
+                if (m_window && m_window->isExposed()) {
+                    disconnect(m_frameOnScreen);
+                    m_background->clear(*m_window);
+                }
             },
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            Qt::QueuedConnection);
     }
     m_running = false;
     if (std::function<void()> done = std::move(m_done)) {
