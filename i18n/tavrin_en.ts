@@ -109,6 +109,15 @@
     <message><source>Passphrase falsch oder Datei beschädigt.</source><translation>Wrong passphrase or damaged file.</translation></message>
     <message><source>Die Datei „%1“ konnte nicht gespeichert werden: %2</source><translation>The file “%1” could not be saved: %2</translation></message>
     <message><source>Die Datei „%1“ konnte nicht gelesen werden: %2</source><translation>The file “%1” could not be read: %2</translation></message>
+    <message><source>Passphrase für den Board-Export festlegen</source><translation>Set a passphrase for the board export</translation></message>
+    <message><source>Passphrase der Board-Datei eingeben</source><translation>Enter the passphrase of the board file</translation></message>
+    <message><source>Mindestens 8 Zeichen. Der Empfänger braucht dieselbe Passphrase – ohne sie ist die Datei wertlos.</source><translation>At least 8 characters. The recipient needs the same passphrase – without it the file is worthless.</translation></message>
+    <message><source>Export fehlgeschlagen</source><translation>Export failed</translation></message>
+    <message><source>Import fehlgeschlagen</source><translation>Import failed</translation></message>
+    <message><source>Zu wenig Arbeitsspeicher.</source><translation>Not enough memory.</translation></message>
+    <message><source>Boards</source><translation>Boards</translation></message>
+    <message><source>Quellen</source><translation>Sources</translation></message>
+    <message><source>Benannte Clips</source><translation>Named Clips</translation></message>
     <message><source>Tavrin-Schlüsselbunddaten konnten nicht gelöscht werden (Status %lld).</source><translation>Tavrin’s keyring data could not be deleted (status %lld).</translation></message>
     <message><source>Der Ordner „%1“ konnte nicht gelesen werden: %2</source><translation>The folder “%1” could not be read: %2</translation></message>
     <message><source>„%1“ konnte nicht gelöscht werden: %2</source><translation>“%1” could not be deleted: %2</translation></message>

@@ -3,6 +3,7 @@
 #include "LibraryState.h"
 
 #include <AppEnvironment.h>
+#include <BackupError.h>
 #include <BackupService.h>
 #include <BoardStore.h>
 #include <ClipStore.h>
@@ -16,6 +17,8 @@
 #include <AppLanguage.h>
 #include <TavrinError.h>
 #include <TextHelpers.h>
+
+#include <QFile>
 
 #include <condition_variable>
 #include <mutex>
@@ -199,6 +202,16 @@ void BoardTransfer::importBoardFile() {
             BoardStore* boards = &env->boardStore();
             self->runJob(
                 [database, clips, boards, path, pass = *pass] {
+                    // Any file can be chosen: one that is not ours (a film, say) is told
+                    // apart by its first bytes before all of it is read into memory.
+                    {
+                        QFile probe(path);
+                        if (probe.open(QIODevice::ReadOnly) &&
+                            probe.read(BackupService::kMagic.size()) !=
+                                BackupService::kMagic) {
+                            throw BackupError(BackupError::Case::invalidFormat);
+                        }
+                    }
                     const BackupService::Payload payload =
                         BackupService::decrypt(BackupService::readFile(path), pass);
                     BackupService::importPayload(payload, *database, *clips, *boards,

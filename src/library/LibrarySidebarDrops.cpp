@@ -7,6 +7,8 @@
 #include <AppEnvironment.h>
 #include <BoardStore.h>
 
+#include <limits>
+
 QString LibrarySidebarModel::beginBoardDrag(qint64 boardID) {
     setDraggingBoardID(boardID);
     return LibraryDragPayload::forBoard(boardID);
@@ -119,10 +121,8 @@ bool LibrarySidebarModel::adoptDraggedTitledClip(qint64 index, qint64 boardID) {
     if (!m_draggedClip || m_draggedClip->index != index) return false;
     const TitledClip expected = m_draggedClip->clip;
     m_draggedClip.reset();
-    const QList<TitledClip>& clips = m_state.titledClips();
-    if (index < 0 || index >= clips.size() || clips.at(index) != expected) return false;
-    m_state.adoptTitledClip(int(index), boardID, m_env);
-    return true;
+    if (index < 0 || index > std::numeric_limits<int>::max()) return false;
+    return m_state.adoptTitledClip(int(index), boardID, m_env, expected);
 }
 
 bool LibrarySidebarModel::mayMoveItem(qint64 itemID) {
