@@ -132,6 +132,15 @@
     <message><source>Passphrase falsch oder Datei beschädigt.</source><translation>Wrong passphrase or damaged file.</translation></message>
     <message><source>Die Datei „%1“ konnte nicht gespeichert werden: %2</source><translation>The file “%1” could not be saved: %2</translation></message>
     <message><source>Die Datei „%1“ konnte nicht gelesen werden: %2</source><translation>The file “%1” could not be read: %2</translation></message>
+    <message><source>Passphrase für den Board-Export festlegen</source><translation>Set a passphrase for the board export</translation></message>
+    <message><source>Passphrase der Board-Datei eingeben</source><translation>Enter the passphrase of the board file</translation></message>
+    <message><source>Mindestens 8 Zeichen. Der Empfänger braucht dieselbe Passphrase – ohne sie ist die Datei wertlos.</source><translation>At least 8 characters. The recipient needs the same passphrase – without it the file is worthless.</translation></message>
+    <message><source>Export fehlgeschlagen</source><translation>Export failed</translation></message>
+    <message><source>Import fehlgeschlagen</source><translation>Import failed</translation></message>
+    <message><source>Zu wenig Arbeitsspeicher.</source><translation>Not enough memory.</translation></message>
+    <message><source>Boards</source><translation>Boards</translation></message>
+    <message><source>Quellen</source><translation>Sources</translation></message>
+    <message><source>Benannte Clips</source><translation>Named Clips</translation></message>
     <message><source>Tavrin-Schlüsselbunddaten konnten nicht gelöscht werden (Status %lld).</source><translation>Tavrin’s keyring data could not be deleted (status %lld).</translation></message>
     <message><source>Der Ordner „%1“ konnte nicht gelesen werden: %2</source><translation>The folder “%1” could not be read: %2</translation></message>
     <message><source>„%1“ konnte nicht gelöscht werden: %2</source><translation>“%1” could not be deleted: %2</translation></message>
@@ -507,6 +516,90 @@ Good day {Name}
 Thank you for your message.”</translation></message>
     <message><source>Neue Regel – Zeilenumbrüche mit ↩ …</source><translation>New rule – line breaks with ↩ …</translation></message>
     <message><source>Regel hinzufügen</source><translation>Add rule</translation></message>
+    <message><source>Auf einen Blick</source><translation>At a glance</translation></message>
+    <message><source>AES-256-GCM aktiv</source><translation>AES-256-GCM active</translation></message>
+    <message><source>Schlüssel im Schlüsselbund der Sitzung (Secret Service) · kein Klartext auf der Platte</source><translation>Key in the session keyring (Secret Service) · no plain text on disk</translation></message>
+    <message><source>Keine Netzwerkverbindungen</source><translation>No network connections</translation></message>
+    <message><source>Updates, Modell-Downloads und Cloud-KI nur auf deinen Klick</source><translation>Updates, model downloads and cloud AI only when you click</translation></message>
+    <message><source>%1 Items im Verlauf · %2 in Boards</source><translation>%1 items in history · %2 in boards</translation></message>
+    <message><source>Verlauf: %1 verschlüsselt gespeichert</source><translation>History: %1 stored encrypted</translation></message>
+    <message><source>Verlauf wird gezählt …</source><translation>Counting the history …</translation></message>
+    <message><source>%1 Kopien nie gespeichert</source><translation>%1 copies never stored</translation></message>
+    <message><source>%1× als vertraulich markiert · %2× aus ausgeschlossenen Apps</source><translation>%1× marked confidential · %2× from excluded apps</translation></message>
+    <message><source>%1 Secrets mit Auto-Verfall</source><translation>%1 secrets with auto-expiry</translation></message>
+    <message><source>Erkannte 2FA-Codes, Passwörter und API-Keys – löschen sich nach 60 Sekunden</source><translation>Detected 2FA codes, passwords and API keys – deleted after 60 seconds</translation></message>
+    <message><source>Speicherort anzeigen</source><translation>Show storage location</translation></message>
+    <message><source>Duplikate</source><translation>Duplicates</translation></message>
+    <message><source>Beim Kopieren erkennt Tavrin exakte und fast identische Kopien (nur Leerzeichen/Zeilenenden anders) und hält den Verlauf automatisch sauber. Die Bereinigung räumt zusätzlich Alt-Bestände auf – pro Duplikat-Gruppe bleibt das neueste Item (gepinnte und benannte zuerst). Boards bleiben unberührt.</source><translation>When copying, Tavrin detects exact and near-identical copies (differing only in spaces/line endings) and keeps the history clean automatically. The clean-up also tidies up older entries – the newest item of each duplicate group stays (pinned and named ones first). Boards are left untouched.</translation></message>
+    <message><source>Duplikate im Verlauf bereinigen …</source><translation>Clean Up Duplicates in History …</translation></message>
+    <message><source>Fast identische Kopien im Verlauf zusammenführen? Pro Gruppe bleibt ein Item erhalten.</source><translation>Merge near-identical copies in the history? One item per group is kept.</translation></message>
+    <message><source>Duplikate bereinigen</source><translation>Clean Up Duplicates</translation></message>
+    <message><source>Duplikate werden gesucht …</source><translation>Looking for duplicates …</translation></message>
+    <message><source>%1 Duplikate entfernt.</source><translation>%1 duplicates removed.</translation></message>
+    <message><source>Keine Duplikate gefunden.</source><translation>No duplicates found.</translation></message>
+    <message><source>Bereinigung fehlgeschlagen: %1</source><translation>Clean-up failed: %1</translation></message>
+    <message><source>Aufbewahrung</source><translation>Retention</translation></message>
+    <message><source>Löschen nach:</source><translation>Delete after:</translation></message>
+    <message><source>Maximale Anzahl:</source><translation>Maximum number:</translation></message>
+    <message><source>7 Tage</source><translation>7 days</translation></message>
+    <message><source>30 Tage</source><translation>30 days</translation></message>
+    <message><source>90 Tage</source><translation>90 days</translation></message>
+    <message><source>1 Jahr</source><translation>1 year</translation></message>
+    <message><source>Für immer</source><translation>Forever</translation></message>
+    <message><source>Unbegrenzt</source><translation>Unlimited</translation></message>
+    <message><source>Nach dem Einfügen aus dem Verlauf löschen</source><translation>Delete from history after pasting</translation></message>
+    <message><source>Eingefügte Items verschwinden aus dem Verlauf – gepinnte Items und Boards bleiben.</source><translation>Pasted items disappear from the history – pinned items and boards stay.</translation></message>
+    <message><source>2FA-Codes nach 60 Sekunden löschen</source><translation>Delete 2FA codes after 60 seconds</translation></message>
+    <message><source>Passwörter &amp; API-Keys nach 60 Sekunden löschen</source><translation>Delete passwords &amp; API keys after 60 seconds</translation></message>
+    <message><source>Fängt Passwörter aus Browser-Extensions (z. B. Proton Pass in Chrome) sowie API-Keys, Tokens und Private Keys ab, die sich nicht als vertraulich markieren.</source><translation>Catches passwords from browser extensions (e.g. Proton Pass in Chrome) as well as API keys, tokens and private keys that do not mark themselves as confidential.</translation></message>
+    <message><source>IBANs &amp; Kreditkartennummern nach 60 Sekunden löschen</source><translation>Delete IBANs &amp; credit card numbers after 60 seconds</translation></message>
+    <message><source>Erkennt Finanzdaten per Prüfsummen-Validierung (mod-97/Luhn). Abschalten, wenn du beruflich häufig IBANs kopierst und im Verlauf brauchst.</source><translation>Detects financial data by checksum validation (mod-97/Luhn). Turn off if you often copy IBANs for work and need them in the history.</translation></message>
+    <message><source>Ausgeschlossene Apps</source><translation>Excluded Apps</translation></message>
+    <message><source>Kopien aus diesen Apps werden nie erfasst. Gängige Passwort-Manager sind immer ausgeschlossen.</source><translation>Copies from these apps are never captured. Common password managers are always excluded.</translation></message>
+    <message><source>App hinzufügen …</source><translation>Add App …</translation></message>
+    <message><source>Hinzufügen</source><translation>Add</translation></message>
+    <message><source>Keine Apps gefunden.</source><translation>No apps found.</translation></message>
+    <message><source>Sicherung</source><translation>Backup</translation></message>
+    <message><source>Exportiert Verlauf und Boards als eine Datei, verschlüsselt mit einer Passphrase deiner Wahl (AES-256, PBKDF2). Ohne Passphrase ist die Datei wertlos.</source><translation>Exports history and boards as one file, encrypted with a passphrase of your choice (AES-256, PBKDF2). Without the passphrase the file is worthless.</translation></message>
+    <message><source>Sicherung exportieren …</source><translation>Export Backup …</translation></message>
+    <message><source>Sicherung importieren …</source><translation>Import Backup …</translation></message>
+    <message><source>Passphrase für die Sicherung festlegen</source><translation>Set a passphrase for the backup</translation></message>
+    <message><source>Passphrase der Sicherung eingeben</source><translation>Enter the backup's passphrase</translation></message>
+    <message><source>Mindestens 8 Zeichen. Gut merken – ohne Passphrase gibt es keinen Zugriff auf die Sicherung.</source><translation>At least 8 characters. Remember it well – without the passphrase there is no access to the backup.</translation></message>
+    <message><source>OK</source><translation>OK</translation></message>
+    <message><source>Export abgebrochen (Passphrase fehlt oder zu kurz).</source><translation>Export cancelled (passphrase missing or too short).</translation></message>
+    <message><source>Sicherung wird exportiert …</source><translation>Exporting backup …</translation></message>
+    <message><source>Exportiert: %1 Verlaufs-Items, %2 Board(s).</source><translation>Exported: %1 history items, %2 board(s).</translation></message>
+    <message><source>%1 beschädigte Inhalte konnten nicht gesichert werden.</source><translation>%1 damaged contents could not be backed up.</translation></message>
+    <message><source>Export fehlgeschlagen: %1</source><translation>Export failed: %1</translation></message>
+    <message><source>Sicherung wird importiert …</source><translation>Importing backup …</translation></message>
+    <message><source>Importiert: %1 Verlaufs-Items, %2 Board(s).</source><translation>Imported: %1 history items, %2 board(s).</translation></message>
+    <message><source>Import fehlgeschlagen: %1</source><translation>Import failed: %1</translation></message>
+    <message><source>Gesamten Verlauf löschen …</source><translation>Delete Entire History …</translation></message>
+    <message><source>Gesamten Verlauf unwiderruflich löschen?</source><translation>Delete the entire history irrevocably?</translation></message>
+    <message><source>Alles löschen</source><translation>Delete All</translation></message>
+    <message><source>Verlauf wird gelöscht …</source><translation>Deleting the history …</translation></message>
+    <message><source>Löschen fehlgeschlagen: %1</source><translation>Deletion failed: %1</translation></message>
+    <message><source>Alle lokalen Tavrin-Daten</source><translation>All Local Tavrin Data</translation></message>
+    <message><source>Entfernt Verlauf, Boards, Einstellungen, Tavrin-Modelle, API-Keys und den lokalen Inhaltsschlüssel. Externe Sicherungsdateien und wiederverwendete Modelle anderer Apps bleiben bestehen.</source><translation>Removes history, boards, settings, Tavrin models, API keys and the local content key. External backup files and models reused from other apps remain.</translation></message>
+    <message><source>Alle Tavrin-Daten löschen …</source><translation>Delete All Tavrin Data …</translation></message>
+    <message><source>LÖSCHEN</source><translation>DELETE</translation></message>
+    <message><source>Alle lokalen Tavrin-Daten unwiderruflich löschen?</source><translation>Irrevocably delete all local Tavrin data?</translation></message>
+    <message><source>Exportiere vorher eine Sicherung, falls du Inhalte behalten möchtest. Gib %1 ein und wähle anschließend „Alle Daten löschen“. Tavrin wird danach beendet.</source><translation>Export a backup first if you want to keep content. Type %1 and then choose “Delete All Data”. Tavrin will quit afterwards.</translation></message>
+    <message><source>Alle Daten löschen</source><translation>Delete All Data</translation></message>
+    <message><source>Nicht gelöscht: Bestätigungswort stimmt nicht überein.</source><translation>Not deleted: confirmation word does not match.</translation></message>
+    <message><source>Alle Tavrin-Daten werden gelöscht …</source><translation>Deleting all Tavrin data …</translation></message>
+    <message><source>Tavrin-Daten gelöscht</source><translation>Tavrin Data Deleted</translation></message>
+    <message><source>Die lokale App-Ablage wurde entfernt. Externe Sicherungsdateien wurden nicht verändert. Tavrin wird jetzt beendet.</source><translation>The local app storage has been removed. External backup files were not changed. Tavrin will now quit.</translation></message>
+    <message><source>Datenlöschung nicht vollständig abgeschlossen</source><translation>Data Deletion Not Fully Completed</translation></message>
+    <message><source>%1 Tavrin wird beendet, damit kein teilweise zurückgesetzter Zustand weiterverwendet wird. Starte die App neu und versuche es erneut oder kontaktiere den Support.</source><translation>%1 Tavrin will quit so that no partially reset state is used further. Restart the app and try again or contact support.</translation></message>
+    <message><source>Beenden</source><translation>Quit</translation></message>
+    <message><source>Sichern unter</source><translation>Save As</translation></message>
+    <message><source>Öffnen</source><translation>Open</translation></message>
+    <message><source>Dateiname:</source><translation>File name:</translation></message>
+    <message><source>Ordner:</source><translation>Look in:</translation></message>
+    <message><source>Dateityp:</source><translation>File type:</translation></message>
+    <message><source>Alle Dateien</source><translation>All Files</translation></message>
     <message><source>Kein Element ausgewählt</source><translation>No Item Selected</translation></message>
     <message><source>Gekürzt – ␣ zeigt mehr, ↩ fügt alles ein (%@ Zeichen)</source><translation>Shortened – ␣ shows more, ↩ pastes everything (%@ characters)</translation></message>
     <message><source>alle Aktionen</source><translation>all actions</translation></message>

@@ -3,6 +3,7 @@
 #include "PanelRowFormatter.h"
 
 #include <AppLanguage.h>
+#include <RelativeAge.h>
 #include <TextHelpers.h>
 
 #include <algorithm>
@@ -131,7 +132,7 @@ QVariant PanelListModel::data(const QModelIndex& index, int role) const {
         }
         return QString();
     case AgeRole:
-        return PanelRowFormatter::relativeAge(
+        return RelativeAge::format(
             clip.createdAt, m_ageNow, AppLanguages::localeIdentifier(AppLanguages::current()));
     default:
         return {};

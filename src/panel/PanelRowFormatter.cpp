@@ -5,16 +5,9 @@
 #include <ColorString.h>
 #include <TextHelpers.h>
 
-#include <unicode/locid.h>
-#include <unicode/reldatefmt.h>
-#include <unicode/unistr.h>
-
-#include <QHash>
 #include <QStringList>
 
 #include <cmath>
-#include <memory>
-#include <mutex>
 
 namespace {
 
@@ -46,25 +39,6 @@ Folded folded(const QString& text) {
     return result;
 }
 
-icu::RelativeDateTimeFormatter* formatterFor(const QString& localeIdentifier) {
-    static std::mutex mutex;
-    static QHash<QString, std::shared_ptr<icu::RelativeDateTimeFormatter>> formatters;
-    const std::lock_guard lock(mutex);
-    auto found = formatters.find(localeIdentifier);
-    if (found != formatters.end()) {
-        return found->get();
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    auto formatter = std::make_shared<icu::RelativeDateTimeFormatter>(
-        icu::Locale(localeIdentifier.toUtf8().constData()), nullptr, UDAT_STYLE_SHORT,
-        UDISPCTX_CAPITALIZATION_NONE, status);
-    if (U_FAILURE(status)) {
-        formatter.reset();
-    }
-    formatters.insert(localeIdentifier, formatter);
-    return formatter.get();
-}
-
 }  // namespace
 
 PanelRowFormatter::PanelRowFormatter(Clock clock, QObject* parent)
@@ -90,50 +64,6 @@ std::optional<std::pair<qsizetype, qsizetype>> PanelRowFormatter::highlightRange
         return std::nullopt;
     }
     return std::pair{haystack.begins[at], haystack.ends[at + foldedNeedle.size() - 1]};
-}
-
-QString PanelRowFormatter::relativeAge(const QDateTime& createdAt, const QDateTime& now,
-                                       const QString& localeIdentifier) {
-    if (!createdAt.isValid() || !now.isValid()) {
-        return {};
-    }
-    const qint64 seconds = createdAt.secsTo(now);
-    const qint64 magnitude = std::llabs(seconds);
-    // The largest unit that fits, as a whole number.
-    URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
-    qint64 count = magnitude;
-    if (magnitude >= 365LL * 86400) {
-        unit = UDAT_REL_UNIT_YEAR;
-        count = magnitude / (365LL * 86400);
-    } else if (magnitude >= 30LL * 86400) {
-        unit = UDAT_REL_UNIT_MONTH;
-        count = magnitude / (30LL * 86400);
-    } else if (magnitude >= 7LL * 86400) {
-        unit = UDAT_REL_UNIT_WEEK;
-        count = magnitude / (7LL * 86400);
-    } else if (magnitude >= 86400) {
-        unit = UDAT_REL_UNIT_DAY;
-        count = magnitude / 86400;
-    } else if (magnitude >= 3600) {
-        unit = UDAT_REL_UNIT_HOUR;
-        count = magnitude / 3600;
-    } else if (magnitude >= 60) {
-        unit = UDAT_REL_UNIT_MINUTE;
-        count = magnitude / 60;
-    }
-    icu::RelativeDateTimeFormatter* formatter = formatterFor(localeIdentifier);
-    if (formatter == nullptr) {
-        return {};
-    }
-    // A moment in the past has a negative offset ("vor 5 Min.").
-    const double offset = seconds >= 0 ? -double(count) : double(count);
-    icu::UnicodeString out;
-    UErrorCode status = U_ZERO_ERROR;
-    formatter->formatNumeric(offset, unit, out, status);
-    if (U_FAILURE(status)) {
-        return {};
-    }
-    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
 }
 
 QString PanelRowFormatter::metaText(const std::optional<QString>& sourceAppName,

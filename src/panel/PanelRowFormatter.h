@@ -45,10 +45,6 @@ public:
     // query has fewer than two characters or does not occur.
     static std::optional<std::pair<qsizetype, qsizetype>> highlightRange(const QString& title,
                                                                          const QString& query);
-    // The age of `createdAt` at `now` in the language's short relative form ("vor 5 Min."), in
-    // the largest whole unit; "" when either moment is invalid.
-    static QString relativeAge(const QDateTime& createdAt, const QDateTime& now,
-                               const QString& localeIdentifier);
     // The source application's name (when present and not empty) and the age text, joined by
     // " · ".
     static QString metaText(const std::optional<QString>& sourceAppName, const QString& age);

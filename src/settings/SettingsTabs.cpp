@@ -13,7 +13,7 @@ const QList<SettingsTabInfo>& SettingsTabs::all() {
         {SettingsTab::ai, QStringLiteral("ai"), QStringLiteral("KI"), QStringLiteral("sparkles"),
          500, true},
         {SettingsTab::privacy, QStringLiteral("privacy"), QStringLiteral("Privatsphäre"),
-         QStringLiteral("lock.shield"), 590, false},
+         QStringLiteral("lock.shield"), 590, true},
         {SettingsTab::about, QStringLiteral("about"), QStringLiteral("Über"),
          QStringLiteral("info.circle"), 520, true},
     };

@@ -7,6 +7,7 @@ class AISettingsController;
 class AboutSettingsController;
 class ActionSettingsController;
 class PlaceholderSettingsController;
+class PrivacySettingsController;
 class AppEnvironment;
 class CloudProvider;
 class GeneralSettingsController;
@@ -26,6 +27,9 @@ class SettingsWindowController : public QObject {
     Q_OBJECT
 
 public:
+    // How long the erasure waits for its status line to be drawn, at most.
+    static constexpr int kFrameWaitLimitMs = 250;
+
     // With the environment's own cloud provider.
     SettingsWindowController(AppEnvironment& environment, HotKeys* hotKeys,
                              QObject* parent = nullptr);
@@ -43,6 +47,8 @@ public:
     AboutSettingsController& aboutTab() const { return *m_aboutTab; }
     PlaceholderSettingsController& placeholderTab() const { return *m_placeholderTab; }
     ActionSettingsController& actionTab() const { return *m_actionTab; }
+    // Its desktop parts are set by the program (PrivacySettingsController::setDesktop).
+    PrivacySettingsController& privacyTab() const { return *m_privacyTab; }
     QQuickWindow* window() const { return m_window.get(); }
 
 private:
@@ -53,6 +59,7 @@ private:
     AboutSettingsController* m_aboutTab;
     PlaceholderSettingsController* m_placeholderTab;
     ActionSettingsController* m_actionTab;
+    PrivacySettingsController* m_privacyTab;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };

@@ -1,5 +1,6 @@
 #include "BackupService.h"
 
+#include "AppDatabase.h"
 #include "BackupError.h"
 #include "BoardStore.h"
 #include "CipherError.h"
@@ -496,6 +497,56 @@ void BackupService::restore(const Payload& payload, ClipStore& clipStore,
                                        item->title);
         }
     }
+}
+
+BackupService::ImportResult BackupService::importPayload(const Payload& payload,
+                                                        AppDatabase& database,
+                                                        ClipStore& clipStore,
+                                                        BoardStore& boardStore,
+                                                        const ThumbnailMaker& thumbnailMaker) {
+    // Thumbnails are made before the transaction, so the queue waits only for the writes.
+    QList<ClipItem> history;
+    history.reserve(payload.history.size());
+    // Oldest first, so that the newest clip is inserted last; equal content refreshes.
+    for (auto clip = payload.history.crbegin(); clip != payload.history.crend(); ++clip) {
+        history.append(makeClipItem(*clip, thumbnailMaker));
+    }
+    QList<BoardStore::NewBoard> boards;
+    boards.reserve(payload.boards.size());
+    for (const BoardDTO& dto : payload.boards) {
+        BoardStore::NewBoard board;
+        board.name = dto.name;
+        board.colorHex = dto.colorHex;
+        board.symbolName = dto.symbolName;
+        board.isProtected = dto.isProtected;
+        board.items.reserve(dto.items.size());
+        for (const BoardItemDTO& item : dto.items) {
+            board.items.append({makeClipItem(item.clip, thumbnailMaker), item.title});
+        }
+        boards.append(std::move(board));
+    }
+
+    struct Written {
+        QList<ClipItemRecord> clips;
+        QList<Board> boards;
+    };
+    const Written written = database.dbQueue().write([&](DatabaseConnection& db) {
+        Written w;
+        w.clips = clipStore.insertBatch(db, history);
+        w.boards = boardStore.insertBoards(db, boards);
+        return w;
+    });
+
+    boardStore.noteBoardsInserted();
+    try {
+        clipStore.noteCommitted(written.clips);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // Committed rows that do not open again stay stored and are reported by the store's
+        // lists; the import itself has stored everything.
+    }
+    return {written.clips.size(), written.boards};
 }
 
 ClipItem BackupService::makeClipItem(const ClipDTO& dto, const ThumbnailMaker& thumbnailMaker) {

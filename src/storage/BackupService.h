@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Board.h"
 #include "ClipItem.h"
 #include "ClipItemKind.h"
 #include "ContentKey.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class AppDatabase;
 class BoardStore;
 class ClipStore;
 
@@ -155,6 +157,20 @@ public:
     // first store error ends it and what was stored before stays.
     static void restore(const Payload& payload, ClipStore& clipStore, BoardStore& boardStore,
                         const ThumbnailMaker& thumbnailMaker = {});
+
+    // What importPayload stored.
+    struct ImportResult {
+        qsizetype historyClips = 0;  // clips stored or refreshed
+        QList<Board> boards;         // the new boards, in file order
+    };
+    // Writes the payload into the stores as restore() does (history from the last clip to the
+    // first, equal content refreshing the stored clip; each board new, ungrouped, after all
+    // others, its first item on top) but in ONE write transaction: any failure rolls all of
+    // it back and nothing is stored. The queue is held for the whole write; run it off the
+    // main thread. Store, sealing and database errors pass through.
+    static ImportResult importPayload(const Payload& payload, AppDatabase& database,
+                                      ClipStore& clipStore, BoardStore& boardStore,
+                                      const ThumbnailMaker& thumbnailMaker = {});
 
     // A clip to store: no id, title, expiry or hash; a thumbnail made from the image bytes
     // when there are any (none when that fails); byte size = UTF-8 bytes of the plain text,

@@ -110,6 +110,38 @@ void BoardStore::deleteBoard(qint64 boardID) {
     dropSearchIndex();
 }
 
+QList<Board> BoardStore::insertBoards(DatabaseConnection& db,
+                                      const QList<NewBoard>& boards) const {
+    QList<Board> stored;
+    stored.reserve(boards.size());
+    for (const NewBoard& source : boards) {
+        Board board;
+        board.name = source.name;
+        board.colorHex = source.colorHex;
+        board.symbolName = source.symbolName;
+        board.isProtected = source.isProtected;
+        board.createdAt = now();
+        board.sortOrder =
+            db.queryValue(QStringLiteral("SELECT MAX(sortOrder) FROM board")).optionalInt64()
+                .value_or(0) +
+            kSortOrderStep;
+        board.id = RecordCodec::insert(db, board);
+        // Each item goes on top: adding the last first leaves the list's first item on top.
+        for (auto item = source.items.crbegin(); item != source.items.crend(); ++item) {
+            BoardItemRecord record = makeRecord(item->first, *board.id, item->second);
+            record.createdAt = now();
+            record.sortOrder = topSortOrder(db, *board.id);
+            RecordCodec::insert(db, record);
+        }
+        stored.append(board);
+    }
+    return stored;
+}
+
+void BoardStore::noteBoardsInserted() {
+    dropSearchIndex();
+}
+
 // --- Groups ----------------------------------------------------------------------------
 
 BoardGroup BoardStore::createGroup(const QString& name) {

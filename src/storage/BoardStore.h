@@ -92,6 +92,23 @@ public:
     // the database's foreign-key error and leaves the board where it was.
     void moveBoardToGroup(qint64 boardID, std::optional<qint64> groupID);
 
+    // One board to store with its items, for insertBoards.
+    struct NewBoard {
+        QString name;
+        QString colorHex;
+        std::optional<QString> symbolName;
+        bool isProtected = false;
+        // Contents with their titles, top first.
+        QList<std::pair<ClipItem, std::optional<QString>>> items;
+    };
+    // Stores the boards on a connection inside the caller's write transaction: each after all
+    // others, ungrouped, created now, its items in list order with the first on top, as
+    // createBoard and insertItemAtTop would. Returns the boards with their ids. Once the
+    // transaction committed, call noteBoardsInserted().
+    QList<Board> insertBoards(DatabaseConnection& db, const QList<NewBoard>& boards) const;
+    // The search index learns of boards and items stored by insertBoards.
+    void noteBoardsInserted();
+
     // After all data was wiped: empties the undo stack; the index becomes built and empty, so
     // searches find nothing without reading until the next change. Never fails.
     void resetAfterErase();
@@ -101,6 +118,8 @@ public:
     // The board's items, top first, with thumbnails but without full images. Fails as a whole
     // when one row does not open.
     QList<BoardItem> items(qint64 boardID);
+    // The id of the board that holds the item; none when there is no such item.
+    std::optional<qint64> boardIDOfItem(qint64 itemID);
     // The full image of an item; none when the item or its image is missing.
     std::optional<QByteArray> fullImageData(qint64 itemID);
 

@@ -75,6 +75,14 @@ QList<BoardItem> BoardStore::items(qint64 boardID) {
     return result;
 }
 
+std::optional<qint64> BoardStore::boardIDOfItem(qint64 itemID) {
+    return m_database.dbQueue().read([&](DatabaseConnection& db) {
+        return db.queryValue(QStringLiteral("SELECT boardId FROM boardItem WHERE id = ?"),
+                             {itemID})
+            .optionalInt64();
+    });
+}
+
 std::optional<QByteArray> BoardStore::fullImageData(qint64 itemID) {
     const std::optional<QByteArray> sealed =
         m_database.dbQueue().read([&](DatabaseConnection& db) {

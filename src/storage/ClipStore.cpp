@@ -139,6 +139,22 @@ QList<ClipItem> ClipStore::insertBatch(const QList<ClipItem>& items) {
     return noteStoredRecords(stored);
 }
 
+QList<ClipItemRecord> ClipStore::insertBatch(DatabaseConnection& db,
+                                             const QList<ClipItem>& items) const {
+    QList<ClipItemRecord> records;
+    records.reserve(items.size());
+    for (const ClipItem& item : items) {
+        ClipItem copy = item;
+        copy.contentHash = contentHash(copy);
+        records.append(upsert(db, copy, normalizedHash(copy)));
+    }
+    return records;
+}
+
+QList<ClipItem> ClipStore::noteCommitted(const QList<ClipItemRecord>& records) {
+    return noteStoredRecords(records);
+}
+
 QList<ClipItem> ClipStore::noteStoredRecords(const QList<ClipItemRecord>& records) {
     QList<ClipItem> items;
     QList<QByteArray> foldedTexts;

@@ -73,6 +73,15 @@ public:
     // The transaction holds the database queue until the last item is written: pass a long
     // history in slices (about 1,000 clips) so that captures are not held up for long.
     QList<ClipItem> insertBatch(const QList<ClipItem>& items);
+    // The write of insertBatch on a connection inside the caller's write transaction, so that
+    // clips and other rows are stored all or nothing. Returns the stored rows; once the
+    // transaction committed, hand them to noteCommitted(). A rolled-back transaction needs
+    // nothing more: the store's memory is untouched until then.
+    QList<ClipItemRecord> insertBatch(DatabaseConnection& db, const QList<ClipItem>& items) const;
+    // Brings the search index and the pinned ids up to date with rows committed by the
+    // connection form of insertBatch. Returns the clips; throws the first row's error when a
+    // stored row does not open again (every other row still reaches the index).
+    QList<ClipItem> noteCommitted(const QList<ClipItemRecord>& records);
 
     // Keyed HMAC-SHA256 (lowercase hex) over the kind's raw value, the plain text and, for
     // images, the image bytes.

@@ -25,7 +25,7 @@ TEST(SettingsTabsTest, SevenTabsInTheirOrderWithTitleSymbolAndHeight) {
         {SettingsTab::placeholders, "Platzhalter", "curlybraces", 560, true},
         {SettingsTab::actions, "Aktionen", "command", 480, true},
         {SettingsTab::ai, "KI", "sparkles", 500, true},
-        {SettingsTab::privacy, "Privatsphäre", "lock.shield", 590, false},
+        {SettingsTab::privacy, "Privatsphäre", "lock.shield", 590, true},
         {SettingsTab::about, "Über", "info.circle", 520, true},
     };
     const QList<SettingsTabInfo>& tabs = SettingsTabs::all();
@@ -48,7 +48,8 @@ TEST(SettingsTabsTest, OnlyTabsWithAPageAreShownInTheirOrder) {
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("general"), QStringLiteral("shortcuts"),
                                   QStringLiteral("placeholders"), QStringLiteral("actions"),
-                                  QStringLiteral("ai"), QStringLiteral("about")}));
+                                  QStringLiteral("ai"), QStringLiteral("privacy"),
+                                  QStringLiteral("about")}));
 }
 
 // The symbols the views name as literals, read from the views themselves.
@@ -86,6 +87,15 @@ TEST(SettingsTabsTest, EverySymbolOfTheFrameAndItsPagesIsInTheIconTable) {
     // The cloud box's symbol comes from the controller, one per masking state.
     symbols +=
         {QStringLiteral("shield.lefthalf.filled"), QStringLiteral("exclamationmark.triangle.fill")};
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
+}
+
+TEST(SettingsTabsTest, EverySymbolOfThePrivacyTabIsInTheIconTable) {
+    QStringList symbols = symbolsNamedIn(QStringLiteral(":/tavrin/app/PrivacySettingsPage.qml"));
+    EXPECT_GE(symbols.size(), 2) << "the page names its symbols as literals";
+    // The overview rows' symbols, named in the controller, are held by ui_EmittedSymbolsTest.
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
     }

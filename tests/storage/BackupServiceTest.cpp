@@ -379,3 +379,89 @@ TEST_F(BackupServiceTest, TenThousandClipsRoundTripIntoAnEmptyDatabase) {
     EXPECT_EQ(target.clips.clipCount(), kClips);
     EXPECT_EQ(historyDigest(target.clips), historyDigest(source.clips));
 }
+
+// --- Import in one transaction -------------------------------------------------------------
+
+// The one-transaction import writes what restore() writes, and the stores' searches see it at
+// once (their indexes were built before the import).
+TEST_F(BackupServiceTest, ImportInOneTransactionWritesWhatRestoreWrites) {
+    ClipItem pinned = textClip(QStringLiteral("angeheftet"), -100);
+    pinned.isPinned = true;
+    source.clips.insert(pinned);
+    source.clips.insert(textClip(QStringLiteral("zwei"), -10));
+    source.clips.insert(textClip(QStringLiteral("eins")));
+    source.clips.insert(imageClip("bild", -20));
+    const Board work = source.boards.createBoard(
+        QStringLiteral("Arbeit"), QStringLiteral("#42A5F5"), QStringLiteral("briefcase"), false);
+    const Board secret = source.boards.createBoard(QStringLiteral("Geheim"),
+                                                   QStringLiteral("#EF5350"), std::nullopt, true);
+    source.boards.addTextItem(QStringLiteral("unten"), std::nullopt, *work.id);
+    source.boards.addTextItem(QStringLiteral("oben"), QStringLiteral("Oben"), *work.id);
+    source.boards.addTextItem(QStringLiteral("PIN 0000"), QStringLiteral("Bank"), *secret.id);
+    const BackupService::Payload payload =
+        BackupService::makeFullPayload(source.clips, source.boards).payload;
+
+    Stores restored{cipher};
+    BackupService::restore(payload, restored.clips, restored.boards, fakeThumbnail);
+    // Built and empty before the import: only a store told of the new rows finds them.
+    EXPECT_TRUE(target.clips.searchClips(QStringLiteral("eins"), 10).isEmpty());
+    EXPECT_TRUE(target.boards.search(QStringLiteral("oben"), std::nullopt, 10).isEmpty());
+
+    const BackupService::ImportResult result = BackupService::importPayload(
+        payload, target.database, target.clips, target.boards, fakeThumbnail);
+
+    EXPECT_EQ(result.historyClips, 4);
+    ASSERT_EQ(result.boards.size(), 2);
+    EXPECT_EQ(texts(target.clips.recent(10)), texts(restored.clips.recent(10)));
+    EXPECT_TRUE(target.clips.recent(10).constFirst().isPinned);
+    const QList<Board> imported = target.boards.boards();
+    const QList<Board> expected = restored.boards.boards();
+    ASSERT_EQ(imported.size(), expected.size());
+    for (qsizetype i = 0; i < imported.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(imported[i].id, result.boards[i].id);
+        EXPECT_EQ(imported[i].name, expected[i].name);
+        EXPECT_EQ(imported[i].symbolName, expected[i].symbolName);
+        EXPECT_EQ(imported[i].isProtected, expected[i].isProtected);
+        EXPECT_EQ(imported[i].sortOrder, expected[i].sortOrder);
+        EXPECT_EQ(imported[i].groupId, std::nullopt);
+        EXPECT_EQ(itemTexts(target.boards, *imported[i].id),
+                  itemTexts(restored.boards, *expected[i].id));
+    }
+    EXPECT_EQ(target.clips.searchClips(QStringLiteral("eins"), 10).size(), 1);
+    EXPECT_EQ(target.boards.search(QStringLiteral("oben"), std::nullopt, 10).size(), 1);
+    const QList<ClipItem> images = target.clips.searchClips(QString(), 10);
+    const auto image = std::find_if(images.begin(), images.end(), [](const ClipItem& c) {
+        return c.kind == ClipItemKind::image;
+    });
+    ASSERT_NE(image, images.end());
+    EXPECT_EQ(image->thumbnailData, QByteArray("thumb:bild"));
+
+    // Again: the history de-duplicates, the boards come twice, after the first ones.
+    BackupService::importPayload(payload, target.database, target.clips, target.boards,
+                                 fakeThumbnail);
+    EXPECT_EQ(target.clips.clipCount(), 4);
+    EXPECT_EQ(target.boards.boards().size(), 4);
+    EXPECT_GT(target.boards.boards().constLast().sortOrder, imported.constLast().sortOrder);
+}
+
+TEST_F(BackupServiceTest, FailingImportStoresNothingAndKeepsTheIndexes) {
+    source.clips.insert(textClip(QStringLiteral("Geschichte")));
+    const Board board = source.boards.createBoard(QStringLiteral("A"), QStringLiteral("#000000"),
+                                                  std::nullopt, false);
+    source.boards.addTextItem(QStringLiteral("eins"), std::nullopt, *board.id);
+    source.boards.addTextItem(QStringLiteral("zwei"), std::nullopt, *board.id);
+    const BackupService::Payload payload =
+        BackupService::makeFullPayload(source.clips, source.boards).payload;
+    target.execute(QStringLiteral(
+        "CREATE TEMP TRIGGER failSecondItem BEFORE INSERT ON boardItem "
+        "WHEN (SELECT count(*) FROM boardItem) >= 1 BEGIN SELECT RAISE(ABORT, 'voll'); END"));
+
+    EXPECT_THROW(BackupService::importPayload(payload, target.database, target.clips,
+                                              target.boards, fakeThumbnail),
+                 std::exception);
+
+    EXPECT_EQ(target.clips.clipCount(), 0);
+    EXPECT_TRUE(target.boards.boards().isEmpty());
+    EXPECT_TRUE(target.clips.searchClips(QStringLiteral("geschichte"), 10).isEmpty());
+}

@@ -14,6 +14,7 @@ Window {
     required property var aboutTab
     required property var placeholderTab
     required property var actionTab
+    required property var privacyTab
     required property var icons
 
     function t(key) { return root.model.text(key, root.model.language) }
@@ -62,6 +63,7 @@ Window {
             placeholders: placeholdersPage,
             actions: actionsPage,
             ai: aiPage,
+            privacy: privacyPage,
             about: aboutPage
         })[root.currentTab.name] ?? null
     }
@@ -102,6 +104,14 @@ Window {
         AISettingsPage {
             settings: root.model
             tab: root.aiTab
+            icons: root.icons
+        }
+    }
+    Component {
+        id: privacyPage
+        PrivacySettingsPage {
+            settings: root.model
+            tab: root.privacyTab
             icons: root.icons
         }
     }

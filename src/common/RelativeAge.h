@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// How long ago (or ahead) a moment lies, in words of a language, through ICU's relative date
+// formatting. The largest whole unit is taken: seconds, minutes, hours, days, weeks (7 days),
+// months (30 days), years (365 days).
+namespace RelativeAge {
+
+enum class Style {
+    // Abbreviated units, always a number: "vor 5 Min.", "5 min. ago".
+    abbreviated,
+    // Full unit names, with the language's own word where it has one: "gestern",
+    // "vor 3 Tagen", "yesterday", "3 days ago".
+    named,
+};
+
+// The distance from `now` back to `moment` (or ahead to it) in the language of
+// `localeIdentifier` ("de", "en"); "" when either moment is invalid or the language cannot
+// be formatted. Thread-safe.
+QString format(const QDateTime& moment, const QDateTime& now, const QString& localeIdentifier,
+               Style style = Style::abbreviated);
+
+}  // namespace RelativeAge

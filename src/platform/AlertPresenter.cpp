@@ -1,0 +1,3 @@
+#include "AlertPresenter.h"
+
+AlertPresenter::~AlertPresenter() = default;

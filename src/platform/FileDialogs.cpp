@@ -1,0 +1,3 @@
+#include "FileDialogs.h"
+
+FileDialogs::~FileDialogs() = default;

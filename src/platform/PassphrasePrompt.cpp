@@ -1,0 +1,3 @@
+#include "PassphrasePrompt.h"
+
+PassphrasePrompt::~PassphrasePrompt() = default;
