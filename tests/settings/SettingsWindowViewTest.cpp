@@ -33,6 +33,7 @@ const ::testing::Environment* const kGuiApplication =
 #include <GeneralSettingsController.h>
 #include <QtTaskRunner.h>
 #include <SettingsBackend.h>
+#include <SettingsTabs.h>
 #include <SettingsWindowController.h>
 #include <SettingsWindowModel.h>
 #include <ShortcutSettingsController.h>
@@ -152,8 +153,11 @@ protected:
 
 TEST_F(SettingsWindowViewTest, TabsInOrderFollowALanguageSwitchWhileOpen) {
     open();
-    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Allgemein"), QStringLiteral("Kurzbefehle"),
-                                        QStringLiteral("KI"), QStringLiteral("Über")}));
+    const QStringList german{QStringLiteral("Allgemein"),   QStringLiteral("Kurzbefehle"),
+                             QStringLiteral("Platzhalter"), QStringLiteral("Aktionen"),
+                             QStringLiteral("KI"),          QStringLiteral("Privatsphäre"),
+                             QStringLiteral("Über")};
+    EXPECT_EQ(tabTitles(), german);
     EXPECT_EQ(window->title(), QStringLiteral("Einstellungen"));
     EXPECT_EQ(window->width(), 520);
     showAITab();
@@ -162,7 +166,9 @@ TEST_F(SettingsWindowViewTest, TabsInOrderFollowALanguageSwitchWhileOpen) {
 
     env->setAppLanguage(AppLanguage::english);
     EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("General"), QStringLiteral("Shortcuts"),
-                                        QStringLiteral("AI"), QStringLiteral("About")}));
+                                        QStringLiteral("Placeholders"), QStringLiteral("Actions"),
+                                        QStringLiteral("AI"), QStringLiteral("Privacy"),
+                                        QStringLiteral("About")}));
     EXPECT_EQ(window->title(), QStringLiteral("Settings"));
     EXPECT_NE(controller->aiTab().keyNote(), germanCaption);
     EXPECT_TRUE(find(window->contentItem(), QStringLiteral("aiContent")) != nullptr)
@@ -170,8 +176,77 @@ TEST_F(SettingsWindowViewTest, TabsInOrderFollowALanguageSwitchWhileOpen) {
     EXPECT_EQ(window->width(), 520);
 
     env->setAppLanguage(AppLanguage::german);
-    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Allgemein"), QStringLiteral("Kurzbefehle"),
-                                        QStringLiteral("KI"), QStringLiteral("Über")}));
+    EXPECT_EQ(tabTitles(), german);
+}
+
+// Every text shown below `parent` (labels, buttons, fields), in tree order.
+QStringList textsBelow(QQuickItem* parent) {
+    QStringList texts;
+    for (QQuickItem* child : parent->childItems()) {
+        const QVariant text = child->property("text");
+        if (child->isVisible() && text.typeId() == QMetaType::QString &&
+            !text.toString().isEmpty()) {
+            texts.append(text.toString());
+        }
+        texts += textsBelow(child);
+    }
+    return texts;
+}
+
+TEST_F(SettingsWindowViewTest, EachTabFillsItsSlotAndALanguageSwitchRetranslatesEveryTab) {
+    struct Row {
+        const char* tab;
+        const char* page;
+        const char* german;
+        const char* english;
+    } const rows[] = {
+        {"general", "generalPage", "Allgemein", "General"},
+        {"shortcuts", "shortcutsPage", "Kurzbefehle", "Shortcuts"},
+        {"placeholders", "placeholdersPage", "Platzhalter", "Placeholders"},
+        {"actions", "actionsPage", "Aktionen", "Actions"},
+        {"ai", "aiPage", "KI", "AI"},
+        {"privacy", "privacyPage", "Privatsphäre", "Privacy"},
+        {"about", "aboutPage", "Über", "About"},
+    };
+    open();
+    QStringList german;
+    QStringList english;
+    for (const Row& row : rows) {
+        german.append(QString::fromUtf8(row.german));
+        english.append(QString::fromUtf8(row.english));
+    }
+    EXPECT_EQ(tabTitles(), german) << "seven tabs in their order";
+    QQuickItem* bar = item(QStringLiteral("tabBar"));
+    ASSERT_NE(bar, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tab);
+        const QString pageName = QString::fromUtf8(row.page);
+        showTab(QString::fromUtf8(row.tab), pageName);
+        QQuickItem* page = item(pageName);
+        ASSERT_NE(page, nullptr);
+        // The page fills the slot under the tab bar, the window's width and the tab's height.
+        EXPECT_EQ(window->width(), 520);
+        EXPECT_EQ(page->width(), 520);
+        EXPECT_EQ(page->mapToScene(QPointF(0, 0)).y(), bar->height());
+        int height = 0;
+        for (const SettingsTabInfo& info : SettingsTabs::all()) {
+            if (info.name == QString::fromUtf8(row.tab)) {
+                height = info.height;
+            }
+        }
+        EXPECT_GE(window->height(), bar->height() + height);
+        EXPECT_EQ(page->height(), window->height() - bar->height());
+
+        const QStringList before = textsBelow(page);
+        ASSERT_FALSE(before.isEmpty());
+        env->setAppLanguage(AppLanguage::english);
+        EXPECT_EQ(tabTitles(), english);
+        ASSERT_EQ(item(pageName), page) << "the page stays while it retranslates";
+        EXPECT_NE(textsBelow(page), before) << "the page's texts follow the language";
+        env->setAppLanguage(AppLanguage::german);
+        EXPECT_EQ(tabTitles(), german);
+        EXPECT_EQ(textsBelow(page), before) << "and come back";
+    }
 }
 
 TEST_F(SettingsWindowViewTest, TheGeneralPageLoadsWritingNothingAndActsOnlyOnTheUser) {
