@@ -455,7 +455,7 @@
     <message><source>Einrichtung öffnen …</source><translation>Open Setup …</translation></message>
     <message><source>Fügt den zuletzt kopierten Text ohne Formatierung in die aktive App ein – ohne das Panel zu öffnen.</source><translation>Pastes the most recently copied text without formatting into the active app – without opening the panel.</translation></message>
     <message><source>Halten, Anweisung sprechen („mach eine Liste daraus“, „antworte freundlich …“), loslassen – wirkt auf die letzte Kopie. Im Panel: %1 auf der Auswahl.</source><translation>Hold, speak an instruction (“make a list of it”, “reply kindly …”), release – acts on the last copy. In the panel: %1 on the selection.</translation></message>
-    <message><source>Super+Umschalt halten (empfohlen)</source><translation>Hold Super+Shift (recommended)</translation></message>
+    <message><source>Umschalt+Super halten (empfohlen)</source><translation>Hold Shift+Super (recommended)</translation></message>
     <message><source>Eigener Shortcut</source><translation>Own shortcut</translation></message>
     <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt. Die Sprachleiste zeigt die Aufnahme.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor position. The voice bar shows the recording.</translation></message>
     <message><source>Im Panel (fest belegt)</source><translation>In the Panel (fixed)</translation></message>

@@ -35,7 +35,7 @@ public:
 
     // The option titles of the dictation picker: holding Super+Shift first (true), then a
     // shortcut of its own (false).
-    static inline const QString kHoldOptionKey = QStringLiteral("Super+Umschalt halten (empfohlen)");
+    static inline const QString kHoldOptionKey = QStringLiteral("Umschalt+Super halten (empfohlen)");
     static inline const QString kOwnShortcutOptionKey = QStringLiteral("Eigener Shortcut");
 
     explicit ShortcutSettingsController(SettingsStore& settings, QObject* parent = nullptr);

@@ -277,7 +277,7 @@ TEST_F(AppWindowsTest, SettingsWindowShowsShortcutsAndTheDictationChoice) {
     EXPECT_EQ(toggle->property("text").toString(), QStringLiteral("Strg+Alt+V"));
     EXPECT_EQ(plain->property("text").toString(), QStringLiteral("Kein Shortcut"));
     EXPECT_EQ(dictation->property("displayText").toString(),
-              QStringLiteral("Super+Umschalt halten (empfohlen)"));
+              QStringLiteral("Umschalt+Super halten (empfohlen)"));
     EXPECT_EQ(dictation->property("currentIndex").toInt(), 0);
     saveArtifact(*window, QStringLiteral("settings.png"));
 
