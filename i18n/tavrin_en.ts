@@ -384,8 +384,6 @@
     <message><source>Tastenkürzel drücken …</source><translation>Press a shortcut …</translation></message>
     <message><source>Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.</source><translation>Click and press the shortcut. Esc cancels, Backspace removes it.</translation></message>
     <message><source>Diktat – wörtlich einfügen:</source><translation>Dictation – insert verbatim:</translation></message>
-    <message><source>Umschalt+Super halten (empfohlen)</source><translation>Hold Shift+Super (recommended)</translation></message>
-    <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor.</translation></message>
     <message><source>Behalten</source><translation>Keep</translation></message>
     <message><source>Einfügen</source><translation>Paste</translation></message>
     <message><source>Als reiner Text einfügen</source><translation>Paste as Plain Text</translation></message>
@@ -454,6 +452,37 @@
     <message><source>KI</source><translation>AI</translation></message>
     <message><source>Privatsphäre</source><translation>Privacy</translation></message>
     <message><source>Über</source><translation>About</translation></message>
+    <message><source>Sprache:</source><translation>Language:</translation></message>
+    <message><source>Bei der Anmeldung starten</source><translation>Start at login</translation></message>
+    <message><source>Anzeigegröße:</source><translation>Display size:</translation></message>
+    <message><source>Kompakt</source><translation>Compact</translation></message>
+    <message><source>Standard</source><translation>Standard</translation></message>
+    <message><source>Groß</source><translation>Large</translation></message>
+    <message><source>Zwischenablage nach dem Einfügen wiederherstellen</source><translation>Restore the clipboard after pasting</translation></message>
+    <message><source>Direktes Einfügen:</source><translation>Direct paste:</translation></message>
+    <message><source>Aktiv</source><translation>Active</translation></message>
+    <message><source>XTest nicht verfügbar</source><translation>XTest not available</translation></message>
+    <message><source>Einrichtung öffnen …</source><translation>Open Setup …</translation></message>
+    <message><source>Fügt den zuletzt kopierten Text ohne Formatierung in die aktive App ein – ohne das Panel zu öffnen.</source><translation>Pastes the most recently copied text without formatting into the active app – without opening the panel.</translation></message>
+    <message><source>Halten, Anweisung sprechen („mach eine Liste daraus“, „antworte freundlich …“), loslassen – wirkt auf die letzte Kopie. Im Panel: %1 auf der Auswahl.</source><translation>Hold, speak an instruction (“make a list of it”, “reply kindly …”), release – acts on the last copy. In the panel: %1 on the selection.</translation></message>
+    <message><source>Umschalt+Super halten (empfohlen)</source><translation>Hold Shift+Super (recommended)</translation></message>
+    <message><source>Eigener Shortcut</source><translation>Own shortcut</translation></message>
+    <message><source>Halten, Text sprechen, loslassen – das Gesagte wird wörtlich an der Cursorposition eingefügt. Die Sprachleiste zeigt die Aufnahme.</source><translation>Hold, speak, release – what you said is inserted verbatim at the cursor position. The voice bar shows the recording.</translation></message>
+    <message><source>Im Panel (fest belegt)</source><translation>In the Panel (fixed)</translation></message>
+    <message><source>Einfügen / als reiner Text</source><translation>Paste / as plain text</translation></message>
+    <message><source>Aktionen-Palette</source><translation>Action palette</translation></message>
+    <message><source>In Board speichern/verschieben</source><translation>Save/move to board</translation></message>
+    <message><source>Quick Look / Stapel wählen / Stapel starten</source><translation>Quick Look / choose stack / start stack</translation></message>
+    <message><source>Mehrfachauswahl</source><translation>Multiple selection</translation></message>
+    <message><source>Board wechseln</source><translation>Switch board</translation></message>
+    <message><source>Pinnen / Löschen / Rückgängig</source><translation>Pin / Delete / Undo</translation></message>
+    <message><source>Tavrin</source><translation>Tavrin</translation></message>
+    <message><source>Version</source><translation>Version</translation></message>
+    <message><source>Rechtliche Hinweise</source><translation>Legal Notices</translation></message>
+    <message><source>Drittanbieter-Lizenzen …</source><translation>Third-Party Licenses …</translation></message>
+    <message><source>Enthält die Lizenztexte aller im geprüften Build verwendeten Pakete sowie der optionalen lokalen KI-Modelle.</source><translation>Contains the license texts of all packages used in the reviewed build and of the optional local AI models.</translation></message>
+    <message><source>Drittanbieter-Lizenzen</source><translation>Third-Party Licenses</translation></message>
+    <message><source>Die Drittanbieter-Lizenzdatei fehlt. Bitte Tavrin neu installieren oder den Support kontaktieren.</source><translation>The third-party license file is missing. Please reinstall Tavrin or contact support.</translation></message>
     <message><source>KI-Funktionen:</source><translation>AI features:</translation></message>
     <message><source>Alles bleibt auf diesem Computer – Texte werden lokal verarbeitet.</source><translation>Everything stays on this computer – texts are processed locally.</translation></message>
     <message><source>Cloud-Modus mit Cloud-Schutz: Sensible Daten (Namen, IBANs, Beträge …) werden vor dem Senden lokal maskiert – du prüfst jede Anfrage, bevor sie diesen Computer verlässt. Empfänger: %1.</source><translation>Cloud mode with cloud protection: sensitive data (names, IBANs, amounts …) is masked locally before sending – you review every request before it leaves this computer. Recipient: %1.</translation></message>
@@ -497,6 +526,90 @@ Good day {Name}
 Thank you for your message.”</translation></message>
     <message><source>Neue Regel – Zeilenumbrüche mit ↩ …</source><translation>New rule – line breaks with ↩ …</translation></message>
     <message><source>Regel hinzufügen</source><translation>Add rule</translation></message>
+    <message><source>Auf einen Blick</source><translation>At a glance</translation></message>
+    <message><source>AES-256-GCM aktiv</source><translation>AES-256-GCM active</translation></message>
+    <message><source>Schlüssel im Schlüsselbund der Sitzung (Secret Service) · kein Klartext auf der Platte</source><translation>Key in the session keyring (Secret Service) · no plain text on disk</translation></message>
+    <message><source>Keine Netzwerkverbindungen</source><translation>No network connections</translation></message>
+    <message><source>Updates, Modell-Downloads und Cloud-KI nur auf deinen Klick</source><translation>Updates, model downloads and cloud AI only when you click</translation></message>
+    <message><source>%1 Items im Verlauf · %2 in Boards</source><translation>%1 items in history · %2 in boards</translation></message>
+    <message><source>Verlauf: %1 verschlüsselt gespeichert</source><translation>History: %1 stored encrypted</translation></message>
+    <message><source>Verlauf wird gezählt …</source><translation>Counting the history …</translation></message>
+    <message><source>%1 Kopien nie gespeichert</source><translation>%1 copies never stored</translation></message>
+    <message><source>%1× als vertraulich markiert · %2× aus ausgeschlossenen Apps</source><translation>%1× marked confidential · %2× from excluded apps</translation></message>
+    <message><source>%1 Secrets mit Auto-Verfall</source><translation>%1 secrets with auto-expiry</translation></message>
+    <message><source>Erkannte 2FA-Codes, Passwörter und API-Keys – löschen sich nach 60 Sekunden</source><translation>Detected 2FA codes, passwords and API keys – deleted after 60 seconds</translation></message>
+    <message><source>Speicherort anzeigen</source><translation>Show storage location</translation></message>
+    <message><source>Duplikate</source><translation>Duplicates</translation></message>
+    <message><source>Beim Kopieren erkennt Tavrin exakte und fast identische Kopien (nur Leerzeichen/Zeilenenden anders) und hält den Verlauf automatisch sauber. Die Bereinigung räumt zusätzlich Alt-Bestände auf – pro Duplikat-Gruppe bleibt das neueste Item (gepinnte und benannte zuerst). Boards bleiben unberührt.</source><translation>When copying, Tavrin detects exact and near-identical copies (differing only in spaces/line endings) and keeps the history clean automatically. The clean-up also tidies up older entries – the newest item of each duplicate group stays (pinned and named ones first). Boards are left untouched.</translation></message>
+    <message><source>Duplikate im Verlauf bereinigen …</source><translation>Clean Up Duplicates in History …</translation></message>
+    <message><source>Fast identische Kopien im Verlauf zusammenführen? Pro Gruppe bleibt ein Item erhalten.</source><translation>Merge near-identical copies in the history? One item per group is kept.</translation></message>
+    <message><source>Duplikate bereinigen</source><translation>Clean Up Duplicates</translation></message>
+    <message><source>Duplikate werden gesucht …</source><translation>Looking for duplicates …</translation></message>
+    <message><source>%1 Duplikate entfernt.</source><translation>%1 duplicates removed.</translation></message>
+    <message><source>Keine Duplikate gefunden.</source><translation>No duplicates found.</translation></message>
+    <message><source>Bereinigung fehlgeschlagen: %1</source><translation>Clean-up failed: %1</translation></message>
+    <message><source>Aufbewahrung</source><translation>Retention</translation></message>
+    <message><source>Löschen nach:</source><translation>Delete after:</translation></message>
+    <message><source>Maximale Anzahl:</source><translation>Maximum number:</translation></message>
+    <message><source>7 Tage</source><translation>7 days</translation></message>
+    <message><source>30 Tage</source><translation>30 days</translation></message>
+    <message><source>90 Tage</source><translation>90 days</translation></message>
+    <message><source>1 Jahr</source><translation>1 year</translation></message>
+    <message><source>Für immer</source><translation>Forever</translation></message>
+    <message><source>Unbegrenzt</source><translation>Unlimited</translation></message>
+    <message><source>Nach dem Einfügen aus dem Verlauf löschen</source><translation>Delete from history after pasting</translation></message>
+    <message><source>Eingefügte Items verschwinden aus dem Verlauf – gepinnte Items und Boards bleiben.</source><translation>Pasted items disappear from the history – pinned items and boards stay.</translation></message>
+    <message><source>2FA-Codes nach 60 Sekunden löschen</source><translation>Delete 2FA codes after 60 seconds</translation></message>
+    <message><source>Passwörter &amp; API-Keys nach 60 Sekunden löschen</source><translation>Delete passwords &amp; API keys after 60 seconds</translation></message>
+    <message><source>Fängt Passwörter aus Browser-Extensions (z. B. Proton Pass in Chrome) sowie API-Keys, Tokens und Private Keys ab, die sich nicht als vertraulich markieren.</source><translation>Catches passwords from browser extensions (e.g. Proton Pass in Chrome) as well as API keys, tokens and private keys that do not mark themselves as confidential.</translation></message>
+    <message><source>IBANs &amp; Kreditkartennummern nach 60 Sekunden löschen</source><translation>Delete IBANs &amp; credit card numbers after 60 seconds</translation></message>
+    <message><source>Erkennt Finanzdaten per Prüfsummen-Validierung (mod-97/Luhn). Abschalten, wenn du beruflich häufig IBANs kopierst und im Verlauf brauchst.</source><translation>Detects financial data by checksum validation (mod-97/Luhn). Turn off if you often copy IBANs for work and need them in the history.</translation></message>
+    <message><source>Ausgeschlossene Apps</source><translation>Excluded Apps</translation></message>
+    <message><source>Kopien aus diesen Apps werden nie erfasst. Gängige Passwort-Manager sind immer ausgeschlossen.</source><translation>Copies from these apps are never captured. Common password managers are always excluded.</translation></message>
+    <message><source>App hinzufügen …</source><translation>Add App …</translation></message>
+    <message><source>Hinzufügen</source><translation>Add</translation></message>
+    <message><source>Keine Apps gefunden.</source><translation>No apps found.</translation></message>
+    <message><source>Sicherung</source><translation>Backup</translation></message>
+    <message><source>Exportiert Verlauf und Boards als eine Datei, verschlüsselt mit einer Passphrase deiner Wahl (AES-256, PBKDF2). Ohne Passphrase ist die Datei wertlos.</source><translation>Exports history and boards as one file, encrypted with a passphrase of your choice (AES-256, PBKDF2). Without the passphrase the file is worthless.</translation></message>
+    <message><source>Sicherung exportieren …</source><translation>Export Backup …</translation></message>
+    <message><source>Sicherung importieren …</source><translation>Import Backup …</translation></message>
+    <message><source>Passphrase für die Sicherung festlegen</source><translation>Set a passphrase for the backup</translation></message>
+    <message><source>Passphrase der Sicherung eingeben</source><translation>Enter the backup's passphrase</translation></message>
+    <message><source>Mindestens 8 Zeichen. Gut merken – ohne Passphrase gibt es keinen Zugriff auf die Sicherung.</source><translation>At least 8 characters. Remember it well – without the passphrase there is no access to the backup.</translation></message>
+    <message><source>OK</source><translation>OK</translation></message>
+    <message><source>Export abgebrochen (Passphrase fehlt oder zu kurz).</source><translation>Export cancelled (passphrase missing or too short).</translation></message>
+    <message><source>Sicherung wird exportiert …</source><translation>Exporting backup …</translation></message>
+    <message><source>Exportiert: %1 Verlaufs-Items, %2 Board(s).</source><translation>Exported: %1 history items, %2 board(s).</translation></message>
+    <message><source>%1 beschädigte Inhalte konnten nicht gesichert werden.</source><translation>%1 damaged contents could not be backed up.</translation></message>
+    <message><source>Export fehlgeschlagen: %1</source><translation>Export failed: %1</translation></message>
+    <message><source>Sicherung wird importiert …</source><translation>Importing backup …</translation></message>
+    <message><source>Importiert: %1 Verlaufs-Items, %2 Board(s).</source><translation>Imported: %1 history items, %2 board(s).</translation></message>
+    <message><source>Import fehlgeschlagen: %1</source><translation>Import failed: %1</translation></message>
+    <message><source>Gesamten Verlauf löschen …</source><translation>Delete Entire History …</translation></message>
+    <message><source>Gesamten Verlauf unwiderruflich löschen?</source><translation>Delete the entire history irrevocably?</translation></message>
+    <message><source>Alles löschen</source><translation>Delete All</translation></message>
+    <message><source>Verlauf wird gelöscht …</source><translation>Deleting the history …</translation></message>
+    <message><source>Löschen fehlgeschlagen: %1</source><translation>Deletion failed: %1</translation></message>
+    <message><source>Alle lokalen Tavrin-Daten</source><translation>All Local Tavrin Data</translation></message>
+    <message><source>Entfernt Verlauf, Boards, Einstellungen, Tavrin-Modelle, API-Keys und den lokalen Inhaltsschlüssel. Externe Sicherungsdateien und wiederverwendete Modelle anderer Apps bleiben bestehen.</source><translation>Removes history, boards, settings, Tavrin models, API keys and the local content key. External backup files and models reused from other apps remain.</translation></message>
+    <message><source>Alle Tavrin-Daten löschen …</source><translation>Delete All Tavrin Data …</translation></message>
+    <message><source>LÖSCHEN</source><translation>DELETE</translation></message>
+    <message><source>Alle lokalen Tavrin-Daten unwiderruflich löschen?</source><translation>Irrevocably delete all local Tavrin data?</translation></message>
+    <message><source>Exportiere vorher eine Sicherung, falls du Inhalte behalten möchtest. Gib %1 ein und wähle anschließend „Alle Daten löschen“. Tavrin wird danach beendet.</source><translation>Export a backup first if you want to keep content. Type %1 and then choose “Delete All Data”. Tavrin will quit afterwards.</translation></message>
+    <message><source>Alle Daten löschen</source><translation>Delete All Data</translation></message>
+    <message><source>Nicht gelöscht: Bestätigungswort stimmt nicht überein.</source><translation>Not deleted: confirmation word does not match.</translation></message>
+    <message><source>Alle Tavrin-Daten werden gelöscht …</source><translation>Deleting all Tavrin data …</translation></message>
+    <message><source>Tavrin-Daten gelöscht</source><translation>Tavrin Data Deleted</translation></message>
+    <message><source>Die lokale App-Ablage wurde entfernt. Externe Sicherungsdateien wurden nicht verändert. Tavrin wird jetzt beendet.</source><translation>The local app storage has been removed. External backup files were not changed. Tavrin will now quit.</translation></message>
+    <message><source>Datenlöschung nicht vollständig abgeschlossen</source><translation>Data Deletion Not Fully Completed</translation></message>
+    <message><source>%1 Tavrin wird beendet, damit kein teilweise zurückgesetzter Zustand weiterverwendet wird. Starte die App neu und versuche es erneut oder kontaktiere den Support.</source><translation>%1 Tavrin will quit so that no partially reset state is used further. Restart the app and try again or contact support.</translation></message>
+    <message><source>Beenden</source><translation>Quit</translation></message>
+    <message><source>Sichern unter</source><translation>Save As</translation></message>
+    <message><source>Öffnen</source><translation>Open</translation></message>
+    <message><source>Dateiname:</source><translation>File name:</translation></message>
+    <message><source>Ordner:</source><translation>Look in:</translation></message>
+    <message><source>Dateityp:</source><translation>File type:</translation></message>
+    <message><source>Alle Dateien</source><translation>All Files</translation></message>
     <message><source>Kein Element ausgewählt</source><translation>No Item Selected</translation></message>
     <message><source>Gekürzt – ␣ zeigt mehr, ↩ fügt alles ein (%@ Zeichen)</source><translation>Shortened – ␣ shows more, ↩ pastes everything (%@ characters)</translation></message>
     <message><source>alle Aktionen</source><translation>all actions</translation></message>

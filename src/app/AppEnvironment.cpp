@@ -145,6 +145,16 @@ BoardStore& AppEnvironment::boardStore() const {
     return *m_core->boardStore;
 }
 
+// Aliasing pointers: they share ownership of the core, which holds the database and cipher the
+// stores use.
+std::shared_ptr<ClipStore> AppEnvironment::sharedStore() const {
+    return std::shared_ptr<ClipStore>(m_core, m_core->store.get());
+}
+
+std::shared_ptr<BoardStore> AppEnvironment::sharedBoardStore() const {
+    return std::shared_ptr<BoardStore>(m_core, m_core->boardStore.get());
+}
+
 PasteStackController& AppEnvironment::pasteStack() {
     if (!m_pasteStack) {
         SyntheticInput* input = m_parts.syntheticInput;

@@ -123,6 +123,15 @@ public:
     VoiceTranscriber& voiceTranscriber() const { return *m_voiceTranscriber; }
     // None when the program was built without one.
     UrlOpener* urlOpener() const { return m_parts.urlOpener; }
+    // The program's start-at-login entry; none when the program was built without one (it
+    // then counts as not registered).
+    LoginItem* loginItem() const { return m_parts.loginItem; }
+    // Where the environment's background work runs.
+    TaskRunner& taskRunner() const { return *m_parts.taskRunner; }
+    // The two repositories for background work: held, they stay alive to the work's end, also
+    // when the environment goes first.
+    std::shared_ptr<ClipStore> sharedStore() const;
+    std::shared_ptr<BoardStore> sharedBoardStore() const;
 
     // Made on first use and kept.
     PasteStackController& pasteStack();
@@ -278,11 +287,10 @@ public:
     // stack then stay stopped and the in-memory state is reset, but the stores' search and undo
     // state is not.
     void eraseAllData();
-    // The settings window's erase command. Runs eraseAllData(); returns the description to
-    // show, none on success. After a success, and after any failure other than the refusal
-    // during a model download, ends the program (status 0 and 1), since what is in memory no
-    // longer matches what is stored.
-    std::optional<QString> eraseAllDataAndQuit();
+    // Ends the program with `exitCode` through the injected terminate; nothing without one.
+    // After a full erase the settings window calls it, once its final message was read: what
+    // is in memory no longer matches what is stored (0 after a success, 1 after a failure).
+    void quit(int exitCode);
 
 signals:
     void captureModeChanged();

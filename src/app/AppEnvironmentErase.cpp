@@ -58,23 +58,8 @@ void AppEnvironment::eraseAllData() {
     bumpRefreshToken();
 }
 
-std::optional<QString> AppEnvironment::eraseAllDataAndQuit() {
-    const auto end = [this](int status) {
-        if (m_parts.terminate) {
-            m_parts.terminate(status);
-        }
-    };
-    try {
-        eraseAllData();
-    } catch (const DataErasureError& refusal) {
-        return refusal.description();
-    } catch (const TavrinError& error) {
-        end(1);
-        return error.description();
-    } catch (const std::exception& error) {
-        end(1);
-        return QString::fromUtf8(error.what());
+void AppEnvironment::quit(int exitCode) {
+    if (m_parts.terminate) {
+        m_parts.terminate(exitCode);
     }
-    end(0);
-    return std::nullopt;
 }

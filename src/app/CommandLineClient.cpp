@@ -4,6 +4,7 @@
 #include "InstanceChannel.h"
 
 #include <AppLanguage.h>
+#include <TavrinVersion.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -13,9 +14,6 @@
 #include <cstdio>
 #include <iterator>
 
-#ifndef TAVRIN_VERSION
-#define TAVRIN_VERSION "0.0.0"
-#endif
 
 namespace {
 
@@ -89,7 +87,7 @@ QString CommandLineClient::usage() {
 }
 
 QString CommandLineClient::versionLine() {
-    return QStringLiteral("Tavrin ") + QStringLiteral(TAVRIN_VERSION);
+    return QStringLiteral("Tavrin ") + QString::fromLatin1(TavrinVersion::kVersion);
 }
 
 std::variant<CommandLineClient::Command, QString> CommandLineClient::parse(

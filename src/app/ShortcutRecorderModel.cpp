@@ -30,6 +30,11 @@ QString ShortcutRecorderModel::shortcutText() const {
     return m_hotKeys.displayText(m_name);
 }
 
+void ShortcutRecorderModel::languageDidChange() {
+    emit shortcutChanged();
+    emit errorTextChanged();
+}
+
 QString ShortcutRecorderModel::errorText() const {
     if (!m_refusal.isEmpty()) {
         return m_refusal;

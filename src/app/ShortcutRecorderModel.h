@@ -20,8 +20,9 @@ class HotKeys;
 // The shortcut is assigned through HotKeys::setShortcut, which stores it; shortcutText follows
 // every change of the name's shortcut, also one made elsewhere. When the desktop or
 // another name refuses it, the refusal's description becomes errorText and the previous
-// shortcut stays. Texts of the shortcut are in the Linux wording ("Ctrl+Alt+V") and do not
-// depend on the interface language.
+// shortcut stays. Texts of the shortcut are in the Linux wording, with the key names of the
+// interface language ("Strg+Alt+V", "Ctrl+Alt+V"): the owner calls languageDidChange() after a
+// switch.
 //
 // Main thread only. `hotKeys` is not owned and must outlive the model.
 class ShortcutRecorderModel : public QObject {
@@ -52,6 +53,8 @@ public:
     Q_INVOKABLE bool keyPressed(int key, int modifiers);
     // Removes the shortcut; the name then never fires. Stops recording.
     Q_INVOKABLE void clear();
+    // Announces shortcutText and errorText again, for views to read them in the new language.
+    void languageDidChange();
 
 signals:
     void recordingChanged();

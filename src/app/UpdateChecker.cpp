@@ -1,6 +1,7 @@
 #include "UpdateChecker.h"
 
 #include <AppLanguage.h>
+#include <TavrinVersion.h>
 #include <SettingsBackend.h>
 
 #include <QHostAddress>
@@ -12,9 +13,6 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 
-#ifndef TAVRIN_VERSION
-#define TAVRIN_VERSION "0.0.0"
-#endif
 
 namespace {
 
@@ -79,7 +77,7 @@ UpdateChecker::Error::Error(Case errorCase, const QString& technicalDetail, int 
       m_technicalDetail(technicalDetail) {}
 
 QVersionNumber UpdateChecker::currentVersion() {
-    return QVersionNumber::fromString(QStringLiteral(TAVRIN_VERSION));
+    return QVersionNumber::fromString(QString::fromLatin1(TavrinVersion::kVersion));
 }
 
 UpdateChecker::UpdateChecker(SettingsBackend& settings, QVersionNumber current, Options options,

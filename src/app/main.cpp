@@ -20,12 +20,17 @@
 #include <QmlPasteStackHUDWindow.h>
 #include <SceneRenderer.h>
 #include <QtScheduler.h>
+#include <PrivacySettingsController.h>
+#include <QtFileDialogs.h>
+#include <QtPassphrasePrompt.h>
 #include <SettingsWindowController.h>
 #include <TrayController.h>
 #include <SettingsBackend.h>
 #include <linux/JsonFileSettingsBackend.h>
 #include <linux/LibsecretSecretStore.h>
 #include <linux/DesktopUrlOpener.h>
+#include <linux/FileManagerFolderRevealer.h>
+#include <linux/XdgApplicationCatalog.h>
 #include <linux/PolkitOwnerAuth.h>
 #include <linux/QtClipboard.h>
 #include <linux/TesseractTextRecognizer.h>
@@ -39,6 +44,7 @@
 #include <linux/XcbWindowBackground.h>
 
 #include <QApplication>
+#include <QQuickWindow>
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
@@ -234,6 +240,9 @@ int main(int argc, char** argv) {
     XInput2KeyWatcher keyWatcher;
     TesseractTextRecognizer textRecognizer;
     QtScheduler scheduler;
+    // Read by the settings window's background work: made before the task runner, which waits
+    // for that work when it goes.
+    XdgApplicationCatalog applicationCatalog = XdgApplicationCatalog::fromEnvironment();
     QtTaskRunner taskRunner;
     XdgAutostartLoginItem loginItem = XdgAutostartLoginItem::fromEnvironment();
     // Protected boards open only after the desktop's polkit agent has asked for the password.
@@ -326,7 +335,23 @@ int main(int argc, char** argv) {
             return AppIntents::answerRequest(request, targets);
         });
     }
+    // The settings window's dialogs stay above it; they go after it.
+    SettingsWindowController* settingsWindowPointer = nullptr;
+    const auto settingsWindowHandle = [&settingsWindowPointer]() -> QWindow* {
+        return settingsWindowPointer != nullptr ? settingsWindowPointer->window() : nullptr;
+    };
+    QtPassphrasePrompt settingsPassphrasePrompt(settingsWindowHandle);
+    QtFileDialogs settingsFileDialogs(settingsWindowHandle);
+    FileManagerFolderRevealer folderRevealer;
     SettingsWindowController settingsWindow(environment, hotKeys);
+    settingsWindowPointer = &settingsWindow;
+    PrivacySettingsController::Desktop privacyDesktop;
+    privacyDesktop.folderRevealer = &folderRevealer;
+    privacyDesktop.applications = &applicationCatalog;
+    privacyDesktop.passphrasePrompt = &settingsPassphrasePrompt;
+    privacyDesktop.fileDialogs = &settingsFileDialogs;
+    privacyDesktop.storageFolder = AppDatabase::appSupportDirectory(*paths);
+    settingsWindow.privacyTab().setDesktop(privacyDesktop);
     TrayController tray(environment, windowSystem, hotKeys,
                         {[&] { settingsWindow.show(); }, [] { QCoreApplication::quit(); }, {}});
     tray.show();

@@ -3,7 +3,7 @@
 const QList<SettingsTabInfo>& SettingsTabs::all() {
     static const QList<SettingsTabInfo> tabs = {
         {SettingsTab::general, QStringLiteral("general"), QStringLiteral("Allgemein"),
-         QStringLiteral("gearshape"), 0, false},
+         QStringLiteral("gearshape"), 0, true},
         {SettingsTab::shortcuts, QStringLiteral("shortcuts"), QStringLiteral("Kurzbefehle"),
          QStringLiteral("keyboard"), 440, true},
         {SettingsTab::placeholders, QStringLiteral("placeholders"), QStringLiteral("Platzhalter"),
@@ -13,9 +13,9 @@ const QList<SettingsTabInfo>& SettingsTabs::all() {
         {SettingsTab::ai, QStringLiteral("ai"), QStringLiteral("KI"), QStringLiteral("sparkles"),
          500, true},
         {SettingsTab::privacy, QStringLiteral("privacy"), QStringLiteral("Privatsphäre"),
-         QStringLiteral("lock.shield"), 590, false},
+         QStringLiteral("lock.shield"), 590, true},
         {SettingsTab::about, QStringLiteral("about"), QStringLiteral("Über"),
-         QStringLiteral("info.circle"), 520, false},
+         QStringLiteral("info.circle"), 520, true},
     };
     return tabs;
 }

@@ -4,14 +4,18 @@
 #include <memory>
 
 class AISettingsController;
+class AboutSettingsController;
 class ActionSettingsController;
 class PlaceholderSettingsController;
+class PrivacySettingsController;
 class AppEnvironment;
 class CloudProvider;
+class GeneralSettingsController;
 class HotKeys;
 class QQmlEngine;
 class QQuickWindow;
 class SettingsWindowModel;
+class ShortcutSettingsController;
 
 // Shows the settings window, built on the first show() and kept; closing it only hides it. The
 // controllers of its tabs live here, as long as the controller: a connect or provider test under
@@ -23,6 +27,9 @@ class SettingsWindowController : public QObject {
     Q_OBJECT
 
 public:
+    // How long the erasure waits for its status line to be drawn, at most.
+    static constexpr int kFrameWaitLimitMs = 250;
+
     // With the environment's own cloud provider.
     SettingsWindowController(AppEnvironment& environment, HotKeys* hotKeys,
                              QObject* parent = nullptr);
@@ -35,15 +42,24 @@ public:
 
     SettingsWindowModel& model() const { return *m_model; }
     AISettingsController& aiTab() const { return *m_aiTab; }
+    GeneralSettingsController& generalTab() const { return *m_generalTab; }
+    ShortcutSettingsController& shortcutsTab() const { return *m_shortcutsTab; }
+    AboutSettingsController& aboutTab() const { return *m_aboutTab; }
     PlaceholderSettingsController& placeholderTab() const { return *m_placeholderTab; }
     ActionSettingsController& actionTab() const { return *m_actionTab; }
+    // Its desktop parts are set by the program (PrivacySettingsController::setDesktop).
+    PrivacySettingsController& privacyTab() const { return *m_privacyTab; }
     QQuickWindow* window() const { return m_window.get(); }
 
 private:
     SettingsWindowModel* m_model;
     AISettingsController* m_aiTab;
+    GeneralSettingsController* m_generalTab;
+    ShortcutSettingsController* m_shortcutsTab;
+    AboutSettingsController* m_aboutTab;
     PlaceholderSettingsController* m_placeholderTab;
     ActionSettingsController* m_actionTab;
+    PrivacySettingsController* m_privacyTab;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };

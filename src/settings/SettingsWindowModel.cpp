@@ -5,15 +5,19 @@
 #include "ShortcutRecorderModel.h"
 
 #include <HotKeys.h>
-#include <SettingsStore.h>
 
 #include <AppLanguage.h>
 
 SettingsWindowModel::SettingsWindowModel(AppEnvironment& environment, HotKeys* hotKeys,
                                          QObject* parent)
     : QObject(parent), m_environment(&environment), m_hotKeys(hotKeys) {
-    connect(&environment, &AppEnvironment::appLanguageChanged, this,
-            &SettingsWindowModel::languageChanged);
+    connect(&environment, &AppEnvironment::appLanguageChanged, this, [this] {
+        // The shortcuts' key names are words of the language too.
+        for (ShortcutRecorderModel* recorder : std::as_const(m_recorders)) {
+            recorder->languageDidChange();
+        }
+        emit languageChanged();
+    });
     if (m_hotKeys == nullptr) {
         return;
     }
@@ -74,18 +78,6 @@ QString SettingsWindowModel::shortcutLabelKey(const QString& name) {
         return QStringLiteral("Diktat-Shortcut (halten):");
     }
     return {};
-}
-
-bool SettingsWindowModel::dictationUsesFnShift() const {
-    return m_environment && m_environment->settings().dictationUsesFnShift();
-}
-
-void SettingsWindowModel::setDictationUsesFnShift(bool on) {
-    if (!m_environment || on == dictationUsesFnShift()) {
-        return;
-    }
-    m_environment->settings().setDictationUsesFnShift(on);
-    emit changed();
 }
 
 int SettingsWindowModel::language() const {

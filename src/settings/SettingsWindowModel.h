@@ -12,17 +12,15 @@
 class AppEnvironment;
 class HotKeys;
 
-// The state behind the settings window's frame and its "Kurzbefehle" tab: the tabs shown, the
-// five global shortcuts with their labels, display texts and recorders, and the switch
-// "dictationUsesFnShift" (dictation by holding Super+Shift).
+// The state behind the settings window's frame: the tabs shown, the texts, and the five global
+// shortcuts with their labels, display texts and recorders (shown on "Kurzbefehle", the panel's
+// also on "Allgemein": both show and change the same shortcut).
 //
 // Main thread only. The environment is held without owning it; `hotKeys` may be null (no
 // shortcut is then shown) and must otherwise outlive the model.
 class SettingsWindowModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QStringList shortcutNames READ shortcutNames CONSTANT)
-    Q_PROPERTY(bool dictationUsesFnShift READ dictationUsesFnShift WRITE setDictationUsesFnShift
-                   NOTIFY changed)
     Q_PROPERTY(int language READ language NOTIFY languageChanged)
     Q_PROPERTY(bool recording READ isRecording NOTIFY recordingChanged)
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
@@ -36,8 +34,6 @@ public:
     // The German label key of a hot key ("Verlauf öffnen:"); empty for an unknown name.
     static QString shortcutLabelKey(const QString& name);
 
-    bool dictationUsesFnShift() const;
-    void setDictationUsesFnShift(bool on);
     int language() const;
 
     // The recorder of a hot key's shortcut; null for an unknown name or without hot keys.
@@ -58,7 +54,6 @@ public:
     Q_INVOKABLE QString shortcutText(const QString& name, int language = 0) const;
 
 signals:
-    void changed();
     void languageChanged();
     void recordingChanged();
 

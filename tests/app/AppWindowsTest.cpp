@@ -24,6 +24,7 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 #include <OnboardingModel.h>
 #include <OnboardingWindowController.h>
 #include <SettingsWindowController.h>
+#include <ShortcutSettingsController.h>
 #include <SettingsWindowModel.h>
 #include <TrayController.h>
 #include <UpdateChecker.h>
@@ -256,7 +257,7 @@ TEST_F(AppWindowsTest, SetupWindowClosedBeforeItCameOnScreenStaysAway) {
     EXPECT_FALSE(controller.window()->isVisible());
 }
 
-TEST_F(AppWindowsTest, SettingsWindowShowsShortcutsAndTheDictationSwitch) {
+TEST_F(AppWindowsTest, SettingsWindowShowsShortcutsAndTheDictationChoice) {
     build();
     FakeHotKeys hotKeys(&settingsBackend);
     SettingsWindowController controller(*env, &hotKeys);
@@ -265,21 +266,24 @@ TEST_F(AppWindowsTest, SettingsWindowShowsShortcutsAndTheDictationSwitch) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(window->title(), QStringLiteral("Einstellungen"));
+    QQuickItem* tabs = item(*window, "tabBar");
+    ASSERT_NE(tabs, nullptr);
+    tabs->setProperty("currentIndex", 1);
 
     QQuickItem* toggle = item(*window, "recorder_togglePanel");
     QQuickItem* plain = item(*window, "recorder_pastePlainLast");
-    QQuickItem* dictation = item(*window, "dictationSwitch");
+    QQuickItem* dictation = item(*window, "dictationPicker");
     ASSERT_TRUE(toggle && plain && dictation);
     EXPECT_EQ(toggle->property("text").toString(), QStringLiteral("Strg+Alt+V"));
     EXPECT_EQ(plain->property("text").toString(), QStringLiteral("Kein Shortcut"));
-    EXPECT_EQ(dictation->property("text").toString(),
+    EXPECT_EQ(dictation->property("displayText").toString(),
               QStringLiteral("Umschalt+Super halten (empfohlen)"));
-    EXPECT_TRUE(dictation->property("checked").toBool());
+    EXPECT_EQ(dictation->property("currentIndex").toInt(), 0);
     saveArtifact(*window, QStringLiteral("settings.png"));
 
-    controller.model().setDictationUsesFnShift(false);
+    controller.shortcutsTab().chooseDictationUsesFnShift(false);
     EXPECT_FALSE(env->settings().dictationUsesFnShift());
-    EXPECT_FALSE(dictation->property("checked").toBool());
+    EXPECT_EQ(dictation->property("currentIndex").toInt(), 1);
 }
 
 namespace {

@@ -28,12 +28,10 @@ protected:
     FakeLoginItem loginItem;
     EraseSeen seen;
     bool eraserFails = false;
-    std::optional<int> exitCode;
 
     void SetUp() override {
         AppEnvironmentParts p = parts();
         p.loginItem = &loginItem;
-        p.terminate = [this](int code) { exitCode = code; };
         p.eraseStoredData = [this](AppDatabase& database) {
             seen.called = true;
             seen.watcherGone = env->watcher() == nullptr;
@@ -102,9 +100,6 @@ TEST_F(FullEraseTest, refusedWhileAModelDownloads) {
         EXPECT_TRUE(env->watcher()->isPolling());
         EXPECT_EQ(env->maintenanceTimerCount(), 3);
         EXPECT_EQ(rowCount(), 1);
-        // The settings window's command shows the refusal and keeps the program running.
-        EXPECT_TRUE(env->eraseAllDataAndQuit().has_value());
-        EXPECT_EQ(exitCode, std::nullopt) << c.name;
         env->localModelProvider().setState(QStringLiteral("m"),
                                            LocalModelProvider::ModelState::notDownloaded);
         env->voiceTranscriber().setState(QStringLiteral("w"),
@@ -166,16 +161,6 @@ TEST_F(FullEraseTest, failedErasureLeavesActivityStoppedAndStoresUntouched) {
     EXPECT_EQ(env->maintenanceTimerCount(), 0);
     EXPECT_FALSE(env->pasteStack().isActive());
     EXPECT_EQ(env->activeContextGroupID(), std::nullopt);
-}
-
-TEST_F(FullEraseTest, settingsCommandEndsTheProgramAfterSuccessAndAfterFailure) {
-    EXPECT_EQ(env->eraseAllDataAndQuit(), std::nullopt);
-    EXPECT_EQ(exitCode, 0);
-
-    exitCode.reset();
-    eraserFails = true;
-    EXPECT_EQ(env->eraseAllDataAndQuit(), QStringLiteral("Ordner gesperrt"));
-    EXPECT_EQ(exitCode, 1);
 }
 
 TEST_F(AppEnvironmentTest, eraseWithoutAnInjectedEraserEmptiesTheDatabase) {

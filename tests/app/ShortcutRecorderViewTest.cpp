@@ -49,11 +49,21 @@ protected:
         hotKeys = std::make_unique<FakeHotKeys>(&settingsBackend);
         hotKeys->onKeyUp(HotKeyNames::togglePanel, [] {});
         hotKeys->onKeyUp(HotKeyNames::voicePaste, [] {});
+        // With a dictation shortcut of its own, so that all five recorders are shown.
+        env->settings().setDictationUsesFnShift(false);
+        openOnShortcuts();
+    }
+    // Opens the window on its "Kurzbefehle" tab.
+    void openOnShortcuts() {
         controller = std::make_unique<SettingsWindowController>(*env, hotKeys.get());
         controller->show();
         window = controller->window();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QQuickItem* tabs = find(window->contentItem(), QStringLiteral("tabBar"));
+        ASSERT_NE(tabs, nullptr);
+        tabs->setProperty("currentIndex", 1);
+        ASSERT_NE(find(window->contentItem(), QStringLiteral("panelLegend")), nullptr);
     }
     void TearDown() override {
         controller.reset();
@@ -182,12 +192,16 @@ TEST_F(ShortcutRecorderViewTest, HintCoversNoLabelOfTheWindow) {
     // A desktop with a mouse shows hover effects; the offscreen platform says it has none.
     QGuiApplication::styleHints()->setUseHoverEffects(true);
     controller.reset();
-    controller = std::make_unique<SettingsWindowController>(*env, hotKeys.get());
-    controller->show();
-    window = controller->window();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    openOnShortcuts();
     const QString hint = QStringLiteral(
         "Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.");
+    // Among the notes of "Kurzbefehle" the hint is a line of its own, above the fields; the
+    // panel's recorder on "Allgemein" shows it over the field.
+    QQuickItem* line = find(window->contentItem(), QStringLiteral("recorderHint"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->property("text").toString(), hint);
+    find(window->contentItem(), QStringLiteral("tabBar"))->setProperty("currentIndex", 0);
     // The popups live in the window's overlay, beside its content item.
     QQuickItem* const top = window->contentItem()->parentItem() != nullptr
                                 ? window->contentItem()->parentItem()
@@ -203,7 +217,7 @@ TEST_F(ShortcutRecorderViewTest, HintCoversNoLabelOfTheWindow) {
     auto sceneRect = [](QQuickItem* item) {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     };
-    for (const QString& name : HotKeys::names()) {
+    for (const QString& name : {HotKeyNames::togglePanel}) {
         SCOPED_TRACE(name.toStdString());
         QQuickItem* field = find(recorder(name), QStringLiteral("field"));
         ASSERT_NE(field, nullptr);
@@ -239,7 +253,7 @@ TEST_F(ShortcutRecorderViewTest, HintCoversNoLabelOfTheWindow) {
                 << "the hint covers \"" << item->property("text").toString().toStdString()
                 << "\"";
         }
-        if (name == HotKeyNames::togglePanel || name == HotKeyNames::voiceDictation) {
+        if (name == HotKeyNames::togglePanel) {
             QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR));
             const QString path = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR "/settings-recorder-hint-") +
                                  name + QStringLiteral(".png");

@@ -1,4 +1,4 @@
-// The settings window's tab frame as a table, and every symbol the window and its tabs name in
+// The settings window's tab frame as a table, and every symbol the window and its pages name in
 // the icon table.
 
 #include <AISettingsController.h>
@@ -20,13 +20,13 @@ TEST(SettingsTabsTest, SevenTabsInTheirOrderWithTitleSymbolAndHeight) {
         int height;
         bool hasPage;
     } const rows[] = {
-        {SettingsTab::general, "Allgemein", "gearshape", 0, false},
+        {SettingsTab::general, "Allgemein", "gearshape", 0, true},
         {SettingsTab::shortcuts, "Kurzbefehle", "keyboard", 440, true},
         {SettingsTab::placeholders, "Platzhalter", "curlybraces", 560, true},
         {SettingsTab::actions, "Aktionen", "command", 480, true},
         {SettingsTab::ai, "KI", "sparkles", 500, true},
-        {SettingsTab::privacy, "Privatsphäre", "lock.shield", 590, false},
-        {SettingsTab::about, "Über", "info.circle", 520, false},
+        {SettingsTab::privacy, "Privatsphäre", "lock.shield", 590, true},
+        {SettingsTab::about, "Über", "info.circle", 520, true},
     };
     const QList<SettingsTabInfo>& tabs = SettingsTabs::all();
     ASSERT_EQ(tabs.size(), std::size(rows));
@@ -46,8 +46,10 @@ TEST(SettingsTabsTest, OnlyTabsWithAPageAreShownInTheirOrder) {
     for (const SettingsTabInfo& info : SettingsTabs::shown()) {
         names.append(info.name);
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("shortcuts"), QStringLiteral("placeholders"),
-                                  QStringLiteral("actions"), QStringLiteral("ai")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("general"), QStringLiteral("shortcuts"),
+                                  QStringLiteral("placeholders"), QStringLiteral("actions"),
+                                  QStringLiteral("ai"), QStringLiteral("privacy"),
+                                  QStringLiteral("about")}));
 }
 
 // The symbols the views name as literals, read from the views themselves.
@@ -64,7 +66,7 @@ QStringList symbolsNamedIn(const QString& qmlFile) {
     return found;
 }
 
-TEST(SettingsTabsTest, EverySymbolOfTheFrameAndItsTabsIsInTheIconTable) {
+TEST(SettingsTabsTest, EverySymbolOfTheFrameAndItsPagesIsInTheIconTable) {
     QStringList symbols;
     for (const SettingsTabInfo& info : SettingsTabs::all()) {
         symbols.append(info.symbol);
@@ -72,6 +74,11 @@ TEST(SettingsTabsTest, EverySymbolOfTheFrameAndItsTabsIsInTheIconTable) {
     const QStringList inPage = symbolsNamedIn(QStringLiteral(":/tavrin/app/AISettingsPage.qml"));
     EXPECT_GE(inPage.size(), 4) << "the page names its symbols as literals";
     symbols += inPage;
+    const QStringList onGeneral =
+        symbolsNamedIn(QStringLiteral(":/tavrin/app/GeneralSettingsPage.qml"));
+    EXPECT_EQ(onGeneral, (QStringList{QStringLiteral("checkmark.circle.fill"),
+                                      QStringLiteral("exclamationmark.triangle.fill")}));
+    symbols += onGeneral;
     const QStringList inPlaceholders =
         symbolsNamedIn(QStringLiteral(":/tavrin/app/PlaceholderSettingsPage.qml"));
     EXPECT_EQ(inPlaceholders,
@@ -80,6 +87,15 @@ TEST(SettingsTabsTest, EverySymbolOfTheFrameAndItsTabsIsInTheIconTable) {
     // The cloud box's symbol comes from the controller, one per masking state.
     symbols +=
         {QStringLiteral("shield.lefthalf.filled"), QStringLiteral("exclamationmark.triangle.fill")};
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
+}
+
+TEST(SettingsTabsTest, EverySymbolOfThePrivacyTabIsInTheIconTable) {
+    QStringList symbols = symbolsNamedIn(QStringLiteral(":/tavrin/app/PrivacySettingsPage.qml"));
+    EXPECT_GE(symbols.size(), 2) << "the page names its symbols as literals";
+    // The overview rows' symbols, named in the controller, are held by ui_EmittedSymbolsTest.
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
     }

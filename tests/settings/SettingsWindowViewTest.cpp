@@ -1,7 +1,7 @@
 // The settings window: its tabs in order with their titles, a language switch that retranslates
-// the open window, the shortcut page in its tab and the "KI" page for every provider, without a
-// single QML warning. On a real X display (TAVRIN_ON_X_DISPLAY) it keeps a picture of the "KI"
-// tab connected to a loopback service standing in for the cloud.
+// the open window, the "Allgemein", "Kurzbefehle", "KI" and "Über" pages at work, without a
+// single QML warning. On a real X display (TAVRIN_ON_X_DISPLAY) it keeps pictures of the tabs,
+// the "KI" tab connected to a loopback service standing in for the cloud.
 
 #include <QmlWarnings.h>
 #include <QtApplicationEnvironment.h>
@@ -22,15 +22,22 @@ const ::testing::Environment* const kGuiApplication =
 
 #include <AIService.h>
 #include <AISettingsController.h>
+#include <AboutSettingsController.h>
 #include <AppQml.h>
 #include <BundleInfo.h>
 #include <CloudProvider.h>
 #include <FakeHotKeys.h>
+#include <FakeLoginItem.h>
 #include <FakeSecretStore.h>
 #include <LoopbackHttpServer.h>
+#include <GeneralSettingsController.h>
 #include <QtTaskRunner.h>
+#include <SettingsBackend.h>
+#include <SettingsTabs.h>
 #include <SettingsWindowController.h>
 #include <SettingsWindowModel.h>
+#include <ShortcutSettingsController.h>
+#include <neighbours/HeadlessOnboardingController.h>
 
 #include <QDir>
 #include <QQuickItem>
@@ -51,12 +58,16 @@ protected:
         warnings.take();
         AppEnvironmentParts p = parts();
         p.secretStore = &secrets;
+        p.loginItem = &loginItem;
         build(std::move(p));
+        // As in the program: the text lookup reads the language from these settings.
+        SettingsBackend::setStandard(&settingsBackend);
         hotKeys = std::make_unique<FakeHotKeys>(&settingsBackend);
         hotKeys->onKeyUp(HotKeyNames::togglePanel, [] {});
     }
     void TearDown() override {
         controller.reset();
+        SettingsBackend::setStandard(nullptr);
         EXPECT_EQ(warnings.take(), QStringList()) << "warnings while running";
     }
 
@@ -94,24 +105,36 @@ protected:
     }
     QStringList tabTitles() const {
         QStringList titles;
-        for (const char* name : {"tab_shortcuts", "tab_ai"}) {
+        for (const char* name : {"tab_general", "tab_shortcuts", "tab_placeholders", "tab_actions",
+                                 "tab_ai", "tab_privacy", "tab_about"}) {
             if (QQuickItem* tab = find(window->contentItem(), QString::fromUtf8(name))) {
                 titles.append(tab->property("text").toString());
             }
         }
         return titles;
     }
-    void showAITab() {
-        click(item(QStringLiteral("tab_ai")));
+    void showAITab() { showTab(QStringLiteral("ai"), QStringLiteral("aiContent")); }
+    // Clicks the tab and waits for an item of its page.
+    void showTab(const QString& tab, const QString& pageItem) {
+        click(item(QStringLiteral("tab_") + tab));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return find(window->contentItem(), QStringLiteral("aiContent")) != nullptr; }));
+            [&] { return find(window->contentItem(), pageItem) != nullptr; }));
+    }
+    // The user picks a row of a combo box.
+    static void activate(QQuickItem* comboBox, int index) {
+        ASSERT_NE(comboBox, nullptr);
+        ASSERT_TRUE(QMetaObject::invokeMethod(comboBox, "activated", Q_ARG(int, index)));
+    }
+    bool visible(const QString& name) const {
+        QQuickItem* found = find(window->contentItem(), name);
+        return found != nullptr && found->isVisible();
     }
 
-    void saveArtifact(const QString& fileName) {
+    void saveArtifact(const QString& fileName, QQuickWindow* shown = nullptr) {
 #ifdef TAVRIN_TEST_ARTIFACT_DIR
         QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR));
         const QString path = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR "/") + fileName;
-        const QImage image = window->grabWindow();
+        const QImage image = (shown != nullptr ? shown : window)->grabWindow();
         EXPECT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(path));
         std::printf("artifact: %s\n", path.toUtf8().constData());
@@ -120,6 +143,7 @@ protected:
 
     QmlWarnings warnings{QmlWarnings::Scope::qmlOnly};
     FakeSecretStore secrets;
+    FakeLoginItem loginItem;
     std::unique_ptr<FakeHotKeys> hotKeys;
     std::unique_ptr<SettingsWindowController> controller;
     QQuickWindow* window = nullptr;
@@ -129,7 +153,11 @@ protected:
 
 TEST_F(SettingsWindowViewTest, TabsInOrderFollowALanguageSwitchWhileOpen) {
     open();
-    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Kurzbefehle"), QStringLiteral("KI")}));
+    const QStringList german{QStringLiteral("Allgemein"),   QStringLiteral("Kurzbefehle"),
+                             QStringLiteral("Platzhalter"), QStringLiteral("Aktionen"),
+                             QStringLiteral("KI"),          QStringLiteral("Privatsphäre"),
+                             QStringLiteral("Über")};
+    EXPECT_EQ(tabTitles(), german);
     EXPECT_EQ(window->title(), QStringLiteral("Einstellungen"));
     EXPECT_EQ(window->width(), 520);
     showAITab();
@@ -137,7 +165,10 @@ TEST_F(SettingsWindowViewTest, TabsInOrderFollowALanguageSwitchWhileOpen) {
         item(QStringLiteral("cloudSection")) != nullptr ? controller->aiTab().keyNote() : QString();
 
     env->setAppLanguage(AppLanguage::english);
-    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Shortcuts"), QStringLiteral("AI")}));
+    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("General"), QStringLiteral("Shortcuts"),
+                                        QStringLiteral("Placeholders"), QStringLiteral("Actions"),
+                                        QStringLiteral("AI"), QStringLiteral("Privacy"),
+                                        QStringLiteral("About")}));
     EXPECT_EQ(window->title(), QStringLiteral("Settings"));
     EXPECT_NE(controller->aiTab().keyNote(), germanCaption);
     EXPECT_TRUE(find(window->contentItem(), QStringLiteral("aiContent")) != nullptr)
@@ -145,31 +176,225 @@ TEST_F(SettingsWindowViewTest, TabsInOrderFollowALanguageSwitchWhileOpen) {
     EXPECT_EQ(window->width(), 520);
 
     env->setAppLanguage(AppLanguage::german);
-    EXPECT_EQ(tabTitles(), (QStringList{QStringLiteral("Kurzbefehle"), QStringLiteral("KI")}));
+    EXPECT_EQ(tabTitles(), german);
 }
 
-TEST_F(SettingsWindowViewTest, TheShortcutPageWorksInItsTabAndSurvivesALanguageSwitch) {
-    open();
-    QQuickItem* dictation = item(QStringLiteral("dictationSwitch"));
-    ASSERT_NE(dictation, nullptr);
-    const bool before = env->settings().dictationUsesFnShift();
-    click(dictation);
-    EXPECT_EQ(env->settings().dictationUsesFnShift(), !before);
-    env->setAppLanguage(AppLanguage::english);
-    EXPECT_EQ(item(QStringLiteral("dictationSwitch"))->property("checked").toBool(), !before);
-    EXPECT_EQ(env->settings().dictationUsesFnShift(), !before);
+// Every text shown below `parent` (labels, buttons, fields), in tree order.
+QStringList textsBelow(QQuickItem* parent) {
+    QStringList texts;
+    for (QQuickItem* child : parent->childItems()) {
+        const QVariant text = child->property("text");
+        if (child->isVisible() && text.typeId() == QMetaType::QString &&
+            !text.toString().isEmpty()) {
+            texts.append(text.toString());
+        }
+        texts += textsBelow(child);
+    }
+    return texts;
+}
 
-    // Away and back: the page is made again from its controller's state.
-    showAITab();
-    click(item(QStringLiteral("tab_shortcuts")));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return find(window->contentItem(), QStringLiteral("dictationSwitch")) != nullptr; }));
-    EXPECT_EQ(item(QStringLiteral("dictationSwitch"))->property("checked").toBool(), !before);
+TEST_F(SettingsWindowViewTest, EachTabFillsItsSlotAndALanguageSwitchRetranslatesEveryTab) {
+    struct Row {
+        const char* tab;
+        const char* page;
+        const char* german;
+        const char* english;
+    } const rows[] = {
+        {"general", "generalPage", "Allgemein", "General"},
+        {"shortcuts", "shortcutsPage", "Kurzbefehle", "Shortcuts"},
+        {"placeholders", "placeholdersPage", "Platzhalter", "Placeholders"},
+        {"actions", "actionsPage", "Aktionen", "Actions"},
+        {"ai", "aiPage", "KI", "AI"},
+        {"privacy", "privacyPage", "Privatsphäre", "Privacy"},
+        {"about", "aboutPage", "Über", "About"},
+    };
+    open();
+    QStringList german;
+    QStringList english;
+    for (const Row& row : rows) {
+        german.append(QString::fromUtf8(row.german));
+        english.append(QString::fromUtf8(row.english));
+    }
+    EXPECT_EQ(tabTitles(), german) << "seven tabs in their order";
+    QQuickItem* bar = item(QStringLiteral("tabBar"));
+    ASSERT_NE(bar, nullptr);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tab);
+        const QString pageName = QString::fromUtf8(row.page);
+        showTab(QString::fromUtf8(row.tab), pageName);
+        QQuickItem* page = item(pageName);
+        ASSERT_NE(page, nullptr);
+        // The page fills the slot under the tab bar, the window's width and the tab's height.
+        EXPECT_EQ(window->width(), 520);
+        EXPECT_EQ(page->width(), 520);
+        EXPECT_EQ(page->mapToScene(QPointF(0, 0)).y(), bar->height());
+        int height = 0;
+        for (const SettingsTabInfo& info : SettingsTabs::all()) {
+            if (info.name == QString::fromUtf8(row.tab)) {
+                height = info.height;
+            }
+        }
+        EXPECT_GE(window->height(), bar->height() + height);
+        EXPECT_EQ(page->height(), window->height() - bar->height());
+
+        const QStringList before = textsBelow(page);
+        ASSERT_FALSE(before.isEmpty());
+        env->setAppLanguage(AppLanguage::english);
+        EXPECT_EQ(tabTitles(), english);
+        ASSERT_EQ(item(pageName), page) << "the page stays while it retranslates";
+        EXPECT_NE(textsBelow(page), before) << "the page's texts follow the language";
+        env->setAppLanguage(AppLanguage::german);
+        EXPECT_EQ(tabTitles(), german);
+        EXPECT_EQ(textsBelow(page), before) << "and come back";
+    }
+}
+
+TEST_F(SettingsWindowViewTest, TheGeneralPageLoadsWritingNothingAndActsOnlyOnTheUser) {
+    env->setDisplayFontSize(12.0);
+    settingsBackend.remove(SettingsStore::kDisplayFontSize);
+    open();
+    // The first tab, shown at once.
+    ASSERT_TRUE(visible(QStringLiteral("generalPage")));
+    for (QLatin1StringView key : {SettingsStore::kRestoreClipboard, SettingsStore::kDisplayFontSize,
+                                  SettingsStore::kAppLanguage}) {
+        EXPECT_FALSE(settingsBackend.hasStoredValue(key)) << "showing the tab wrote " << key.data();
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(item(QStringLiteral("displaySize_%1").arg(i))->property("checked").toBool())
+            << "12 pt is no segment";
+    }
+    EXPECT_TRUE(item(QStringLiteral("restoreClipboardSwitch"))->property("checked").toBool());
+
+    click(item(QStringLiteral("displaySize_2")));
+    EXPECT_EQ(env->settings().displayFontSize(), 15.5);
+    EXPECT_TRUE(item(QStringLiteral("displaySize_2"))->property("checked").toBool());
+    // Clicking the chosen segment again keeps it chosen.
+    click(item(QStringLiteral("displaySize_2")));
+    EXPECT_TRUE(item(QStringLiteral("displaySize_2"))->property("checked").toBool());
+
+    click(item(QStringLiteral("restoreClipboardSwitch")));
+    EXPECT_FALSE(env->settings().restoreClipboard());
+
+    // A registration that fails: the switch goes back to off by itself.
+    loginItem.setFailing(true);
+    click(item(QStringLiteral("launchAtLoginSwitch")));
+    EXPECT_FALSE(item(QStringLiteral("launchAtLoginSwitch"))->property("checked").toBool());
+    loginItem.setFailing(false);
+    click(item(QStringLiteral("launchAtLoginSwitch")));
+    EXPECT_TRUE(loginItem.isEnabled());
+    EXPECT_TRUE(item(QStringLiteral("launchAtLoginSwitch"))->property("checked").toBool());
+
+    // Direct paste: not available, then available within a poll.
+    EXPECT_TRUE(visible(QStringLiteral("directPasteMissing")));
+    EXPECT_FALSE(visible(QStringLiteral("directPasteReady")));
+    click(item(QStringLiteral("openSetupButton")));
+    auto* setup = dynamic_cast<HeadlessOnboardingController*>(&env->onboardingController());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->showCount(), 1);
+    syntheticInput.setTrusted(true);
+    env->accessibilityPollTick();
+    EXPECT_TRUE(visible(QStringLiteral("directPasteReady")));
+    EXPECT_FALSE(visible(QStringLiteral("directPasteMissing")));
+
+    // The language picker retranslates the open window; its names stay.
+    activate(item(QStringLiteral("languagePicker")), 1);
+    EXPECT_EQ(env->appLanguage(), AppLanguage::english);
+    EXPECT_EQ(item(QStringLiteral("tab_general"))->property("text").toString(),
+              QStringLiteral("General"));
+    EXPECT_EQ(item(QStringLiteral("launchAtLoginSwitch"))->property("text").toString(),
+              QStringLiteral("Start at login"));
+    EXPECT_EQ(item(QStringLiteral("languagePicker"))->property("currentText").toString(),
+              QStringLiteral("English"));
+    EXPECT_EQ(item(QStringLiteral("recorder_togglePanel"))->property("text").toString(),
+              QStringLiteral("Ctrl+Alt+V"))
+        << "the shortcut's key names follow the language";
+    activate(item(QStringLiteral("languagePicker")), 0);
+    EXPECT_EQ(env->appLanguage(), AppLanguage::german);
+    EXPECT_EQ(item(QStringLiteral("recorder_togglePanel"))->property("text").toString(),
+              QStringLiteral("Strg+Alt+V"));
+}
+
+TEST_F(SettingsWindowViewTest, ThePanelShortcutIsOneEntryOnGeneralAndShortcuts) {
+    open();
+    const QString onGeneral = item(QStringLiteral("recorder_") + HotKeyNames::togglePanel)
+                                  ->property("text")
+                                  .toString();
+    EXPECT_FALSE(onGeneral.isEmpty());
+    EXPECT_EQ(onGeneral, controller->model().shortcutText(HotKeyNames::togglePanel));
+    ShortcutRecorderModel* recorder = controller->model().recorder(HotKeyNames::togglePanel);
+    ASSERT_NE(recorder, nullptr);
+    recorder->startRecording();
+    recorder->keyPressed(Qt::Key_H, Qt::ControlModifier | Qt::AltModifier);
+    showTab(QStringLiteral("shortcuts"), QStringLiteral("panelLegend"));
     EXPECT_EQ(item(QStringLiteral("recorder_") + HotKeyNames::togglePanel)
                   ->property("text")
                   .toString(),
-              controller->model().shortcutText(HotKeyNames::togglePanel));
-    EXPECT_FALSE(controller->model().shortcutText(HotKeyNames::togglePanel).isEmpty());
+              QStringLiteral("Strg+Alt+H"));
+}
+
+TEST_F(SettingsWindowViewTest, TheShortcutPageShowsTheDictationRecorderOnlyForAnOwnShortcut) {
+    open();
+    showTab(QStringLiteral("shortcuts"), QStringLiteral("panelLegend"));
+    EXPECT_EQ(item(QStringLiteral("dictationPicker"))->property("currentIndex").toInt(), 0);
+    EXPECT_FALSE(visible(QStringLiteral("recorder_") + HotKeyNames::voiceDictation));
+    EXPECT_FALSE(settingsBackend.hasStoredValue(SettingsStore::kDictationUsesFnShift))
+        << "showing the tab writes nothing";
+
+    activate(item(QStringLiteral("dictationPicker")), 1);
+    EXPECT_FALSE(env->settings().dictationUsesFnShift());
+    EXPECT_TRUE(visible(QStringLiteral("recorder_") + HotKeyNames::voiceDictation));
+
+    // A language switch keeps the choice shown; the legend follows.
+    env->setAppLanguage(AppLanguage::english);
+    EXPECT_EQ(item(QStringLiteral("dictationPicker"))->property("currentIndex").toInt(), 1);
+    EXPECT_EQ(item(QStringLiteral("dictationPicker"))->property("displayText").toString(),
+              QStringLiteral("Own shortcut"));
+    EXPECT_TRUE(visible(QStringLiteral("recorder_") + HotKeyNames::voiceDictation));
+    EXPECT_EQ(item(QStringLiteral("legendKeys_7"))->property("text").toString(),
+              QStringLiteral("Ctrl+P / Ctrl+⌫ / Ctrl+Z"));
+    EXPECT_EQ(item(QStringLiteral("legendMeaning_7"))->property("text").toString(),
+              QStringLiteral("Pin / Delete / Undo"));
+    EXPECT_NE(find(window->contentItem(), QStringLiteral("legendKeys_7")), nullptr);
+    EXPECT_EQ(find(window->contentItem(), QStringLiteral("legendKeys_8")), nullptr);
+
+    // Away and back: the page is made again from the stored choice.
+    showAITab();
+    env->settings().setDictationUsesFnShift(true);
+    showTab(QStringLiteral("shortcuts"), QStringLiteral("panelLegend"));
+    EXPECT_EQ(item(QStringLiteral("dictationPicker"))->property("currentIndex").toInt(), 0);
+    EXPECT_FALSE(visible(QStringLiteral("recorder_") + HotKeyNames::voiceDictation));
+    env->setAppLanguage(AppLanguage::german);
+}
+
+TEST_F(SettingsWindowViewTest, TheAboutPageShowsTheVersionAndTheLicencesWindow) {
+    open();
+    showTab(QStringLiteral("about"), QStringLiteral("noticesButton"));
+    EXPECT_EQ(item(QStringLiteral("versionText"))->property("text").toString(),
+              AboutSettingsController::versionText(AboutSettingsController::builtInInfo()));
+    click(item(QStringLiteral("noticesButton")));
+    ASSERT_TRUE(controller->aboutTab().showsThirdPartyNotices());
+    auto* notices = window->findChild<QQuickWindow*>(QStringLiteral("noticesWindow"));
+    ASSERT_NE(notices, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notices));
+    EXPECT_EQ(notices->size(), QSize(760, 620));
+    auto* text = find(notices->contentItem(), QStringLiteral("noticesText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->property("text").toString(),
+              AboutSettingsController::loadThirdPartyNotices(
+                  AboutSettingsController::kBuiltInNoticesPath, AppLanguage::german));
+    EXPECT_TRUE(text->property("selectByMouse").toBool());
+
+    // Escape closes it, and so does "Schließen".
+    notices->requestActivate();
+    QTest::keyClick(notices, Qt::Key_Escape);
+    EXPECT_FALSE(controller->aboutTab().showsThirdPartyNotices());
+    EXPECT_FALSE(notices->isVisible());
+    click(item(QStringLiteral("noticesButton")));
+    ASSERT_TRUE(notices->isVisible());
+    QQuickItem* close = find(notices->contentItem(), QStringLiteral("closeNoticesButton"));
+    ASSERT_NE(close, nullptr);
+    QMetaObject::invokeMethod(close, "clicked");
+    EXPECT_FALSE(notices->isVisible());
 }
 
 TEST_F(SettingsWindowViewTest, TheAIPageShowsItsSectionsForEveryProviderWithoutWarnings) {
@@ -210,6 +435,44 @@ TEST_F(SettingsWindowViewTest, TheAIPageShowsItsSectionsForEveryProviderWithoutW
 }
 
 #else
+
+TEST_F(SettingsWindowViewTest, TheGeneralShortcutsAndAboutTabsOnARealDisplay) {
+    loginItem.setEnabled(true);
+    open();
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-general.png"));
+    syntheticInput.setTrusted(true);
+    env->accessibilityPollTick();
+    env->setAppLanguage(AppLanguage::english);
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-general-english.png"));
+    env->setAppLanguage(AppLanguage::german);
+
+    showTab(QStringLiteral("shortcuts"), QStringLiteral("panelLegend"));
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-shortcuts.png"));
+    activate(item(QStringLiteral("dictationPicker")), 1);
+    // Scrolled to the end, where the legend is.
+    auto* flickable =
+        item(QStringLiteral("shortcutsPage"))->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(flickable, nullptr);
+    QTest::qWait(300);
+    ASSERT_TRUE(flickable->setProperty(
+        "contentY", flickable->property("contentHeight").toReal() - flickable->height()));
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-shortcuts-legend.png"));
+
+    showTab(QStringLiteral("about"), QStringLiteral("noticesButton"));
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-about.png"));
+    click(item(QStringLiteral("noticesButton")));
+    auto* notices = window->findChild<QQuickWindow*>(QStringLiteral("noticesWindow"));
+    ASSERT_NE(notices, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(notices));
+    QTest::qWait(300);
+    saveArtifact(QStringLiteral("settings-notices.png"), notices);
+    controller.reset();
+}
 
 TEST_F(SettingsWindowViewTest, TheAITabConnectedToACloudServiceOnARealDisplay) {
     using Response = LoopbackHttpServer::Response;

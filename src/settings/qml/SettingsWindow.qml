@@ -9,8 +9,12 @@ Window {
 
     required property var model
     required property var aiTab
+    required property var generalTab
+    required property var shortcutsTab
+    required property var aboutTab
     required property var placeholderTab
     required property var actionTab
+    required property var privacyTab
     required property var icons
 
     function t(key) { return root.model.text(key, root.model.language) }
@@ -53,14 +57,31 @@ Window {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        sourceComponent: ({ "ai": aiPage, "placeholders": placeholdersPage,
-                            "actions": actionsPage })[root.currentTab.name] || shortcutsPage
+        sourceComponent: ({
+            general: generalPage,
+            shortcuts: shortcutsPage,
+            placeholders: placeholdersPage,
+            actions: actionsPage,
+            ai: aiPage,
+            privacy: privacyPage,
+            about: aboutPage
+        })[root.currentTab.name] ?? null
+    }
+
+    Component {
+        id: generalPage
+        GeneralSettingsPage {
+            settings: root.model
+            tab: root.generalTab
+            icons: root.icons
+        }
     }
 
     Component {
         id: shortcutsPage
         ShortcutSettingsPage {
-            model: root.model
+            settings: root.model
+            tab: root.shortcutsTab
         }
     }
     Component {
@@ -84,6 +105,21 @@ Window {
             settings: root.model
             tab: root.aiTab
             icons: root.icons
+        }
+    }
+    Component {
+        id: privacyPage
+        PrivacySettingsPage {
+            settings: root.model
+            tab: root.privacyTab
+            icons: root.icons
+        }
+    }
+    Component {
+        id: aboutPage
+        AboutSettingsPage {
+            settings: root.model
+            tab: root.aboutTab
         }
     }
 }

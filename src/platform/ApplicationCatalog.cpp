@@ -1,0 +1,3 @@
+#include "ApplicationCatalog.h"
+
+ApplicationCatalog::~ApplicationCatalog() = default;

@@ -1,0 +1,3 @@
+#include "FolderRevealer.h"
+
+FolderRevealer::~FolderRevealer() = default;
