@@ -17,6 +17,29 @@
     <message><source>Formell</source><translation>Formal</translation></message>
     <message><source>Locker</source><translation>Casual</translation></message>
     <message><source>Vorlagen …</source><translation>Templates …</translation></message>
+    <message><source>Eingebaut</source><translation>Built-in</translation></message>
+    <message><source>Eigene Platzhalter</source><translation>Custom Placeholders</translation></message>
+    <message><source>Anrede in Templates</source><translation>Salutation in Templates</translation></message>
+    <message><source>Aktuelles Datum, z. B. 07.07.2026</source><translation>Current date, e.g. 07.07.2026</translation></message>
+    <message><source>Aktuelle Uhrzeit, z. B. 21:15</source><translation>Current time, e.g. 21:15</translation></message>
+    <message><source>Inhalt der Zwischenablage vor dem Einfügen</source><translation>Clipboard content before pasting</translation></message>
+    <message><source>Platzhalter werden beim Einfügen von Text-Snippets ersetzt, z. B. „Stand {datum}: {zwischenablage}“.</source><translation>Placeholders are replaced when text snippets are pasted, e.g. “As of {datum}: {zwischenablage}”.</translation></message>
+    <message><source>Ersetzungstext</source><translation>Replacement text</translation></message>
+    <message><source>Noch keine eigenen Platzhalter – lege z. B. {sig} für deine Signatur an.</source><translation>No custom placeholders yet – create e.g. {sig} for your signature.</translation></message>
+    <message><source>kürzel</source><translation>shortcut</translation></message>
+    <message><source>Hinzufügen</source><translation>Add</translation></message>
+    <message><source>Nur Buchstaben, Zahlen, - und _ (max. 30 Zeichen); „datum“, „zeit“ und „zwischenablage“ sind reserviert.</source><translation>Only letters, numbers, - and _ (max. 30 characters); “datum”, “zeit” and “zwischenablage” are reserved.</translation></message>
+    <message><source>Board-Snippets mit {{anrede}} bauen die Grußzeile automatisch: Empfänger, Geschlecht und Sprache werden aus der letzten Kopie erkannt (Grußzeile, Signatur, E-Mail-Adresse – ohne KI). Weitere Felder: {{anrede-locker}}, {{vorname}}, {{nachname}} und Verzweigungen wie {{g:geehrter|geehrte}}. Steht die Sprache der Vorlage fest, legt sie das Suffix fest: {{anrede-it}}, {{anrede-fr}}, {{anrede-locker-en}} – erkannt werden dann nur noch Name und Geschlecht. „Vorlagen …“ bietet gängige Formen je Sprache.</source><translation>Board snippets with {{anrede}} build the greeting line automatically: recipient, gender and language are recognised from the last copy (greeting line, signature, e-mail address – without AI). More fields: {{anrede-locker}}, {{vorname}}, {{nachname}} and branches such as {{g:geehrter|geehrte}}. If the template's language is fixed, the suffix sets it: {{anrede-it}}, {{anrede-fr}}, {{anrede-locker-en}} – then only name and gender are recognised. “Templates …” offers common forms for each language.</translation></message>
+    <message><source>Herr</source><translation>Mr.</translation></message>
+    <message><source>Frau</source><translation>Ms.</translation></message>
+    <message><source>Neutral</source><translation>Neutral</translation></message>
+    <message><source>Form mit {vorname}/{nachname}</source><translation>Form with {vorname}/{nachname}</translation></message>
+    <message><source>Bei eindeutiger Erkennung ohne Nachfrage einfügen</source><translation>Insert without asking when recognition is certain</translation></message>
+    <message><source>Nur wenn Geschlecht und Name sicher erkannt wurden und das Template keine weiteren Felder hat – sonst erscheint immer das Formular.</source><translation>Only when gender and name were recognised with certainty and the template has no other fields – otherwise the form always appears.</translation></message>
+    <message><source>Anrede-Formen auf Standard zurücksetzen</source><translation>Reset Salutation Forms to Default</translation></message>
+    <message><source>Steuert, welche Aktionen die Command Palette (%1) anbietet. Deaktivierte Aktionen verschwinden nur aus %1 – die automatische Erkennung (z. B. Vorschau-Chips) und Voice-Befehle bleiben aktiv. Die meistgenutzten Aktionen erscheinen in %1 oben unter „Häufig verwendet“.</source><translation>Controls which actions the command palette (%1) offers. Disabled actions only disappear from %1 – automatic recognition (e.g. preview chips) and voice commands stay active. The most used actions appear at the top of %1 under “Frequently Used”.</translation></message>
+    <message><source>Alle aktivieren</source><translation>Enable All</translation></message>
+    <message><source>%lld × genutzt</source><translation>%lld × used</translation></message>
     <message><source>GROSSBUCHSTABEN</source><translation>UPPERCASE</translation></message>
     <message><source>kleinbuchstaben</source><translation>lowercase</translation></message>
     <message><source>Title Case</source><translation>Title Case</translation></message>

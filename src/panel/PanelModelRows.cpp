@@ -51,8 +51,7 @@ void PanelModel::pasteRow(const QString& rowID, bool asPlainText) {
 }
 
 bool PanelModel::interceptPaste(const DisplayItem& row, bool keepOpen) {
-    const bool autoInsert =
-        m_env.settings().defaults().boolValue(TemplateInterception::kSalutationAutoInsertKey);
+    const bool autoInsert = m_env.settings().salutationAutoInsert();
     switch (TemplateInterception::decide(row, autoInsert)) {
     case TemplateInterception::Decision::notHandled:
         return false;

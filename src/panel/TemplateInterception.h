@@ -2,15 +2,9 @@
 
 #include "DisplayItem.h"
 
-#include <QLatin1StringView>
-
 // Whether a paste of a row is taken over because the row is a board template. Only board rows
 // are looked at; history rows paste as they are, whatever they hold.
 namespace TemplateInterception {
-
-// The setting that lets a recipient template be filled in without asking (no registered
-// default: absent reads as off).
-inline constexpr QLatin1StringView kSalutationAutoInsertKey{"salutationAutoInsert"};
 
 enum class Decision {
     // Paste as usual.
@@ -25,7 +19,7 @@ enum class Decision {
 // fields the user must type always opens the card; a text with a gender switch or a recipient
 // field (salutation, first name, last name) is a template; a text whose only fields are the
 // built-in values ("datum", "zeit", "zwischenablage") is not. A template is auto-filled only
-// with `salutationAutoInsert` on and no user fields.
+// with "salutationAutoInsert" on and no user fields.
 Decision decide(const DisplayItem& row, bool salutationAutoInsert);
 
 }  // namespace TemplateInterception

@@ -10,6 +10,8 @@
 #include <QQuickWindow>
 
 #include "AISettingsController.h"
+#include "ActionSettingsController.h"
+#include "PlaceholderSettingsController.h"
 #include "SettingsWindowModel.h"
 
 SettingsWindowController::SettingsWindowController(AppEnvironment& environment, HotKeys* hotKeys,
@@ -21,7 +23,9 @@ SettingsWindowController::SettingsWindowController(AppEnvironment& environment, 
     : QObject(parent),
       m_model(new SettingsWindowModel(environment, hotKeys, this)),
       m_aiTab(new AISettingsController(environment.aiService(), cloud,
-                                       environment.settings().defaults(), this)) {
+                                       environment.settings().defaults(), this)),
+      m_placeholderTab(new PlaceholderSettingsController(environment.settings(), this)),
+      m_actionTab(new ActionSettingsController(environment.settings(), this)) {
     // While a recorder records, the window holds the keyboard: the desktop's (and this
     // program's own) global shortcuts would otherwise take the combination before it arrives.
     connect(m_model, &SettingsWindowModel::recordingChanged, this, [this] {
@@ -30,9 +34,13 @@ SettingsWindowController::SettingsWindowController(AppEnvironment& environment, 
         }
     });
     m_aiTab->setLanguage(environment.appLanguage());
+    m_placeholderTab->setLanguage(environment.appLanguage());
+    m_actionTab->setLanguage(environment.appLanguage());
     // The open window follows a language switch at once, title included.
     connect(m_model, &SettingsWindowModel::languageChanged, this, [this, &environment] {
         m_aiTab->setLanguage(environment.appLanguage());
+        m_placeholderTab->setLanguage(environment.appLanguage());
+        m_actionTab->setLanguage(environment.appLanguage());
         if (m_window) {
             m_window->setTitle(m_model->text(QStringLiteral("Einstellungen")));
         }
@@ -53,6 +61,10 @@ void SettingsWindowController::show() {
             AppQml::createWindow(*m_engine, AppQml::fileURL(QStringLiteral("SettingsWindow.qml")),
                                  {{QStringLiteral("model"), QVariant::fromValue<QObject*>(m_model)},
                                   {QStringLiteral("aiTab"), QVariant::fromValue<QObject*>(m_aiTab)},
+                                  {QStringLiteral("placeholderTab"),
+                                   QVariant::fromValue<QObject*>(m_placeholderTab)},
+                                  {QStringLiteral("actionTab"),
+                                   QVariant::fromValue<QObject*>(m_actionTab)},
                                   {QStringLiteral("icons"), QVariant::fromValue<QObject*>(icons)}});
         if (window == nullptr) {
             return;
@@ -62,6 +74,8 @@ void SettingsWindowController::show() {
     } else {
         // The window comes back with the page it had: read what may have changed meanwhile.
         m_aiTab->loadSettings();
+        m_placeholderTab->loadSettings();
+        m_actionTab->loadSettings();
     }
     m_window->setTitle(m_model->text(QStringLiteral("Einstellungen")));
     m_window->show();

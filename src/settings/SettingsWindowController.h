@@ -4,6 +4,8 @@
 #include <memory>
 
 class AISettingsController;
+class ActionSettingsController;
+class PlaceholderSettingsController;
 class AppEnvironment;
 class CloudProvider;
 class HotKeys;
@@ -33,11 +35,15 @@ public:
 
     SettingsWindowModel& model() const { return *m_model; }
     AISettingsController& aiTab() const { return *m_aiTab; }
+    PlaceholderSettingsController& placeholderTab() const { return *m_placeholderTab; }
+    ActionSettingsController& actionTab() const { return *m_actionTab; }
     QQuickWindow* window() const { return m_window.get(); }
 
 private:
     SettingsWindowModel* m_model;
     AISettingsController* m_aiTab;
+    PlaceholderSettingsController* m_placeholderTab;
+    ActionSettingsController* m_actionTab;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };

@@ -140,6 +140,12 @@ void SettingsStore::setAppLanguageRaw(const QString& raw) { m_defaults.setValue(
 
 bool SettingsStore::deleteAfterPaste() const { return m_defaults.boolValue(kDeleteAfterPaste); }
 void SettingsStore::setDeleteAfterPaste(bool on) { m_defaults.setValue(kDeleteAfterPaste, on); }
+bool SettingsStore::salutationAutoInsert() const {
+    return m_defaults.boolValue(kSalutationAutoInsert);
+}
+void SettingsStore::setSalutationAutoInsert(bool on) {
+    m_defaults.setValue(kSalutationAutoInsert, on);
+}
 bool SettingsStore::didOpenPanel() const { return m_defaults.boolValue(kDidOpenPanel); }
 void SettingsStore::setDidOpenPanel(bool done) { m_defaults.setValue(kDidOpenPanel, done); }
 bool SettingsStore::didTryPaste() const { return m_defaults.boolValue(kDidTryPaste); }

@@ -62,6 +62,8 @@ public:
     static constexpr QLatin1StringView kDidOpenPanel{"didOpenPanel"};
     static constexpr QLatin1StringView kDidTryPaste{"didTryPaste"};
     static constexpr QLatin1StringView kDidShowOnboarding{"didShowOnboarding"};
+    // Lets the panel fill a recognised recipient into a template without asking.
+    static constexpr QLatin1StringView kSalutationAutoInsert{"salutationAutoInsert"};
 
     // Registered values.
     static constexpr qint64 kDefaultRetentionDays = 30;
@@ -133,6 +135,8 @@ public:
     void setDidTryPaste(bool done);
     bool didShowOnboarding() const;
     void setDidShowOnboarding(bool done);
+    bool salutationAutoInsert() const;
+    void setSalutationAutoInsert(bool on);
 
     qint64 expiringSecretsCount() const;
     void incrementExpiringSecretsCount();

@@ -82,14 +82,16 @@ bool isBlankFilter(const QString& filter) {
 
 }  // namespace
 
-std::vector<PaletteActionCatalog::Category> PaletteActionCatalog::categories() {
+std::vector<PaletteActionCatalog::Category> PaletteActionCatalog::categories(
+    std::optional<AppLanguage> language) {
     std::vector<Category> result;
     result.reserve(catalogue().size());
     for (const CategoryKey& category : catalogue()) {
-        Category built{localized(category.name.toString()), {}};
+        Category built{localized(category.name.toString(), language), {}};
         built.entries.reserve(category.entries.size());
         for (const EntryKey& entry : category.entries) {
-            built.entries.push_back({entry.id.toString(), localized(entry.title.toString())});
+            built.entries.push_back(
+                {entry.id.toString(), localized(entry.title.toString(), language)});
         }
         result.push_back(std::move(built));
     }

@@ -2,8 +2,11 @@
 
 #include "PaletteAction.h"
 
+#include <AppLanguage.h>
+
 #include <QMap>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class SettingsStore;
@@ -27,8 +30,8 @@ struct Category {
     bool operator==(const Category& other) const = default;
 };
 
-// The catalogue in the interface language, built afresh on every call.
-std::vector<Category> categories();
+// The catalogue in `language` (none: the interface language), built afresh on every call.
+std::vector<Category> categories(std::optional<AppLanguage> language = std::nullopt);
 
 // How many rows the frequently-used section shows at most.
 inline constexpr int kFrequentCount = 3;

@@ -181,7 +181,7 @@ TEST_F(PanelRowsTest, InterceptedPasteNeitherMarksUsedNorPastes) {
 
     // With the automatic fill on, a refusal still opens the card; a success takes over.
     panel->closeOverlay();
-    settingsBackend.setValue(QString(TemplateInterception::kSalutationAutoInsertKey), true);
+    settingsBackend.setValue(QString(SettingsStore::kSalutationAutoInsert), true);
     panel->pasteRow(b(item), false);
     EXPECT_EQ(neighbours.calls, QStringList({"autoFill:" + b(item)}));
     EXPECT_EQ(panel->overlayKeyValue(), QStringLiteral("template"));

@@ -1,5 +1,5 @@
-// The settings window's tab frame as a table, and every symbol the window and its "KI" tab name
-// in the icon table.
+// The settings window's tab frame as a table, and every symbol the window and its tabs name in
+// the icon table.
 
 #include <AISettingsController.h>
 #include <IconTable.h>
@@ -22,8 +22,8 @@ TEST(SettingsTabsTest, SevenTabsInTheirOrderWithTitleSymbolAndHeight) {
     } const rows[] = {
         {SettingsTab::general, "Allgemein", "gearshape", 0, false},
         {SettingsTab::shortcuts, "Kurzbefehle", "keyboard", 440, true},
-        {SettingsTab::placeholders, "Platzhalter", "curlybraces", 560, false},
-        {SettingsTab::actions, "Aktionen", "command", 480, false},
+        {SettingsTab::placeholders, "Platzhalter", "curlybraces", 560, true},
+        {SettingsTab::actions, "Aktionen", "command", 480, true},
         {SettingsTab::ai, "KI", "sparkles", 500, true},
         {SettingsTab::privacy, "Privatsphäre", "lock.shield", 590, false},
         {SettingsTab::about, "Über", "info.circle", 520, false},
@@ -46,7 +46,8 @@ TEST(SettingsTabsTest, OnlyTabsWithAPageAreShownInTheirOrder) {
     for (const SettingsTabInfo& info : SettingsTabs::shown()) {
         names.append(info.name);
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("shortcuts"), QStringLiteral("ai")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("shortcuts"), QStringLiteral("placeholders"),
+                                  QStringLiteral("actions"), QStringLiteral("ai")}));
 }
 
 // The symbols the views name as literals, read from the views themselves.
@@ -63,7 +64,7 @@ QStringList symbolsNamedIn(const QString& qmlFile) {
     return found;
 }
 
-TEST(SettingsTabsTest, EverySymbolOfTheFrameAndTheAITabIsInTheIconTable) {
+TEST(SettingsTabsTest, EverySymbolOfTheFrameAndItsTabsIsInTheIconTable) {
     QStringList symbols;
     for (const SettingsTabInfo& info : SettingsTabs::all()) {
         symbols.append(info.symbol);
@@ -71,6 +72,11 @@ TEST(SettingsTabsTest, EverySymbolOfTheFrameAndTheAITabIsInTheIconTable) {
     const QStringList inPage = symbolsNamedIn(QStringLiteral(":/tavrin/app/AISettingsPage.qml"));
     EXPECT_GE(inPage.size(), 4) << "the page names its symbols as literals";
     symbols += inPage;
+    const QStringList inPlaceholders =
+        symbolsNamedIn(QStringLiteral(":/tavrin/app/PlaceholderSettingsPage.qml"));
+    EXPECT_EQ(inPlaceholders,
+              (QStringList{QStringLiteral("minus.circle"), QStringLiteral("chevron.right")}));
+    symbols += inPlaceholders;
     // The cloud box's symbol comes from the controller, one per masking state.
     symbols +=
         {QStringLiteral("shield.lefthalf.filled"), QStringLiteral("exclamationmark.triangle.fill")};

@@ -54,11 +54,14 @@ TEST_F(SettingsStoreTest, FreshDomainReadsTheRegisteredDefaults) {
 
 TEST_F(SettingsStoreTest, UnregisteredKeysReadFalseAndZero) {
     for (const char* key : {"deleteAfterPaste", "didShowOnboarding", "didOpenPanel", "didTryPaste",
-                            "expiringSecretsCount", "blockedSensitiveCount", "blockedExcludedAppCount"}) {
+                            "salutationAutoInsert", "expiringSecretsCount", "blockedSensitiveCount", "blockedExcludedAppCount"}) {
         EXPECT_FALSE(backend.value(key).isValid()) << key;
     }
-    EXPECT_FALSE(store.deleteAfterPaste() || store.didShowOnboarding() || store.didOpenPanel() || store.didTryPaste());
+    EXPECT_FALSE(store.deleteAfterPaste() || store.didShowOnboarding() || store.didOpenPanel() || store.didTryPaste()
+                 || store.salutationAutoInsert());
     EXPECT_EQ(store.expiringSecretsCount() + store.blockedSensitiveCount() + store.blockedExcludedAppCount(), 0);
+    store.setSalutationAutoInsert(true);
+    EXPECT_EQ(backend.value("salutationAutoInsert"), QVariant(true));
     store.incrementBlockedSensitiveCount();
     store.incrementBlockedSensitiveCount();
     EXPECT_EQ(backend.integerValue("blockedSensitiveCount"), 2);

@@ -49,6 +49,18 @@ TEST(PaletteActionCatalogTest, NamesAndTitlesFollowTheInterfaceLanguage) {
     EXPECT_EQ(categories[6].entries[0].title, QStringLiteral("Color as RGB"));
 }
 
+// The settings tab asks in its own language, whatever the stored one says.
+TEST(PaletteActionCatalogTest, AGivenLanguageWinsOverTheInterfaceLanguage) {
+    AppLanguages::setSettingReader([] { return QStringLiteral("en"); });
+    const std::vector<Catalog> german = PaletteActionCatalog::categories(AppLanguage::german);
+    AppLanguages::setSettingReader({});
+    const std::vector<Catalog> english = PaletteActionCatalog::categories(AppLanguage::english);
+    EXPECT_EQ(german[0].name, QStringLiteral("KI-Aktionen"));
+    EXPECT_EQ(german[6].entries[0].title, QStringLiteral("Farbe als RGB"));
+    EXPECT_EQ(english[0].name, QStringLiteral("AI Actions"));
+    EXPECT_EQ(english[6].entries[0].title, QStringLiteral("Color as RGB"));
+}
+
 PaletteAction row(const QString& id, std::optional<QString> usageID = std::nullopt) {
     PaletteAction action = PaletteVocabulary::action(id, id + QStringLiteral(" title"), [id] {
         return std::optional<PaletteAction::Result>(PaletteAction::Result::pasteText(id));

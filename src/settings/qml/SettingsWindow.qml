@@ -9,6 +9,8 @@ Window {
 
     required property var model
     required property var aiTab
+    required property var placeholderTab
+    required property var actionTab
     required property var icons
 
     function t(key) { return root.model.text(key, root.model.language) }
@@ -51,13 +53,29 @@ Window {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        sourceComponent: root.currentTab.name === "ai" ? aiPage : shortcutsPage
+        sourceComponent: ({ "ai": aiPage, "placeholders": placeholdersPage,
+                            "actions": actionsPage })[root.currentTab.name] || shortcutsPage
     }
 
     Component {
         id: shortcutsPage
         ShortcutSettingsPage {
             model: root.model
+        }
+    }
+    Component {
+        id: placeholdersPage
+        PlaceholderSettingsPage {
+            settings: root.model
+            tab: root.placeholderTab
+            icons: root.icons
+        }
+    }
+    Component {
+        id: actionsPage
+        ActionSettingsPage {
+            settings: root.model
+            tab: root.actionTab
         }
     }
     Component {
