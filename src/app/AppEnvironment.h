@@ -2,10 +2,12 @@
 
 #include "AppEnvironmentParts.h"
 #include "CaptureMode.h"
+#include "RecipientSources.h"
 
 #include <AppLanguage.h>
 #include <CapturedContent.h>
 #include <ClipItem.h>
+#include <RecipientGuess.h>
 #include <SensitiveContentPolicy.h>
 #include <TavrinError.h>
 
@@ -132,6 +134,18 @@ public:
     // when the environment goes first.
     std::shared_ptr<ClipStore> sharedStore() const;
     std::shared_ptr<BoardStore> sharedBoardStore() const;
+    // None when the program was built without one.
+    LanguageRecognizer* languageRecognizer() const { return m_parts.languageRecognizer; }
+
+    // --- Recipient of a template --------------------------------------------------------
+
+    // The clipboard's plain text (Clipboard::readPlainText()); none when it holds no text.
+    std::optional<QString> clipboardPlainText() const;
+    // The texts the recipient of `templateText` is detected from: the clipboard text and the
+    // latest copies (RecipientSources::collect); store errors give no copies.
+    RecipientSources recipientSources(const QString& templateText) const;
+    // The recipient of `sources`, with the program's language recogniser.
+    RecipientGuess detectRecipient(const QStringList& sources) const;
 
     // Made on first use and kept.
     PasteStackController& pasteStack();

@@ -31,6 +31,7 @@
 #include <linux/DesktopUrlOpener.h>
 #include <linux/FileManagerFolderRevealer.h>
 #include <linux/XdgApplicationCatalog.h>
+#include <linux/ExttextcatLanguageRecognizer.h>
 #include <linux/PolkitOwnerAuth.h>
 #include <linux/QtClipboard.h>
 #include <linux/TesseractTextRecognizer.h>
@@ -239,6 +240,8 @@ int main(int argc, char** argv) {
     XTestSyntheticInput syntheticInput;
     XInput2KeyWatcher keyWatcher;
     TesseractTextRecognizer textRecognizer;
+    // The language of a copied mail for its reply's salutation; its list goes to the cache.
+    ExttextcatLanguageRecognizer languageRecognizer(paths->cacheDirectory());
     QtScheduler scheduler;
     // Read by the settings window's background work: made before the task runner, which waits
     // for that work when it goes.
@@ -270,6 +273,7 @@ int main(int argc, char** argv) {
     parts.loginItem = &loginItem;
     parts.ownerAuth = &ownerAuth;
     parts.urlOpener = &urlOpener;
+    parts.languageRecognizer = &languageRecognizer;
     parts.secretStore = &secrets;
     parts.makePanelController = [&](AppEnvironment& environment) {
         QmlPanelController::Desktop desktop;
