@@ -2,10 +2,12 @@
 
 #include "AppEnvironmentParts.h"
 #include "CaptureMode.h"
+#include "RecipientSources.h"
 
 #include <AppLanguage.h>
 #include <CapturedContent.h>
 #include <ClipItem.h>
+#include <RecipientGuess.h>
 #include <SensitiveContentPolicy.h>
 #include <TavrinError.h>
 
@@ -123,6 +125,18 @@ public:
     VoiceTranscriber& voiceTranscriber() const { return *m_voiceTranscriber; }
     // None when the program was built without one.
     UrlOpener* urlOpener() const { return m_parts.urlOpener; }
+    // None when the program was built without one.
+    LanguageRecognizer* languageRecognizer() const { return m_parts.languageRecognizer; }
+
+    // --- Recipient of a template --------------------------------------------------------
+
+    // The clipboard's plain text (Clipboard::readPlainText()); none when it holds no text.
+    std::optional<QString> clipboardPlainText() const;
+    // The texts the recipient of `templateText` is detected from: the clipboard text and the
+    // latest copies (RecipientSources::collect); store errors give no copies.
+    RecipientSources recipientSources(const QString& templateText) const;
+    // The recipient of `sources`, with the program's language recogniser.
+    RecipientGuess detectRecipient(const QStringList& sources) const;
 
     // Made on first use and kept.
     PasteStackController& pasteStack();

@@ -9,6 +9,7 @@
 class AppEnvironment;
 class Clipboard;
 class KeyWatcher;
+class LanguageRecognizer;
 class LibraryController;
 class LoginItem;
 class OnboardingController;
@@ -53,6 +54,9 @@ struct AppEnvironmentParts {
     SecretStore* secretStore = nullptr;
     // Opens links in the desktop's default application. Without one no link is opened.
     UrlOpener* urlOpener = nullptr;
+    // Tells the language of a copied text for the salutation. Without one only the cue words
+    // of a text give its language.
+    LanguageRecognizer* languageRecognizer = nullptr;
     // The current time; the system clock when empty.
     std::function<QDateTime()> clock;
     // Wipes every stored thing: database rows, the program's folders, its secret-store items

@@ -37,6 +37,19 @@ void Clipboard::notifyChanged() {
     }
 }
 
+std::optional<QString> Clipboard::Content::plainText() const {
+    for (const char* type : {kPlainTextUtf8Type, kPlainTextType}) {
+        if (const auto bytes = dataFor(QString::fromLatin1(type))) {
+            return QString::fromUtf8(*bytes);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Clipboard::readPlainText() const {
+    return read().plainText();
+}
+
 std::optional<QByteArray> Clipboard::Content::dataFor(const QString& type) const {
     const auto found = data.constFind(type);
     if (found == data.constEnd()) {

@@ -44,6 +44,9 @@ public:
         std::optional<QByteArray> dataFor(const QString& type) const;
         // Stores `bytes` under `type`, adding the type at the end when it is new.
         void setData(const QString& type, const QByteArray& bytes);
+        // The plain text: the UTF-8 text format, else "text/plain", decoded as UTF-8; none when
+        // neither has data.
+        std::optional<QString> plainText() const;
 
         bool operator==(const Content& other) const = default;
     };
@@ -91,6 +94,11 @@ public:
 
     // The current content, copied out at once. Empty when the clipboard is empty.
     virtual Content read() const = 0;
+
+    // The current plain text (Content::plainText()), copied out at once; none when the clipboard
+    // holds no text. Fetches only the text formats where the implementation can, so a large
+    // image on the clipboard costs nothing here.
+    virtual std::optional<QString> readPlainText() const;
 
     // Reads the current content as boundedCopy() describes without waiting for the owner's
     // answer: `onRead` gets it on the main thread (maybe before this returns), for each call

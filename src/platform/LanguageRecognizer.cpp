@@ -1,0 +1,3 @@
+#include "LanguageRecognizer.h"
+
+LanguageRecognizer::~LanguageRecognizer() = default;
