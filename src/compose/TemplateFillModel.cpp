@@ -101,6 +101,8 @@ bool TemplateFillModel::canPaste() const {
 void TemplateFillModel::appear() {
     if (m_needsRecipient) {
         prefillRecipient();
+        // The block is shown with the prefilled values: undetected, it opens all controls.
+        m_recipient->appear();
     }
 }
 

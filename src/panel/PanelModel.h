@@ -680,8 +680,10 @@ private:
     std::optional<QString> m_selectionAnchorID;
     QStringList m_stackIDs;
     std::optional<PanelOverlay> m_overlay;
-    // The card of the open template overlay; goes when that overlay closes.
+    // The card of the open template overlay, and the one of the overlay closed last, whose
+    // view may still be fading out; it goes when the next card is made.
     QPointer<TemplateFillModel> m_templateFill;
+    QPointer<TemplateFillModel> m_closedTemplateFill;
     std::optional<SmartCollection> m_renamingCollection;
 
     std::optional<DisplayItem> m_previewItem;

@@ -5,6 +5,7 @@
 #include "TemplateAutoFill.h"
 
 #include <AppEnvironment.h>
+#include <RecipientFieldsView.h>
 #include <TemplateFillModel.h>
 
 #include <AppLanguage.h>
@@ -14,6 +15,7 @@
 #include <QPointer>
 
 #include <exception>
+#include <utility>
 
 bool PanelModel::autoFillTemplate(const DisplayItem& row, const QString& templateText,
                                   bool keepOpen) {
@@ -56,6 +58,10 @@ QObject* PanelModel::templateFillCard() {
         return nullptr;
     }
     if (!m_templateFill) {
+        if (m_closedTemplateFill) {
+            m_closedTemplateFill->deleteLater();
+            m_closedTemplateFill = nullptr;
+        }
         m_templateFill = new TemplateFillModel(m_env, fill->text, this);
         connect(m_templateFill, &TemplateFillModel::paste, this,
                 [this](const QString& text) { closeAndPasteText(text); });
@@ -66,10 +72,13 @@ QObject* PanelModel::templateFillCard() {
 }
 
 void PanelModel::dropTemplateFillCard() {
-    if (m_templateFill) {
-        // The card may be reporting its paste right now.
-        m_templateFill->disconnect(this);
-        m_templateFill->deleteLater();
-        m_templateFill = nullptr;
+    if (!m_templateFill) {
+        return;
     }
+    // It may be reporting its paste right now, and its view stays on screen while the overlay
+    // fades out: it reports nothing more, stops its detection and goes when the next card is
+    // made (whose making replaces that view).
+    m_closedTemplateFill = std::exchange(m_templateFill, nullptr);
+    m_closedTemplateFill->disconnect(this);
+    m_closedTemplateFill->recipient().disappear();
 }

@@ -213,7 +213,8 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             visible: !block.fields.expanded
-                     && (compactFirst.visible || compactLast.visible)
+                     && (block.fields.missingFirstName || compactFirst.activeFocus
+                         || block.fields.missingLastName || compactLast.activeFocus)
             spacing: 8
             // A field being typed in stays until the focus leaves it, though the name is no
             // longer missing after the first letter.
