@@ -3,6 +3,7 @@
 // search field (the list rebuilt for the new query, rows and selection published), and the
 // same keystroke in the panel's window until its views have drawn the new rows.
 #include "BenchDesktop.h"
+#include "BenchHistory.h"
 
 #include <BoardStore.h>
 #include <ClipStore.h>
@@ -31,7 +32,6 @@
 
 namespace {
 
-const QDateTime kStart(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
 constexpr int kClipCount = 100000;
 
 struct Graph : BenchDesktop {
@@ -39,19 +39,6 @@ struct Graph : BenchDesktop {
     std::unique_ptr<AppEnvironment> env;
     std::unique_ptr<PanelModel> panel;
 };
-
-QString sentence(std::mt19937_64& random, int words) {
-    static const char* vocabulary[] = {"angebot", "rechnung", "termin", "projekt", "kunde",
-                                       "meeting", "bericht", "entwurf", "freigabe", "budget",
-                                       "lieferung", "vertrag", "frage", "antwort", "notiz"};
-    QString text;
-    for (int i = 0; i < words; ++i) {
-        if (i) text += QLatin1Char(' ');
-        text += QLatin1String(vocabulary[random() % 15]);
-        text += QString::number(random() % 1000);
-    }
-    return text;
-}
 
 Graph& graph() {
     static std::unique_ptr<Graph> g;
@@ -61,30 +48,12 @@ Graph& graph() {
     g->env = std::make_unique<AppEnvironment>(std::move(p));
     ClipStore& store = g->env->store();
     std::mt19937_64 random(7);
-    constexpr int kBatch = 5000;
-    for (int begin = 0; begin < kClipCount; begin += kBatch) {
-        g->env->database().dbQueue().write([&](DatabaseConnection& db) {
-            for (int i = begin; i < std::min(kClipCount, begin + kBatch); ++i) {
-                ClipItem item;
-                item.kind = ClipItemKind::text;
-                item.createdAt = kStart.addSecs(qint64(i) * 37);
-                item.plainText = sentence(random, 8 + int(random() % 40));
-                item.byteSize = item.plainText->toUtf8().size();
-                item.sourceAppName = (i % 3 == 0) ? QStringLiteral("Firefox")
-                                                  : QStringLiteral("Terminal");
-                item.isPinned = (i % 5000 == 11);
-                item.contentHash = store.contentHash(item);
-                ClipItemRecord record = store.makeRecord(item);
-                record.normalizedHash = store.normalizedHash(item);
-                RecordCodec::insert(db, record);
-            }
-        });
-    }
+    fillBenchHistory(*g->env, kClipCount, random);
     BoardStore& boards = g->env->boardStore();
     for (int b = 0; b < 10; ++b) {
         const Board board = boards.createBoard(QStringLiteral("Board %1").arg(b),
                                                QStringLiteral("#336699"), std::nullopt, false);
-        for (int i = 0; i < 30; ++i) boards.addTextItem(sentence(random, 12), std::nullopt, *board.id);
+        for (int i = 0; i < 30; ++i) boards.addTextItem(benchSentence(random, 12), std::nullopt, *board.id);
     }
     g->panel = std::make_unique<PanelModel>(*g->env, g->neighbours, g->scheduler, g->tasks);
     store.ensureSearchIndex();

@@ -464,16 +464,22 @@ bool CloudProvider::hasAPIKey(CloudService service) const {
 
 void CloudProvider::refreshAPIKeyPresence() {
     TaskRunner* tasks = &m_tasks;
-    m_tasks.runInBackground([shared = m_shared, tasks, self = QPointer<CloudProvider>(this)] {
+    m_tasks.runInBackground([shared = m_shared, tasks, self = QPointer<CloudProvider>(this),
+                             writesBefore = m_keyWrites] {
         QHash<CloudService, bool> presence;
         for (const CloudService service : kAllCloudServices) {
             presence.insert(service, shared->keys.isPresent(service));
         }
-        tasks->runOnMain([self, presence] {
-            if (!self.isNull()) {
-                self->m_keyPresence = presence;
-                emit self->apiKeyPresenceChanged();
+        tasks->runOnMain([self, presence, writesBefore] {
+            if (self.isNull()) {
+                return;
             }
+            for (auto it = presence.cbegin(); it != presence.cend(); ++it) {
+                if (self->m_keyWrites.value(it.key()) == writesBefore.value(it.key())) {
+                    self->m_keyPresence.insert(it.key(), it.value());
+                }
+            }
+            emit self->apiKeyPresenceChanged();
         });
     });
 }
@@ -494,6 +500,7 @@ void CloudProvider::storeAPIKey(CloudService service, const QString& key, QObjec
         tasks->runOnMain([self, guard, guarded, service, present, error, done] {
             if (!self.isNull()) {
                 self->m_keyPresence.insert(service, present);
+                ++self->m_keyWrites[service];
                 emit self->apiKeyPresenceChanged();
             }
             if (done && (!guarded || !guard.isNull())) {

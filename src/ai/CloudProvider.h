@@ -147,4 +147,7 @@ private:
     Endpoints m_endpoints;
     std::shared_ptr<Shared> m_shared;
     QHash<CloudService, bool> m_keyPresence;
+    // Raised for a service each time a store of its key reports back: a presence reading
+    // begun before that is older than what the store reported and is not taken for it.
+    QHash<CloudService, quint64> m_keyWrites;
 };

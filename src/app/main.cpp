@@ -25,6 +25,7 @@
 #include <linux/JsonFileSettingsBackend.h>
 #include <linux/LibsecretSecretStore.h>
 #include <linux/DesktopUrlOpener.h>
+#include <linux/ExttextcatLanguageRecognizer.h>
 #include <linux/PolkitOwnerAuth.h>
 #include <linux/QtClipboard.h>
 #include <linux/TesseractTextRecognizer.h>
@@ -232,6 +233,8 @@ int main(int argc, char** argv) {
     XTestSyntheticInput syntheticInput;
     XInput2KeyWatcher keyWatcher;
     TesseractTextRecognizer textRecognizer;
+    // The language of a copied mail for its reply's salutation; its list goes to the cache.
+    ExttextcatLanguageRecognizer languageRecognizer(paths->cacheDirectory());
     QtScheduler scheduler;
     QtTaskRunner taskRunner;
     XdgAutostartLoginItem loginItem = XdgAutostartLoginItem::fromEnvironment();
@@ -260,6 +263,7 @@ int main(int argc, char** argv) {
     parts.loginItem = &loginItem;
     parts.ownerAuth = &ownerAuth;
     parts.urlOpener = &urlOpener;
+    parts.languageRecognizer = &languageRecognizer;
     parts.secretStore = &secrets;
     parts.makePanelController = [&](AppEnvironment& environment) {
         QmlPanelController::Desktop desktop;

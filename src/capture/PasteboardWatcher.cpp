@@ -185,10 +185,5 @@ std::optional<QList<QUrl>> PasteboardWatcher::readFileURLs(const Clipboard::Cont
 }
 
 std::optional<QString> PasteboardWatcher::readPlainText(const Clipboard::Content& content) {
-    for (const char* type : {Clipboard::kPlainTextUtf8Type, Clipboard::kPlainTextType}) {
-        if (const auto bytes = content.dataFor(QString::fromLatin1(type))) {
-            return QString::fromUtf8(*bytes);
-        }
-    }
-    return std::nullopt;
+    return content.plainText();
 }

@@ -38,7 +38,9 @@ class RecordingSecretStore : public SecretStore {
 public:
     SecretReadResult read(const QString& service, const QString& account) override {
         note();
-        return inner.read(service, account);
+        SecretReadResult result = inner.read(service, account);
+        if (onRead) onRead(account);
+        return result;
     }
     SecretStoreStatus add(const QString& service, const QString& account,
                           const QByteArray& value) override {
@@ -75,6 +77,8 @@ public:
     }
 
     FakeSecretStore inner;
+    // Runs after every read, on the reading thread, with the account read.
+    std::function<void(const QString& account)> onRead;
 
 private:
     void note() {
@@ -233,6 +237,38 @@ TEST_F(CloudAPIKeyTest, PresenceIsCachedUntilLearnedAgain) {
     settings.setValue(QString(CloudProvider::kCustomBaseURLKey), u"http://192.168.0.9/v1"_qs);
     EXPECT_EQ(cloud.unavailabilityReason(), CloudProvider::invalidBaseURLText())
         << "an invalid base address comes first";
+}
+
+TEST_F(CloudAPIKeyTest, APresenceAnswerReadBeforeAStoreDoesNotUndoIt) {
+    CloudProvider cloud(settings, secrets, tasks);
+    tasks.runAll();
+    // A reading of every service is under way: it has read the first service (no key yet) and
+    // goes on with the others while a key for that service is stored and its answer is in.
+    const QString first = CloudServices::keyAccount(kAllCloudServices.front());
+    bool firstRead = false;
+    bool stored = false;
+    QObject context;
+    secrets.onRead = [&](const QString& readAccount) {
+        if (readAccount == first) {
+            firstRead = true;
+        } else if (firstRead && !stored) {
+            stored = true;
+            cloud.storeAPIKey(kAllCloudServices.front(), u"sk-new"_qs, &context,
+                              [](std::optional<APIKeyStoreError>) {});
+            tasks.runBackground();
+            tasks.runMain();
+        }
+    };
+    cloud.refreshAPIKeyPresence();
+    tasks.runAll();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(cloud.hasAPIKey(kAllCloudServices.front()))
+        << "the older reading undid the stored key";
+
+    secrets.onRead = nullptr;
+    cloud.refreshAPIKeyPresence();
+    tasks.runAll();
+    EXPECT_TRUE(cloud.hasAPIKey(kAllCloudServices.front())) << "a reading begun later counts";
 }
 
 TEST_F(CloudAPIKeyTest, NoSecretStoreCallRunsOnTheMainThread) {

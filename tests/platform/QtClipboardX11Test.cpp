@@ -98,3 +98,38 @@ TEST_F(QtClipboardX11Test, PrimaryIsReadInTheBackgroundAndGivenUpPastTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QtClipboardX11Test, PlainTextReadTakesOnlyText) {
+    QtClipboard clipboard;
+    clipboard.write({});
+    EXPECT_EQ(clipboard.readPlainText(), std::nullopt);
+    Clipboard::Content own;
+    own.setData(kUtf8, QStringLiteral("eigen").toUtf8());
+    clipboard.write(own);
+    EXPECT_EQ(clipboard.readPlainText(), QStringLiteral("eigen"));
+
+    {
+        const qint64 beforeOther = clipboard.changeCount();
+        XclipOwner other(QByteArray("Grüße von Anna"));
+        ASSERT_TRUE(other.isReady());
+        ASSERT_TRUE(runEventsUntil([&] { return clipboard.changeCount() > beforeOther; }, 5000));
+        EXPECT_EQ(clipboard.readPlainText(), QStringLiteral("Grüße von Anna"));
+    }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bild.png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(1024, '\0'));
+    file.close();
+    const qint64 before = clipboard.changeCount();
+    auto image = XclipOwner::servingFile(path, QStringLiteral("image/png"));
+    ASSERT_TRUE(image->isReady());
+    ASSERT_TRUE(runEventsUntil([&] { return clipboard.changeCount() > before; }, 5000));
+    // An image alone is no text, and its bytes are never fetched for the question.
+    EXPECT_EQ(clipboard.readPlainText(), std::nullopt);
+}
+
+}  // namespace

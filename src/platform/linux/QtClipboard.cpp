@@ -72,6 +72,25 @@ Clipboard::Content QtClipboard::read() const {
     return content;
 }
 
+std::optional<QString> QtClipboard::readPlainText() const {
+    const QMimeData* mime = m_clipboard->mimeData(m_mode);
+    if (mime == nullptr) {
+        return std::nullopt;
+    }
+    const QStringList formats = mime->formats();
+    for (const char* type : {kPlainTextUtf8Type, kPlainTextType}) {
+        const QString format = QString::fromLatin1(type);
+        if (!formats.contains(format)) {
+            continue;
+        }
+        const QByteArray bytes = mime->data(format);
+        if (!bytes.isEmpty()) {
+            return QString::fromUtf8(bytes);
+        }
+    }
+    return std::nullopt;
+}
+
 void QtClipboard::readBounded(const FormatLimits& limits, ReadHandler onRead) {
     const quint64 id = m_nextReadId++;
     m_pendingReads.push_back(PendingRead{id, std::nullopt, std::move(onRead)});

@@ -38,6 +38,8 @@ public:
 
     qint64 changeCount() const override;
     Content read() const override;
+    // Asks the owner for the two text formats only.
+    std::optional<QString> readPlainText() const override;
     void readBounded(const FormatLimits& limits, ReadHandler onRead) override;
     void write(const Content& content) override;
     Clipboard* primarySelection() override { return m_primary.get(); }
