@@ -157,7 +157,7 @@ TEST_F(TemplateFillModelTest, PrefillSetsTheDetectedRecipient) {
 }
 
 TEST_F(TemplateFillModelTest, ALanguageAloneIsNoDetectedRecipient) {
-    copy(QStringLiteral("Thank you for the quick reply, see you tomorrow at the office."));
+    copy(QStringLiteral("Thank you for the quick reply.\nSee you tomorrow at the office, and regards to the team!"));
     const auto model = card(QStringLiteral("{{anrede}}"));
     model->values().setGender(SalutationGender::male);
     model->values().setFirstName(QStringLiteral("Alt"));

@@ -128,7 +128,8 @@ TEST_F(TemplateFillCardViewTest, ReturnMovesThroughTheFieldsAndPastesFromTheLast
     QQuickItem* firma = find(card, "field_firma");
     QQuickItem* ort = find(card, "field_ort");
     ASSERT_TRUE(firma && ort);
-    EXPECT_TRUE(firma->hasActiveFocus()) << "typing starts in the first field";
+    for (int i = 0; i < 100 && !firma->hasActiveFocus(); ++i) settle(20);
+    ASSERT_TRUE(firma->hasActiveFocus()) << "typing starts in the first field";
     typeText("ACME");
     EXPECT_EQ(fill->value(QStringLiteral("firma")), QStringLiteral("ACME"));
     QTest::keyClick(window.get(), Qt::Key_Return);
@@ -253,6 +254,28 @@ TEST_F(TemplateFillCardViewTest, TheHostShowsTheCardOfTheTemplateOverlay) {
     settle(250);
     EXPECT_FALSE(panel->hasOverlay());
     expectNoWarnings("host");
+}
+
+// The compact block shows a name field only while the name is missing; the field being typed
+// in must not vanish after its first letter.
+TEST_F(TemplateFillCardViewTest, AMissingNameFieldStaysWhileItIsTypedIn) {
+    RecipientValues values;
+    values.setGender(SalutationGender::male);
+    RecipientFieldsView fields(env->aiService(), [] { return SalutationForms(); }, values);
+    fields.setTemplateText(QStringLiteral("Hallo {{vorname}}"));
+    fields.setDetectedFromCopy(true);
+    fields.appear();
+    QQuickItem* block = loadBlock(fields);
+    ASSERT_NE(block, nullptr);
+    QQuickItem* field = find(block, "compactFirstNameField");
+    ASSERT_TRUE(shown(field));
+    field->forceActiveFocus();
+    settle();
+    typeText("Jo");
+    EXPECT_EQ(values.firstName(), QStringLiteral("Jo"));
+    EXPECT_TRUE(shown(field)) << "the field keeps the keyboard while the name is typed";
+    EXPECT_TRUE(field->hasActiveFocus());
+    expectNoWarnings("typing a name");
 }
 
 }  // namespace
