@@ -155,14 +155,17 @@ bool isOtherDottedName(const QString& text) {
         QStringLiteral("sqlite"), QStringLiteral("lock"),   QStringLiteral("sock"),
         QStringLiteral("traineddata"), QStringLiteral("qm"), QStringLiteral("ts"),
         QStringLiteral("svg"),    QStringLiteral("png"),    QStringLiteral("json"),
-        QStringLiteral("desktop"), QStringLiteral("policy"), QStringLiteral("txt")};
+        QStringLiteral("desktop"), QStringLiteral("policy"), QStringLiteral("txt"),
+        QStringLiteral("lm")};
+    // Dotted abbreviations of the recipient detector's title words.
+    static const QStringList abbreviations = {QStringLiteral("sig.ra")};
     static const QStringList domainStarts = {QStringLiteral("com"), QStringLiteral("org"),
                                              QStringLiteral("io"), QStringLiteral("me"),
                                              QStringLiteral("app"), QStringLiteral("net"),
                                              QStringLiteral("de")};
     const QStringList parts = text.split(QLatin1Char('.'));
     return version.match(text).hasMatch() || fileEndings.contains(parts.last()) ||
-           domainStarts.contains(parts.first());
+           domainStarts.contains(parts.first()) || abbreviations.contains(text);
 }
 
 // A literal compared against (`kind === "image"`) or the key of a pair (`{"symbol", …}`,
