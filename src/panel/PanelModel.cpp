@@ -351,6 +351,15 @@ void PanelModel::reloadItems(bool keepSelection) {
 }
 
 void PanelModel::resetForShow(QPointF mouseLocation) {
+    resetShownState(mouseLocation, true);
+}
+
+void PanelModel::rehearseShow() {
+    resetShownState({}, false);
+    markContentAppeared();
+}
+
+void PanelModel::resetShownState(QPointF mouseLocation, bool marksSeen) {
     ++m_showGeneration;
     m_lastMouseLocation = mouseLocation;
     m_chipBar->clearBoardDragState();
@@ -359,18 +368,20 @@ void PanelModel::resetForShow(QPointF mouseLocation) {
     m_restoredClipIDs.clear();
     // The mark compares ids, so the largest id is stored, not the first listed clip (the
     // list puts pinned clips first).
-    try {
-        const QList<ClipItem> recent = m_env.store().recent(PanelListPipeline::kHistoryLimit);
-        std::optional<qint64> largest;
-        for (const ClipItem& clip : recent) {
-            if (clip.id && (!largest || *clip.id > *largest)) {
-                largest = clip.id;
+    if (marksSeen) {
+        try {
+            const QList<ClipItem> recent = m_env.store().recent(PanelListPipeline::kHistoryLimit);
+            std::optional<qint64> largest;
+            for (const ClipItem& clip : recent) {
+                if (clip.id && (!largest || *clip.id > *largest)) {
+                    largest = clip.id;
+                }
             }
+            if (largest) {
+                defaults.setValue(kLastSeenClipIDKey, *largest);
+            }
+        } catch (const std::exception&) {
         }
-        if (largest) {
-            defaults.setValue(kLastSeenClipIDKey, *largest);
-        }
-    } catch (const std::exception&) {
     }
     m_search = PanelSearchState{};
     setOverlay(std::nullopt);

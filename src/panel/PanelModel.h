@@ -281,6 +281,10 @@ public:
     // multi-selection and its anchor, the held Ctrl; then a reload selecting the first row
     // alone (which takes the rows' ages against the clock now), and the search field focused.
     Q_INVOKABLE void resetForShow(QPointF mouseLocation = {});
+    // What a show puts on screen, without what it records: resetForShow() leaving
+    // "lastSeenClipID" as it is, and the content appeared. The warm-up draws this, so that the
+    // first show finds its views made.
+    void rehearseShow();
     // Every show of the panel (the environment's panelDidShow()): resetForShow() at the
     // pointer's position, the content hidden at once; at the next turn the content appears
     // and the search field is focused when no card is open; kRefocusAfterShow later the
@@ -618,6 +622,7 @@ signals:
     void statusChanged();
 
 private:
+    void resetShownState(QPointF mouseLocation, bool marksSeen);
     // Whether the board section shown (if any) is among the visible boards.
     bool isSelectedBoardVisible() const;
     friend class PanelKeyboard;

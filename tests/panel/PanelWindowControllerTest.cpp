@@ -316,6 +316,21 @@ TEST_F(PanelWindowControllerTest, ReopenedPanelShowsTheFirstRowAloneSelectedAndN
     }
 }
 
+// The warm-up draws the panel as a show would, but only a show the user saw moves the "new"
+// mark on.
+TEST_F(PanelWindowControllerTest, WarmUpLeavesTheNewMarkWhereItWas) {
+    storeText("gesehen");
+    settings().setValue(PanelModel::kLastSeenClipIDKey, qint64(0));
+    controller->warmUp();
+    for (int i = 0; i < 100 && !controller->isWarm(); ++i) settle();
+    ASSERT_TRUE(controller->isWarm());
+    EXPECT_EQ(settings().integerValue(PanelModel::kLastSeenClipIDKey, -1), 0);
+
+    const ClipItem newest = storeText("neu");
+    controller->showPanel();
+    EXPECT_EQ(settings().integerValue(PanelModel::kLastSeenClipIDKey, -1), *newest.id);
+}
+
 // The age a row shows is taken against the clock at every show and moves on while the panel
 // is open; rows drawn during the warm-up or in an earlier show do not keep their old age.
 TEST_F(PanelWindowControllerTest, RowsShowTheirAgeAtEveryShowAndWhileOpen) {

@@ -167,11 +167,8 @@ TEST_F(TextSettingsPagesViewTest, OwnPlaceholdersAreAddedEditedAndRemovedInThePa
     EXPECT_TRUE(item(QStringLiteral("nameRuleMessage"))->isVisible());
     EXPECT_FALSE(item(QStringLiteral("addPlaceholderButton"))->isEnabled());
 
-    // " Sig " with a text, and Return in the text field.
-    QQuickItem* nameField = item(QStringLiteral("newNameField"));
-    nameField->setProperty("text", QString());
-    controller->placeholderTab().setNewName(QString());
-    click(nameField);
+    // " Sig " typed over it, a text, and Return in the text field.
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral(" Sig "));
     EXPECT_FALSE(item(QStringLiteral("nameRuleMessage"))->isVisible());
     EXPECT_FALSE(settingsBackend.hasStoredValue(kCustomKey)) << "typing in the add row stores nothing";

@@ -188,8 +188,9 @@ void QmlPanelController::warmUp() {
         m_warmUpDone = true;
         return;
     }
-    // The rows of the first show are (mostly) these: their views are made now and kept.
-    m_model->reload(false);
+    // The rows of the first show are (mostly) these, shown as a show shows them: their views,
+    // the selection's preview and the focused search field are made now and kept.
+    m_model->rehearseShow();
     const std::optional<QPoint> origin = PanelPlacement::warmUpOrigin(m_window->size(), screens());
     if (!origin) {
         m_warmUpDone = true;
