@@ -653,5 +653,20 @@ Thank you for your message.”</translation></message>
     <message><source>OK</source><translation>OK</translation></message>
     <message><source>Board importieren …</source><translation>Import Board …</translation></message>
     <message><source>Titel (macht das Snippet per Voice/@ abrufbar)</source><translation>Title (makes the snippet available by voice and @)</translation></message>
+    <message><source>Empfänger &amp; Felder</source><translation>Recipient &amp; Fields</translation></message>
+    <message><source>Felder ausfüllen</source><translation>Fill In Fields</translation></message>
+    <message><source>↩ einfügen</source><translation>↩ paste</translation></message>
+    <message><source>⇥ nächstes Feld · ↩ einfügen</source><translation>⇥ next field · ↩ paste</translation></message>
+    <message><source>Per Cloud-KI erkennen</source><translation>Detect with Cloud AI</translation></message>
+    <message><source>Per lokaler KI erkennen</source><translation>Detect with Local AI</translation></message>
+    <message><source>Cloud-KI: Zwischenablage und letzte Kopien werden an deinen Cloud-Anbieter gesendet</source><translation>Cloud AI: the clipboard and your latest copies are sent to your cloud provider</translation></message>
+    <message><source>Lokale KI: alles bleibt auf diesem Computer</source><translation>Local AI: everything stays on this computer</translation></message>
+    <message><source>Empfänger</source><translation>Recipient</translation></message>
+    <message><source>aus letzter Kopie erkannt</source><translation>detected from latest copy</translation></message>
+    <message><source>Alle Empfänger-Angaben bearbeiten</source><translation>Edit All Recipient Details</translation></message>
+    <message><source>Sprache der Anrede</source><translation>Salutation language</translation></message>
+    <message><source>Vorname</source><translation>First name</translation></message>
+    <message><source>Nachname</source><translation>Last name</translation></message>
+    <message><source>Anrede wählen (Herr/Frau/Neutral)</source><translation>Choose salutation (Mr./Ms./Neutral)</translation></message>
 </context>
 </TS>

@@ -238,6 +238,7 @@ void PanelModel::setOverlay(std::optional<PanelOverlay> overlay) {
     const std::optional<QString> before = overlayKey(m_overlay);
     m_overlay = std::move(overlay);
     if (overlayKey(m_overlay) != before) {
+        dropTemplateFillCard();
         // First: while it is set the panel stays open when another window takes the keyboard.
         m_env.setPanelOverlayActive(m_overlay.has_value());
         emit overlayChanged();

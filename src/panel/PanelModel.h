@@ -24,6 +24,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
@@ -44,6 +45,7 @@ class PanelNeighbours;
 class PanelPalette;
 class RepeatingTimer;
 class TaskRunner;
+class TemplateFillModel;
 
 // The state and rules of the floating panel's root view, without any window: the search text,
 // section, filter tokens and scopes; the rows (through the list pipeline); the selection and
@@ -527,6 +529,10 @@ public:
     Q_INVOKABLE void saveClipTitle(const QString& title);
     // The card closes and the text is pasted as a new plain-text clip; the panel hides.
     Q_INVOKABLE void closeAndPasteText(const QString& text);
+    // The template card's rules for the open template overlay (made on first ask, kept while
+    // that overlay stays open); null for any other overlay. Its paste closes the card and
+    // pastes the filled text as plain text, its cancel closes the card.
+    Q_INVOKABLE QObject* templateFillCard();
     // The saved search's rename card: save renames (a blank name keeps the old one); save and
     // cancel close the card and focus the search field, a tap beside it only closes it.
     Q_INVOKABLE void saveCollectionRename(const QString& name);
@@ -644,6 +650,10 @@ private:
                                               bool isProtected);
     // Saves an edited board; a board protected now is locked and leaves the shown section.
     void applyBoardEdit(Board board);
+    // Fills a board template from the recipient detected in the clipboard and the latest
+    // copies and pastes it as plain text, when no question is left; false otherwise.
+    bool autoFillTemplate(const DisplayItem& row, const QString& templateText, bool keepOpen);
+    void dropTemplateFillCard();
 
     AppEnvironment& m_env;
     PanelNeighbours& m_neighbours;
@@ -675,6 +685,10 @@ private:
     std::optional<QString> m_selectionAnchorID;
     QStringList m_stackIDs;
     std::optional<PanelOverlay> m_overlay;
+    // The card of the open template overlay, and the one of the overlay closed last, whose
+    // view may still be fading out; it goes when the next card is made.
+    QPointer<TemplateFillModel> m_templateFill;
+    QPointer<TemplateFillModel> m_closedTemplateFill;
     std::optional<SmartCollection> m_renamingCollection;
 
     std::optional<DisplayItem> m_previewItem;

@@ -56,7 +56,7 @@ bool PanelModel::interceptPaste(const DisplayItem& row, bool keepOpen) {
     case TemplateInterception::Decision::notHandled:
         return false;
     case TemplateInterception::Decision::tryAutoFill:
-        if (m_neighbours.autoFillTemplate(row, *row.clip.plainText, keepOpen)) {
+        if (autoFillTemplate(row, *row.clip.plainText, keepOpen)) {
             return true;
         }
         break;

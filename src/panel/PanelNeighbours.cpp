@@ -47,7 +47,3 @@ QPointF PanelNeighbours::mouseLocation() const {
 bool PanelNeighbours::isVoicePanelVisible() const {
     return false;
 }
-
-bool PanelNeighbours::autoFillTemplate(const DisplayItem&, const QString&, bool) {
-    return false;
-}

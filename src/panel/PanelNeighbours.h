@@ -59,10 +59,6 @@ public:
     virtual QPointF mouseLocation() const;
     // Whether the voice bar is on screen.
     virtual bool isVoicePanelVisible() const;
-    // Fills a board template from the detected recipient and pastes it, when it can; returns
-    // whether it did (false: the template card opens instead).
-    virtual bool autoFillTemplate(const DisplayItem& row, const QString& templateText,
-                                  bool keepOpen);
 
     using SuggestionSource = std::function<QList<PanelActionChip>()>;
     void setSuggestionSource(SuggestionSource source) { m_suggestionSource = std::move(source); }

@@ -179,17 +179,14 @@ TEST_F(PanelRowsTest, InterceptedPasteNeitherMarksUsedNorPastes) {
     EXPECT_TRUE(neighbours.pasted.isEmpty());
     EXPECT_FALSE(boardStore().items(*board.id)[0].lastUsedAt);
 
-    // With the automatic fill on, a refusal still opens the card; a success takes over.
+    // With the automatic fill on and no recipient to be found, the card opens as well
+    // (TemplateAutoFillTest has the fills that succeed).
     panel->closeOverlay();
     settingsBackend.setValue(QString(SettingsStore::kSalutationAutoInsert), true);
     panel->pasteRow(b(item), false);
-    EXPECT_EQ(neighbours.calls, QStringList({"autoFill:" + b(item)}));
     EXPECT_EQ(panel->overlayKeyValue(), QStringLiteral("template"));
-    panel->closeOverlay();
-    neighbours.autoFillSucceeds = true;
-    panel->pasteRow(b(item), false);
-    EXPECT_FALSE(panel->hasOverlay());
     EXPECT_TRUE(neighbours.pasted.isEmpty());
+    EXPECT_FALSE(boardStore().items(*board.id)[0].lastUsedAt);
 }
 
 TEST_F(PanelRowsTest, KeepShowsItsToastOnlyWhenTheStoreKept) {

@@ -53,10 +53,6 @@ public:
     }
     bool isVoicePanelVisible() const override { return voiceVisible; }
     QPointF mouseLocation() const override { return mouse; }
-    bool autoFillTemplate(const DisplayItem& row, const QString&, bool keepOpen) override {
-        calls.append("autoFill:" + row.id);
-        return autoFillSucceeds;
-    }
 
     PasteOutcome pasteOutcome = PasteOutcome::pasted;
     QList<ClipItem> pasted;
@@ -67,7 +63,6 @@ public:
     int suggestionCount = 0;
     int suggestionsApplied = 0;
     bool voiceVisible = false;
-    bool autoFillSucceeds = false;
     QPointF mouse;
 };
 

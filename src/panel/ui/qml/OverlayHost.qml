@@ -29,6 +29,7 @@ Item {
         if (key === "join") return joinCard
         if (key === "rename") return renameCard
         if (key === "palette") return paletteCard
+        if (key === "template") return templateCard
         return null
     }
 
@@ -164,6 +165,15 @@ Item {
             texts: host.texts
             onSave: (title) => host.panel.saveClipTitle(title)
             onCancel: host.panel.closeOverlay()
+        }
+    }
+
+    Component {
+        id: templateCard
+        TemplateFillOverlay {
+            model: host.panel.templateFillCard()
+            icons: host.icons
+            texts: host.texts
         }
     }
 

@@ -1,0 +1,281 @@
+// The template card and its recipient block load offscreen without a single warning in every
+// state they show, and their controls reach the rules: typed values, Return through the
+// fields, the gender picker, the disabled paste.
+#include "PanelViewTestSupport.h"
+
+#include <QmlWarnings.h>
+#include <QuickTestSupport.h>
+
+#include <AIService.h>
+#include <Clipboard.h>
+#include <IconTable.h>
+#include <OverlayCardTypes.h>
+#include <PanelTexts.h>
+#include <RecipientFieldsView.h>
+#include <RecipientValues.h>
+#include <TemplateFillModel.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class TemplateFillCardViewTest : public PanelViewTest {
+protected:
+    TemplateFillCardViewTest() : PanelViewTest(QSize(560, 520)) {}
+
+    void SetUp() override {
+        OverlayCardTypes::registerTypes();
+        PanelViewTest::SetUp();
+        window->requestActivate();
+    }
+
+    void TearDown() override {
+        PanelViewTest::TearDown();
+        models.clear();
+    }
+
+    void settle(int milliseconds = 30) { runEventLoopFor(milliseconds); }
+
+    static QQuickItem* find(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name) return item;
+        for (QQuickItem* childItem : item->childItems()) {
+            if (QQuickItem* found = find(childItem, name)) return found;
+        }
+        return nullptr;
+    }
+    static bool shown(QQuickItem* item) { return item != nullptr && item->isVisible(); }
+
+    TemplateFillModel* model(const QString& templateText) {
+        models.push_back(std::make_unique<TemplateFillModel>(*env, templateText));
+        return models.back().get();
+    }
+
+    QQuickItem* loadCard(TemplateFillModel* fill) {
+        QQuickItem* card = create(QStringLiteral("TemplateFillOverlay.qml"),
+                                  {{"model", QVariant::fromValue<QObject*>(fill)},
+                                   {"icons", QVariant::fromValue(&icons)},
+                                   {"texts", QVariant::fromValue(texts.get())}});
+        settle(120);
+        return card;
+    }
+
+    QQuickItem* loadBlock(RecipientFieldsView& fields) {
+        QQuickItem* block = create(QStringLiteral("RecipientFields.qml"),
+                                   {{"fields", QVariant::fromValue<QObject*>(&fields)},
+                                    {"icons", QVariant::fromValue(&icons)},
+                                    {"texts", QVariant::fromValue(texts.get())}});
+        if (block) block->setWidth(388);
+        settle();
+        return block;
+    }
+
+    void typeText(const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClick(window.get(), *c);
+        settle();
+    }
+
+    std::vector<std::unique_ptr<TemplateFillModel>> models;
+};
+
+TEST_F(TemplateFillCardViewTest, TheCardLoadsForEveryKindOfTemplate) {
+    env->aiService().setProvider(AIProviderKind::local);
+    Clipboard::Content content;
+    content.setData(QString::fromUtf8(Clipboard::kPlainTextUtf8Type),
+                    QByteArray("Hallo,\n\nbis morgen.\n\nViele Grüße\nAnna Schmidt"));
+    clipboard.copyFromOtherProgram(content);
+    struct Case {
+        const char* name;
+        QString templateText;
+        int width;
+        bool recipient;
+        QStringList fields;
+        QString hint;
+    };
+    const std::vector<Case> cases = {
+        {"fields only", "{{firma}} am {{datum}}", 380, false, {"firma"},
+         "⇥ nächstes Feld · ↩ einfügen"},
+        {"first name only", "Hallo {{vorname}}", 420, true, {}, "↩ einfügen"},
+        {"salutation and two fields", "{{anrede}},\n{{projekt}} am {{termin}}", 420, true,
+         {"projekt", "termin"}, "⇥ nächstes Feld · ↩ einfügen"},
+        {"switch in Italian", "{{g:Caro|Cara}} {{anrede-it}}", 420, true, {}, "↩ einfügen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickItem* card = loadCard(model(c.templateText));
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(card->width(), c.width);
+        EXPECT_EQ(shown(find(card, "recipientFields")), c.recipient);
+        for (const QString& field : c.fields) {
+            QQuickItem* item = find(card, "field_" + field);
+            ASSERT_TRUE(shown(item)) << field.toStdString();
+            EXPECT_EQ(item->property("placeholderText").toString(),
+                      TemplateFillModel::capitalizedLabel(field));
+        }
+        EXPECT_EQ(find(card, "hint")->property("text").toString(), c.hint);
+        expectNoWarnings(c.name);
+        card->setVisible(false);
+    }
+}
+
+TEST_F(TemplateFillCardViewTest, ReturnMovesThroughTheFieldsAndPastesFromTheLast) {
+    TemplateFillModel* fill = model(QStringLiteral("{{firma}}, {{ort}}"));
+    QSignalSpy pasted(fill, &TemplateFillModel::paste);
+    QQuickItem* card = loadCard(fill);
+    ASSERT_NE(card, nullptr);
+    QQuickItem* firma = find(card, "field_firma");
+    QQuickItem* ort = find(card, "field_ort");
+    ASSERT_TRUE(firma && ort);
+    for (int i = 0; i < 100 && !firma->hasActiveFocus(); ++i) settle(20);
+    ASSERT_TRUE(firma->hasActiveFocus()) << "typing starts in the first field";
+    typeText("ACME");
+    EXPECT_EQ(fill->value(QStringLiteral("firma")), QStringLiteral("ACME"));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(ort->hasActiveFocus());
+    EXPECT_TRUE(pasted.isEmpty());
+    typeText("Bern");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(pasted.size(), 1);
+    EXPECT_EQ(pasted[0][0].toString(), QStringLiteral("ACME, Bern"));
+    expectNoWarnings("typing");
+}
+
+TEST_F(TemplateFillCardViewTest, PasteWaitsForAGenderWhereTheSalutationNeedsOne) {
+    TemplateFillModel* fill = model(QStringLiteral("{{anrede}},\n{{projekt}}"));
+    QSignalSpy pasted(fill, &TemplateFillModel::paste);
+    QQuickItem* card = loadCard(fill);
+    ASSERT_NE(card, nullptr);
+    QQuickItem* pasteButton = find(card, "pasteButton");
+    ASSERT_NE(pasteButton, nullptr);
+    EXPECT_FALSE(pasteButton->isEnabled());
+    EXPECT_TRUE(shown(find(card, "genderWarning")));
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(pasted.isEmpty()) << "Return in the last field does nothing yet";
+
+    QQuickItem* neutral = find(find(card, "genderPicker"), "segment_neutral");
+    ASSERT_TRUE(shown(neutral));
+    QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                      neutral->mapToScene(QPointF(neutral->width() / 2, neutral->height() / 2))
+                          .toPoint());
+    settle();
+    EXPECT_EQ(fill->values().gender(), SalutationGender::neutral);
+    EXPECT_TRUE(pasteButton->isEnabled());
+    EXPECT_FALSE(shown(find(card, "genderWarning")));
+    EXPECT_TRUE(shown(find(card, "salutationPreview")));
+    expectNoWarnings("gender");
+}
+
+TEST_F(TemplateFillCardViewTest, TheRecipientBlockInEachState) {
+    RecipientValues values;
+    SalutationForms forms;
+    RecipientFieldsView fields(env->aiService(), [&] { return forms; }, values);
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        QStringList shownNames;
+        QStringList hiddenNames;
+    };
+    const std::vector<Case> cases = {
+        {"compact, detected",
+         [&] {
+             fields.setTemplateText(QStringLiteral("{{anrede}}"));
+             fields.setDetectedFromCopy(true);
+             values.setGender(SalutationGender::female);
+             values.setFirstName(QStringLiteral("Anna"));
+             values.setLastName(QStringLiteral("Schmidt"));
+         },
+         {"detectedHint", "expandButton", "summaryLine", "salutationPreview"},
+         {"genderPicker", "firstNameField", "compactFirstNameField", "genderWarning", "aiButton"}},
+        {"compact, a name missing, no gender",
+         [&] {
+             values.setGender(std::nullopt);
+             values.setLastName(QString());
+         },
+         {"compactGenderPicker", "compactLastNameField", "genderWarning"},
+         {"compactFirstNameField", "salutationPreview"}},
+        {"AI on, local",
+         [&] {
+             env->aiService().setProvider(AIProviderKind::local);
+             fields.setAISources({QStringLiteral("Gruß, Anna")});
+         },
+         {"aiButton"}, {"aiProgress"}},
+        {"AI on, cloud, protected", [&] {
+             env->aiService().setProvider(AIProviderKind::cloud);
+             env->aiService().setCloudMaskingEnabled(true);
+         }, {}, {"aiButton"}},
+        {"AI on, cloud, unprotected", [&] { env->aiService().setCloudMaskingEnabled(false); },
+         {"aiButton"}, {}},
+        {"expanded",
+         [&] {
+             fields.setTemplateText(QStringLiteral("{{anrede}} {{vorname}}"));
+             fields.expand();
+         },
+         {"genderPicker", "languagePicker", "firstNameField", "lastNameField"},
+         {"detectedHint", "expandButton", "summaryLine", "compactGenderPicker"}},
+        {"expanded, suffixed salutation",
+         [&] { fields.setTemplateText(QStringLiteral("{{anrede-fr}}")); },
+         {"genderPicker"}, {"languagePicker"}},
+    };
+    QQuickItem* block = loadBlock(fields);
+    ASSERT_NE(block, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        settle();
+        for (const QString& name : c.shownNames) {
+            EXPECT_TRUE(shown(find(block, name))) << name.toStdString();
+        }
+        for (const QString& name : c.hiddenNames) {
+            EXPECT_FALSE(shown(find(block, name))) << name.toStdString();
+        }
+        expectNoWarnings(c.name);
+    }
+}
+
+TEST_F(TemplateFillCardViewTest, TheHostShowsTheCardOfTheTemplateOverlay) {
+    QQuickItem* host = create(QStringLiteral("OverlayHost.qml"),
+                              {{"panel", QVariant::fromValue<QObject*>(panel.get())},
+                               {"icons", QVariant::fromValue(&icons)},
+                               {"texts", QVariant::fromValue(texts.get())}});
+    ASSERT_NE(host, nullptr);
+    host->setSize(QSizeF(window->width(), window->height()));
+    panel->setOverlay(PanelOverlay{PanelOverlay::TemplateFill{QStringLiteral("Hallo {{vorname}}, {{projekt}}")}});
+    settle(250);
+    auto* card = host->property("card").value<QQuickItem*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->width(), 420);
+    ASSERT_NE(find(card, "field_projekt"), nullptr);
+    QMetaObject::invokeMethod(find(card, "cancelButton"), "clicked");
+    settle(250);
+    EXPECT_FALSE(panel->hasOverlay());
+    expectNoWarnings("host");
+}
+
+// The compact block shows a name field only while the name is missing; the field being typed
+// in must not vanish after its first letter.
+TEST_F(TemplateFillCardViewTest, AMissingNameFieldStaysWhileItIsTypedIn) {
+    RecipientValues values;
+    values.setGender(SalutationGender::male);
+    RecipientFieldsView fields(env->aiService(), [] { return SalutationForms(); }, values);
+    fields.setTemplateText(QStringLiteral("Hallo {{vorname}}"));
+    fields.setDetectedFromCopy(true);
+    fields.appear();
+    QQuickItem* block = loadBlock(fields);
+    ASSERT_NE(block, nullptr);
+    QQuickItem* field = find(block, "compactFirstNameField");
+    ASSERT_TRUE(shown(field));
+    field->forceActiveFocus();
+    settle();
+    typeText("Jo");
+    EXPECT_EQ(values.firstName(), QStringLiteral("Jo"));
+    EXPECT_TRUE(shown(field)) << "the field keeps the keyboard while the name is typed";
+    EXPECT_TRUE(field->hasActiveFocus());
+    expectNoWarnings("typing a name");
+}
+
+}  // namespace
