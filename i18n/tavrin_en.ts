@@ -567,7 +567,6 @@ Thank you for your message.”</translation></message>
     <message><source>Ausgeschlossene Apps</source><translation>Excluded Apps</translation></message>
     <message><source>Kopien aus diesen Apps werden nie erfasst. Gängige Passwort-Manager sind immer ausgeschlossen.</source><translation>Copies from these apps are never captured. Common password managers are always excluded.</translation></message>
     <message><source>App hinzufügen …</source><translation>Add App …</translation></message>
-    <message><source>Hinzufügen</source><translation>Add</translation></message>
     <message><source>Keine Apps gefunden.</source><translation>No apps found.</translation></message>
     <message><source>Sicherung</source><translation>Backup</translation></message>
     <message><source>Exportiert Verlauf und Boards als eine Datei, verschlüsselt mit einer Passphrase deiner Wahl (AES-256, PBKDF2). Ohne Passphrase ist die Datei wertlos.</source><translation>Exports history and boards as one file, encrypted with a passphrase of your choice (AES-256, PBKDF2). Without the passphrase the file is worthless.</translation></message>
@@ -640,7 +639,6 @@ Thank you for your message.”</translation></message>
     <message><source>Board aus .tavrinboard-Datei importieren</source><translation>Import a board from a .tavrinboard file</translation></message>
     <message><source>Gruppe umbenennen</source><translation>Rename Group</translation></message>
     <message><source>Entsperren …</source><translation>Unlock …</translation></message>
-    <message><source>Board in der Seitenleiste wählen</source><translation>Choose a board in the sidebar</translation></message>
     <message><source>In Zwischenablage kopieren</source><translation>Copy to Clipboard</translation></message>
     <message><source>Duplizieren</source><translation>Duplicate</translation></message>
     <message><source>Sortierung</source><translation>Sort Order</translation></message>
@@ -650,7 +648,6 @@ Thank you for your message.”</translation></message>
     <message><source>Per Strg+R benannte Verlaufs-Clips. In ein Board ziehen oder über „In Board“ dauerhaft übernehmen.</source><translation>History clips named with Ctrl+R. Drag one onto a board, or keep it for good with “To Board”.</translation></message>
     <message><source>In Board übernehmen</source><translation>Add to Board</translation></message>
     <message><source>wird beim Einfügen abgefragt</source><translation>asked when pasting</translation></message>
-    <message><source>OK</source><translation>OK</translation></message>
     <message><source>Board importieren …</source><translation>Import Board …</translation></message>
     <message><source>Titel (macht das Snippet per Voice/@ abrufbar)</source><translation>Title (makes the snippet available by voice and @)</translation></message>
     <message><source>Empfänger &amp; Felder</source><translation>Recipient &amp; Fields</translation></message>
