@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <XdotoolDrag.h>
+
 #include <QProcess>
 #include <QQuickItem>
 #include <QTest>
@@ -125,15 +127,7 @@ TEST_F(PanelChipBarXvfbTest, ARowDraggedOntoABoardChipIsFiledThere) {
     const QPoint from = entry->mapToGlobal(QPointF(60, entry->height() / 2)).toPoint();
     const QPoint to = centre(boardChips(controller)[1]);
 
-    QStringList arguments = {"mousemove", QString::number(from.x()), QString::number(from.y()),
-                             "sleep", "0.2", "mousedown", "1", "sleep", "0.2"};
-    const int steps = 12;
-    for (int i = 1; i <= steps; ++i) {
-        arguments << "mousemove" << QString::number(from.x() + (to.x() - from.x()) * i / steps)
-                  << QString::number(from.y() + (to.y() - from.y()) * i / steps) << "sleep"
-                  << "0.08";
-    }
-    arguments << "sleep" << "0.3" << "mouseup" << "1";
+    const QStringList arguments = xdotoolDragArguments(from, to, "0.3");
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), arguments);
     ASSERT_TRUE(xdotool.waitForStarted(3000));

@@ -13,6 +13,8 @@
 #include <BoardGroup.h>
 
 #include <QImage>
+#include <XdotoolDrag.h>
+
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -49,15 +51,7 @@ public:
     // Drags with the real pointer from `from` to `to` in one xdotool run (Qt's drag runs its
     // own event loop until the button comes up, so the steps cannot wait for the test).
     void dragWithPointer(QPoint from, QPoint to) {
-        QStringList arguments = {"mousemove", QString::number(from.x()), QString::number(from.y()),
-                                 "sleep", "0.2", "mousedown", "1", "sleep", "0.2"};
-        const int steps = 12;
-        for (int i = 1; i <= steps; ++i) {
-            arguments << "mousemove" << QString::number(from.x() + (to.x() - from.x()) * i / steps)
-                      << QString::number(from.y() + (to.y() - from.y()) * i / steps) << "sleep"
-                      << "0.08";
-        }
-        arguments << "sleep" << "0.6" << "mouseup" << "1";
+        const QStringList arguments = xdotoolDragArguments(from, to, "0.6");
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"), arguments);
         ASSERT_TRUE(xdotool.waitForStarted(3000));
