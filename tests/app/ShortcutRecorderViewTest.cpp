@@ -60,29 +60,18 @@ protected:
         window = controller->window();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QQuickItem* tabs = find(window->contentItem(), QStringLiteral("tabBar"));
+        QQuickItem* tabs = findItemNamed(window->contentItem(), QStringLiteral("tabBar"));
         ASSERT_NE(tabs, nullptr);
         tabs->setProperty("currentIndex", 1);
-        ASSERT_NE(find(window->contentItem(), QStringLiteral("panelLegend")), nullptr);
+        ASSERT_NE(findItemNamed(window->contentItem(), QStringLiteral("panelLegend")), nullptr);
     }
     void TearDown() override {
         controller.reset();
         EXPECT_EQ(warnings.take(), QStringList()) << "warnings while running";
     }
 
-    static QQuickItem* find(QQuickItem* parent, const QString& name) {
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == name) {
-                return child;
-            }
-            if (QQuickItem* found = find(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
     QQuickItem* recorder(const QString& hotKey) const {
-        QQuickItem* found = find(window->contentItem(), QStringLiteral("recorder_") + hotKey);
+        QQuickItem* found = findItemNamed(window->contentItem(), QStringLiteral("recorder_") + hotKey);
         EXPECT_NE(found, nullptr) << hotKey.toStdString();
         return found;
     }
@@ -90,10 +79,10 @@ protected:
         return recorder(hotKey)->property("text").toString();
     }
     QQuickItem* errorLabel(const QString& hotKey) const {
-        return find(recorder(hotKey), QStringLiteral("error"));
+        return findItemNamed(recorder(hotKey), QStringLiteral("error"));
     }
     void click(const QString& hotKey) {
-        QQuickItem* field = find(recorder(hotKey), QStringLiteral("field"));
+        QQuickItem* field = findItemNamed(recorder(hotKey), QStringLiteral("field"));
         ASSERT_NE(field, nullptr);
         const QPointF centre = field->mapToScene(QPointF(field->width() / 2, field->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
@@ -197,11 +186,11 @@ TEST_F(ShortcutRecorderViewTest, HintCoversNoLabelOfTheWindow) {
         "Klicken und das Tastenkürzel drücken. Esc bricht ab, die Rücktaste entfernt es.");
     // Among the notes of "Kurzbefehle" the hint is a line of its own, above the fields; the
     // panel's recorder on "Allgemein" shows it over the field.
-    QQuickItem* line = find(window->contentItem(), QStringLiteral("recorderHint"));
+    QQuickItem* line = findItemNamed(window->contentItem(), QStringLiteral("recorderHint"));
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->property("text").toString(), hint);
-    find(window->contentItem(), QStringLiteral("tabBar"))->setProperty("currentIndex", 0);
+    findItemNamed(window->contentItem(), QStringLiteral("tabBar"))->setProperty("currentIndex", 0);
     // The popups live in the window's overlay, beside its content item.
     QQuickItem* const top = window->contentItem()->parentItem() != nullptr
                                 ? window->contentItem()->parentItem()
@@ -219,7 +208,7 @@ TEST_F(ShortcutRecorderViewTest, HintCoversNoLabelOfTheWindow) {
     };
     for (const QString& name : {HotKeyNames::togglePanel}) {
         SCOPED_TRACE(name.toStdString());
-        QQuickItem* field = find(recorder(name), QStringLiteral("field"));
+        QQuickItem* field = findItemNamed(recorder(name), QStringLiteral("field"));
         ASSERT_NE(field, nullptr);
         QTest::mouseMove(window, field->mapToScene(QPointF(field->width() / 2, field->height() / 2))
                                      .toPoint());

@@ -81,19 +81,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
-    static QQuickItem* find(QQuickItem* parent, const QString& name) {
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == name) {
-                return child;
-            }
-            if (QQuickItem* found = find(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
     QQuickItem* item(const QString& name) const {
-        QQuickItem* found = find(window->contentItem(), name);
+        QQuickItem* found = findItemNamed(window->contentItem(), name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
@@ -107,7 +96,7 @@ protected:
         QStringList titles;
         for (const char* name : {"tab_general", "tab_shortcuts", "tab_placeholders", "tab_actions",
                                  "tab_ai", "tab_privacy", "tab_about"}) {
-            if (QQuickItem* tab = find(window->contentItem(), QString::fromUtf8(name))) {
+            if (QQuickItem* tab = findItemNamed(window->contentItem(), QString::fromUtf8(name))) {
                 titles.append(tab->property("text").toString());
             }
         }
@@ -118,7 +107,7 @@ protected:
     void showTab(const QString& tab, const QString& pageItem) {
         click(item(QStringLiteral("tab_") + tab));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return find(window->contentItem(), pageItem) != nullptr; }));
+            [&] { return findItemNamed(window->contentItem(), pageItem) != nullptr; }));
     }
     // The user picks a row of a combo box.
     static void activate(QQuickItem* comboBox, int index) {
@@ -126,7 +115,7 @@ protected:
         ASSERT_TRUE(QMetaObject::invokeMethod(comboBox, "activated", Q_ARG(int, index)));
     }
     bool visible(const QString& name) const {
-        QQuickItem* found = find(window->contentItem(), name);
+        QQuickItem* found = findItemNamed(window->contentItem(), name);
         return found != nullptr && found->isVisible();
     }
 
@@ -171,7 +160,7 @@ TEST_F(SettingsWindowViewTest, TabsInOrderFollowALanguageSwitchWhileOpen) {
                                         QStringLiteral("About")}));
     EXPECT_EQ(window->title(), QStringLiteral("Settings"));
     EXPECT_NE(controller->aiTab().keyNote(), germanCaption);
-    EXPECT_TRUE(find(window->contentItem(), QStringLiteral("aiContent")) != nullptr)
+    EXPECT_TRUE(findItemNamed(window->contentItem(), QStringLiteral("aiContent")) != nullptr)
         << "the open tab stays";
     EXPECT_EQ(window->width(), 520);
 
@@ -354,8 +343,8 @@ TEST_F(SettingsWindowViewTest, TheShortcutPageShowsTheDictationRecorderOnlyForAn
               QStringLiteral("Ctrl+P / Ctrl+⌫ / Ctrl+Z"));
     EXPECT_EQ(item(QStringLiteral("legendMeaning_7"))->property("text").toString(),
               QStringLiteral("Pin / Delete / Undo"));
-    EXPECT_NE(find(window->contentItem(), QStringLiteral("legendKeys_7")), nullptr);
-    EXPECT_EQ(find(window->contentItem(), QStringLiteral("legendKeys_8")), nullptr);
+    EXPECT_NE(findItemNamed(window->contentItem(), QStringLiteral("legendKeys_7")), nullptr);
+    EXPECT_EQ(findItemNamed(window->contentItem(), QStringLiteral("legendKeys_8")), nullptr);
 
     // Away and back: the page is made again from the stored choice.
     showAITab();
@@ -377,7 +366,7 @@ TEST_F(SettingsWindowViewTest, TheAboutPageShowsTheVersionAndTheLicencesWindow) 
     ASSERT_NE(notices, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(notices));
     EXPECT_EQ(notices->size(), QSize(760, 620));
-    auto* text = find(notices->contentItem(), QStringLiteral("noticesText"));
+    auto* text = findItemNamed(notices->contentItem(), QStringLiteral("noticesText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->property("text").toString(),
               AboutSettingsController::loadThirdPartyNotices(
@@ -391,7 +380,7 @@ TEST_F(SettingsWindowViewTest, TheAboutPageShowsTheVersionAndTheLicencesWindow) 
     EXPECT_FALSE(notices->isVisible());
     click(item(QStringLiteral("noticesButton")));
     ASSERT_TRUE(notices->isVisible());
-    QQuickItem* close = find(notices->contentItem(), QStringLiteral("closeNoticesButton"));
+    QQuickItem* close = findItemNamed(notices->contentItem(), QStringLiteral("closeNoticesButton"));
     ASSERT_NE(close, nullptr);
     QMetaObject::invokeMethod(close, "clicked");
     EXPECT_FALSE(notices->isVisible());
@@ -429,7 +418,7 @@ TEST_F(SettingsWindowViewTest, TheAIPageShowsItsSectionsForEveryProviderWithoutW
     QMetaObject::invokeMethod(add, "clicked");
     EXPECT_EQ(env->aiService().savedInstructions(), QStringList{QStringLiteral("Siezen.")});
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return find(window->contentItem(), QStringLiteral("removeRule_0")) != nullptr; }));
+        [&] { return findItemNamed(window->contentItem(), QStringLiteral("removeRule_0")) != nullptr; }));
     env->setAppLanguage(AppLanguage::english);
     env->setAppLanguage(AppLanguage::german);
 }

@@ -73,22 +73,11 @@ protected:
     void showTab(const char* tab, const char* content) {
         click(item(QStringLiteral("tab_") + QString::fromUtf8(tab)));
         const QString name = QString::fromUtf8(content);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return find(window->contentItem(), name) != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findItemNamed(window->contentItem(), name) != nullptr; }));
     }
 
-    static QQuickItem* find(QQuickItem* parent, const QString& name) {
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == name) {
-                return child;
-            }
-            if (QQuickItem* found = find(child, name)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
     QQuickItem* item(const QString& name) const {
-        QQuickItem* found = find(window->contentItem(), name);
+        QQuickItem* found = findItemNamed(window->contentItem(), name);
         EXPECT_NE(found, nullptr) << name.toStdString();
         return found;
     }
@@ -178,7 +167,7 @@ TEST_F(TextSettingsPagesViewTest, OwnPlaceholdersAreAddedEditedAndRemovedInThePa
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_EQ(settingsBackend.value(kCustomKey), QVariant(QVariantMap{{"sig", "Grü"}}));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return find(window->contentItem(), QStringLiteral("customName_0")) != nullptr; }));
+        [&] { return findItemNamed(window->contentItem(), QStringLiteral("customName_0")) != nullptr; }));
     EXPECT_EQ(textOf(QStringLiteral("customName_0")), QStringLiteral("{sig}"));
     EXPECT_EQ(textOf(QStringLiteral("newNameField")), QString());
     EXPECT_EQ(textOf(QStringLiteral("newValueField")), QString());
@@ -202,8 +191,8 @@ TEST_F(TextSettingsPagesViewTest, SalutationGroupsSamplesPresetsAndTheSwitchInTh
     open();
     showTab("placeholders", "placeholdersContent");
     // German open, the others closed with their formal sample.
-    EXPECT_NE(find(window->contentItem(), QStringLiteral("form_0_0_1")), nullptr);
-    EXPECT_EQ(find(window->contentItem(), QStringLiteral("form_1_0_1")), nullptr);
+    EXPECT_NE(findItemNamed(window->contentItem(), QStringLiteral("form_0_0_1")), nullptr);
+    EXPECT_EQ(findItemNamed(window->contentItem(), QStringLiteral("form_1_0_1")), nullptr);
     EXPECT_FALSE(item(QStringLiteral("languageSample_0"))->isVisible());
     EXPECT_EQ(textOf(QStringLiteral("languageSample_1")), QStringLiteral("Dear Ms. Schmidt"));
     EXPECT_EQ(textOf(QStringLiteral("languageSample_2")), QStringLiteral("Gentile Sig.ra Schmidt"));
@@ -215,7 +204,7 @@ TEST_F(TextSettingsPagesViewTest, SalutationGroupsSamplesPresetsAndTheSwitchInTh
     scrollTo(QStringLiteral("placeholdersPage"), item(QStringLiteral("languageHeader_1")));
     click(item(QStringLiteral("languageHeader_1")));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return find(window->contentItem(), QStringLiteral("form_1_0_1")) != nullptr; }));
+        [&] { return findItemNamed(window->contentItem(), QStringLiteral("form_1_0_1")) != nullptr; }));
     EXPECT_FALSE(item(QStringLiteral("languageSample_1"))->isVisible());
     EXPECT_EQ(textOf(QStringLiteral("form_1_0_1")), QStringLiteral("Dear Ms. {nachname}"));
     scrollTo(QStringLiteral("placeholdersPage"), item(QStringLiteral("languageHeader_1")));
@@ -242,7 +231,7 @@ TEST_F(TextSettingsPagesViewTest, SalutationGroupsSamplesPresetsAndTheSwitchInTh
     scrollTo(QStringLiteral("placeholdersPage"), item(QStringLiteral("presets_0_0")));
     click(item(QStringLiteral("presets_0_0")));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return find(window->contentItem(), QStringLiteral("preset_2")) != nullptr; }));
+        [&] { return findItemNamed(window->contentItem(), QStringLiteral("preset_2")) != nullptr; }));
     EXPECT_EQ(textOf(QStringLiteral("preset_2")), QStringLiteral("Liebe/r …"));
     click(item(QStringLiteral("preset_2")));
     ASSERT_TRUE(QTest::qWaitFor(

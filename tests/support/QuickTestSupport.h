@@ -3,6 +3,7 @@
 // Settings Qt Quick reads once per program, for tests of QML views. Link
 // tavrin_test_support_quick.
 
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -35,6 +36,19 @@ inline void useBasicControlsStyle() {
 
 #include <cstdio>
 #include <functional>
+
+// The first item below `parent` (depth first) whose objectName is `name`; null when none is.
+inline QQuickItem* findItemNamed(QQuickItem* parent, const QString& name) {
+    for (QQuickItem* child : parent->childItems()) {
+        if (child->objectName() == name) {
+            return child;
+        }
+        if (QQuickItem* found = findItemNamed(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
 
 // Runs the event loop for at least `milliseconds`, so that the bindings, layouts and short timers
 // of a view have run.
