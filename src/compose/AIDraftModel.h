@@ -52,10 +52,9 @@ class AIDraftModel : public QObject {
 public:
     using Run = std::function<std::unique_ptr<TextPieceStream>(const QString& prompt,
                                                                bool reviewed)>;
-    // Makes the review of `prompt` over `session` (the review masks the prompt itself).
-    using MakeReview =
-        std::function<std::shared_ptr<PIIReviewModel>(MaskingSession& session,
-                                                      const QString& prompt)>;
+    // Makes the review of the unmasked `prompt` over `session` (the review masks it itself).
+    using MakeReview = std::function<std::shared_ptr<PIIReviewModel>(
+        const std::shared_ptr<MaskingSession>& session, const QString& prompt)>;
 
     // Set by the host when it creates the card; fixed for the card's life.
     struct Inputs {
