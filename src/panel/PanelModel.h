@@ -14,6 +14,7 @@
 
 #include <Board.h>
 #include <BoardGroup.h>
+#include <Prompts.h>
 #include <Scheduler.h>
 #include <SmartCollection.h>
 
@@ -554,6 +555,9 @@ public:
     Q_INVOKABLE void openUniqueLinesDraft(const QString& text);
     // The AI task "Zusammenfassen" on the text.
     Q_INVOKABLE void openSummaryTask(const QString& text);
+    // The titled board snippets a reply may mention, from the boards loaded now: protected
+    // ones only while unlocked (PanelAITasks::replySnippets).
+    QList<PromptSnippet> replySnippets() const;
     // Pastes a text the panel computed as a new plain-text clip (ClipItem::fromText), not
     // stored; the panel hides.
     Q_INVOKABLE void pasteComputedText(const QString& text);

@@ -2,6 +2,7 @@
 // and the panel, and the openers of the preview's quick actions.
 #include "PanelModel.h"
 
+#include "PanelAITasks.h"
 #include "PanelItemActions.h"
 
 #include <AppEnvironment.h>
@@ -437,6 +438,10 @@ void PanelModel::openSummaryTask(const QString& text) {
         localized(QStringLiteral("Zusammenfassen")),
         localized(QStringLiteral("Fasse den folgenden Text in wenigen Stichpunkten zusammen.")),
         text}});
+}
+
+QList<PromptSnippet> PanelModel::replySnippets() const {
+    return PanelAITasks::replySnippets(m_boards, m_env.unlockedBoardIDs(), m_env.boardStore());
 }
 
 void PanelModel::pasteComputedText(const QString& text) {

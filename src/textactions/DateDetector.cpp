@@ -101,7 +101,7 @@ const QRegularExpression& englishPattern() {
     return pattern;
 }
 
-struct Found {
+struct Candidate {
     qsizetype start = 0;
     qsizetype length = 0;
     QDateTime dateTime;
@@ -153,13 +153,13 @@ std::optional<QDateTime> dayMonthYear(const QRegularExpressionMatch& match, int 
 
 // The first match of `pattern` that `read` accepts.
 template <typename Reader>
-std::optional<Found> firstAccepted(const QRegularExpression& pattern, const QString& text,
+std::optional<Candidate> firstAccepted(const QRegularExpression& pattern, const QString& text,
                                    Reader read) {
     QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         if (auto dateTime = read(match)) {
-            return Found{match.capturedStart(0), match.capturedLength(0), *dateTime};
+            return Candidate{match.capturedStart(0), match.capturedLength(0), *dateTime};
         }
     }
     return std::nullopt;
@@ -186,7 +186,7 @@ std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QTim
                                               3, 4, zone);
                       }),
     };
-    std::optional<Found> best;
+    std::optional<Candidate> best;
     for (const auto& candidate : candidates) {
         if (!candidate) continue;
         if (!best || candidate->start < best->start ||
@@ -197,3 +197,5 @@ std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QTim
     if (!best) return std::nullopt;
     return best->dateTime;
 }
+
+QList<DateDetector::Found> DateDetector::allDates(const QString&, const QTimeZone&) { return {}; }
