@@ -3,6 +3,8 @@
 #include "RecipientValues.h"
 
 #include <AIError.h>
+#include <AppLanguage.h>
+#include <MaskingSession.h>
 #include <AIService.h>
 #include <MessageDetectors.h>
 #include <ReplyPrompt.h>
@@ -25,21 +27,23 @@ constexpr qsizetype kMaximumMentionSuggestions = 4;
 
 }  // namespace
 
-ReplyComposerModel::ReplyComposerModel(AIService& aiService, const LanguageRecognizer* recognizer,
-                                       FormsSource forms, const QString& sourceText,
+ReplyComposerModel::ReplyComposerModel(Services services, const QString& sourceText,
                                        const QList<PromptSnippet>& snippets, QObject* parent)
     : QObject(parent),
-      m_aiService(aiService),
-      m_detector(recognizer),
-      m_forms(std::move(forms)),
+      m_services(std::move(services)),
+      m_aiService(m_services.aiService),
+      m_detector(m_services.recognizer),
       m_sourceText(sourceText),
       m_snippets(snippets),
-      m_isCloudAtOpen(aiService.provider() == AIProviderKind::cloud),
+      m_isCloudAtOpen(m_aiService.provider() == AIProviderKind::cloud),
       m_recipient(new RecipientValues(this)) {
     connect(m_recipient, &RecipientValues::changed, this, &ReplyComposerModel::recipientChanged);
 }
 
-ReplyComposerModel::~ReplyComposerModel() = default;
+ReplyComposerModel::~ReplyComposerModel() {
+    // The draft card's stream goes before the rest of the card it calls back into.
+    m_draftCard.reset();
+}
 
 void ReplyComposerModel::setInstruction(const QString& instruction) {
     if (instruction == m_instruction) return;
@@ -135,7 +139,7 @@ std::optional<QString> ReplyComposerModel::greetingPreview() const {
     if (!guess) {
         return std::nullopt;
     }
-    return ReplyPrompt::greetingLine(m_sourceText, QString(), guess, m_forms(), m_detector);
+    return ReplyPrompt::greetingLine(m_sourceText, QString(), guess, m_services.forms(), m_detector);
 }
 
 void ReplyComposerModel::appear() {
@@ -223,12 +227,31 @@ void ReplyComposerModel::startDraft() {
         return;
     }
     m_phase = Phase::draft;
-    if (m_draftCardFactory) {
-        m_draftCard = m_draftCardFactory(*this, draftClosures(),
-                                         m_aiService.provider() == AIProviderKind::cloud,
-                                         maskingForDraft());
+    const DraftClosures closures = draftClosures();
+    if (const std::optional<bool> maskAmounts = maskingForDraft()) {
+        m_maskingSession = std::make_shared<MaskingSession>(*maskAmounts);
     }
+    const QPointer<ReplyComposerModel> self(this);
+    AIDraftModel::Inputs inputs;
+    inputs.title = localized(QStringLiteral("Antwort-Entwurf"));
+    inputs.makePrompt = closures.makePrompt;
+    inputs.isCloud = m_aiService.provider() == AIProviderKind::cloud;
+    inputs.makeRefinePrompt = closures.refinePrompt;
+    inputs.finalize = closures.finalizeDraft;
+    inputs.run = closures.runStream;
+    inputs.maskingSession = m_maskingSession;
+    inputs.onPaste = [self](const QString& text) {
+        if (self) emit self->paste(text);
+    };
+    inputs.onCancel = [self] {
+        if (self) emit self->cancelled();
+    };
+    m_draftCard = std::make_unique<AIDraftModel>(std::move(inputs), m_services.draft);
     emit phaseChanged();
+}
+
+QObject* ReplyComposerModel::draftCard() const {
+    return m_draftCard.get();
 }
 
 ReplyComposerModel::DraftClosures ReplyComposerModel::draftClosures() {
@@ -261,13 +284,9 @@ void ReplyComposerModel::cancel() {
     emit cancelled();
 }
 
-void ReplyComposerModel::pasteDraft(const QString& text) {
-    emit paste(text);
-}
-
 QString ReplyComposerModel::makePrompt() const {
     const QString reply =
-        ReplyPrompt::replyPrompt(m_instruction, m_sourceText, recipientGuess(), m_forms(), m_detector);
+        ReplyPrompt::replyPrompt(m_instruction, m_sourceText, recipientGuess(), m_services.forms(), m_detector);
     return Prompts::userPrompt(reply, m_sourceText, mentionedSnippets());
 }
 
@@ -277,7 +296,7 @@ QString ReplyComposerModel::refinePrompt(const QString& draft, const QString& re
 }
 
 QString ReplyComposerModel::finalizeDraft(const QString& draft) const {
-    const SalutationForms forms = m_forms();
+    const SalutationForms forms = m_services.forms();
     const QString fixed = ReplyPrompt::fixGreetingLine(draft, m_sourceText, m_instruction,
                                                        recipientGuess(), forms, m_detector);
     return ReplyPrompt::fixSignatureLine(fixed, m_sourceText, m_instruction);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AIDraftModel.h"
+
 #include <Prompts.h>
 #include <RecipientDetector.h>
 #include <RecipientGuess.h>
@@ -18,6 +20,7 @@
 
 class AIService;
 class LanguageRecognizer;
+class MaskingSession;
 class RecipientValues;
 class TextPieceStream;
 
@@ -26,15 +29,14 @@ class TextPieceStream;
 // by "@" and the start of their title), picks one of six tones and confirms the recipient
 // (salutation, first and last name), which the card prefills from the received text. The
 // draft phase hands four closures to a draft card (see DraftClosures) and never returns to the
-// compose form; the draft card pastes or discards.
+// compose form; the draft card (AIDraftModel) pastes or discards.
 //
 // Everything derived (whether a name is entered, the recipient, the greeting preview, the
 // mentions) is computed from the state whenever it is read; the salutation forms are read anew
 // from `forms` each time. The closures read the card's state when they are called, not when
 // they were made. The card observes nothing of the AI service; it reads it when it needs it.
 //
-// Main thread only. The AI service is not owned and must outlive the card; so must the
-// language recogniser, when one is given.
+// Main thread only. The services are not owned and must outlive the card.
 class ReplyComposerModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString sourceText READ sourceText CONSTANT)
@@ -80,15 +82,17 @@ public:
             runStream;
     };
 
-    // Makes the draft phase's card from the closures, the cloud flag and, with cloud masking
-    // active, whether amounts are masked too (none: no masking). The card is parented to the
-    // composer. Set by the host before startDraft(); without it the draft phase has no card.
-    using DraftCardFactory = std::function<QObject*(ReplyComposerModel& composer,
-                                                    const DraftClosures& closures, bool isCloud,
-                                                    std::optional<bool> maskAmounts)>;
+    // What the card uses of its surroundings.
+    struct Services {
+        AIService& aiService;
+        // None: texts without a language cue get no language.
+        const LanguageRecognizer* recognizer = nullptr;
+        FormsSource forms;
+        // What the draft phase's card uses.
+        AIDraftModel::Services draft;
+    };
 
-    ReplyComposerModel(AIService& aiService, const LanguageRecognizer* recognizer,
-                       FormsSource forms, const QString& sourceText,
+    ReplyComposerModel(Services services, const QString& sourceText,
                        const QList<PromptSnippet>& snippets, QObject* parent = nullptr);
     ~ReplyComposerModel() override;
 
@@ -166,10 +170,17 @@ public:
                                                   const QList<PromptSnippet>& snippets);
 
     // "Entwurf erstellen" and Return in the instruction: the draft phase, without further test
-    // (Return starts it also while the button waits for a salutation). Once only.
+    // (Return starts it also while the button waits for a salutation). Once only. The draft
+    // card ("Antwort-Entwurf") gets the four closures, whether the provider is the cloud now,
+    // and, with cloud protection active now, a new empty masking session that masks amounts
+    // when the service's setting says so; it collects the placeholders of every prompt of the
+    // draft phase.
     Q_INVOKABLE void startDraft();
-    void setDraftCardFactory(DraftCardFactory factory) { m_draftCardFactory = std::move(factory); }
-    QObject* draftCard() const { return m_draftCard; }
+    // Null in the compose phase.
+    AIDraftModel* draftModel() const { return m_draftCard.get(); }
+    QObject* draftCard() const;
+    // The draft phase's masking session; null without one.
+    const std::shared_ptr<MaskingSession>& maskingSession() const { return m_maskingSession; }
 
     // The four closures of the draft phase, bound to this card (they do nothing and give empty
     // results, or a cancelled stream, once it is gone).
@@ -180,8 +191,6 @@ public:
 
     // "Abbrechen" of the compose form.
     Q_INVOKABLE void cancel();
-    // The draft card's paste and discard, passed on to the host.
-    void pasteDraft(const QString& text);
 
     // The closures' bodies, reading the state now.
     QString makePrompt() const;
@@ -201,9 +210,9 @@ signals:
     void cancelled();
 
 private:
+    Services m_services;
     AIService& m_aiService;
     RecipientDetector m_detector;
-    FormsSource m_forms;
     QString m_sourceText;
     QList<PromptSnippet> m_snippets;
     bool m_isCloudAtOpen = false;
@@ -213,6 +222,6 @@ private:
     Phase m_phase = Phase::compose;
     bool m_instructionFocused = false;
     RecipientValues* m_recipient = nullptr;
-    DraftCardFactory m_draftCardFactory;
-    QPointer<QObject> m_draftCard;
+    std::shared_ptr<MaskingSession> m_maskingSession;
+    std::unique_ptr<AIDraftModel> m_draftCard;
 };

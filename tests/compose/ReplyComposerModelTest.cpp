@@ -4,11 +4,14 @@
 #include <EventLoopWait.h>
 #include <QtApplicationEnvironment.h>
 
+#include <FakeClipboard.h>
 #include <FakeSettingsBackend.h>
+#include <ManualScheduler.h>
 
 #include <AIError.h>
 #include <AIProviding.h>
 #include <AIService.h>
+#include <MaskingSession.h>
 #include <Prompts.h>
 #include <RecipientValues.h>
 #include <ReplyComposerModel.h>
@@ -83,6 +86,8 @@ const QString kFormalMail = QStringLiteral(
 class ReplyComposerModelTest : public ::testing::Test {
 protected:
     FakeSettingsBackend settings;
+    FakeClipboard clipboard;
+    ManualScheduler scheduler;
     RecordingProvider local;
     RecordingProvider cloud;
     std::unique_ptr<AIService> ai;
@@ -99,7 +104,9 @@ protected:
     std::unique_ptr<ReplyComposerModel> card(const QString& source,
                                              const QList<PromptSnippet>& snippets = kSnippets) {
         return std::make_unique<ReplyComposerModel>(
-            *ai, nullptr, [this] { return forms; }, source, snippets);
+            ReplyComposerModel::Services{*ai, nullptr, [this] { return forms; },
+                                         AIDraftModel::Services{clipboard, scheduler, {}}},
+            source, snippets);
     }
 };
 
@@ -344,6 +351,17 @@ TEST_F(ReplyComposerModelTest, MaskingOnlyWithCloudProtectionAmountsFromTheSetti
         const auto model = card(kMailFromPeter);
         EXPECT_EQ(model->isCloudAtOpen(), c.isCloud);
         EXPECT_EQ(model->maskingForDraft(), c.maskAmounts);
+        model->startDraft();
+        AIDraftModel* draft = model->draftModel();
+        ASSERT_NE(draft, nullptr);
+        EXPECT_EQ(draft->title(), QStringLiteral("Antwort-Entwurf"));
+        EXPECT_EQ(draft->isCloud(), c.isCloud);
+        EXPECT_EQ(draft->isMasked(), c.maskAmounts.has_value());
+        ASSERT_EQ(model->maskingSession() != nullptr, c.maskAmounts.has_value());
+        if (c.maskAmounts) {
+            EXPECT_EQ(model->maskingSession()->includeAmounts(), *c.maskAmounts);
+            EXPECT_TRUE(model->maskingSession()->mappings().isEmpty()) << "a new, empty session";
+        }
     }
 }
 
