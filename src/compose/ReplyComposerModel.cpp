@@ -4,6 +4,7 @@
 
 #include <AIError.h>
 #include <AppLanguage.h>
+#include <KeyNames.h>
 #include <MaskingSession.h>
 #include <AIService.h>
 #include <MessageDetectors.h>
@@ -278,6 +279,16 @@ std::optional<bool> ReplyComposerModel::maskingForDraft() const {
         return std::nullopt;
     }
     return m_aiService.maskAmountsEnabled();
+}
+
+QString ReplyComposerModel::instructionPlaceholder() {
+    // Dictation is held Shift and Super on this desktop.
+    return localized(QStringLiteral("Anweisung … (@ erwähnt Snippets, Diktat via %1)"))
+        .arg(KeyNames::modifiers(Qt::ShiftModifier | Qt::MetaModifier));
+}
+
+QString ReplyComposerModel::mentionFooter(int count) {
+    return localized(QStringLiteral("%1 Snippet(s) werden mitgegeben")).arg(count);
 }
 
 void ReplyComposerModel::cancel() {

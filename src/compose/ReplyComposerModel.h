@@ -189,6 +189,11 @@ public:
     // time of the call); none when nothing is masked.
     std::optional<bool> maskingForDraft() const;
 
+    // The instruction field's placeholder, naming the dictation keys, in the interface language.
+    Q_INVOKABLE static QString instructionPlaceholder();
+    // The footer's line for `count` mentioned snippets, in the interface language.
+    Q_INVOKABLE static QString mentionFooter(int count);
+
     // "Abbrechen" of the compose form.
     Q_INVOKABLE void cancel();
 

@@ -1,0 +1,181 @@
+// The reply card loads offscreen without a single warning in the states its form shows, and its
+// controls reach the rules: the prefilled recipient, the warning that holds back "Entwurf
+// erstellen" while Return in the instruction still starts the draft, mention and tone chips.
+#include "PanelViewTestSupport.h"
+
+#include <QmlWarnings.h>
+#include <QuickTestSupport.h>
+
+#include <AIService.h>
+#include <AppEnvironment.h>
+#include <IconTable.h>
+#include <PanelTexts.h>
+#include <RecipientValues.h>
+#include <ReplyComposerModel.h>
+#include <SettingsStore.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QString kMailFromPeter = QStringLiteral(
+    "Hallo Anna,\n\ndanke für die Unterlagen, ich schaue sie mir bis morgen an.\n\n"
+    "Viele Grüße\nPeter Muster");
+
+class ReplyComposerViewTest : public PanelViewTest {
+protected:
+    ReplyComposerViewTest() : PanelViewTest(QSize(600, 640)) {}
+
+    void SetUp() override {
+        PanelViewTest::SetUp();
+        window->requestActivate();
+    }
+
+    void TearDown() override {
+        PanelViewTest::TearDown();
+        models.clear();
+    }
+
+    void settle(int milliseconds = 30) { runEventLoopFor(milliseconds); }
+
+    static QQuickItem* find(QQuickItem* item, const QString& name) {
+        if (item->objectName() == name) return item;
+        for (QQuickItem* childItem : item->childItems()) {
+            if (QQuickItem* found = find(childItem, name)) return found;
+        }
+        return nullptr;
+    }
+    static bool shown(QQuickItem* item) { return item != nullptr && item->isVisible(); }
+
+    ReplyComposerModel* model(const QString& source) {
+        SettingsStore* settings = &env->settings();
+        models.push_back(std::make_unique<ReplyComposerModel>(
+            ReplyComposerModel::Services{env->aiService(), nullptr,
+                                         [settings] { return settings->salutationForms(); },
+                                         AIDraftModel::Services{clipboard, scheduler, {}}},
+            source,
+            QList<PromptSnippet>{{QStringLiteral("Adresse"), QStringLiteral("Bahnhofstrasse 1")},
+                                 {QStringLiteral("Preisliste"), QStringLiteral("120 CHF")}}));
+        return models.back().get();
+    }
+
+    QQuickItem* loadCard(ReplyComposerModel* reply) {
+        QQuickItem* card = create(QStringLiteral("ReplyComposerOverlay.qml"),
+                                  {{"model", QVariant::fromValue<QObject*>(reply)},
+                                   {"icons", QVariant::fromValue(&icons)},
+                                   {"texts", QVariant::fromValue(texts.get())}});
+        if (card) {
+            card->setSize(QSizeF(600, 640));
+        }
+        settle(150);
+        return card;
+    }
+
+    void click(QQuickItem* item) {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        settle();
+    }
+
+    void typeText(const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClick(window.get(), *c);
+        settle();
+    }
+
+    std::vector<std::unique_ptr<ReplyComposerModel>> models;
+};
+
+TEST_F(ReplyComposerViewTest, TheFormShowsThePrefilledRecipientAndTakesTheKeyboard) {
+    env->aiService().setProvider(AIProviderKind::local);
+    ReplyComposerModel* reply = model(kMailFromPeter);
+    QQuickItem* card = loadCard(reply);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(find(card, "firstNameField")->property("text").toString(), QStringLiteral("Peter"));
+    EXPECT_EQ(find(card, "lastNameField")->property("text").toString(), QStringLiteral("Muster"));
+    EXPECT_TRUE(shown(find(card, "greetingPreview")));
+    EXPECT_EQ(find(card, "greetingLine")->property("text").toString(), QStringLiteral("„Hallo Peter“"));
+    EXPECT_FALSE(shown(find(card, "genderWarning")));
+    EXPECT_FALSE(shown(find(card, "mentionChips")));
+    EXPECT_FALSE(shown(find(card, "mentionFooter")));
+    EXPECT_EQ(find(card, "badgeLabel")->property("text").toString(), QStringLiteral("Lokal"));
+    EXPECT_EQ(find(card, "instructionField")->property("placeholderText").toString(),
+              QStringLiteral("Anweisung … (@ erwähnt Snippets, Diktat via Umschalt+Super)"));
+    QQuickItem* instruction = find(card, "instructionField");
+    for (int i = 0; i < 50 && !instruction->hasActiveFocus(); ++i) settle(20);
+    EXPECT_TRUE(instruction->hasActiveFocus()) << "typing starts in the instruction";
+    EXPECT_TRUE(reply->instructionFocused());
+    expectNoWarnings("the form");
+}
+
+TEST_F(ReplyComposerViewTest, MentionAndToneChipsReachTheRules) {
+    env->aiService().setProvider(AIProviderKind::cloud);
+    ReplyComposerModel* reply = model(kMailFromPeter);
+    QQuickItem* card = loadCard(reply);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(find(card, "badgeLabel")->property("text").toString(), QStringLiteral("Cloud"));
+    QQuickItem* instruction = find(card, "instructionField");
+    for (int i = 0; i < 50 && !instruction->hasActiveFocus(); ++i) settle(20);
+    typeText("Danke @pr");
+    EXPECT_EQ(reply->instruction(), QStringLiteral("Danke @pr"));
+    ASSERT_TRUE(shown(find(card, "mentionChips")));
+    QQuickItem* chip = find(card, "mention_Preisliste");
+    ASSERT_TRUE(shown(chip));
+    EXPECT_FALSE(find(card, "mention_Adresse"));
+    click(chip);
+    EXPECT_EQ(reply->instruction(), QStringLiteral("Danke @Preisliste "));
+    EXPECT_EQ(instruction->property("text").toString(), QStringLiteral("Danke @Preisliste "));
+    EXPECT_FALSE(shown(find(card, "mentionChips")));
+    ASSERT_TRUE(shown(find(card, "mentionFooter")));
+
+    QQuickItem* brief = find(card, "tone_brief");
+    ASSERT_TRUE(shown(brief));
+    click(brief);
+    EXPECT_EQ(reply->toneRaw(), QStringLiteral("brief"));
+    click(brief);
+    EXPECT_EQ(reply->toneRaw(), QString());
+    expectNoWarnings("chips");
+}
+
+TEST_F(ReplyComposerViewTest, ANameWithoutSalutationHoldsTheButtonButNotReturn) {
+    ReplyComposerModel* reply = model(QStringLiteral("Können wir den Termin verschieben?"));
+    QSignalSpy cancelled(reply, &ReplyComposerModel::cancelled);
+    QQuickItem* card = loadCard(reply);
+    ASSERT_NE(card, nullptr);
+    QSignalSpy cardCancelled(card, SIGNAL(cancel()));
+    QQuickItem* start = find(card, "startButton");
+    ASSERT_TRUE(shown(start));
+    EXPECT_TRUE(start->isEnabled());
+
+    click(find(card, "firstNameField"));
+    typeText("Jana");
+    EXPECT_EQ(reply->recipient().firstName(), QStringLiteral("Jana"));
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(shown(find(card, "genderWarning")));
+    EXPECT_FALSE(shown(find(card, "greetingPreview")));
+
+    click(find(find(card, "genderPicker"), "segment_female"));
+    EXPECT_EQ(reply->recipient().gender(), SalutationGender::female);
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_FALSE(shown(find(card, "genderWarning")));
+    EXPECT_TRUE(shown(find(card, "greetingPreview")));
+    expectNoWarnings("recipient");
+
+    click(find(card, "cancelButton"));
+    EXPECT_EQ(cancelled.size(), 1);
+    EXPECT_EQ(cardCancelled.size(), 1);
+
+    // Return in the instruction starts the draft although the button waits.
+    reply->chooseGender(QString());
+    ASSERT_FALSE(start->isEnabled());
+    click(find(card, "instructionField"));
+    typeText("Zusagen");
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(reply->phase(), ReplyComposerModel::Phase::draft);
+    EXPECT_FALSE(shown(find(card, "composeForm")));
+}
+
+}  // namespace
