@@ -665,5 +665,14 @@ Thank you for your message.”</translation></message>
     <message><source>Vorname</source><translation>First name</translation></message>
     <message><source>Nachname</source><translation>Last name</translation></message>
     <message><source>Anrede wählen (Herr/Frau/Neutral)</source><translation>Choose salutation (Mr./Ms./Neutral)</translation></message>
+    <message><source>Antwort-Entwurf</source><translation>Reply Draft</translation></message>
+    <message><source>Antwort an:</source><translation>Reply to:</translation></message>
+    <message><source>Anrede wählen – wird für die Grußzeile gebraucht</source><translation>Choose a salutation – needed for the greeting line</translation></message>
+    <message><source>Anweisung … (@ erwähnt Snippets, Diktat via %1)</source><translation>Instruction … (@ mentions snippets, dictation via %1)</translation></message>
+    <message><source>%1 Snippet(s) werden mitgegeben</source><translation>%1 snippet(s) included</translation></message>
+    <message><source>Entwurf erstellen</source><translation>Create Draft</translation></message>
+    <message><source>Cloud-Modus: Inhalte verlassen diesen Computer</source><translation>Cloud mode: content leaves this computer</translation></message>
+    <message><source>Cloud</source><translation>Cloud</translation></message>
+    <message><source>Lokal</source><translation>Local</translation></message>
 </context>
 </TS>
