@@ -136,6 +136,8 @@ public:
     std::shared_ptr<BoardStore> sharedBoardStore() const;
     // None when the program was built without one.
     LanguageRecognizer* languageRecognizer() const { return m_parts.languageRecognizer; }
+    // The system clipboard (for plain copies without the program's marker).
+    Clipboard& clipboard() const { return *m_parts.clipboard; }
 
     // --- Recipient of a template --------------------------------------------------------
 

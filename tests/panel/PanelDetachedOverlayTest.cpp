@@ -8,6 +8,7 @@
 #include <QuickTestSupport.h>
 
 #include <QmlPanelController.h>
+#include <ReplyComposerModel.h>
 
 #include <DetachedOverlayPanel.h>
 #include <FloatingPanel.h>
@@ -149,8 +150,10 @@ TEST_F(PanelDetachedOverlayTest, TaskAndReplyGetAResizableWindowWithAStandInCard
 
     open(PanelOverlay::ReplyComposer{QStringLiteral("Hallo Anna, danke!")});
     ASSERT_NE(controller->overlayCard(), nullptr);
-    EXPECT_EQ(controller->overlayCard()->property("title").toString(),
-              QStringLiteral("Antwort verfassen"));
+    auto* reply =
+        qobject_cast<ReplyComposerModel*>(controller->overlayCard()->property("model").value<QObject*>());
+    ASSERT_NE(reply, nullptr) << "the reply card";
+    EXPECT_EQ(reply->sourceText(), QStringLiteral("Hallo Anna, danke!"));
     EXPECT_EQ(controller->overlayWindow()->size(), QSize(600, 640));
     EXPECT_TRUE(warnings.take().isEmpty());
 }

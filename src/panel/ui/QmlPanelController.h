@@ -37,6 +37,7 @@ class Scheduler;
 class TaskRunner;
 class TextPieceStream;
 class QWindow;
+class ReplyComposerModel;
 
 // The floating panel's window: a frameless tool window that stays on top, holding the panel's
 // QML views (PanelRoot.qml) over a PanelModel made here. It remembers the window that was in
@@ -90,6 +91,8 @@ public:
         QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PasteEditOverlay.qml"));
     static inline const QUrl kStandInCardUrl =
         QUrl(QStringLiteral("qrc:/tavrin/panel/qml/DetachedStandInCard.qml"));
+    static inline const QUrl kReplyComposerCardUrl =
+        QUrl(QStringLiteral("qrc:/tavrin/panel/qml/ReplyComposerOverlay.qml"));
 
     // Where the screens are and where the mouse is; Qt's when not set.
     struct Desktop {
@@ -210,6 +213,8 @@ private slots:
 
 private:
     void buildWindow(QSize size);
+    // The reply card's rules for a received text, with the boards' snippets loaded now.
+    std::unique_ptr<ReplyComposerModel> makeReplyComposer(const QString& sourceText);
     // A card made from `url` with those of `properties` it declares; null when it fails.
     QQuickItem* createDetachedCard(const QUrl& url, const QVariantMap& properties);
     void finishWarmUp();

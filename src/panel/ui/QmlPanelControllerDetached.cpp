@@ -12,6 +12,8 @@
 #include <PanelModel.h>
 #include <PanelOverlay.h>
 
+#include <ReplyComposerModel.h>
+
 #include <AIError.h>
 #include <TextPieceStream.h>
 
@@ -45,6 +47,7 @@ void QmlPanelController::syncDetachedOverlay() {
     QUrl url = kStandInCardUrl;
     bool resizable = true;
     std::optional<PanelAITaskClosures> task;
+    std::unique_ptr<ReplyComposerModel> reply;
     if (overlay->as<PanelOverlay::EditBeforePaste>() || overlay->as<PanelOverlay::Draft>()) {
         url = kPasteEditCardUrl;
         resizable = false;
@@ -56,14 +59,18 @@ void QmlPanelController::syncDetachedOverlay() {
         task = PanelAITaskClosures::forTask(arguments.value(QStringLiteral("task")).toString(),
                                             arguments.value(QStringLiteral("sourceText")).toString());
     } else {
-        properties.insert(QStringLiteral("title"), m_texts->t(QStringLiteral("Antwort verfassen")));
-        properties.insert(QStringLiteral("text"),
-                          arguments.value(QStringLiteral("sourceText")).toString());
+        url = kReplyComposerCardUrl;
+        reply = makeReplyComposer(arguments.value(QStringLiteral("sourceText")).toString());
+        properties.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(reply.get()));
     }
     QQuickItem* card = createDetachedCard(url, properties);
     if (card == nullptr) {
         closeOverlayPanel(true);
         return;
+    }
+    if (reply) {
+        // The rules live as long as their card.
+        reply.release()->setParent(card);
     }
     connect(card, SIGNAL(paste(QString)), this, SLOT(detachedCardPasted(QString)));
     connect(card, SIGNAL(cancel()), this, SLOT(detachedCardCancelled()));
