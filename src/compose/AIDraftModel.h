@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class AIError;
 class Clipboard;
 class MaskingSession;
 class PIIReviewModel;
@@ -160,6 +161,14 @@ signals:
     void actionsChanged();
 
 private:
+    void setStreaming(bool streaming);
+    void setErrorText(std::optional<QString> errorText);
+    void setReviewModel(std::shared_ptr<PIIReviewModel> review);
+    std::shared_ptr<PIIReviewModel> makeReview(const QString& prompt) const;
+    void sendReviewedPrompt(const PIIReviewModel& review);
+    // The end of the current stream, normal or with `error`.
+    void finishStream(const std::optional<AIError>& error);
+
     Inputs m_inputs;
     Services m_services;
     QString m_text;
