@@ -35,6 +35,12 @@ constexpr qsizetype kLongestTrailingPlaceholder = 17;
 AIDraftModel::AIDraftModel(Inputs inputs, Services services, QObject* parent)
     : QObject(parent), m_inputs(std::move(inputs)), m_services(std::move(services)) {}
 
+AIDraftModel::MakeReview AIDraftModel::reviewIn(AppEnvironment& environment) {
+    return [&environment](const std::shared_ptr<MaskingSession>& session, const QString& prompt) {
+        return std::make_shared<PIIReviewModel>(environment, session, prompt);
+    };
+}
+
 AIDraftModel::~AIDraftModel() {
     cancelStream();
     if (m_focusTask != 0) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AIError;
+class AppEnvironment;
 class Clipboard;
 class MaskingSession;
 class PIIReviewModel;
@@ -86,6 +87,8 @@ public:
     };
 
     AIDraftModel(Inputs inputs, Services services, QObject* parent = nullptr);
+    // The program's review (PIIReviewModel) over `environment`, which must outlive the card.
+    static MakeReview reviewIn(AppEnvironment& environment);
     ~AIDraftModel() override;
 
     const QString& title() const { return m_inputs.title; }
