@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+class AIError;
+class AppEnvironment;
 class Clipboard;
 class MaskingSession;
 class PIIReviewModel;
@@ -85,6 +87,8 @@ public:
     };
 
     AIDraftModel(Inputs inputs, Services services, QObject* parent = nullptr);
+    // The program's review (PIIReviewModel) over `environment`, which must outlive the card.
+    static MakeReview reviewIn(AppEnvironment& environment);
     ~AIDraftModel() override;
 
     const QString& title() const { return m_inputs.title; }
@@ -160,6 +164,14 @@ signals:
     void actionsChanged();
 
 private:
+    void setStreaming(bool streaming);
+    void setErrorText(std::optional<QString> errorText);
+    void setReviewModel(std::shared_ptr<PIIReviewModel> review);
+    std::shared_ptr<PIIReviewModel> makeReview(const QString& prompt) const;
+    void sendReviewedPrompt(const PIIReviewModel& review);
+    // The end of the current stream, normal or with `error`.
+    void finishStream(const std::optional<AIError>& error);
+
     Inputs m_inputs;
     Services m_services;
     QString m_text;
