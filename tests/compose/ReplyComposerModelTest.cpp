@@ -31,9 +31,10 @@ const ::testing::Environment* const kQtEnvironment = ::testing::AddGlobalTestEnv
 using G = SalutationGender;
 using L = SalutationLanguage;
 
-// Records every request (system prompt and prompt) and answers "ok" at once.
+// Records every request (system prompt and prompt) and answers with `answer` at once.
 class RecordingProvider : public AIProviding {
 public:
+    QStringList answer = {QStringLiteral("ok")};
     QStringList systems;
     QStringList prompts;
 
@@ -42,7 +43,7 @@ public:
         systems.append(system);
         prompts.append(prompt);
         auto [stream, end] = TextPieceStream::create();
-        end.yield(QStringLiteral("ok"));
+        for (const QString& piece : answer) end.yield(piece);
         end.finish();
         return std::move(stream);
     }
@@ -309,6 +310,33 @@ TEST_F(ReplyComposerModelTest, TheClosuresReadTheStateWhenTheyAreCalled) {
     model->toggleTone(QStringLiteral("brief"));
     drain(closures.runStream(QStringLiteral("P"), false));
     EXPECT_EQ(local.systems.back(), ai->systemPrompt(std::nullopt)) << "no tone any more";
+}
+
+TEST_F(ReplyComposerModelTest, TheDraftCardStreamsTheReplyAndRepairsItsGreetingAndSignOff) {
+    local.answer = {QStringLiteral("Hallo An"), QStringLiteral("na,\n\ngern, bis morgen."),
+                    QStringLiteral("\n\nViele Grüße\nPeter")};
+    const auto model = card(kMailFromPeter);
+    model->appear();
+    model->setInstruction(QStringLiteral("kurz zusagen"));
+    model->toggleTone(QStringLiteral("friendly"));
+    QSignalSpy pasted(model.get(), &ReplyComposerModel::paste);
+    QSignalSpy cancelled(model.get(), &ReplyComposerModel::cancelled);
+    model->startDraft();
+    AIDraftModel* draft = model->draftModel();
+    ASSERT_NE(draft, nullptr);
+    EXPECT_FALSE(draft->isMasked());
+    draft->begin();
+    ASSERT_TRUE(waitUntil([&] { return !draft->isStreaming(); }, 2000));
+    ASSERT_EQ(local.prompts.size(), 1);
+    EXPECT_EQ(local.prompts.front(), model->makePrompt());
+    EXPECT_EQ(local.systems.front(), ai->systemPrompt(TonePreset::friendly));
+    EXPECT_EQ(draft->text(), QStringLiteral("Hallo Peter\n\ngern, bis morgen.\n\nViele Grüße\nAnna"));
+
+    draft->pasteDraft();
+    ASSERT_EQ(pasted.size(), 1);
+    EXPECT_EQ(pasted[0][0].toString(), draft->text());
+    draft->discard();
+    EXPECT_EQ(cancelled.size(), 1) << "the draft card's discard closes the composer";
 }
 
 TEST_F(ReplyComposerModelTest, RefusedRequestsEndTheStreamWithTheirReason) {

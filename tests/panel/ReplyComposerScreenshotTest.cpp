@@ -66,8 +66,9 @@ TEST_F(ReplyComposerScreenshotTest, TheFormWithAPrefilledWriterAMentionAndATone)
         QTest::keyClick(window, c);
     }
     QTest::qWait(100);
-    EXPECT_EQ(reply->mentionSuggestions(), (QStringList{QStringLiteral("Preisliste"),
-                                                        QStringLiteral("Präsenzzeiten")}));
+    // Board order: the item added last is on top.
+    EXPECT_EQ(reply->mentionSuggestions(), (QStringList{QStringLiteral("Präsenzzeiten"),
+                                                        QStringLiteral("Preisliste")}));
     reply->toggleTone(QStringLiteral("professional"));
     QTest::qWait(200);
     EXPECT_FALSE(keepWindowPicture(window, QStringLiteral("reply-composer.png")).isEmpty());

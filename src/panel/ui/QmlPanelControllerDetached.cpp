@@ -8,6 +8,7 @@
 
 #include <IconTable.h>
 
+#include <AppEnvironment.h>
 #include <PanelAITaskClosures.h>
 #include <PanelModel.h>
 #include <PanelOverlay.h>
@@ -56,7 +57,7 @@ void QmlPanelController::syncDetachedOverlay() {
         properties.insert(QStringLiteral("title"), arguments.value(QStringLiteral("title")).toString());
         properties.insert(QStringLiteral("text"),
                           arguments.value(QStringLiteral("sourceText")).toString());
-        task = PanelAITaskClosures::forTask(arguments.value(QStringLiteral("task")).toString(),
+        task = PanelAITaskClosures::forTask(m_env->aiService(), arguments.value(QStringLiteral("task")).toString(),
                                             arguments.value(QStringLiteral("sourceText")).toString());
     } else {
         url = kReplyComposerCardUrl;

@@ -133,6 +133,8 @@ Rectangle {
             Text {
                 width: received.availableWidth
                 padding: 6
+                // Clear of the scroll bar, which stays on screen.
+                rightPadding: 6 + received.ScrollBar.vertical.width
                 text: card.model.sourceText
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
