@@ -130,14 +130,14 @@ public:
     LoginItem* loginItem() const { return m_parts.loginItem; }
     // Where the environment's background work runs.
     TaskRunner& taskRunner() const { return *m_parts.taskRunner; }
+    // The desktop's clipboard, for a card's plain copy without the program's marker.
+    Clipboard& clipboard() const { return *m_parts.clipboard; }
     // The two repositories for background work: held, they stay alive to the work's end, also
     // when the environment goes first.
     std::shared_ptr<ClipStore> sharedStore() const;
     std::shared_ptr<BoardStore> sharedBoardStore() const;
     // None when the program was built without one.
     LanguageRecognizer* languageRecognizer() const { return m_parts.languageRecognizer; }
-    // The system clipboard (for plain copies without the program's marker).
-    Clipboard& clipboard() const { return *m_parts.clipboard; }
 
     // --- Recipient of a template --------------------------------------------------------
 

@@ -2,6 +2,10 @@
 
 #include "PanelAITasks.h"
 
+#include <AIDraftModel.h>
+#include <AIService.h>
+#include <AppEnvironment.h>
+#include <MaskingSession.h>
 #include <Prompts.h>
 #include <TextPieceStream.h>
 
@@ -18,4 +22,27 @@ PanelAITaskClosures PanelAITaskClosures::forTask(AIService& service, const QStri
         return PanelAITasks::streamAIText(service, prompt, reviewed);
     };
     return closures;
+}
+
+std::unique_ptr<AIDraftModel> PanelAITaskClosures::makeCard(
+    AppEnvironment& environment, Scheduler& scheduler, const QString& title, const QString& task,
+    const QString& sourceText, std::function<void(const QString&)> onPaste,
+    std::function<void()> onCancel) {
+    AIService& service = environment.aiService();
+    const PanelAITaskClosures closures = forTask(service, task, sourceText);
+    AIDraftModel::Inputs inputs;
+    inputs.title = title;
+    inputs.makePrompt = closures.firstPrompt;
+    inputs.isCloud = service.provider() == AIProviderKind::cloud;
+    inputs.makeRefinePrompt = closures.revisionPrompt;
+    inputs.run = closures.stream;
+    if (service.isCloudMaskingActive()) {
+        inputs.maskingSession = std::make_shared<MaskingSession>(service.maskAmountsEnabled());
+    }
+    inputs.onPaste = std::move(onPaste);
+    inputs.onCancel = std::move(onCancel);
+    return std::make_unique<AIDraftModel>(
+        std::move(inputs),
+        AIDraftModel::Services{environment.clipboard(), scheduler,
+                               AIDraftModel::reviewIn(environment)});
 }

@@ -5,7 +5,10 @@
 #include <functional>
 #include <memory>
 
+class AIDraftModel;
 class AIService;
+class AppEnvironment;
+class Scheduler;
 class TextPieceStream;
 
 // What the panel hands the card of a language-model task (title, task, source text) in its
@@ -22,4 +25,14 @@ struct PanelAITaskClosures {
 
     static PanelAITaskClosures forTask(AIService& service, const QString& task,
                                        const QString& sourceText);
+
+    // The draft card of the task `title` over these closures: a cloud request while cloud
+    // protection is on gets a new masking session (amounts as the setting says) and passes the
+    // review first. `onPaste` takes the final text, `onCancel` closes the card. The environment
+    // and the scheduler must outlive the card.
+    static std::unique_ptr<AIDraftModel> makeCard(AppEnvironment& environment,
+                                                  Scheduler& scheduler, const QString& title,
+                                                  const QString& task, const QString& sourceText,
+                                                  std::function<void(const QString&)> onPaste,
+                                                  std::function<void()> onCancel);
 };

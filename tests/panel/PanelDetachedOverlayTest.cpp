@@ -125,7 +125,7 @@ TEST_F(PanelDetachedOverlayTest, EditBeforePasteAndDraftShowTheEditCardInAFixedW
     EXPECT_TRUE(warnings.take().isEmpty());
 }
 
-TEST_F(PanelDetachedOverlayTest, TaskAndReplyGetAResizableWindowWithAStandInCard) {
+TEST_F(PanelDetachedOverlayTest, TaskAndReplyGetAResizableWindow) {
     controller->showPanel();
     open(PanelOverlay::AITask{QStringLiteral("Zusammenfassen"),
                               QStringLiteral("Fasse den folgenden Text zusammen."),
@@ -137,11 +137,12 @@ TEST_F(PanelDetachedOverlayTest, TaskAndReplyGetAResizableWindowWithAStandInCard
     EXPECT_GT(window->maximumSize().width(), 600) << "resizable";
     QQuickItem* card = controller->overlayCard();
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->property("title").toString(), QStringLiteral("Zusammenfassen"));
-    EXPECT_EQ(card->property("text").toString(), QStringLiteral("Ein langer Text."));
-    // The task's run ends at once: the panel runs no language-model task yet.
+    auto* draft = qvariant_cast<QObject*>(card->property("model"));
+    ASSERT_NE(draft, nullptr);
+    EXPECT_EQ(draft->property("title").toString(), QStringLiteral("Zusammenfassen"));
+    // With the provider off the task's run ends at once with the message.
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return card->property("status").toString() == QStringLiteral("KI ist ausgeschaltet."); },
+        [&] { return draft->property("errorText").toString() == QStringLiteral("KI ist ausgeschaltet."); },
         2000));
     // The card stretches with the window.
     window->resize(700, 700);
@@ -220,10 +221,12 @@ TEST_F(PanelDetachedOverlayTest, HideEscapeTheDimmedPanelAndCancelCloseTheWindow
     EXPECT_FALSE(model().hasOverlay());
     EXPECT_EQ(controller->overlayWindow(), nullptr);
 
-    // The card's own cancel.
+    // The card's own cancel: the task card's "Verwerfen".
     open(PanelOverlay::AITask{QStringLiteral("Kürzen"), QStringLiteral("a"), QStringLiteral("Text")});
     ASSERT_NE(controller->overlayCard(), nullptr);
-    QMetaObject::invokeMethod(controller->overlayCard(), "cancel");
+    auto* draft = qvariant_cast<QObject*>(controller->overlayCard()->property("model"));
+    ASSERT_NE(draft, nullptr);
+    QMetaObject::invokeMethod(draft, "discard");
     EXPECT_FALSE(model().hasOverlay());
     EXPECT_EQ(controller->overlayWindow(), nullptr);
     EXPECT_TRUE(model().searchFocused());

@@ -280,7 +280,7 @@ TEST_F(PanelViewWiringTest, ASuggestionTapRebuildsTheListWithTheFirstRowSelected
 
 TEST_F(PanelViewWiringTest, TheTaskCardsPromptsAndItsRun) {
     const PanelAITaskClosures closures = PanelAITaskClosures::forTask(
-        QStringLiteral("Kürze den Text."), QStringLiteral("Ein langer Text."));
+        env->aiService(), QStringLiteral("Kürze den Text."), QStringLiteral("Ein langer Text."));
     EXPECT_EQ(closures.firstPrompt(),
               Prompts::userPrompt(QStringLiteral("Kürze den Text."), QStringLiteral("Ein langer Text."), {}));
     EXPECT_EQ(closures.revisionPrompt(QStringLiteral("Entwurf"), QStringLiteral("förmlicher")),

@@ -13,6 +13,8 @@
 // New code that names its symbols one of these ways is held to the table without more.
 #include <IconTable.h>
 
+#include <AIDraftModel.h>
+
 #include <LibraryEditorModel.h>
 #include <LibraryItemActions.h>
 #include <LibraryItemList.h>
@@ -357,6 +359,14 @@ TEST(EmittedSymbolsTest, TheLibraryItemListAndEditorUseSymbolsOfTheTable) {
           LibraryEditorModel::kLastUsedSymbol, LibraryEditorModel::kSourceAppSymbol}) {
         symbols.append(QString::fromLatin1(symbol));
     }
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
+}
+
+TEST(EmittedSymbolsTest, TheDraftCardUsesSymbolsOfTheTable) {
+    const QStringList symbols = AIDraftModel::symbolNames();
+    EXPECT_GE(symbols.size(), 10);
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
     }

@@ -89,6 +89,8 @@ public:
         QUrl(QStringLiteral("qrc:/tavrin/panel/qml/OverlayWindowRoot.qml"));
     static inline const QUrl kPasteEditCardUrl =
         QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PasteEditOverlay.qml"));
+    static inline const QUrl kAIDraftCardUrl =
+        QUrl(QStringLiteral("qrc:/tavrin/panel/qml/AIDraftOverlay.qml"));
     static inline const QUrl kStandInCardUrl =
         QUrl(QStringLiteral("qrc:/tavrin/panel/qml/DetachedStandInCard.qml"));
     static inline const QUrl kReplyComposerCardUrl =

@@ -4,11 +4,12 @@
 #include "PanelTexts.h"
 
 #include <DetachedOverlayPanel.h>
+#include <AppEnvironment.h>
 #include <FloatingPanel.h>
 
 #include <IconTable.h>
 
-#include <AppEnvironment.h>
+#include <AIDraftModel.h>
 #include <PanelAITaskClosures.h>
 #include <PanelModel.h>
 #include <PanelOverlay.h>
@@ -47,18 +48,25 @@ void QmlPanelController::syncDetachedOverlay() {
     };
     QUrl url = kStandInCardUrl;
     bool resizable = true;
-    std::optional<PanelAITaskClosures> task;
+    std::unique_ptr<AIDraftModel> draft;
     std::unique_ptr<ReplyComposerModel> reply;
     if (overlay->as<PanelOverlay::EditBeforePaste>() || overlay->as<PanelOverlay::Draft>()) {
         url = kPasteEditCardUrl;
         resizable = false;
         properties.insert(QStringLiteral("text"), arguments.value(QStringLiteral("text")).toString());
     } else if (overlay->as<PanelOverlay::AITask>()) {
-        properties.insert(QStringLiteral("title"), arguments.value(QStringLiteral("title")).toString());
-        properties.insert(QStringLiteral("text"),
-                          arguments.value(QStringLiteral("sourceText")).toString());
-        task = PanelAITaskClosures::forTask(m_env->aiService(), arguments.value(QStringLiteral("task")).toString(),
-                                            arguments.value(QStringLiteral("sourceText")).toString());
+        url = kAIDraftCardUrl;
+        draft = PanelAITaskClosures::makeCard(
+            *m_env, m_scheduler, arguments.value(QStringLiteral("title")).toString(),
+            arguments.value(QStringLiteral("task")).toString(),
+            arguments.value(QStringLiteral("sourceText")).toString(),
+            [this, alive = std::weak_ptr<bool>(m_alive)](const QString& text) {
+                if (!alive.expired()) m_model->closeAndPasteText(text);
+            },
+            [this, alive = std::weak_ptr<bool>(m_alive)] {
+                if (!alive.expired()) m_model->closeOverlay();
+            });
+        properties.insert(QStringLiteral("model"), QVariant::fromValue<QObject*>(draft.get()));
     } else {
         url = kReplyComposerCardUrl;
         reply = makeReplyComposer(arguments.value(QStringLiteral("sourceText")).toString());
@@ -73,8 +81,16 @@ void QmlPanelController::syncDetachedOverlay() {
         // The rules live as long as their card.
         reply.release()->setParent(card);
     }
-    connect(card, SIGNAL(paste(QString)), this, SLOT(detachedCardPasted(QString)));
-    connect(card, SIGNAL(cancel()), this, SLOT(detachedCardCancelled()));
+    QPointer<AIDraftModel> shownDraft;
+    if (draft) {
+        // The draft card's model pastes and closes through the host's closures and goes with
+        // the card.
+        shownDraft = draft.release();
+        shownDraft->setParent(card);
+    } else {
+        connect(card, SIGNAL(paste(QString)), this, SLOT(detachedCardPasted(QString)));
+        connect(card, SIGNAL(cancel()), this, SLOT(detachedCardCancelled()));
+    }
     presentDetached(
         card, resizable,
         [this, alive = std::weak_ptr<bool>(m_alive)] {
@@ -82,14 +98,8 @@ void QmlPanelController::syncDetachedOverlay() {
         },
         resizable ? kResizableOverlaySize : kFixedOverlaySize);
 
-    if (task) {
-        // The task card's first run; it ends at once while the panel runs no such task.
-        m_detachedRun = task->stream(task->firstPrompt(), false);
-        QPointer<QQuickItem> shownCard = card;
-        connect(m_detachedRun.get(), &TextPieceStream::failed, card,
-                [shownCard](const AIError& error) {
-                    if (shownCard) shownCard->setProperty("status", error.description());
-                });
+    if (shownDraft) {
+        shownDraft->begin();
     }
 }
 

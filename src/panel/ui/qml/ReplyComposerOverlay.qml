@@ -426,9 +426,12 @@ Rectangle {
                 draftLoader.setSource("AIDraftOverlay.qml", {
                     "model": card.model.draftCard,
                     "icons": card.icons,
-                    "texts": card.texts
+                    "texts": card.texts,
+                    "fontSize": card.fontSize
                 })
                 draftLoader.active = true
+                // The draft card is shown: it asks for the first prompt now.
+                card.model.draftCard.begin()
             }
         }
         Connections {
