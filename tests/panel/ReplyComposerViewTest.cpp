@@ -8,6 +8,7 @@
 
 #include <AIService.h>
 #include <AppEnvironment.h>
+#include <MaskingSession.h>
 #include <IconTable.h>
 #include <PanelTexts.h>
 #include <RecipientValues.h>
@@ -18,6 +19,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <EventLoopWait.h>
 
 namespace {
 
@@ -55,7 +58,7 @@ protected:
         models.push_back(std::make_unique<ReplyComposerModel>(
             ReplyComposerModel::Services{env->aiService(), nullptr,
                                          [settings] { return settings->salutationForms(); },
-                                         AIDraftModel::Services{clipboard, scheduler, {}}},
+                                         AIDraftModel::Services{clipboard, scheduler, AIDraftModel::reviewIn(*env)}},
             source,
             QList<PromptSnippet>{{QStringLiteral("Adresse"), QStringLiteral("Bahnhofstrasse 1")},
                                  {QStringLiteral("Preisliste"), QStringLiteral("120 CHF")}}));
@@ -176,6 +179,41 @@ TEST_F(ReplyComposerViewTest, ANameWithoutSalutationHoldsTheButtonButNotReturn) 
     settle();
     EXPECT_EQ(reply->phase(), ReplyComposerModel::Phase::draft);
     EXPECT_FALSE(shown(find(card, "composeForm")));
+    // The draft card takes the window and begins at once: with AI off it says so.
+    ASSERT_NE(reply->draftModel(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return reply->draftModel()->hasError(); }, 2000));
+    EXPECT_EQ(reply->draftModel()->errorTextValue(), QStringLiteral("KI ist ausgeschaltet."));
+    QQuickItem* draftLoader = find(card, "draftLoader");
+    ASSERT_TRUE(shown(draftLoader));
+    EXPECT_NE(draftLoader->property("item").value<QObject*>(), nullptr);
+    expectNoWarnings("the draft phase");
+
+    // Its discard closes the composer through the host.
+    reply->draftModel()->discard();
+    settle();
+    EXPECT_EQ(cancelled.size(), 2);
+    EXPECT_EQ(cardCancelled.size(), 2);
+}
+
+TEST_F(ReplyComposerViewTest, UnderCloudProtectionTheDraftOpensWithTheReview) {
+    env->aiService().setProvider(AIProviderKind::cloud);
+    env->aiService().setCloudMaskingEnabled(true);
+    env->aiService().setMaskAmountsEnabled(false);
+    ReplyComposerModel* reply = model(kMailFromPeter);
+    QQuickItem* card = loadCard(reply);
+    ASSERT_NE(card, nullptr);
+    QQuickItem* start = find(card, "startButton");
+    ASSERT_TRUE(start->isEnabled());
+    click(start);
+    ASSERT_EQ(reply->phase(), ReplyComposerModel::Phase::draft);
+    ASSERT_NE(reply->maskingSession(), nullptr);
+    EXPECT_FALSE(reply->maskingSession()->includeAmounts());
+    AIDraftModel* draft = reply->draftModel();
+    ASSERT_NE(draft, nullptr);
+    EXPECT_TRUE(draft->isCloud());
+    EXPECT_TRUE(draft->isReviewing()) << "nothing is sent before the review";
+    EXPECT_FALSE(draft->hasError());
+    expectNoWarnings("the review in the reply's draft");
 }
 
 }  // namespace
