@@ -671,7 +671,7 @@ Thank you for your message.”</translation></message>
     <message><source>Anweisung … (@ erwähnt Snippets, Diktat via %1)</source><translation>Instruction … (@ mentions snippets, dictation via %1)</translation></message>
     <message><source>%1 Snippet(s) werden mitgegeben</source><translation>%1 snippet(s) included</translation></message>
     <message><source>Entwurf erstellen</source><translation>Create Draft</translation></message>
-    <message><source>Cloud-Modus: Inhalte verlassen diesen Computer</source><translation>Cloud mode: content leaves this computer</translation></message>
+    <message><source>Cloud-Modus: Inhalte verlassen deinen Computer</source><translation>Cloud mode: content leaves your computer</translation></message>
     <message><source>Cloud</source><translation>Cloud</translation></message>
     <message><source>Lokal</source><translation>Local</translation></message>
 </context>

@@ -11,6 +11,7 @@
 #include <AIError.h>
 #include <AIProviding.h>
 #include <AIService.h>
+#include <AppLanguage.h>
 #include <MaskingSession.h>
 #include <Prompts.h>
 #include <RecipientValues.h>
@@ -337,6 +338,17 @@ TEST_F(ReplyComposerModelTest, TheDraftCardStreamsTheReplyAndRepairsItsGreetingA
     EXPECT_EQ(pasted[0][0].toString(), draft->text());
     draft->discard();
     EXPECT_EQ(cancelled.size(), 1) << "the draft card's discard closes the composer";
+}
+
+TEST_F(ReplyComposerModelTest, TheInstructionNamesTheDictationKeysInTheInterfaceLanguage) {
+    EXPECT_EQ(ReplyComposerModel::instructionPlaceholder(),
+              QStringLiteral("Anweisung … (@ erwähnt Snippets, Diktat via Umschalt+Super)"));
+    EXPECT_EQ(ReplyComposerModel::mentionFooter(2), QStringLiteral("2 Snippet(s) werden mitgegeben"));
+    AppLanguages::setSettingReader([] { return QStringLiteral("en"); });
+    EXPECT_EQ(ReplyComposerModel::instructionPlaceholder(),
+              QStringLiteral("Instruction … (@ mentions snippets, dictation via Shift+Super)"));
+    EXPECT_EQ(ReplyComposerModel::mentionFooter(1), QStringLiteral("1 snippet(s) included"));
+    AppLanguages::setSettingReader({});
 }
 
 TEST_F(ReplyComposerModelTest, RefusedRequestsEndTheStreamWithTheirReason) {

@@ -81,7 +81,7 @@ Rectangle {
                 ToolTip.visible: badgeHover.hovered
                 ToolTip.delay: 600
                 ToolTip.text: card.model.isCloud
-                              ? card.t("Cloud-Modus: Inhalte verlassen diesen Computer")
+                              ? card.t("Cloud-Modus: Inhalte verlassen deinen Computer")
                               : card.t("Lokale KI: alles bleibt auf diesem Computer")
                 Row {
                     id: badgeRow
