@@ -665,5 +665,19 @@ Thank you for your message.”</translation></message>
     <message><source>Vorname</source><translation>First name</translation></message>
     <message><source>Nachname</source><translation>Last name</translation></message>
     <message><source>Anrede wählen (Herr/Frau/Neutral)</source><translation>Choose salutation (Mr./Ms./Neutral)</translation></message>
+    <message><source>Modell formuliert …</source><translation>Model is writing …</translation></message>
+    <message><source>Cloud formuliert …</source><translation>Cloud is writing …</translation></message>
+    <message><source>Maskiert gesendet – Cloud formuliert …</source><translation>Sent masked – cloud is writing …</translation></message>
+    <message><source>Antwort trifft ein …</source><translation>Answer arriving …</translation></message>
+    <message><source>Antwort trifft ein – Platzhalter werden ersetzt</source><translation>Answer arriving – placeholders are being replaced</translation></message>
+    <message><source>Verwerfen</source><translation>Discard</translation></message>
+    <message><source>Lokal</source><translation>Local</translation></message>
+    <message><source>Cloud</source><translation>Cloud</translation></message>
+    <message><source>Entwurf entsteht …</source><translation>Drafting …</translation></message>
+    <message><source>Komplett neu generieren</source><translation>Generate again from scratch</translation></message>
+    <message><source>Wird erstellt … (esc bricht ab)</source><translation>Generating … (esc cancels)</translation></message>
+    <message><source>Entwurf – bearbeitbar, Original bleibt erhalten.</source><translation>Draft – editable, the original is kept.</translation></message>
+    <message><source>Was soll anders sein? – z. B. „kürzer und per Du“ …</source><translation>What should change? – e.g. “shorter and informal” …</translation></message>
+    <message><source>Cloud-Modus: Inhalte verlassen deinen Computer</source><translation>Cloud mode: content leaves your computer</translation></message>
 </context>
 </TS>
