@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -162,6 +165,8 @@ QString describe(const MaskingSession& session) {
     }
     return parts.join(QLatin1Char('|'));
 }
+
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.name; }
 
 class MaskingSessionCases : public ::testing::TestWithParam<SessionCase> {};
 
