@@ -3,6 +3,7 @@
 // on opening (budget: 20 ms median on one core), the same on about 1 MB of mails (throughput),
 // and the unmasking of a streamed answer after every piece.
 #include <MaskingSession.h>
+#include <PIIMasker.h>
 #include <PIIMatch.h>
 
 #include <QStringList>
@@ -117,15 +118,44 @@ void BM_MaskAndResidualsGermanMail6000(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskAndResidualsGermanMail6000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_MaskAndResiduals1MB(benchmark::State& state) {
-    QString text = germanMail(6000);
-    while (text.toUtf8().size() < 1024 * 1024) {
-        text += germanMail(6000).replace(QStringLiteral("Sehr geehrte"), QStringLiteral("Liebe"));
-        text += personalBlock(int(text.size() / 997));
-    }
-    maskAndResiduals(state, text);
+const QString& megabyteOfMails() {
+    static const QString text = [] {
+        QString made = germanMail(6000);
+        while (made.toUtf8().size() < 1024 * 1024) {
+            made += germanMail(6000).replace(QStringLiteral("Sehr geehrte"), QStringLiteral("Liebe"));
+            made += personalBlock(int(made.size() / 997));
+        }
+        return made;
+    }();
+    return text;
 }
-BENCHMARK(BM_MaskAndResiduals1MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MaskAndResiduals1MB(benchmark::State& state) { maskAndResiduals(state, megabyteOfMails()); }
+BENCHMARK(BM_MaskAndResiduals1MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The detectors alone on the same text: what of the above is detection.
+void BM_Detect1MB(benchmark::State& state) {
+    const QString& text = megabyteOfMails();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(PIIMasker::detect(text, true));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.toUtf8().size());
+}
+BENCHMARK(BM_Detect1MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The session's own share: placeholders handed out and the masked text built from matches
+// found beforehand.
+void BM_MaskWithoutDetection1MB(benchmark::State& state) {
+    const QString& text = megabyteOfMails();
+    const QList<PIIMatch> found = PIIMasker::detect(text, true);
+    for (auto _ : state) {
+        MaskingSession session(true, [&found](const QString&, bool) { return found; });
+        benchmark::DoNotOptimize(session.mask(text));
+    }
+    state.counters["matches"] = double(found.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.toUtf8().size());
+}
+BENCHMARK(BM_MaskWithoutDetection1MB)->Unit(benchmark::kMillisecond);
 
 // The draft card shows the unmasked answer after every streamed piece: an answer of 3,000
 // characters in pieces of 8, with 20 mappings.
