@@ -3,10 +3,10 @@
 #include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QQuickTextDocument>
 #include <QString>
 #include <QStringList>
 
-class QQuickTextDocument;
 class QSyntaxHighlighter;
 
 // Marks the placeholders of a masked text ("[NAME_1]") in a Qt Quick text view, through the
