@@ -97,6 +97,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
         Row {
             objectName: "cloudLabel"
+            readonly property string hint: sheet.t("Nur diese maskierte Fassung verlässt deinen Computer")
             spacing: 4
             SymbolIcon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -115,7 +116,7 @@ ColumnLayout {
             HoverHandler { id: cloudHover }
             ToolTip.visible: cloudHover.hovered
             ToolTip.delay: 600
-            ToolTip.text: sheet.t("Nur diese maskierte Fassung verlässt deinen Computer")
+            ToolTip.text: hint
         }
     }
 
@@ -189,6 +190,11 @@ ColumnLayout {
         AbstractButton {
             id: maskButton
             objectName: "maskSelectionButton"
+            readonly property string hint: sheet.texts
+                ? (sheet.texts.revision,
+                   sheet.f("Markierte Textstelle zusätzlich maskieren (%1)",
+                           sheet.texts.shortcut(Qt.ControlModifier, "M")))
+                : ""
             focusPolicy: Qt.NoFocus
             implicitHeight: 22
             implicitWidth: maskButtonRow.implicitWidth + 16
@@ -221,11 +227,7 @@ ColumnLayout {
             HoverHandler { id: maskHover }
             ToolTip.visible: maskHover.hovered
             ToolTip.delay: 600
-            ToolTip.text: sheet.texts
-                          ? (sheet.texts.revision,
-                             sheet.f("Markierte Textstelle zusätzlich maskieren (%1)",
-                                     sheet.texts.shortcut(Qt.ControlModifier, "M")))
-                          : ""
+            ToolTip.text: maskButton.hint
         }
         Item { Layout.fillWidth: true }
     }
