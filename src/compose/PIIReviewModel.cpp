@@ -50,9 +50,9 @@ QStringList PIIReviewModel::placeholders() const {
 
 int PIIReviewModel::mappingCount() const { return int(m_session->mappings().size()); }
 
-QVariantList PIIReviewModel::chips() const {
+QVariantList PIIReviewModel::chipsFor(const MaskingSession& session) {
     QVariantList result;
-    for (const MaskingSession::Mapping& mapping : m_session->mappings()) {
+    for (const MaskingSession::Mapping& mapping : session.mappings()) {
         result.append(QVariantMap{
             {QStringLiteral("placeholder"), mapping.placeholder},
             {QStringLiteral("original"), mapping.original},

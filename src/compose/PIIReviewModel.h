@@ -83,7 +83,8 @@ public:
     QStringList placeholders() const;
     int mappingCount() const;
     // One map per mapping, in mapping order: placeholder, original, symbol (of its category).
-    QVariantList chips() const;
+    QVariantList chips() const { return chipsFor(*m_session); }
+    static QVariantList chipsFor(const MaskingSession& session);
     // Occurrences of all placeholders in the instruction part.
     int instructionMaskCount() const;
 
