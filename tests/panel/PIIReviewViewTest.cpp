@@ -179,6 +179,14 @@ TEST_F(PIIReviewViewTest, TheHintsAndTheResidualWarningReadAsOnLinux) {
               QStringLiteral("Markierte Textstelle zusätzlich maskieren (Strg+M)"));
     EXPECT_EQ(findItemNamed(sheet, "cloudLabel")->property("hint").toString(),
               QStringLiteral("Nur diese maskierte Fassung verlässt deinen Computer"));
+    // The key is named in the interface language, also after a switch while the sheet is open.
+    env->setAppLanguage(AppLanguage::english);
+    settle();
+    EXPECT_TRUE(findItemNamed(sheet, "maskSelectionButton")
+                    ->property("hint")
+                    .toString()
+                    .endsWith(QStringLiteral("(Ctrl+M)")));
+    env->setAppLanguage(AppLanguage::german);
     expectNoWarnings("hints");
 }
 
