@@ -183,9 +183,12 @@ ColumnLayout {
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.secondaryText
-            elide: Text.ElideRight
+            // One line while it fits (layouts round widths down, hence the ceiling); wraps
+            // rather than pushing the button out.
+            wrapMode: Text.WordWrap
             Layout.fillWidth: true
-            Layout.maximumWidth: implicitWidth
+            Layout.preferredWidth: Math.ceil(implicitWidth)
+            Layout.maximumWidth: Math.ceil(implicitWidth)
         }
         AbstractButton {
             id: maskButton
@@ -229,7 +232,7 @@ ColumnLayout {
             ToolTip.delay: 600
             ToolTip.text: maskButton.hint
         }
-        Item { Layout.fillWidth: true }
+        // The row's rest stays empty: the layout leaves it after the button.
     }
 
     // 4. One chip per masked item.
