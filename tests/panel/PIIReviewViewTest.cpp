@@ -11,6 +11,8 @@
 #include <PIIReviewModel.h>
 #include <PasteboardWatcher.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -262,6 +264,27 @@ TEST_F(PIIReviewViewTest, TheSelectionIsKeptWhenTheTextChanges) {
               QStringLiteral("Anna Keller schreibt: [EXTRA_2]"));
     EXPECT_EQ(text->property("selectedText").toString(), QString());
     expectNoWarnings("selection");
+}
+
+TEST_F(PIIReviewViewTest, TheMaskedTextCanBeCopiedButNotEdited) {
+    PIIReviewModel* review = model(fixedDetector({kAnna}), "Danke, Anna Keller");
+    QSignalSpy sent(review, &PIIReviewModel::sendRequested);
+    QQuickItem* sheet = loadSheet(review);
+    ASSERT_NE(sheet, nullptr);
+    QQuickItem* text = findItemNamed(sheet, "maskedText");
+    text->forceActiveFocus();
+    QMetaObject::invokeMethod(text, "select", Q_ARG(int, 7), Q_ARG(int, 15));
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_X);
+    QTest::keyClick(window.get(), Qt::Key_Backspace);
+    settle();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("[NAME_1]"));
+    EXPECT_EQ(text->property("text").toString(), QStringLiteral("Danke, [NAME_1]"));
+    // Return in the text is the sheet's: the reviewed prompt is sent.
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(sent.size(), 1);
+    expectNoWarnings("copy");
 }
 
 TEST_F(PIIReviewViewTest, TheCrossOfAChipReleasesItsItem) {
