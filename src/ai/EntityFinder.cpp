@@ -116,19 +116,59 @@ std::vector<qsizetype> utf16OffsetsOfBytes(const QString& text, const std::strin
     return offsets;
 }
 
+// libphonenumber re-reads the rest of its text on every candidate, which makes one matcher
+// over a long text quadratic. It therefore sees pieces of about kPhoneChunk units, cut where no
+// phone number can run across: at a line break, or in an over-long line between two letters
+// separated by a blank.
+constexpr qsizetype kPhoneChunk = 2048;
+
+// No valid phone number of any country has fewer digits; a piece with fewer is not searched.
+constexpr int kFewestPhoneDigits = 3;
+
+bool mayHoldPhoneNumber(QStringView chunk) {
+    int digits = 0;
+    for (const QChar c : chunk) {
+        if (c.isDigit() && ++digits >= kFewestPhoneDigits) return true;
+    }
+    return false;
+}
+
+qsizetype phoneChunkEnd(const QString& text, qsizetype begin) {
+    const qsizetype length = text.size();
+    if (length - begin <= kPhoneChunk) return length;
+    const qsizetype lineBreak = text.indexOf(u'\n', begin + kPhoneChunk / 2);
+    if (lineBreak >= 0 && lineBreak < begin + 2 * kPhoneChunk) return lineBreak + 1;
+    for (qsizetype at = begin + kPhoneChunk; at + 1 < length && at < begin + 4 * kPhoneChunk; ++at) {
+        if (text.at(at).isSpace() && text.at(at - 1).isLetter() && text.at(at + 1).isLetter()) {
+            return at + 1;
+        }
+    }
+    return std::min(length, begin + 4 * kPhoneChunk);
+}
+
 void findPhoneNumbers(const QString& text, const std::string& region,
                       QList<EntityFinder::Entity>& out) {
-    const std::string utf8 = text.toStdString();
-    const std::vector<qsizetype> offsets = utf16OffsetsOfBytes(text, utf8);
-    PhoneNumberMatcher matcher(*PhoneNumberUtil::GetInstance(), utf8, region,
-                               PhoneNumberMatcher::VALID, std::numeric_limits<int>::max());
-    PhoneNumberMatch match;
-    while (matcher.HasNext()) {
-        if (!matcher.Next(&match)) break;
-        const std::size_t begin = std::size_t(match.start());
-        const std::size_t end = begin + std::size_t(match.length());
-        if (end > utf8.size()) continue;
-        out.append({EntityFinder::Type::phoneNumber, offsets[begin], offsets[end] - offsets[begin]});
+    for (qsizetype begin = 0; begin < text.size();) {
+        const qsizetype end = phoneChunkEnd(text, begin);
+        const QString chunk = text.mid(begin, end - begin);
+        if (!mayHoldPhoneNumber(chunk)) {
+            begin = end;
+            continue;
+        }
+        const std::string utf8 = chunk.toStdString();
+        const std::vector<qsizetype> offsets = utf16OffsetsOfBytes(chunk, utf8);
+        PhoneNumberMatcher matcher(*PhoneNumberUtil::GetInstance(), utf8, region,
+                                   PhoneNumberMatcher::VALID, std::numeric_limits<int>::max());
+        PhoneNumberMatch match;
+        while (matcher.HasNext()) {
+            if (!matcher.Next(&match)) break;
+            const std::size_t first = std::size_t(match.start());
+            const std::size_t last = first + std::size_t(match.length());
+            if (last > utf8.size()) continue;
+            out.append({EntityFinder::Type::phoneNumber, begin + offsets[first],
+                        offsets[last] - offsets[first]});
+        }
+        begin = end;
     }
 }
 

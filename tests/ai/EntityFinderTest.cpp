@@ -121,3 +121,22 @@ TEST(EntityFinder, UnknownRegionFallsBackToTheSystemRegion) {
 }
 
 }  // namespace
+
+// The phone matcher sees a long text in pieces; numbers near and across the piece borders of a
+// long text are found as in a short one, with their ranges in the whole text.
+TEST(EntityFinder, PhoneNumbersInALongTextAreAllFound) {
+    const QString line = QStringLiteral("Bitte rufen Sie Frau Keller unter 044 668 18 00 an, danke. ");
+    QString text;
+    QList<qsizetype> starts;
+    while (text.size() < 200000) {
+        starts.append(text.size() + line.indexOf(u'0'));
+        text += line;
+        if (starts.size() % 7 == 0) text += u'\n';
+    }
+    const auto entities = EntityFinder(QStringLiteral("CH")).find(text, Type::phoneNumber);
+    ASSERT_EQ(entities.size(), starts.size());
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        EXPECT_EQ(entities[i].start, starts[i]);
+        EXPECT_EQ(entities[i].length, 13);
+    }
+}
