@@ -15,10 +15,13 @@ class AIDraftScreenshotTest : public PanelAITaskCardTest {};
 
 TEST_F(AIDraftScreenshotTest, ReviewStreamingAndFinished) {
     ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
-    // The answer stops after two pieces for a while: the picture of the stream is taken then.
-    LoopbackHttpServer server(answer({QStringLiteral("Kurz zusammengefasst:\n\n• [NAME_1] bittet um "),
-                                      QStringLiteral("die Zahlung auf [IBAN_1].\n• Frist: Freitag.\n• [NA")},
-                                     1500));
+    // The answer pauses before its last piece, with a placeholder half written: the picture
+    // of the stream is taken then.
+    LoopbackHttpServer server(answer(
+        {QStringLiteral("Kurz zusammengefasst:\n\n• [NAME_1] bittet [NAME_4] um die Zahlung an "),
+         QStringLiteral("[NAME_2] auf [IBAN_1].\n• Frist: Freitag.\n• Rückfragen an [NA"),
+         QStringLiteral("ME_1].")},
+        1500));
     useCloud(server);
     build();
     controller->showPanel();

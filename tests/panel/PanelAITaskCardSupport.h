@@ -63,16 +63,18 @@ protected:
             timeoutMs);
     }
 
-    // One OpenAI-compatible streamed answer of `pieces`; its end comes `holdMs` after the last.
+    // One OpenAI-compatible streamed answer of `pieces`; the last piece comes `holdMs` after
+    // the one before it.
     static LoopbackHttpServer::Response answer(const QStringList& pieces, int holdMs = 0) {
         QList<LoopbackHttpServer::Write> writes;
-        for (const QString& piece : pieces) {
-            const QJsonObject delta{{QStringLiteral("content"), piece}};
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const QJsonObject delta{{QStringLiteral("content"), pieces[i]}};
             const QJsonObject choice{{QStringLiteral("delta"), delta}};
             const QJsonObject event{{QStringLiteral("choices"), QJsonArray{choice}}};
-            writes.append({5, "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n", {}});
+            const int delay = i == pieces.size() - 1 && i > 0 ? holdMs : 5;
+            writes.append({delay, "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n", {}});
         }
-        writes.append({holdMs, "data: [DONE]\n\n", {}});
+        writes.append({0, "data: [DONE]\n\n", {}});
         return LoopbackHttpServer::Response::eventStream(writes);
     }
 };
