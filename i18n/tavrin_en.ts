@@ -231,6 +231,19 @@
     <message><source>Cloud (eigener API-Key)</source><translation>Cloud (own API key)</translation></message>
     <message><source>KI ist ausgeschaltet.</source><translation>AI is turned off.</translation></message>
     <message><source>Cloud-Schutz: Diese Anfrage wurde nicht geprüft und deshalb blockiert.</source><translation>Cloud protection: this request was not reviewed and was therefore blocked.</translation></message>
+    <message><source>Cloud-Schutz</source><translation>Cloud Protection</translation></message>
+    <message><source>Maskierte Stellen: %1</source><translation>Masked items: %1</translation></message>
+    <message><source>Cloud</source><translation>Cloud</translation></message>
+    <message><source>Nur diese maskierte Fassung verlässt deinen Computer</source><translation>Only this masked version leaves your computer</translation></message>
+    <message><source>Fehlt etwas? Im Text markieren und maskieren:</source><translation>Something missing? Select it in the text and mask it:</translation></message>
+    <message><source>Auswahl maskieren</source><translation>Mask Selection</translation></message>
+    <message><source>Markierte Textstelle zusätzlich maskieren (%1)</source><translation>Also mask the selected text (%1)</translation></message>
+    <message><source>Nicht maskieren (Klartext senden)</source><translation>Don’t mask (send in clear)</translation></message>
+    <message><source>Noch mögliche sensible Stellen: %1 – bitte prüfen</source><translation>Possibly sensitive items left: %1 – please check</translation></message>
+    <message><source>KI-Anweisung anzeigen (wird mitgesendet)</source><translation>Show AI instruction (sent along)</translation></message>
+    <message><source>Deine Anweisung – maskierte Stellen: %1</source><translation>Your instruction – masked items: %1</translation></message>
+    <message><source>Die Zuordnung bleibt auf diesem Computer – die Cloud sieht nur Platzhalter.</source><translation>The mapping stays on this computer – the cloud sees only placeholders.</translation></message>
+    <message><source>Geprüft senden</source><translation>Send Reviewed</translation></message>
     <message><source>Auf diesem Computer gibt es kein Sprachmodell des Systems. Wähle ein lokales Modell oder die Cloud.</source><translation>This computer has no system language model. Choose a local model or the cloud.</translation></message>
     <message><source>Ungültige Anzahl: %1</source><translation>Invalid number: %1</translation></message>
     <message><source>Zuletzt verwendet</source><translation>Recently Used</translation></message>
@@ -665,14 +678,25 @@ Thank you for your message.”</translation></message>
     <message><source>Vorname</source><translation>First name</translation></message>
     <message><source>Nachname</source><translation>Last name</translation></message>
     <message><source>Anrede wählen (Herr/Frau/Neutral)</source><translation>Choose salutation (Mr./Ms./Neutral)</translation></message>
+    <message><source>Modell formuliert …</source><translation>Model is writing …</translation></message>
+    <message><source>Cloud formuliert …</source><translation>Cloud is writing …</translation></message>
+    <message><source>Maskiert gesendet – Cloud formuliert …</source><translation>Sent masked – cloud is writing …</translation></message>
+    <message><source>Antwort trifft ein …</source><translation>Answer arriving …</translation></message>
+    <message><source>Antwort trifft ein – Platzhalter werden ersetzt</source><translation>Answer arriving – placeholders are being replaced</translation></message>
+    <message><source>Verwerfen</source><translation>Discard</translation></message>
+    <message><source>Lokal</source><translation>Local</translation></message>
+    <message><source>Cloud</source><translation>Cloud</translation></message>
+    <message><source>Entwurf entsteht …</source><translation>Drafting …</translation></message>
+    <message><source>Komplett neu generieren</source><translation>Generate again from scratch</translation></message>
+    <message><source>Wird erstellt … (esc bricht ab)</source><translation>Generating … (esc cancels)</translation></message>
+    <message><source>Entwurf – bearbeitbar, Original bleibt erhalten.</source><translation>Draft – editable, the original is kept.</translation></message>
+    <message><source>Was soll anders sein? – z. B. „kürzer und per Du“ …</source><translation>What should change? – e.g. “shorter and informal” …</translation></message>
+    <message><source>Cloud-Modus: Inhalte verlassen deinen Computer</source><translation>Cloud mode: content leaves your computer</translation></message>
     <message><source>Antwort-Entwurf</source><translation>Reply Draft</translation></message>
     <message><source>Antwort an:</source><translation>Reply to:</translation></message>
     <message><source>Anrede wählen – wird für die Grußzeile gebraucht</source><translation>Choose a salutation – needed for the greeting line</translation></message>
     <message><source>Anweisung … (@ erwähnt Snippets, Diktat via %1)</source><translation>Instruction … (@ mentions snippets, dictation via %1)</translation></message>
     <message><source>%1 Snippet(s) werden mitgegeben</source><translation>%1 snippet(s) included</translation></message>
     <message><source>Entwurf erstellen</source><translation>Create Draft</translation></message>
-    <message><source>Cloud-Modus: Inhalte verlassen deinen Computer</source><translation>Cloud mode: content leaves your computer</translation></message>
-    <message><source>Cloud</source><translation>Cloud</translation></message>
-    <message><source>Lokal</source><translation>Local</translation></message>
 </context>
 </TS>

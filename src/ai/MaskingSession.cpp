@@ -1,5 +1,6 @@
 #include "MaskingSession.h"
 
+#include "AIService.h"
 #include "PIIMasker.h"
 #include "PIIMatch.h"
 
@@ -86,6 +87,13 @@ MaskingSession::MaskingSession(bool includeAmounts, Detector detector)
 }
 
 MaskingSession::~MaskingSession() = default;
+
+std::shared_ptr<MaskingSession> MaskingSession::forRequest(const AIService& service) {
+    if (!service.isCloudMaskingActive()) {
+        return nullptr;
+    }
+    return std::make_shared<MaskingSession>(service.maskAmountsEnabled());
+}
 
 QString MaskingSession::placeholder(const QString& original, PIICategory category) {
     for (const Mapping& mapping : m_mappings) {

@@ -8,7 +8,9 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <memory>
 
+class AIService;
 struct PIIMatch;
 
 // The placeholders of one AI request and of every refinement of it: personal data in a prompt
@@ -43,6 +45,10 @@ public:
     explicit MaskingSession(bool includeAmounts, Detector detector = {});
     ~MaskingSession();
     MaskingSession(const MaskingSession&) = delete;
+
+    // The session for a new request: none unless the cloud is chosen with cloud protection on
+    // (the prompt then goes out unchanged); amounts masked as the user set it.
+    static std::shared_ptr<MaskingSession> forRequest(const AIService& service);
     MaskingSession& operator=(const MaskingSession&) = delete;
 
     bool includeAmounts() const { return m_includeAmounts; }

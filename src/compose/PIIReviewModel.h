@@ -9,7 +9,9 @@
 #include <memory>
 
 class AppEnvironment;
+class MaskingReviewGuard;
 class MaskingSession;
+struct PIIMatch;
 
 // The review of a masked cloud prompt before it leaves the computer: the prompt exactly as it
 // will be sent, the masked items as chips (each can be released to go out in clear), a count
@@ -31,14 +33,14 @@ class MaskingSession;
 class PIIReviewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString originalPrompt READ originalPrompt CONSTANT)
-    Q_PROPERTY(QString maskedPrompt READ maskedPrompt NOTIFY changed)
-    Q_PROPERTY(QString instructionPart READ instructionPart NOTIFY changed)
-    Q_PROPERTY(QString textPart READ textPart NOTIFY changed)
-    Q_PROPERTY(QStringList placeholders READ placeholders NOTIFY changed)
-    Q_PROPERTY(int mappingCount READ mappingCount NOTIFY changed)
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY changed)
-    Q_PROPERTY(int residualCount READ residualCount NOTIFY changed)
-    Q_PROPERTY(int instructionMaskCount READ instructionMaskCount NOTIFY changed)
+    Q_PROPERTY(QString maskedPrompt READ maskedPrompt NOTIFY reviewChanged)
+    Q_PROPERTY(QString instructionPart READ instructionPart NOTIFY reviewChanged)
+    Q_PROPERTY(QString textPart READ textPart NOTIFY reviewChanged)
+    Q_PROPERTY(QStringList placeholders READ placeholders NOTIFY reviewChanged)
+    Q_PROPERTY(int mappingCount READ mappingCount NOTIFY reviewChanged)
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY reviewChanged)
+    Q_PROPERTY(int residualCount READ residualCount NOTIFY reviewChanged)
+    Q_PROPERTY(int instructionMaskCount READ instructionMaskCount NOTIFY reviewChanged)
     Q_PROPERTY(bool showsInstruction READ showsInstruction WRITE setShowsInstruction NOTIFY
                    showsInstructionChanged)
     Q_PROPERTY(bool onScreen READ onScreen NOTIFY onScreenChanged)
@@ -67,6 +69,8 @@ public:
     const QString& originalPrompt() const { return m_originalPrompt; }
     // The prompt as it will be sent.
     const QString& maskedPrompt() const { return m_maskedPrompt; }
+    // What the detectors still find in the masked prompt that the user did not release.
+    const QList<PIIMatch>& residuals() const;
     // How many items the detectors still find in the masked prompt that the user did not
     // release.
     int residualCount() const;
@@ -79,7 +83,8 @@ public:
     QStringList placeholders() const;
     int mappingCount() const;
     // One map per mapping, in mapping order: placeholder, original, symbol (of its category).
-    QVariantList chips() const;
+    QVariantList chips() const { return chipsFor(*m_session); }
+    static QVariantList chipsFor(const MaskingSession& session);
     // Occurrences of all placeholders in the instruction part.
     int instructionMaskCount() const;
 
@@ -114,7 +119,7 @@ public:
 
 signals:
     // Everything derived from the session changed (masked prompt, chips, residuals, counts).
-    void changed();
+    void reviewChanged();
     void showsInstructionChanged();
     void onScreenChanged();
     // The user reviewed the prompt: send `maskedPrompt` (the model's at this moment), marked
@@ -124,8 +129,6 @@ signals:
     void cancelRequested();
 
 private:
-    struct CapturePause;
-
     AppEnvironment& m_env;
     std::shared_ptr<MaskingSession> m_session;
     QString m_originalPrompt;
@@ -135,5 +138,6 @@ private:
     std::unique_ptr<Findings> m_findings;
     bool m_showsInstruction = false;
     bool m_onScreen = false;
-    std::unique_ptr<CapturePause> m_pause;
+    // Held while a view is on screen.
+    std::unique_ptr<MaskingReviewGuard> m_guard;
 };

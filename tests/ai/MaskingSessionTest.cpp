@@ -1,10 +1,15 @@
 #include "MaskingSession.h"
 
+#include <AIService.h>
+#include <FakeSettingsBackend.h>
 #include <PIIMatch.h>
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -163,6 +168,8 @@ QString describe(const MaskingSession& session) {
     return parts.join(QLatin1Char('|'));
 }
 
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.name; }
+
 class MaskingSessionCases : public ::testing::TestWithParam<SessionCase> {};
 
 TEST_P(MaskingSessionCases, Behaves) {
@@ -225,6 +232,53 @@ TEST(MaskingSessionTest, IncludeAmountsReachesTheDetector) {
         session.residuals(QStringLiteral("CHF 12.50"));
         EXPECT_EQ(seen, include);
     }
+}
+
+TEST(MaskingSessionTest, ARequestIsMaskedOnlyForTheCloudWithProtectionOn) {
+    struct Row {
+        AIProviderKind provider;
+        bool masking;
+        bool amounts;
+        bool expectSession;
+    };
+    const Row rows[] = {
+        {AIProviderKind::cloud, true, true, true},   {AIProviderKind::cloud, true, false, true},
+        {AIProviderKind::cloud, false, true, false}, {AIProviderKind::local, true, true, false},
+        {AIProviderKind::off, true, true, false},
+    };
+    for (const Row& row : rows) {
+        FakeSettingsBackend settings;
+        AIService service(settings);
+        service.setProvider(row.provider);
+        service.setCloudMaskingEnabled(row.masking);
+        service.setMaskAmountsEnabled(row.amounts);
+        const std::shared_ptr<MaskingSession> session = MaskingSession::forRequest(service);
+        SCOPED_TRACE(AIProviderKinds::rawValue(row.provider).toStdString());
+        ASSERT_EQ(session != nullptr, row.expectSession);
+        if (session) {
+            EXPECT_EQ(session->includeAmounts(), row.amounts);
+            EXPECT_TRUE(session->mappings().empty());
+        }
+    }
+}
+
+TEST(PIICategoryTest, LabelsReadBackExactlyAndEachHasASymbol) {
+    QStringList labels;
+    QSet<QString> symbols;
+    for (PIICategory category : kAllPIICategories) {
+        const QString label = PIICategories::rawValue(category);
+        labels.append(label);
+        EXPECT_EQ(PIICategories::fromRawValue(label), category);
+        EXPECT_EQ(PIICategories::fromRawValue(label.toLower()), std::nullopt);
+        symbols.insert(PIICategories::symbolName(category));
+    }
+    EXPECT_EQ(labels.join(QLatin1Char(' ')),
+              QStringLiteral("NAME MAIL TEL IBAN KARTE ADRESSE BETRAG NUMMER DATUM EXTRA"));
+    EXPECT_EQ(symbols.size(), 10);
+    for (const char* other : {"", "CUSTOM", "name", "NAME ", "[NAME]"}) {
+        EXPECT_EQ(PIICategories::fromRawValue(u(other)), std::nullopt) << other;
+    }
+    EXPECT_EQ(PIICategories::symbolName(PIICategory::birthdate), QStringLiteral("birthday.cake"));
 }
 
 }  // namespace

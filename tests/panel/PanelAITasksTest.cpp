@@ -1,6 +1,7 @@
 // What the panel hands a language-model task: the revision prompt (German in every interface
 // language), the run through the AI service (off ends at once, an unreviewed cloud request is
 // blocked, no tone line) and the titled board snippets a reply may mention.
+#include "PanelAITaskCardSupport.h"
 #include "PanelControllerTestSupport.h"
 
 #include "../ai/RecordingProvider.h"
@@ -191,62 +192,6 @@ TEST_F(PanelReplySnippetsTest, AnUnreadableBoardOffersNothingTheOthersStillDo) {
     model().reload(false);
     EXPECT_EQ(titles(), QStringList{QStringLiteral("B=b")});
 }
-
-// A task card in its window over a cloud service on a loopback server, with cloud protection on.
-class PanelAITaskCardTest : public PanelControllerTest {
-protected:
-    FakeSecretStore secrets;
-    QmlWarnings warnings{QmlWarnings::Scope::qmlOnly};
-
-    void SetUp() override {
-        PanelControllerTest::SetUp();
-        AppEnvironmentParts p = fakeParts();
-        p.ownerAuth = &ownerAuth;
-        p.secretStore = &secrets;
-        p.writeDiagnostic = [](const QString&) {};
-        buildPanel(std::move(p));
-    }
-
-    void useCloud(const LoopbackHttpServer& server) {
-        settingsBackend.setValue(QString(CloudServices::kSelectedServiceKey),
-                                 CloudServices::rawValue(CloudService::custom));
-        settingsBackend.setValue(QStringLiteral("aiCustomBaseURL"), server.url("/v1"));
-        settingsBackend.setValue(QString(CloudServices::kSelectedModelKey), QStringLiteral("m1"));
-        secrets.put(BundleInfo::bundleIdentifier(), CloudServices::keyAccount(CloudService::custom),
-                    QByteArray("sk-loopback"));
-        env->aiService().setProvider(AIProviderKind::cloud);
-        env->aiService().setCloudMaskingEnabled(true);
-    }
-
-    AIDraftModel* draftCard() {
-        QQuickItem* card = controller->overlayCard();
-        return card ? qobject_cast<AIDraftModel*>(qvariant_cast<QObject*>(card->property("model")))
-                    : nullptr;
-    }
-
-    // Runs the event loop and the environment's background work until `done` holds.
-    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10'000) {
-        return LoopbackHttpServer::waitUntil(
-            [&] {
-                taskRunner.runAll();
-                return done();
-            },
-            timeoutMs);
-    }
-
-    // One OpenAI-compatible streamed answer of `pieces`.
-    static LoopbackHttpServer::Response answer(const QStringList& pieces) {
-        QList<LoopbackHttpServer::Write> writes;
-        for (const QString& piece : pieces) {
-            const QJsonObject delta{{QStringLiteral("content"), piece}};
-            const QJsonObject choice{{QStringLiteral("delta"), delta}};
-            const QJsonObject event{{QStringLiteral("choices"), QJsonArray{choice}}};
-            writes.append({5, "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n", {}});
-        }
-        writes.append({0, "data: [DONE]\n\n", {}});
-        return LoopbackHttpServer::Response::eventStream(writes);
-    }
-};
 
 TEST_F(PanelAITaskCardTest, AMaskedPromptLeavesOnlyAfterTheReviewAndThePasteHoldsTheOriginals) {
     LoopbackHttpServer server(answer({QStringLiteral("Zahlung an [NA"), QStringLiteral("ME_1] auf [IB"),

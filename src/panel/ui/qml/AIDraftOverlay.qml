@@ -306,6 +306,8 @@ Rectangle {
                 text: (card.texts ? card.texts.revision : 0, card.model.caption)
                 font.pixelSize: 11
                 color: Theme.tertiaryText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -313,7 +315,6 @@ Rectangle {
                 objectName: "regenerateButton"
                 text: card.t("Neu")
                 enabled: card.model.canRegenerate
-                icon.name: ""
                 onClicked: card.model.regenerate()
                 ToolTip.visible: hovered
                 ToolTip.text: card.t("Komplett neu generieren")

@@ -1,0 +1,81 @@
+#pragma once
+
+// The language-model task card in its window over the panel test graph, its answers coming from
+// a cloud service on a loopback server ("Eigener Endpunkt"), with cloud protection switched on
+// by useCloud(). Link tavrin_panel_ui, tavrin_test_support_quick and tavrin_test_support_http.
+
+#include "PanelControllerTestSupport.h"
+
+#include <AIDraftModel.h>
+#include <AIService.h>
+#include <BundleInfo.h>
+#include <CloudService.h>
+#include <FakeSecretStore.h>
+#include <LoopbackHttpServer.h>
+#include <QmlWarnings.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQuickItem>
+
+#include <functional>
+
+// A task card in its window over a cloud service on a loopback server, with cloud protection on.
+class PanelAITaskCardTest : public PanelControllerTest {
+protected:
+    FakeSecretStore secrets;
+    QmlWarnings warnings{QmlWarnings::Scope::qmlOnly};
+
+    void SetUp() override {
+        PanelControllerTest::SetUp();
+        AppEnvironmentParts p = fakeParts();
+        p.ownerAuth = &ownerAuth;
+        p.secretStore = &secrets;
+        p.writeDiagnostic = [](const QString&) {};
+        buildPanel(std::move(p));
+    }
+
+    void useCloud(const LoopbackHttpServer& server) {
+        settingsBackend.setValue(QString(CloudServices::kSelectedServiceKey),
+                                 CloudServices::rawValue(CloudService::custom));
+        settingsBackend.setValue(QStringLiteral("aiCustomBaseURL"), server.url("/v1"));
+        settingsBackend.setValue(QString(CloudServices::kSelectedModelKey), QStringLiteral("m1"));
+        secrets.put(BundleInfo::bundleIdentifier(), CloudServices::keyAccount(CloudService::custom),
+                    QByteArray("sk-loopback"));
+        env->aiService().setProvider(AIProviderKind::cloud);
+        env->aiService().setCloudMaskingEnabled(true);
+    }
+
+    AIDraftModel* draftCard() {
+        QQuickItem* card = controller->overlayCard();
+        return card ? qobject_cast<AIDraftModel*>(qvariant_cast<QObject*>(card->property("model")))
+                    : nullptr;
+    }
+
+    // Runs the event loop and the environment's background work until `done` holds.
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10'000) {
+        return LoopbackHttpServer::waitUntil(
+            [&] {
+                taskRunner.runAll();
+                return done();
+            },
+            timeoutMs);
+    }
+
+    // One OpenAI-compatible streamed answer of `pieces`; the last piece comes `holdMs` after
+    // the one before it.
+    static LoopbackHttpServer::Response answer(const QStringList& pieces, int holdMs = 0) {
+        QList<LoopbackHttpServer::Write> writes;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            const QJsonObject delta{{QStringLiteral("content"), pieces[i]}};
+            const QJsonObject choice{{QStringLiteral("delta"), delta}};
+            const QJsonObject event{{QStringLiteral("choices"), QJsonArray{choice}}};
+            const int delay = i == pieces.size() - 1 && i > 0 ? holdMs : 5;
+            writes.append({delay, "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n", {}});
+        }
+        writes.append({0, "data: [DONE]\n\n", {}});
+        return LoopbackHttpServer::Response::eventStream(writes);
+    }
+};
+
