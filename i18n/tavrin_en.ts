@@ -685,7 +685,6 @@ Thank you for your message.”</translation></message>
     <message><source>Antwort trifft ein – Platzhalter werden ersetzt</source><translation>Answer arriving – placeholders are being replaced</translation></message>
     <message><source>Verwerfen</source><translation>Discard</translation></message>
     <message><source>Lokal</source><translation>Local</translation></message>
-    <message><source>Cloud</source><translation>Cloud</translation></message>
     <message><source>Entwurf entsteht …</source><translation>Drafting …</translation></message>
     <message><source>Komplett neu generieren</source><translation>Generate again from scratch</translation></message>
     <message><source>Wird erstellt … (esc bricht ab)</source><translation>Generating … (esc cancels)</translation></message>
