@@ -10,6 +10,7 @@
 #include <AppEnvironment.h>
 #include <MaskingSession.h>
 #include <IconTable.h>
+#include <OverlayCardTypes.h>
 #include <PanelTexts.h>
 #include <RecipientValues.h>
 #include <ReplyComposerModel.h>
@@ -33,6 +34,8 @@ protected:
     ReplyComposerViewTest() : PanelViewTest(QSize(600, 640)) {}
 
     void SetUp() override {
+        // The review sheet of the draft phase imports the cards' types.
+        OverlayCardTypes::registerTypes();
         PanelViewTest::SetUp();
         window->requestActivate();
     }
