@@ -1,6 +1,8 @@
 // Precision and recall of the personal-data detectors per category on the labelled corpus
 // (fixture and generated texts), the share of personal-data characters left in clear, and
-// the detection time. A plain program: bench_pii_detectors [--region CH] [--generated N]
+// the detection time. A plain program:
+//   bench_pii_detectors [--region CH] [--generated N] [--details]
+// --details lists, per text of the fixture, what was missed and what was masked needlessly.
 //
 // A labelled span counts as found when all of it is masked under its own category; a masked
 // range counts as correct when it overlaps a labelled span of its category. Masked ranges are
@@ -47,6 +49,39 @@ int main(int argc, char** argv) {
     const QList<PIICorpus::Text> fixture = PIICorpus::loadFixture();
     const QList<PIICorpus::Text> corpus = fixture + PIICorpus::generated(18, generatedCount);
     const auto detect = [&](const QString& text) { return PIIMasker::detect(text, true, finder); };
+
+    if (args.contains(QStringLiteral("--details"))) {
+        for (const PIICorpus::Text& entry : fixture) {
+            const auto masked = PIICorpus::maskedRanges(entry.text, detect(entry.text));
+            const auto show = [&](qsizetype start, qsizetype length) {
+                return entry.text.mid(start, length).replace(u'\n', QStringLiteral("\\n"));
+            };
+            for (const PIICorpus::Span& span : entry.spans) {
+                bool whole = true;
+                for (qsizetype i = span.start; whole && i < span.start + span.length; ++i) {
+                    whole = std::any_of(masked.cbegin(), masked.cend(), [&](const auto& m) {
+                        return m.category == span.category && m.start <= i && i < m.start + m.length;
+                    });
+                }
+                if (!whole) {
+                    std::printf("%s: missed %s \"%s\"\n", qPrintable(entry.id),
+                                qPrintable(PIICategories::rawValue(span.category)),
+                                qPrintable(show(span.start, span.length)));
+                }
+            }
+            for (const auto& m : masked) {
+                const bool hit = std::any_of(entry.spans.cbegin(), entry.spans.cend(), [&](const auto& s) {
+                    return s.category == m.category && m.start < s.start + s.length &&
+                           s.start < m.start + m.length;
+                });
+                if (!hit) {
+                    std::printf("%s: needless %s \"%s\"\n", qPrintable(entry.id),
+                                qPrintable(PIICategories::rawValue(m.category)),
+                                qPrintable(show(m.start, m.length)));
+                }
+            }
+        }
+    }
 
     const auto report = [&](const char* title, const QList<PIICorpus::Text>& texts) {
         const PIICorpus::Scores scores = PIICorpus::score(texts, detect);

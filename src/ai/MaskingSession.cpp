@@ -114,8 +114,7 @@ QString MaskingSession::mask(const QString& text) {
     matches.removeIf([this](const PIIMatch& match) { return m_suppressed.contains(match.original); });
     // Texts masked before in this request, or marked by hand, stay masked even where the
     // detectors do not find them again.
-    const QList<Mapping> known = m_mappings;
-    for (const Mapping& mapping : known) {
+    for (const Mapping& mapping : std::as_const(m_mappings)) {
         const bool found = std::any_of(matches.cbegin(), matches.cend(), [&](const PIIMatch& match) {
             return match.original == mapping.original;
         });

@@ -24,7 +24,9 @@ PIIReviewModel::PIIReviewModel(AppEnvironment& environment,
     m_findings->residuals = m_session->residuals(m_maskedPrompt);
 }
 
-PIIReviewModel::~PIIReviewModel() = default;
+PIIReviewModel::~PIIReviewModel() {
+    emit aboutToBeDestroyed();
+}
 
 const QList<PIIMatch>& PIIReviewModel::residuals() const { return m_findings->residuals; }
 

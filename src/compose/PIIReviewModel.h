@@ -127,6 +127,8 @@ signals:
     void sendRequested(const QString& maskedPrompt);
     // The user cancelled: nothing is sent.
     void cancelRequested();
+    // The model is going (QML sees no `destroyed`): views let go of it.
+    void aboutToBeDestroyed();
 
 private:
     AppEnvironment& m_env;

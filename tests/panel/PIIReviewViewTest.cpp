@@ -348,4 +348,31 @@ TEST_F(PIIReviewViewTest, CaptureIsPausedWhileAnySheetIsOnScreen) {
     expectNoWarnings("pause");
 }
 
+TEST_F(PIIReviewViewTest, AHiddenSheetIsNotOnScreenAndOneLeftWithoutItsModelStaysQuiet) {
+    models.push_back(std::make_unique<PIIReviewModel>(
+        *env, std::make_shared<MaskingSession>(true, fixedDetector({kAnna})),
+        QStringLiteral("Antworte Anna Keller.") + kSeparator + QStringLiteral("Hallo")));
+    PIIReviewModel* review = models.back().get();
+    QQuickItem* sheet = loadSheet(review);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(env->maskingReviewCount(), 1);
+    sheet->setVisible(false);
+    settle();
+    EXPECT_EQ(env->maskingReviewCount(), 0);
+    EXPECT_FALSE(env->watcher()->isSuspended());
+    sheet->setVisible(true);
+    settle();
+    EXPECT_EQ(env->maskingReviewCount(), 1);
+
+    // The host lets the model go first: the pause ends with it, the sheet shows nothing.
+    models.clear();
+    settle();
+    EXPECT_EQ(env->maskingReviewCount(), 0);
+    EXPECT_EQ(textOf(sheet, "maskedText"), QString());
+    EXPECT_FALSE(shown(findItemNamed(sheet, "chipRow")));
+    unload(sheet);
+    EXPECT_EQ(env->maskingReviewCount(), 0);
+    expectNoWarnings("hidden and orphaned");
+}
+
 }  // namespace

@@ -20,6 +20,18 @@ ColumnLayout {
 
     // The masked text's view, for tests: its selection is the one masked.
     readonly property alias maskedTextView: maskedText
+    // What the rows read: the model's values, or empty ones once the host has let the model go
+    // before the sheet.
+    readonly property var shown: sheet.model && !sheet.modelGone ? sheet.model : ({
+        textPart: "", instructionPart: "", placeholders: [], mappingCount: 0, chips: [],
+        residualCount: 0, instructionMaskCount: 0, showsInstruction: false
+    })
+    // On screen: created and not hidden. The model holds the capture pause meanwhile.
+    readonly property bool onScreen: sheet.completed && sheet.visible
+    property bool completed: false
+    // A deleted model reads as null but announces nothing to the bindings over it; the model
+    // says when it goes.
+    property bool modelGone: false
 
     function t(key) { return sheet.texts ? (sheet.texts.revision, sheet.texts.t(key)) : key }
     function f(key, argument) {
@@ -33,7 +45,7 @@ ColumnLayout {
         const start = maskedText.selectionStart
         const end = maskedText.selectionEnd
         const cursor = maskedText.cursorPosition
-        maskedText.text = sheet.model.textPart
+        maskedText.text = sheet.shown.textPart
         if (end <= maskedText.length) {
             if (end > start) maskedText.select(start, end)
             else maskedText.cursorPosition = cursor
@@ -42,24 +54,33 @@ ColumnLayout {
 
     function maskSelection() {
         if (maskedText.selectionEnd <= maskedText.selectionStart) return
-        sheet.model.maskSelection(maskedText.selectedText)
+        if (sheet.model && !sheet.modelGone) sheet.model.maskSelection(maskedText.selectedText)
     }
 
     spacing: 10
     focus: true
 
-    Keys.onReturnPressed: sheet.model.send()
-    Keys.onEnterPressed: sheet.model.send()
+    Keys.onReturnPressed: if (sheet.model && !sheet.modelGone) sheet.model.send()
+    Keys.onEnterPressed: if (sheet.model && !sheet.modelGone) sheet.model.send()
 
     Component.onCompleted: {
         sheet.showText()
-        sheet.model.appear()
+        sheet.completed = true
     }
-    Component.onDestruction: if (sheet.model) sheet.model.disappear()
+    onOnScreenChanged: {
+        if (!sheet.model || sheet.modelGone) return
+        if (sheet.onScreen) sheet.model.appear()
+        else sheet.model.disappear()
+    }
+    Component.onDestruction: if (sheet.model && !sheet.modelGone) sheet.model.disappear()
 
     Connections {
         target: sheet.model
         function onReviewChanged() { sheet.showText() }
+        function onAboutToBeDestroyed() {
+            sheet.modelGone = true
+            sheet.showText()
+        }
     }
 
     Shortcut {
@@ -89,7 +110,7 @@ ColumnLayout {
         }
         Text {
             objectName: "maskCount"
-            text: sheet.f("Maskierte Stellen: %1", sheet.model.mappingCount)
+            text: sheet.f("Maskierte Stellen: %1", sheet.shown.mappingCount)
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.secondaryText
@@ -160,7 +181,7 @@ ColumnLayout {
         PlaceholderHighlighter {
             objectName: "maskedTextHighlighter"
             document: maskedText.textDocument
-            placeholders: sheet.model.placeholders
+            placeholders: sheet.shown.placeholders
             color: Theme.orange
             background: sheet.withAlpha(Theme.orange, 0.28)
             fontFamily: Theme.monoFamily
@@ -238,7 +259,7 @@ ColumnLayout {
     // 4. One chip per masked item.
     Flickable {
         objectName: "chipRow"
-        visible: sheet.model.mappingCount > 0
+        visible: sheet.shown.mappingCount > 0
         Layout.fillWidth: true
         Layout.preferredHeight: chipRow.implicitHeight
         contentWidth: chipRow.implicitWidth
@@ -251,7 +272,7 @@ ColumnLayout {
             id: chipRow
             spacing: 6
             Repeater {
-                model: sheet.model.chips
+                model: sheet.shown.chips
                 delegate: Rectangle {
                     id: chip
                     required property var modelData
@@ -310,7 +331,9 @@ ColumnLayout {
                             ToolTip.visible: releaseHover.hovered
                             ToolTip.delay: 600
                             ToolTip.text: sheet.t("Nicht maskieren (Klartext senden)")
-                            TapHandler { onTapped: sheet.model.release(chip.modelData.placeholder) }
+                            TapHandler {
+                                onTapped: if (sheet.model && !sheet.modelGone) sheet.model.release(chip.modelData.placeholder)
+                            }
                         }
                     }
                 }
@@ -321,7 +344,7 @@ ColumnLayout {
     // 5. What the detectors still find.
     Row {
         objectName: "residualWarning"
-        visible: sheet.model.residualCount > 0
+        visible: sheet.shown.residualCount > 0
         spacing: 5
         SymbolIcon {
             anchors.verticalCenter: parent.verticalCenter
@@ -333,7 +356,7 @@ ColumnLayout {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: sheet.f("Noch mögliche sensible Stellen: %1 – bitte prüfen",
-                          sheet.model.residualCount)
+                          sheet.shown.residualCount)
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.orange
@@ -351,7 +374,7 @@ ColumnLayout {
             focusPolicy: Qt.NoFocus
             Layout.fillWidth: true
             implicitHeight: toggleRow.implicitHeight
-            onClicked: sheet.model.showsInstruction = !sheet.model.showsInstruction
+            onClicked: if (sheet.model && !sheet.modelGone) sheet.model.showsInstruction = !sheet.model.showsInstruction
             background: null
             contentItem: Item {
                 Row {
@@ -362,11 +385,11 @@ ColumnLayout {
                         icons: sheet.icons
                         symbol: "chevron.right"
                         side: 9
-                        rotation: sheet.model.showsInstruction ? 90 : 0
+                        rotation: sheet.shown.showsInstruction ? 90 : 0
                     }
                     SymbolIcon {
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: sheet.model.instructionMaskCount > 0
+                        visible: sheet.shown.instructionMaskCount > 0
                         icons: sheet.icons
                         symbol: "shield.lefthalf.filled"
                         tint: Theme.orange
@@ -375,15 +398,15 @@ ColumnLayout {
                     Text {
                         objectName: "instructionTitle"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: sheet.model.instructionMaskCount > 0
+                        text: sheet.shown.instructionMaskCount > 0
                               ? sheet.f("Deine Anweisung – maskierte Stellen: %1",
-                                        sheet.model.instructionMaskCount)
+                                        sheet.shown.instructionMaskCount)
                               : sheet.t("KI-Anweisung anzeigen (wird mitgesendet)")
                         textFormat: Text.PlainText
                         font.pixelSize: 11
-                        font.weight: sheet.model.instructionMaskCount > 0 ? Font.Medium
+                        font.weight: sheet.shown.instructionMaskCount > 0 ? Font.Medium
                                                                           : Font.Normal
-                        color: sheet.model.instructionMaskCount > 0 ? Theme.orange
+                        color: sheet.shown.instructionMaskCount > 0 ? Theme.orange
                                                                     : Theme.secondaryText
                     }
                 }
@@ -392,7 +415,7 @@ ColumnLayout {
 
         Rectangle {
             objectName: "instructionBox"
-            visible: sheet.model.showsInstruction
+            visible: sheet.shown.showsInstruction
             Layout.fillWidth: true
             Layout.preferredHeight: Math.min(120, instructionText.implicitHeight)
             radius: 6
@@ -421,14 +444,14 @@ ColumnLayout {
                     color: Theme.secondaryText
                     selectionColor: sheet.withAlpha(Theme.accent, 0.35)
                     selectedTextColor: Theme.primaryText
-                    text: sheet.model.instructionPart
+                    text: sheet.shown.instructionPart
                 }
             }
 
             PlaceholderHighlighter {
                 objectName: "instructionHighlighter"
                 document: instructionText.textDocument
-                placeholders: sheet.model.placeholders
+                placeholders: sheet.shown.placeholders
                 color: Theme.orange
                 background: sheet.withAlpha(Theme.orange, 0.3)
                 fontFamily: Theme.monoFamily
@@ -452,13 +475,13 @@ ColumnLayout {
         CardButton {
             objectName: "cancelButton"
             text: sheet.t("Abbrechen")
-            onClicked: sheet.model.cancel()
+            onClicked: if (sheet.model && !sheet.modelGone) sheet.model.cancel()
         }
         CardButton {
             objectName: "sendButton"
             text: sheet.t("Geprüft senden")
             isDefault: true
-            onClicked: sheet.model.send()
+            onClicked: if (sheet.model && !sheet.modelGone) sheet.model.send()
         }
     }
 }
