@@ -129,6 +129,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    id: statusLabel
                     objectName: "statusText"
                     text: (card.texts ? card.texts.revision : 0, card.model.statusText)
                     font.pixelSize: 10
@@ -136,9 +137,9 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     Behavior on text {
                         SequentialAnimation {
-                            NumberAnimation { target: parent; property: "opacity"; to: 0.3; duration: 100; easing.type: Easing.OutQuad }
+                            NumberAnimation { target: statusLabel; property: "opacity"; to: 0.3; duration: 100; easing.type: Easing.OutQuad }
                             PropertyAction {}
-                            NumberAnimation { target: parent; property: "opacity"; to: 1.0; duration: 100; easing.type: Easing.OutQuad }
+                            NumberAnimation { target: statusLabel; property: "opacity"; to: 1.0; duration: 100; easing.type: Easing.OutQuad }
                         }
                     }
                 }
