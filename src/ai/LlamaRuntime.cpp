@@ -267,14 +267,13 @@ void LlamaRuntime::load(const QString& firstFile, std::shared_ptr<CancellationTo
             done(nullptr, isCancelled() ? AIError::cancelled() : loadFailure());
             return;
         }
+        bool chatFormat = false;
         try {
-            if (specialToken(model->vocab, QStringLiteral("<|im_start|>")) == LLAMA_TOKEN_NULL ||
-                specialToken(model->vocab, QStringLiteral("<|im_end|>")) == LLAMA_TOKEN_NULL) {
-                done(nullptr, noChatFormat());
-                return;
-            }
+            chatFormat =
+                specialToken(model->vocab, QStringLiteral("<|im_start|>")) != LLAMA_TOKEN_NULL &&
+                specialToken(model->vocab, QStringLiteral("<|im_end|>")) != LLAMA_TOKEN_NULL;
             const int32_t tokenCount = llama_vocab_n_tokens(model->vocab);
-            for (llama_token token = 0; token < tokenCount; ++token) {
+            for (llama_token token = 0; chatFormat && token < tokenCount; ++token) {
                 if (!(llama_vocab_get_attr(model->vocab, token) &
                       (LLAMA_TOKEN_ATTR_USER_DEFINED | LLAMA_TOKEN_ATTR_CONTROL)))
                     continue;
@@ -285,6 +284,9 @@ void LlamaRuntime::load(const QString& firstFile, std::shared_ptr<CancellationTo
             model->thinkOpen = specialToken(model->vocab, QStringLiteral("<think>"));
             model->thinkClose = specialToken(model->vocab, QStringLiteral("</think>"));
         } catch (const std::exception&) {
+            chatFormat = false;
+        }
+        if (!chatFormat) {
             done(nullptr, noChatFormat());
             return;
         }

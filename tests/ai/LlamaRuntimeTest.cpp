@@ -283,6 +283,17 @@ TEST_F(LlamaRuntimeTest, TheJobKeepsItsModelAfterTheCallerLetsGo) {
     EXPECT_TRUE(watch.expired());
 }
 
+TEST_F(LlamaRuntimeTest, AModelWithoutTheChatTokensIsRejected) {
+    GgufTestModel foreign;
+    foreign.vocabularyFile = (kModels + QStringLiteral("/ggml-vocab-gpt-2.gguf")).toStdString();
+    const QString file = s_folder->filePath(QStringLiteral("no-chat.gguf"));
+    ASSERT_TRUE(foreign.write(file.toStdString()));
+    const Loaded loaded = loadBlocking(m_runtime, file);
+    EXPECT_EQ(loaded.model, nullptr);
+    ASSERT_TRUE(loaded.error.has_value());
+    EXPECT_EQ(loaded.error->kind(), AIError::Kind::providerUnavailable);
+}
+
 TEST_F(LlamaRuntimeTest, AModelOfAnotherRuntimeIsAnErrorNotACrash) {
     const Generated generated =
         generateBlocking(m_runtime, std::make_shared<FakeLocalRuntime::Model>(QStringLiteral("x")),
