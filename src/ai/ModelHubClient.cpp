@@ -22,7 +22,10 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -159,6 +162,11 @@ private:
                 throw *failure;
             }
         }
+        // On disk before it is renamed into place: a power cut never leaves a short file under
+        // the final name.
+        if (m_written == m_file.size && ::fdatasync(m_part.handle()) != 0) {
+            throw ModelHubError::fileSystem(systemDetail(m_partPath, qt_error_string(errno)));
+        }
         m_part.close();
         if (m_written != m_file.size) {
             QFile::remove(m_partPath);
@@ -176,7 +184,7 @@ private:
         if (QFileInfo(m_partPath).size() > m_file.size) {
             QFile::remove(m_partPath);
         }
-        if (!m_part.open(QIODevice::ReadWrite)) {
+        if (!m_part.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
             throw ModelHubError::fileSystem(systemDetail(m_partPath, m_part.errorString()));
         }
         QByteArray buffer;
@@ -275,19 +283,25 @@ private:
             if (failure) {
                 return;
             }
-            const QByteArray bytes = reply->readAll();
-            if (m_written + bytes.size() > m_file.size) {
-                m_part.close();
-                QFile::remove(m_partPath);
-                fail(ModelHubError::sizeMismatch(m_file.path));
-                return;
+            // One buffer for the whole transfer: no allocation per arriving piece.
+            while (reply->bytesAvailable() > 0) {
+                const qint64 count = reply->read(m_buffer.data(), m_buffer.size());
+                if (count <= 0) {
+                    break;
+                }
+                if (m_written + count > m_file.size) {
+                    m_part.close();
+                    QFile::remove(m_partPath);
+                    fail(ModelHubError::sizeMismatch(m_file.path));
+                    return;
+                }
+                if (m_part.write(m_buffer.constData(), count) != count) {
+                    fail(ModelHubError::fileSystem(systemDetail(m_partPath, m_part.errorString())));
+                    return;
+                }
+                m_digest.update(m_buffer.constData(), count);
+                m_written += count;
             }
-            if (m_part.write(bytes) != bytes.size()) {
-                fail(ModelHubError::fileSystem(systemDetail(m_partPath, m_part.errorString())));
-                return;
-            }
-            m_digest.update(bytes.constData(), bytes.size());
-            m_written += bytes.size();
             m_grown(m_written);
         });
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -351,6 +365,7 @@ private:
     QString m_partPath;
     std::function<void(qint64)> m_grown;
     QFile m_part;
+    QByteArray m_buffer{kReadChunk, Qt::Uninitialized};
     DigestContext m_digest;
     qint64 m_written = 0;
 };
