@@ -9,6 +9,7 @@ all: build
 
 deps:
 	@scripts/install-deps
+	@scripts/fetch-third-party
 
 $(BUILD)/build.ninja: CMakeLists.txt
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)

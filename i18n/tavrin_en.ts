@@ -182,6 +182,10 @@
     <message><source>Kein Modell geladen – lade in den Einstellungen → KI ein Modell herunter.</source><translation>No model loaded – download a model in Settings → AI.</translation></message>
     <message><source>Kein API-Key hinterlegt (Einstellungen → KI).</source><translation>No API key stored (Settings → AI).</translation></message>
     <message><source>Abgebrochen.</source><translation>Cancelled.</translation></message>
+    <message><source>Das lokale Modell konnte nicht geladen werden: Die Datei ist beschädigt oder kein unterstütztes Modell.</source><translation>The local model could not be loaded: the file is damaged or not a supported model.</translation></message>
+    <message><source>Das lokale Modell kennt das Chat-Format nicht und kann nicht verwendet werden.</source><translation>The local model does not know the chat format and cannot be used.</translation></message>
+    <message><source>Der Text ist zu lang für das lokale Modell.</source><translation>The text is too long for the local model.</translation></message>
+    <message><source>Das lokale Modell konnte keine Antwort erzeugen.</source><translation>The local model could not produce an answer.</translation></message>
     <message><source>Eigener Endpunkt</source><translation>Custom Endpoint</translation></message>
     <message><source>Der API-Key konnte nicht im Schlüsselbund des Systems gespeichert werden. Bitte die Zugriffsfreigabe prüfen.</source><translation>The API key could not be saved in the system keyring. Please check the access permission.</translation></message>
     <message><source>Der API-Key darf nur Buchstaben, Ziffern und Satzzeichen ohne Umlaute enthalten – keine Zeilenumbrüche oder Steuerzeichen. Bitte den Key erneut kopieren.</source><translation>The API key may only contain letters, digits and punctuation without accents – no line breaks or control characters. Please copy the key again.</translation></message>
