@@ -409,10 +409,15 @@ std::unique_ptr<TextPieceStream> LocalModelProvider::stream(const QString& syste
                 const QString visible = filter->append(piece);
                 return visible.isEmpty() ? !producer.isCancelled() : producer.yield(visible);
             },
-            [producer, self, tasks, generation](std::optional<AIError> failure) {
+            [producer, filter, self, tasks, generation](std::optional<AIError> failure) {
                 if (failure) {
                     producer.fail(*failure);
                 } else {
+                    // The end of the answer settles what the filter still held back.
+                    const QString rest = filter->finish();
+                    if (!rest.isEmpty()) {
+                        producer.yield(rest);
+                    }
                     producer.finish();
                 }
                 tasks->runOnMain([self, generation] {

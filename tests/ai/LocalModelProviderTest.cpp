@@ -442,10 +442,14 @@ TEST_F(LocalModelProviderTest, anAnswerStreamsTheVisibleTextOfTheChat) {
 
     for (const char* piece : {"<think>", "hm", "</think>", "\n\nGuten ", "Tag"}) {
         EXPECT_TRUE(runtime.yieldPiece(QString::fromUtf8(piece)));
+        // Nothing of the think block, nor the line feeds after it, is ever handed out.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(answer->pieces.join(QString()).contains(u'h')) << piece;
     }
     runtime.finishGeneration();
     ASSERT_TRUE(waitUntil([&] { return answer->finished; }));
-    EXPECT_EQ(answer->pieces, (QStringList{QStringLiteral("Guten "), QStringLiteral("Tag")}));
+    EXPECT_GE(answer->pieces.size(), 2) << "pieces go out as they come, not at the end";
+    EXPECT_EQ(answer->pieces.join(QString()), QStringLiteral("Guten Tag"));
 
     // A second answer reuses the loaded model; cancelling it stops the generation.
     auto second = provider->stream(QStringLiteral("S"), QStringLiteral("P"));

@@ -168,10 +168,12 @@ TEST_F(ModelHubClientTest, aLaterDownloadResumesFromThePartFileAndRestartsWhenTh
     struct Case {
         const char* name;
         bool honoursRanges;
+        bool redirected;
     };
-    for (const Case& c : {Case{"ranges", true}, Case{"no ranges", false}}) {
+    for (const Case& c : {Case{"ranges", true, false}, Case{"no ranges", false, false},
+                          Case{"ranges behind a redirect", true, true}}) {
         SCOPED_TRACE(c.name);
-        LoopbackHttpServer hub([&](const LoopbackHttpServer::Request& request) {
+        LoopbackHttpServer storage([&](const LoopbackHttpServer::Request& request) {
             const QByteArray content = contentAt(request.path());
             if (c.honoursRanges) {
                 return LoopbackHttpServer::Response::file(request, content);
@@ -179,11 +181,15 @@ TEST_F(ModelHubClientTest, aLaterDownloadResumesFromThePartFileAndRestartsWhenTh
             return LoopbackHttpServer::Response::status(200, content,
                                                         "Content-Type: application/octet-stream\r\n");
         });
-        ModelHubClient client = clientFor(hub);
+        LoopbackHttpServer front([&storage](const LoopbackHttpServer::Request& request) {
+            return LoopbackHttpServer::Response::redirect(
+                307, storage.url(QString::fromUtf8(request.path())).toUtf8());
+        });
+        ModelHubClient client = clientFor(c.redirected ? front : storage);
         ASSERT_FALSE(download(client, set));
         EXPECT_TRUE(client.isComplete(set));
         EXPECT_EQ(readAll(client.filePath(set, set.files[0])), first);
-        EXPECT_EQ(hub.requests().value(0).header("Range"), "bytes=4096-");
+        EXPECT_EQ(storage.requests().value(0).header("Range"), "bytes=4096-");
         // The next round starts from the same leftover part.
         ASSERT_TRUE(client.remove(set));
         writeFile(modelFolder() + QStringLiteral("/tiny-00001-of-00002.gguf.part"),
