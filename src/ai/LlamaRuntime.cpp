@@ -1,6 +1,7 @@
 #include "LlamaRuntime.h"
 
 #include "ChatMLTemplate.h"
+#include "LlamaRepetitionPenalty.h"
 #include "Utf8PieceBuffer.h"
 
 #include <AppLanguage.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -344,11 +346,14 @@ void LlamaRuntime::runGeneration(const std::shared_ptr<LocalModel>& localModel,
 
         std::unique_ptr<llama_sampler, SamplerDeleter> sampler(
             llama_sampler_chain_init(llama_sampler_chain_default_params()));
-        llama_sampler_chain_add(
-            sampler.get(),
-            llama_sampler_init_penalties(llama_vocab_n_tokens(model.vocab),
-                                         parameters.repetitionContext,
-                                         parameters.repetitionPenalty, 0.0f, 0.0f));
+        llama_sampler* penalty =
+            makeRepetitionPenalty(parameters.repetitionContext, parameters.repetitionPenalty);
+        const std::size_t windowStart =
+            prompt.size() - std::min<std::size_t>(prompt.size(),
+                                                  static_cast<std::size_t>(std::max(0, parameters.repetitionContext)));
+        for (std::size_t i = windowStart; i < prompt.size(); ++i)
+            llama_sampler_accept(penalty, prompt[i]);
+        llama_sampler_chain_add(sampler.get(), penalty);
         llama_sampler_chain_add(sampler.get(), llama_sampler_init_top_p(parameters.topP, 1));
         llama_sampler_chain_add(sampler.get(), llama_sampler_init_temp(parameters.temperature));
         const uint32_t seed = parameters.seed ? *parameters.seed : std::random_device{}();

@@ -29,8 +29,8 @@ struct LocalChat {
     bool enableThinking = false;
 };
 
-// How the next tokens are drawn: repetition penalty over the last `repetitionContext` tokens,
-// then top-p, then temperature, then a draw from the remaining distribution.
+// How the next tokens are drawn: repetition penalty over the last `repetitionContext` tokens
+// (the end of the prompt counts), then top-p, then temperature, then a draw from what is left.
 struct LocalGenerationParameters {
     // Generation stops after this many tokens even without an end-of-generation token. The
     // context is sized to the prompt plus this many tokens.

@@ -1,6 +1,7 @@
 #include <ChatMLTemplate.h>
 #include <FakeLocalRuntime.h>
 #include <GgufTestModel.h>
+#include <LlamaRepetitionPenalty.h>
 #include <LlamaRuntime.h>
 #include <Utf8PieceBuffer.h>
 
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <llama.h>
 
 #include <algorithm>
 #include <future>
@@ -331,6 +334,50 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"tensorsCut", Kind::prefix, 0.8},
                       DamagedCase{"lastByteMissing", Kind::prefix, 1.0}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+struct PenaltyCase {
+    const char* name;
+    int window;
+    std::vector<llama_token> seen;
+    bool sortedFirst;  // candidates not in token order
+    std::vector<float> expected;  // logits of tokens 0..5 afterwards
+};
+
+class RepetitionPenaltyTest : public ::testing::TestWithParam<PenaltyCase> {};
+
+TEST_P(RepetitionPenaltyTest, PenalisesEachTokenOfTheWindowOnce) {
+    const PenaltyCase& c = GetParam();
+    std::vector<llama_token_data> data;
+    const std::vector<float> logits{1.0f, 4.0f, -2.0f, 0.0f, 3.0f, -1.0f};
+    for (llama_token token = 0; token < 6; ++token)
+        data.push_back({token, logits[static_cast<std::size_t>(token)], 0.0f});
+    if (c.sortedFirst)
+        std::reverse(data.begin(), data.end());
+    llama_token_data_array candidates{data.data(), data.size(), -1, false};
+    llama_sampler* penalty = makeRepetitionPenalty(c.window, 2.0f);
+    for (const llama_token token : c.seen)
+        llama_sampler_accept(penalty, token);
+    llama_sampler_apply(penalty, &candidates);
+    llama_sampler_free(penalty);
+    std::vector<float> after(6);
+    for (const llama_token_data& d : data)
+        after[static_cast<std::size_t>(d.id)] = d.logit;
+    EXPECT_EQ(after, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RepetitionPenaltyTest,
+    ::testing::Values(
+        PenaltyCase{"nothingSeen", 3, {}, false, {1, 4, -2, 0, 3, -1}},
+        // Window 3 keeps 2, 2, 5: a positive logit halves, a negative one doubles, repeats count
+        // once.
+        PenaltyCase{"lastThreeOnly", 3, {1, 2, 1, 1, 5}, false, {1, 2, -2, 0, 3, -2}},
+        PenaltyCase{"repeatsCountOnce", 3, {1, 1, 1}, false, {1, 2, -2, 0, 3, -1}},
+        PenaltyCase{"zeroLogitStays", 2, {3}, false, {1, 4, -2, 0, 3, -1}},
+        PenaltyCase{"negativeDoubles", 2, {2}, false, {1, 4, -4, 0, 3, -1}},
+        PenaltyCase{"candidatesInAnotherOrder", 2, {1, 2}, true, {1, 2, -4, 0, 3, -1}},
+        PenaltyCase{"noWindow", 0, {1, 2}, false, {1, 4, -2, 0, 3, -1}}),
+    [](const ::testing::TestParamInfo<PenaltyCase>& info) { return std::string(info.param.name); });
 
 struct Utf8Case {
     const char* name;
