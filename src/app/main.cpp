@@ -10,6 +10,8 @@
 #include "SingleInstance.h"
 
 #include <AppDatabase.h>
+#include <LlamaRuntime.h>
+#include <LocalModelProvider.h>
 #include <AppPaths.h>
 #include <AppLanguage.h>
 #include <BundleInfo.h>
@@ -247,6 +249,9 @@ int main(int argc, char** argv) {
     // for that work when it goes.
     XdgApplicationCatalog applicationCatalog = XdgApplicationCatalog::fromEnvironment();
     QtTaskRunner taskRunner;
+    // Local language models run on its own worker thread; it outlives the environment, which
+    // cancels its running work when it goes.
+    LlamaRuntime localRuntime;
     XdgAutostartLoginItem loginItem = XdgAutostartLoginItem::fromEnvironment();
     // Protected boards open only after the desktop's polkit agent has asked for the password.
     PolkitOwnerAuth ownerAuth;
@@ -299,6 +304,10 @@ int main(int argc, char** argv) {
     parts.makeStackHUDWindow = [&compositor](AppEnvironment& environment) {
         return QmlPasteStackHUDWindow::forEnvironment(environment, &compositor);
     };
+    // Local models live in the application-support folder only, so the full erase takes them.
+    parts.localModelsFolder = AppDatabase::appSupportDirectory(*paths) + QLatin1Char('/') +
+                              LocalModelProvider::kModelsFolderName;
+    parts.localRuntime = &localRuntime;
     parts.eraseStoredData = [&](AppDatabase& database) {
         DataErasureService(database, *paths, *settingsBackend, secrets).eraseAll();
     };
