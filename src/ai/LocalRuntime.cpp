@@ -1,0 +1,4 @@
+#include "LocalRuntime.h"
+
+LocalModel::~LocalModel() = default;
+LocalRuntime::~LocalRuntime() = default;

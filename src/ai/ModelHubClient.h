@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ModelFile.h"
+
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+
+class CancellationToken;
+
+// Fetches pinned model files from a model hub and tells which file sets are complete on disk.
+//
+// A file is fetched with GET {hub}/{repository}/resolve/{revision}/{path}; redirects are
+// followed (to any host: the signed download addresses of a hub live elsewhere), and no
+// credential, cookie or token is ever sent. Bytes go into "<file>.part" and are hashed
+// (SHA-256) as they are written; an interrupted transfer resumes with a Range request from what
+// the ".part" file holds. Only when size and digest match the pin is the file renamed into
+// place; a wrong digest or size removes the ".part" file. After every file of a set is in
+// place, a completion manifest is written last: a set counts as complete only with its manifest
+// and every file at its pinned size.
+//
+// Files live under {downloadBase}/models/{repository}/{path}. Every path is checked before use
+// (relative, no "..", no "\", no NUL, no empty or "." segment), so only the catalogue's own
+// paths are ever written or deleted, and no symbolic link inside the download base is followed
+// out of it.
+//
+// Thread-safe. download() blocks the calling thread (never call it on the main thread) and runs
+// its own event loop there; the other calls only touch the file system.
+class ModelHubClient {
+public:
+    // The public model hub.
+    static QUrl defaultHubBase();
+
+    // Called on the downloading thread with the fraction of all the set's bytes that are in
+    // place or received so far, from 0 to 1; never decreasing within one download.
+    using ProgressHandler = std::function<void(double fraction)>;
+
+    ModelHubClient(QUrl hubBase, QString downloadBase);
+
+    const QUrl& hubBase() const { return m_hubBase; }
+    const QString& downloadBase() const { return m_downloadBase; }
+
+    // Why `set` must not be used (unsafe path, repository or revision, missing pins), in the
+    // user's words; none when it is sound.
+    static std::optional<QString> checkFileSet(const ModelFileSet& set);
+    // True for a relative "/"-separated path without "..", "\", NUL, empty or "." segments.
+    static bool isSafeRelativePath(const QString& path);
+
+    // {downloadBase}/models/{repository}.
+    QString repositoryFolder(const ModelFileSet& set) const;
+    // Where `file` of `set` lies once complete.
+    QString filePath(const ModelFileSet& set, const ModelFile& file) const;
+    // The address `file` of `set` is fetched from.
+    QUrl fileUrl(const ModelFileSet& set, const ModelFile& file) const;
+
+    // True when the set's manifest exists, names exactly this revision and these files, and
+    // every file lies there at its pinned size. Does not read the files again: their digests
+    // were checked before the manifest was written. False for an unsound set.
+    bool isComplete(const ModelFileSet& set) const;
+
+    // Fetches what is missing of `set` and verifies it, then writes the manifest. Files already
+    // in place with their pinned size are kept. Throws ModelHubError (cancelled when `cancel`
+    // fires; then the ".part" file stays for a later resume).
+    void download(const ModelFileSet& set, const ProgressHandler& progress,
+                  const CancellationToken& cancel);
+
+    // Removes the set's files, ".part" files and manifest, then the folders left empty up to
+    // {downloadBase}/models. Nothing else is touched; a symbolic link is removed as a link,
+    // never followed. Returns false when something of the set is still there afterwards.
+    bool remove(const ModelFileSet& set);
+
+    // True while download() of `set` runs.
+    bool isDownloading(const ModelFileSet& set) const;
+
+private:
+    QString manifestPath(const ModelFileSet& set) const;
+
+    QUrl m_hubBase;
+    QString m_downloadBase;
+    mutable std::mutex m_mutex;
+    QSet<QString> m_running;  // manifest paths of the running downloads
+};
