@@ -9,6 +9,7 @@
 
 #include <AudioSource.h>
 #include <CancellationToken.h>
+#include <ModelHubClient.h>
 #include <SettingsBackend.h>
 #include <TaskRunner.h>
 
@@ -65,7 +66,7 @@ VoiceTranscriber::VoiceTranscriber(Parts parts, QObject* parent)
         throw std::invalid_argument("VoiceTranscriber: missing settings or task runner");
     }
     m_catalog = m_parts.catalog.isEmpty() ? WhisperModelInfo::catalog() : m_parts.catalog;
-    m_hubBase = m_parts.hubBase.isEmpty() ? QUrl(QStringLiteral("https://huggingface.co"))
+    m_hubBase = m_parts.hubBase.isEmpty() ? ModelHubClient::defaultHubBase()
                                           : m_parts.hubBase;
     m_speechQueue = std::make_unique<SerialTaskQueue>(*m_parts.tasks);
 
