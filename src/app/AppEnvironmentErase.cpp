@@ -5,9 +5,9 @@
 #include "AppEnvironmentCore.h"
 #include "RepeatingTimer.h"
 #include "neighbours/LocalModelProvider.h"
-#include "neighbours/VoiceTranscriber.h"
 
 #include <CaptureSaveQueue.h>
+#include <VoiceTranscriber.h>
 #include <LoginItem.h>
 #include <PasteStackController.h>
 #include <PasteboardWatcher.h>

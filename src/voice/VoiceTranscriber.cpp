@@ -273,7 +273,7 @@ void VoiceTranscriber::loadSelectedModel(Completion done) {
         return;
     }
     if (m_parts.engines == nullptr) {
-        fail(done, std::make_exception_ptr(VoiceError(VoiceError::Case::modelUnusable)));
+        fail(done, std::make_exception_ptr(VoiceError(VoiceError::Case::noModel)));
         return;
     }
     const QString file = *folder + QLatin1Char('/') + row->fileName;

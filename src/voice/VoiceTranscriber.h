@@ -69,7 +69,7 @@ public:
         TaskRunner* tasks = nullptr;
         // Without an audio source there is no input: a start fails with micDenied.
         AudioSource* audio = nullptr;
-        // Without a loader no model loads: a transcription fails with modelUnusable.
+        // Without a loader no model loads: a transcription fails with noModel.
         SpeechEngineLoader* engines = nullptr;
         // The offered models; empty for WhisperModelInfo::catalog().
         QList<WhisperModelInfo> catalog;

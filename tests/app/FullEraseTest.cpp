@@ -7,7 +7,7 @@
 #include <PasteboardWatcher.h>
 #include <TavrinError.h>
 #include <neighbours/LocalModelProvider.h>
-#include <neighbours/VoiceTranscriber.h>
+#include <VoiceTranscriber.h>
 
 namespace {
 
