@@ -491,6 +491,42 @@
     <message><source>Namen, E-Mails, Telefonnummern, IBANs/Karten und Adressen werden lokal durch Platzhalter ersetzt; du prüfst die maskierte Fassung vor jedem Senden. Die Zuordnung bleibt ausschließlich im Arbeitsspeicher – die Cloud sieht nie die Originale.</source><translation>Names, e-mail addresses, phone numbers, IBANs/cards and addresses are replaced locally by placeholders; you review the masked version before every send. The mapping stays in memory only – the cloud never sees the originals.</translation></message>
     <message><source>Auch Geldbeträge maskieren</source><translation>Mask amounts of money too</translation></message>
     <message><source>KI läuft nie automatisch: Sie verarbeitet ausschließlich den Clip, den du auswählst – plus Snippets, die du per @Name erwähnst.</source><translation>AI never runs on its own: it only processes the clip you select – plus snippets you mention with @Name.</translation></message>
+    <message><source>Lokale Modelle (einmaliger Download, danach offline)</source><translation>Local models (one-time download, offline afterwards)</translation></message>
+    <message><source>Tavrin enthält keine KI-Modellgewichte. Erst ein Klick auf „Laden“ lädt das gewählte, kommerziell geprüfte Modell von Hugging Face. Dabei sieht der Downloadanbieter technische Verbindungsdaten wie deine IP-Adresse, aber keine Zwischenablage-Inhalte.</source><translation>Tavrin contains no AI model weights. Only a click on “Download” fetches the chosen, commercially vetted model from Hugging Face. The download provider sees technical connection data such as your IP address, but no clipboard contents.</translation></message>
+    <message><source>Dieser Computer</source><translation>This computer</translation></message>
+    <message><source>%lld GB Arbeitsspeicher</source><translation>%lld GB memory</translation></message>
+    <message><source>Stärkere Modelle für Computer mit 16 GB+ RAM</source><translation>Stronger models for computers with 16 GB+ RAM</translation></message>
+    <message><source>Speicherort: </source><translation>Location: </translation></message>
+    <message><source>%lld GB empfohlen</source><translation>%lld GB recommended</translation></message>
+    <message><source>Quelle ↗</source><translation>Source ↗</translation></message>
+    <message><source>Lizenz: </source><translation>License: </translation></message>
+    <message><source>Prüfstand </source><translation>Revision </translation></message>
+    <message><source>Laden</source><translation>Download</translation></message>
+    <message><source>Verwenden</source><translation>Use</translation></message>
+    <message><source>Modell löschen</source><translation>Delete model</translation></message>
+    <message><source>Download fehlgeschlagen: %@</source><translation>Download failed: %@</translation></message>
+    <message><source>Qwen 3 (1,7B)</source><translation>Qwen 3 (1.7B)</translation></message>
+    <message><source>~4,7 GB</source><translation>~4.7 GB</translation></message>
+    <message><source>~1,3 GB</source><translation>~1.3 GB</translation></message>
+    <message><source>~9,0 GB</source><translation>~9.0 GB</translation></message>
+    <message><source>~19,9 GB</source><translation>~19.9 GB</translation></message>
+    <message><source>Empfohlen: beste Antwortqualität, sehr gutes Deutsch – braucht ~6 GB RAM.</source><translation>Recommended: best answer quality, very good German – needs ~6 GB RAM.</translation></message>
+    <message><source>Sehr schnell und klein – für kurze Umformulierungen auf sparsamen Computern.</source><translation>Very fast and small – for short rewordings on modest computers.</translation></message>
+    <message><source>Deutlich stärkere Formulierungen – braucht ~11 GB freien RAM (Computer mit 16 GB+).</source><translation>Much stronger wording – needs ~11 GB of free RAM (computers with 16 GB+).</translation></message>
+    <message><source>Nahe Cloud-Qualität, komplett offline – braucht ~22 GB freien RAM (Computer mit 32 GB+).</source><translation>Close to cloud quality, completely offline – needs ~22 GB of free RAM (computers with 32 GB+).</translation></message>
+    <message><source>Das gewählte lokale Modell ist nicht vollständig heruntergeladen und geprüft – lade es in den Einstellungen → KI herunter.</source><translation>The chosen local model is not completely downloaded and verified – download it in Settings → AI.</translation></message>
+    <message><source>Lokale Modelle können in dieser Ausgabe nicht geladen werden.</source><translation>Local models cannot be loaded in this edition.</translation></message>
+    <message><source>Unsicherer Katalogeintrag: %1</source><translation>Unsafe catalogue entry: %1</translation></message>
+    <message><source>Für dieses Modell sind keine geprüften Dateien hinterlegt.</source><translation>No verified files are on record for this model.</translation></message>
+    <message><source>Für „%1“ sind keine geprüfte Größe und Prüfsumme hinterlegt.</source><translation>No verified size and checksum are on record for “%1”.</translation></message>
+    <message><source>Der Ordner kann nicht angelegt werden.</source><translation>The folder cannot be created.</translation></message>
+    <message><source>An dieser Stelle liegt keine gewöhnliche Datei.</source><translation>There is no ordinary file at this place.</translation></message>
+    <message><source>Dieses Modell wird bereits heruntergeladen.</source><translation>This model is already being downloaded.</translation></message>
+    <message><source>Der Modell-Server antwortete mit Status %1 für „%2“.</source><translation>The model server answered with status %1 for “%2”.</translation></message>
+    <message><source>Keine Verbindung zum Modell-Server: %1</source><translation>No connection to the model server: %1</translation></message>
+    <message><source>„%1“ hat nicht die geprüfte Größe – die Datei wurde verworfen.</source><translation>“%1” does not have the verified size – the file was discarded.</translation></message>
+    <message><source>„%1“ stimmt nicht mit der geprüften Prüfsumme überein – die Datei wurde verworfen.</source><translation>“%1” does not match the verified checksum – the file was discarded.</translation></message>
+    <message><source>Die Modelldatei konnte nicht gespeichert werden: %1</source><translation>The model file could not be saved: %1</translation></message>
     <message><source>Cloud-Zugang</source><translation>Cloud access</translation></message>
     <message><source>Anbieter:</source><translation>Provider:</translation></message>
     <message><source>Wichtig: Ein Chat-Abo des Anbieters (ChatGPT Plus, Claude Pro …) genügt NICHT – nötig ist ein API-Key (Bezahlung nach Verbrauch) aus dessen Entwicklerkonsole.</source><translation>Important: a chat subscription (ChatGPT Plus, Claude Pro …) is NOT enough – you need an API key (pay as you go) from the provider's developer console.</translation></message>

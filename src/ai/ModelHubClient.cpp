@@ -3,19 +3,425 @@
 #include "CancellationToken.h"
 #include "ModelHubError.h"
 
+#include <AppLanguage.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kTransferTimeoutMs = 60'000;
+// How often a cancel request is looked at while a transfer runs.
+constexpr int kCancelPollMs = 50;
+// A connection that breaks after bringing new bytes is resumed at once; this many breaks in a
+// row without a single new byte end the download.
+constexpr int kResumeAttempts = 5;
+constexpr qint64 kReadChunk = 1 << 20;
+constexpr qint64 kManifestLimit = 64 * 1024;
+const QString kPartSuffix = QStringLiteral(".part");
+const QString kManifestSuffix = QStringLiteral(".complete.json");
+
+bool isHex(const QString& text, qsizetype length) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]*$"));
+    return text.size() == length && hex.match(text).hasMatch();
+}
+
+// The repository id: two safe segments of letters, digits, ".", "_" and "-".
+bool isSafeRepository(const QString& repository) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z0-9._-]+/[A-Za-z0-9._-]+$"));
+    return pattern.match(repository).hasMatch() &&
+           ModelHubClient::isSafeRelativePath(repository);
+}
+
+struct DigestContext {
+    DigestContext() : ctx(EVP_MD_CTX_new()) {
+        if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) {
+            throw ModelHubError::fileSystem(QStringLiteral("SHA-256"));
+        }
+    }
+    ~DigestContext() { EVP_MD_CTX_free(ctx); }
+    DigestContext(const DigestContext&) = delete;
+    DigestContext& operator=(const DigestContext&) = delete;
+
+    void reset() { EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr); }
+    void update(const char* data, qint64 size) { EVP_DigestUpdate(ctx, data, size_t(size)); }
+    QByteArray hexDigest() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_DigestFinal_ex(ctx, digest, &length);
+        return QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex();
+    }
+
+    EVP_MD_CTX* ctx;
+};
+
+// True when `path` exists as a symbolic link (dangling or not).
+bool isLink(const QString& path) {
+    return QFileInfo(path).isSymLink();
+}
+
+// Every folder from `root` (exclusive) down to `folder` (inclusive) that exists is a real
+// folder, not a link and not a file.
+bool foldersAreReal(const QString& root, const QString& folder) {
+    const QString relative = QDir(root).relativeFilePath(folder);
+    QString current = root;
+    for (const QString& segment : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += QLatin1Char('/') + segment;
+        const QFileInfo info(current);
+        if (info.isSymLink()) {
+            return false;
+        }
+        if (!info.exists()) {
+            return true;
+        }
+        if (!info.isDir()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString systemDetail(const QString& path, const QString& message) {
+    return QDir::toNativeSeparators(path) + QStringLiteral(": ") + message;
+}
+
+// Removes `path` when it is a file or a link (the link itself); true when nothing is left.
+bool removeEntry(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        return true;
+    }
+    if (info.isDir() && !info.isSymLink()) {
+        return false;  // a folder where a file belongs is not ours to empty
+    }
+    return QFile::remove(path);
+}
+
+// One file's transfer into its ".part" file: hashing while writing, resuming with a Range
+// request, reporting the bytes of the part file as they grow.
+class FileTransfer {
+public:
+    FileTransfer(QNetworkAccessManager& network, const CancellationToken& cancel, QUrl url,
+                 const ModelFile& file, QString partPath, std::function<void(qint64)> grown)
+        : m_network(network),
+          m_cancel(cancel),
+          m_url(std::move(url)),
+          m_file(file),
+          m_partPath(std::move(partPath)),
+          m_grown(std::move(grown)) {}
+
+    // Leaves a verified part file, or throws. A cut connection is resumed where it broke; a
+    // part file that holds nothing is not left behind.
+    void run() {
+        try {
+            transfer();
+        } catch (...) {
+            if (m_written == 0) {
+                m_part.close();
+                QFile::remove(m_partPath);
+            }
+            throw;
+        }
+    }
+
+private:
+    void transfer() {
+        openPart();
+        int failuresInARow = 0;
+        while (m_written < m_file.size) {
+            const qint64 before = m_written;
+            const std::optional<ModelHubError> failure = fetchOnce();
+            if (!failure) {
+                break;
+            }
+            if (failure->kind() != ModelHubError::Kind::transportFailure) {
+                throw *failure;
+            }
+            failuresInARow = m_written > before ? 0 : failuresInARow + 1;
+            if (failuresInARow >= kResumeAttempts) {
+                throw *failure;
+            }
+        }
+        m_part.close();
+        if (m_written != m_file.size) {
+            QFile::remove(m_partPath);
+            throw ModelHubError::sizeMismatch(m_file.path);
+        }
+        if (m_digest.hexDigest() != m_file.sha256) {
+            QFile::remove(m_partPath);
+            throw ModelHubError::digestMismatch(m_file.path);
+        }
+    }
+
+    // Opens the part file for appending and hashes what it holds already.
+    void openPart() {
+        m_part.setFileName(m_partPath);
+        if (QFileInfo(m_partPath).size() > m_file.size) {
+            QFile::remove(m_partPath);
+        }
+        if (!m_part.open(QIODevice::ReadWrite)) {
+            throw ModelHubError::fileSystem(systemDetail(m_partPath, m_part.errorString()));
+        }
+        QByteArray buffer;
+        while (!(buffer = m_part.read(kReadChunk)).isEmpty()) {
+            m_digest.update(buffer.constData(), buffer.size());
+            m_written += buffer.size();
+        }
+        m_grown(m_written);
+    }
+
+    void restartPart() {
+        m_part.resize(0);
+        m_part.seek(0);
+        m_digest.reset();
+        m_written = 0;
+    }
+
+    // One request from what the part file holds; none when the body ended normally.
+    std::optional<ModelHubError> fetchOnce() {
+        QNetworkRequest request(m_url);
+        // Nothing is cached, no cookie is read or written and no credential is ever attached;
+        // redirects (a hub's downloads live on other hosts) keep every header of this request.
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute,
+                             QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute,
+                             QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute,
+                             QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setMaximumRedirectsAllowed(10);
+        request.setTransferTimeout(kTransferTimeoutMs);
+        request.setRawHeader("Accept-Encoding", "identity");
+        const qint64 offset = m_written;
+        if (offset > 0) {
+            request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + "-");
+        }
+
+        QNetworkReply* reply = m_network.get(request);
+        std::unique_ptr<QNetworkReply> owner(reply);
+        std::optional<ModelHubError> failure;
+        bool headersChecked = false;
+        bool cancelled = false;
+        QEventLoop loop;
+
+        const auto fail = [&](ModelHubError error) {
+            if (!failure) {
+                failure = std::move(error);
+            }
+            reply->abort();
+        };
+        const auto checkHeaders = [&] {
+            if (headersChecked) {
+                return;
+            }
+            headersChecked = true;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status == 206 && offset > 0) {
+                const QByteArray range = reply->rawHeader("Content-Range");
+                static const QRegularExpression start(QStringLiteral("^bytes (\\d+)-"));
+                const auto match = start.match(QString::fromLatin1(range));
+                if (!match.hasMatch() || match.captured(1).toLongLong() != offset) {
+                    // Bytes from elsewhere in the file would corrupt the part: start over.
+                    restartPart();
+                    fail(ModelHubError::transportFailure(QStringLiteral("Content-Range")));
+                }
+                return;
+            }
+            if (status == 200) {
+                if (offset > 0) {
+                    restartPart();  // the server ignored the range and sends the whole file
+                }
+                return;
+            }
+            if (status == 416) {
+                // The part no longer fits what the server holds: start again from nothing.
+                restartPart();
+                fail(ModelHubError::transportFailure(QStringLiteral("416")));
+                return;
+            }
+            fail(ModelHubError::httpStatus(status, m_file.path));
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+            // Redirect answers carry no body of ours; only the final answer counts.
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status >= 300 && status < 400) {
+                return;
+            }
+            checkHeaders();
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+            checkHeaders();
+            if (failure) {
+                return;
+            }
+            const QByteArray bytes = reply->readAll();
+            if (m_written + bytes.size() > m_file.size) {
+                m_part.close();
+                QFile::remove(m_partPath);
+                fail(ModelHubError::sizeMismatch(m_file.path));
+                return;
+            }
+            if (m_part.write(bytes) != bytes.size()) {
+                fail(ModelHubError::fileSystem(systemDetail(m_partPath, m_part.errorString())));
+                return;
+            }
+            m_digest.update(bytes.constData(), bytes.size());
+            m_written += bytes.size();
+            m_grown(m_written);
+        });
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (m_cancel.isCancelled()) {
+                cancelled = true;
+                reply->abort();
+            }
+        });
+        poll.start(kCancelPollMs);
+        if (m_cancel.isCancelled()) {
+            cancelled = true;
+        } else {
+            loop.exec();
+        }
+        poll.stop();
+        if (cancelled) {
+            m_part.flush();
+            throw ModelHubError::cancelled();
+        }
+        if (failure) {
+            return failure;
+        }
+        if (reply->error() != QNetworkReply::NoError) {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status >= 300) {
+                // An error status, or a redirect that was not followed (to plain HTTP, or one
+                // too many): asking again gives the same answer.
+                return ModelHubError::httpStatus(status, m_file.path);
+            }
+            if (reply->error() == QNetworkReply::InsecureRedirectError ||
+                reply->error() == QNetworkReply::TooManyRedirectsError) {
+                return ModelHubError::httpStatus(status, m_file.path);
+            }
+            return ModelHubError::transportFailure(reply->errorString());
+        }
+        if (!headersChecked) {
+            checkHeaders();
+            if (failure) {
+                return failure;
+            }
+        }
+        if (!m_part.flush()) {
+            return ModelHubError::fileSystem(systemDetail(m_partPath, m_part.errorString()));
+        }
+        if (m_written < m_file.size) {
+            // The server ended its answer normally, short of the pinned size: the file it holds
+            // is another one.
+            m_part.close();
+            QFile::remove(m_partPath);
+            return ModelHubError::sizeMismatch(m_file.path);
+        }
+        return std::nullopt;
+    }
+
+    QNetworkAccessManager& m_network;
+    const CancellationToken& m_cancel;
+    QUrl m_url;
+    const ModelFile& m_file;
+    QString m_partPath;
+    std::function<void(qint64)> m_grown;
+    QFile m_part;
+    DigestContext m_digest;
+    qint64 m_written = 0;
+};
+
+QJsonObject manifestOf(const ModelFileSet& set) {
+    QJsonArray files;
+    for (const ModelFile& file : set.files) {
+        files.append(QJsonObject{{QStringLiteral("path"), file.path},
+                                 {QStringLiteral("size"), QString::number(file.size)},
+                                 {QStringLiteral("sha256"), QString::fromLatin1(file.sha256)}});
+    }
+    return QJsonObject{{QStringLiteral("repository"), set.repository},
+                       {QStringLiteral("revision"), set.revision},
+                       {QStringLiteral("files"), files}};
+}
+
+}  // namespace
+
 QUrl ModelHubClient::defaultHubBase() {
     return QUrl(QStringLiteral("https://huggingface.co"));
 }
 
 ModelHubClient::ModelHubClient(QUrl hubBase, QString downloadBase)
-    : m_hubBase(std::move(hubBase)), m_downloadBase(std::move(downloadBase)) {}
+    : m_hubBase(std::move(hubBase)), m_downloadBase(QDir::cleanPath(std::move(downloadBase))) {}
 
-std::optional<QString> ModelHubClient::checkFileSet(const ModelFileSet&) {
-    return std::nullopt;
+bool ModelHubClient::isSafeRelativePath(const QString& path) {
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) ||
+        path.contains(QLatin1Char('\\')) || path.contains(QChar(u'\0'))) {
+        return false;
+    }
+    for (const QString& segment : path.split(QLatin1Char('/'))) {
+        if (segment.isEmpty() || segment == QLatin1String(".") ||
+            segment == QLatin1String("..")) {
+            return false;
+        }
+        for (const QChar c : segment) {
+            if (c.category() == QChar::Other_Control) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
-bool ModelHubClient::isSafeRelativePath(const QString&) {
-    return false;
+std::optional<QString> ModelHubClient::checkFileSet(const ModelFileSet& set) {
+    const auto unsafe = [](const QString& what) {
+        return localized(QStringLiteral("Unsicherer Katalogeintrag: %1")).arg(what);
+    };
+    if (!isSafeRepository(set.repository)) {
+        return unsafe(set.repository);
+    }
+    if (!isHex(set.revision, 40)) {
+        return unsafe(set.revision);
+    }
+    if (set.files.isEmpty()) {
+        return localized(QStringLiteral("Für dieses Modell sind keine geprüften Dateien hinterlegt."));
+    }
+    QSet<QString> seen;
+    for (const ModelFile& file : set.files) {
+        if (!isSafeRelativePath(file.path) || file.path.endsWith(kPartSuffix) ||
+            file.path.endsWith(kManifestSuffix) || seen.contains(file.path)) {
+            return unsafe(file.path);
+        }
+        seen.insert(file.path);
+        if (file.size <= 0 || !isHex(QString::fromLatin1(file.sha256), 64)) {
+            return localized(
+                       QStringLiteral("Für „%1“ sind keine geprüfte Größe und Prüfsumme hinterlegt."))
+                .arg(file.path);
+        }
+    }
+    return std::nullopt;
 }
 
 QString ModelHubClient::repositoryFolder(const ModelFileSet& set) const {
@@ -26,27 +432,192 @@ QString ModelHubClient::filePath(const ModelFileSet& set, const ModelFile& file)
     return repositoryFolder(set) + QLatin1Char('/') + file.path;
 }
 
-QUrl ModelHubClient::fileUrl(const ModelFileSet&, const ModelFile&) const {
-    return {};
-}
-
-bool ModelHubClient::isComplete(const ModelFileSet&) const {
-    return false;
-}
-
-void ModelHubClient::download(const ModelFileSet&, const ProgressHandler&,
-                              const CancellationToken&) {
-    throw ModelHubError::cancelled();
-}
-
-bool ModelHubClient::remove(const ModelFileSet&) {
-    return false;
-}
-
-bool ModelHubClient::isDownloading(const ModelFileSet&) const {
-    return false;
+QUrl ModelHubClient::fileUrl(const ModelFileSet& set, const ModelFile& file) const {
+    QUrl url = m_hubBase;
+    QString base = url.path();
+    while (base.endsWith(QLatin1Char('/'))) {
+        base.chop(1);
+    }
+    url.setPath(base + QLatin1Char('/') + set.repository + QStringLiteral("/resolve/") +
+                set.revision + QLatin1Char('/') + file.path);
+    return url;
 }
 
 QString ModelHubClient::manifestPath(const ModelFileSet& set) const {
-    return repositoryFolder(set);
+    return filePath(set, set.files.value(0)) + kManifestSuffix;
+}
+
+bool ModelHubClient::isComplete(const ModelFileSet& set) const {
+    if (checkFileSet(set)) {
+        return false;
+    }
+    const QString modelsRoot = m_downloadBase + QStringLiteral("/models");
+    QFile manifest(manifestPath(set));
+    if (isLink(manifest.fileName()) || !manifest.open(QIODevice::ReadOnly) ||
+        manifest.size() > kManifestLimit) {
+        return false;
+    }
+    const QJsonDocument stored = QJsonDocument::fromJson(manifest.readAll());
+    if (!stored.isObject() || stored.object() != manifestOf(set)) {
+        return false;
+    }
+    for (const ModelFile& file : set.files) {
+        const QString path = filePath(set, file);
+        const QFileInfo info(path);
+        if (!foldersAreReal(modelsRoot, info.absolutePath()) || info.isSymLink() ||
+            !info.isFile() || info.size() != file.size) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ModelHubClient::download(const ModelFileSet& set, const ProgressHandler& progress,
+                              const CancellationToken& cancel) {
+    if (const std::optional<QString> problem = checkFileSet(set)) {
+        throw ModelHubError::invalidEntry(*problem);
+    }
+    const QString key = manifestPath(set);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_running.contains(key)) {
+            throw ModelHubError::alreadyDownloading(set.repository);
+        }
+        m_running.insert(key);
+    }
+    struct Unregister {
+        ModelHubClient* client;
+        QString key;
+        ~Unregister() {
+            std::lock_guard lock(client->m_mutex);
+            client->m_running.remove(key);
+        }
+    } unregister{this, key};
+
+    const QString modelsRoot = m_downloadBase + QStringLiteral("/models");
+    const qint64 total = set.totalSize();
+    qint64 inPlace = 0;
+    double reported = -1;
+    const auto report = [&](qint64 current) {
+        const double fraction = std::clamp(double(inPlace + current) / double(total), 0.0, 1.0);
+        if (fraction > reported && progress) {
+            reported = fraction;
+            progress(fraction);
+        }
+    };
+
+    // A set downloaded anew starts without the old manifest: it is written last again.
+    if (QFileInfo(key).exists() || isLink(key)) {
+        if (isComplete(set)) {
+            report(total);
+            return;
+        }
+        removeEntry(key);
+    }
+
+    QNetworkAccessManager network;
+    network.setAutoDeleteReplies(false);
+    for (const ModelFile& file : set.files) {
+        const QString path = filePath(set, file);
+        const QFileInfo info(path);
+        const QString folder = info.absolutePath();
+        if (!foldersAreReal(modelsRoot, folder) || !QDir().mkpath(folder) ||
+            !foldersAreReal(modelsRoot, folder)) {
+            throw ModelHubError::fileSystem(systemDetail(
+                folder, localized(QStringLiteral("Der Ordner kann nicht angelegt werden."))));
+        }
+        if (info.isSymLink() || info.isDir() || isLink(path + kPartSuffix)) {
+            throw ModelHubError::fileSystem(systemDetail(
+                path, localized(QStringLiteral("An dieser Stelle liegt keine gewöhnliche Datei."))));
+        }
+        // A file in its place was renamed there only after its digest matched.
+        if (info.isFile() && info.size() == file.size) {
+            inPlace += file.size;
+            report(0);
+            continue;
+        }
+        if (info.exists() && !QFile::remove(path)) {
+            throw ModelHubError::fileSystem(systemDetail(path, QString()));
+        }
+        if (cancel.isCancelled()) {
+            throw ModelHubError::cancelled();
+        }
+        FileTransfer transfer(network, cancel, fileUrl(set, file), file, path + kPartSuffix,
+                              report);
+        transfer.run();
+        QFile part(path + kPartSuffix);
+        if (!part.rename(path)) {
+            throw ModelHubError::fileSystem(systemDetail(path, part.errorString()));
+        }
+        inPlace += file.size;
+        report(0);
+    }
+
+    QSaveFile manifest(key);
+    if (!manifest.open(QIODevice::WriteOnly) ||
+        manifest.write(QJsonDocument(manifestOf(set)).toJson()) < 0 || !manifest.commit()) {
+        throw ModelHubError::fileSystem(systemDetail(key, manifest.errorString()));
+    }
+    report(total - inPlace);
+}
+
+bool ModelHubClient::remove(const ModelFileSet& set) {
+    if (checkFileSet(set)) {
+        return false;
+    }
+    const QString modelsRoot = m_downloadBase + QStringLiteral("/models");
+    bool clean = true;
+    // The manifest goes first: a set that is half removed never counts as complete.
+    QStringList entries{manifestPath(set)};
+    for (const ModelFile& file : set.files) {
+        entries << filePath(set, file) << filePath(set, file) + kPartSuffix;
+    }
+    for (const QString& entry : std::as_const(entries)) {
+        const QString folder = QFileInfo(entry).absolutePath();
+        if (!foldersAreReal(modelsRoot, folder)) {
+            // A link on the way leads out of the download base: remove the link, not its target.
+            QString current = modelsRoot;
+            for (const QString& segment : QDir(modelsRoot)
+                                              .relativeFilePath(folder)
+                                              .split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+                current += QLatin1Char('/') + segment;
+                if (isLink(current)) {
+                    clean = QFile::remove(current) && clean;
+                    break;
+                }
+                if (!QFileInfo(current).isDir()) {
+                    break;
+                }
+            }
+            continue;
+        }
+        clean = removeEntry(entry) && clean;
+    }
+    // Folders left empty, from the deepest up to (not including) the models root.
+    QStringList folders;
+    for (const ModelFile& file : set.files) {
+        QString folder = QFileInfo(filePath(set, file)).absolutePath();
+        while (folder.startsWith(modelsRoot + QLatin1Char('/'))) {
+            if (!folders.contains(folder)) {
+                folders.append(folder);
+            }
+            folder = QFileInfo(folder).absolutePath();
+        }
+    }
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : std::as_const(folders)) {
+        if (!isLink(folder)) {
+            QDir().rmdir(folder);
+        }
+    }
+    return clean && !isComplete(set);
+}
+
+bool ModelHubClient::isDownloading(const ModelFileSet& set) const {
+    if (set.files.isEmpty()) {
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    return m_running.contains(manifestPath(set));
 }

@@ -7,12 +7,12 @@
 #include "neighbours/HeadlessOnboardingController.h"
 #include "neighbours/HeadlessPanelController.h"
 #include "neighbours/HeadlessVoiceController.h"
-#include "neighbours/LocalModelProvider.h"
 
 #include <AIService.h>
 #include <CaptureSaveQueue.h>
 #include <VoiceTranscriber.h>
 #include <CloudProvider.h>
+#include <LocalModelProvider.h>
 #include <Clipboard.h>
 #include <KeyWatcher.h>
 #include <OwnerAuth.h>
@@ -81,7 +81,16 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     m_pasteService =
         std::make_unique<PasteService>(*m_parts.clipboard, *m_parts.windowSystem,
                                        *m_parts.syntheticInput, *m_parts.scheduler);
-    m_localModelProvider = std::make_unique<LocalModelProvider>(*m_parts.settingsBackend);
+    LocalModelProvider::Setup localModels;
+    if (m_parts.localModelCatalogue) {
+        localModels.catalogue = *m_parts.localModelCatalogue;
+    }
+    localModels.hubBase = m_parts.modelHubBase;
+    localModels.modelsFolder = m_parts.localModelsFolder;
+    localModels.runtime = m_parts.localRuntime;
+    localModels.tasks = m_parts.taskRunner;
+    m_localModelProvider =
+        std::make_unique<LocalModelProvider>(*m_parts.settingsBackend, std::move(localModels));
     if (m_parts.secretStore != nullptr) {
         m_cloudProvider = std::make_unique<CloudProvider>(
             *m_parts.settingsBackend, *m_parts.secretStore, *m_parts.taskRunner);
@@ -96,6 +105,7 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     voice.engines = m_parts.speechEngines;
     voice.catalog = m_parts.speechCatalogue;
     voice.modelsFolder = m_parts.speechModelsFolder;
+    voice.hubBase = m_parts.modelHubBase;
     voice.information = m_parts.programInformation;
     voice.writeDiagnostic = [this](const QString& line) { writeDiagnostic(line); };
     m_voiceTranscriber = std::make_unique<VoiceTranscriber>(std::move(voice));

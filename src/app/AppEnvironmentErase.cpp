@@ -4,9 +4,9 @@
 
 #include "AppEnvironmentCore.h"
 #include "RepeatingTimer.h"
-#include "neighbours/LocalModelProvider.h"
 
 #include <CaptureSaveQueue.h>
+#include <LocalModelProvider.h>
 #include <VoiceTranscriber.h>
 #include <LoginItem.h>
 #include <PasteStackController.h>

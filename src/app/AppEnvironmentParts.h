@@ -2,10 +2,13 @@
 
 #include "AppStorage.h"
 
+#include <LocalModelInfo.h>
 #include <WhisperModelInfo.h>
 
 #include <QDateTime>
 #include <QList>
+#include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -17,6 +20,7 @@ class Clipboard;
 class KeyWatcher;
 class LanguageRecognizer;
 class LibraryController;
+class LocalRuntime;
 class LoginItem;
 class OnboardingController;
 class OwnerAuth;
@@ -64,6 +68,14 @@ struct AppEnvironmentParts {
     // Tells the language of a copied text for the salutation. Without one only the cue words
     // of a text give its language.
     LanguageRecognizer* languageRecognizer = nullptr;
+    // The local language models: their catalogue (the built-in one when empty), the model
+    // hub's address (the public hub when empty), the "Models" folder in the application-support
+    // folder (when empty no model is stored or counts as downloaded) and the runtime that loads
+    // and runs them (without one no model is loaded and local answers fail).
+    std::optional<QList<LocalModelInfo>> localModelCatalogue;
+    QUrl modelHubBase;
+    QString localModelsFolder;
+    LocalRuntime* localRuntime = nullptr;
     // The current time; the system clock when empty.
     std::function<QDateTime()> clock;
     // Wipes every stored thing: database rows, the program's folders, its secret-store items
@@ -79,7 +91,7 @@ struct AppEnvironmentParts {
     // Speech input: the microphone (without one no recording starts), the loader of speech
     // models (without one no model loads), the speech-model catalogue (the built-in one when
     // empty) and the folder of the speech models, <application support>/Models/whisper (when
-    // empty no speech model is stored or counts as downloaded).
+    // empty no speech model is stored or counts as downloaded). Downloads come from modelHubBase.
     AudioSource* audioSource = nullptr;
     SpeechEngineLoader* speechEngines = nullptr;
     QList<WhisperModelInfo> speechCatalogue;

@@ -10,6 +10,7 @@
 #include "SingleInstance.h"
 
 #include <AppDatabase.h>
+#include <LocalModelProvider.h>
 #include <AppPaths.h>
 #include <AppLanguage.h>
 #include <BundleInfo.h>
@@ -308,6 +309,9 @@ int main(int argc, char** argv) {
     parts.makeStackHUDWindow = [&compositor](AppEnvironment& environment) {
         return QmlPasteStackHUDWindow::forEnvironment(environment, &compositor);
     };
+    // Local models live in the application-support folder only, so the full erase takes them.
+    parts.localModelsFolder = AppDatabase::appSupportDirectory(*paths) + QLatin1Char('/') +
+                              LocalModelProvider::kModelsFolderName;
     parts.eraseStoredData = [&](AppDatabase& database) {
         DataErasureService(database, *paths, *settingsBackend, secrets).eraseAll();
     };

@@ -1,5 +1,7 @@
 #include "AISettingsController.h"
 
+#include "LocalModelsSection.h"
+
 #include <AIError.h>
 #include <AIService.h>
 #include <APIKeyStoreError.h>
@@ -54,13 +56,29 @@ void AISettingsController::loadSettings() {
     m_customBaseURL = m_settings.stringValue(QString(CloudProvider::kCustomBaseURLKey));
     m_apiKeyInput.clear();
     refreshKeyPresence();
+    if (m_localModels) {
+        m_localModels->refresh();
+    }
     emit changed();
 }
 
 void AISettingsController::setLanguage(AppLanguage language) {
     m_language = language;
+    if (m_localModels) {
+        m_localModels->setLanguage(language);
+    }
     emit changed();
 }
+
+void AISettingsController::attachLocalModels(LocalModelsSection* section) {
+    m_localModels = section;
+    if (section) {
+        section->setParent(this);
+        section->setLanguage(m_language);
+    }
+}
+
+QObject* AISettingsController::localModelsObject() const { return m_localModels; }
 
 QString AISettingsController::text(const QString& key) const { return localized(key, m_language); }
 

@@ -15,6 +15,7 @@
 
 class AIService;
 class CloudProvider;
+class LocalModelsSection;
 class SettingsBackend;
 class TextPieceStream;
 
@@ -71,6 +72,7 @@ class AISettingsController : public QObject {
     Q_PROPERTY(QStringList styleRules READ styleRules NOTIFY changed)
     Q_PROPERTY(QString newInstruction READ newInstruction WRITE setNewInstruction NOTIFY changed)
     Q_PROPERTY(bool canAddStyleRule READ canAddStyleRule NOTIFY changed)
+    Q_PROPERTY(QObject* localModels READ localModelsObject CONSTANT)
 
 public:
     // The tag of the model picker's "Eigenes Modell …" row; never stored, never sent.
@@ -166,6 +168,13 @@ public:
     Q_INVOKABLE void addStyleRule();
     Q_INVOKABLE void removeStyleRule(int index);
 
+    // --- Local models ---------------------------------------------------------------------
+    // The section of the local language models, owned from here on; the window attaches it
+    // before the page loads. None: the page shows no local models.
+    void attachLocalModels(LocalModelsSection* section);
+    LocalModelsSection* localModels() const { return m_localModels; }
+    QObject* localModelsObject() const;
+
     // Spaces, tabs and other horizontal white space removed at both ends; line breaks stay.
     static QString trimmedHorizontally(const QString& text);
     // Green for a text beginning with "✓", red for any other.
@@ -203,4 +212,5 @@ private:
     bool m_testRunning = false;
     std::unique_ptr<TextPieceStream> m_testStream;
     QString m_testAnswer;
+    LocalModelsSection* m_localModels = nullptr;
 };

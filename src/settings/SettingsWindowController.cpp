@@ -15,6 +15,7 @@
 #include "AISettingsController.h"
 #include "AboutSettingsController.h"
 #include "GeneralSettingsController.h"
+#include "LocalModelsSection.h"
 #include "ActionSettingsController.h"
 #include "PlaceholderSettingsController.h"
 #include "PrivacySettingsController.h"
@@ -44,6 +45,8 @@ SettingsWindowController::SettingsWindowController(AppEnvironment& environment, 
             m_window->setKeyboardGrabEnabled(m_model->isRecording());
         }
     });
+    m_aiTab->attachLocalModels(new LocalModelsSection(environment.localModelProvider(),
+                                                      LocalModelsSection::installedMemoryBytes()));
     m_aiTab->setLanguage(environment.appLanguage());
     m_aboutTab->setLanguage(environment.appLanguage());
     m_placeholderTab->setLanguage(environment.appLanguage());

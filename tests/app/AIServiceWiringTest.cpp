@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 
 #include <AIService.h>
-#include <neighbours/LocalModelProvider.h>
+#include <LocalModelProvider.h>
 
 #include <FakeSecretStore.h>
 
@@ -26,7 +26,7 @@ TEST_F(AIServiceWiringTest, theEnvironmentOwnsTheServiceOverItsSettingsAndProvid
     EXPECT_EQ(service.currentProvider(), &env->localModelProvider());
     EXPECT_EQ(service.statusText(), std::nullopt);
 
-    // No model runtime yet: a local request ends with "no model loaded".
+    // No model selected: a local request ends with "no model loaded".
     auto stream = service.stream(QStringLiteral("Hallo"), std::nullopt, false);
     std::optional<AIError> error;
     QObject::connect(stream.get(), &TextPieceStream::failed, [&](const AIError& e) { error = e; });

@@ -6,8 +6,15 @@
 #include <PasteStackHUDController.h>
 #include <PasteboardWatcher.h>
 #include <TavrinError.h>
-#include <neighbours/LocalModelProvider.h>
+#include <DataErasureService.h>
+#include <LoopbackHttpServer.h>
+#include <LocalModelProvider.h>
 #include <VoiceTranscriber.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -171,6 +178,40 @@ TEST_F(AppEnvironmentTest, eraseWithoutAnInjectedEraserEmptiesTheDatabase) {
     e.eraseAllData();
     EXPECT_EQ(rowCount(), 0);
     EXPECT_EQ(rowCount(QStringLiteral("boardGroup")), 0);
+}
+
+TEST_F(AppEnvironmentTest, theFullEraseRemovesADownloadedModelsFolder) {
+    const QByteArray weights(50'000, 'w');
+    LocalModelInfo row = LocalModelInfo::catalog().first();
+    row.files = {ModelFile{QStringLiteral("model.gguf"), weights.size(),
+                           QCryptographicHash::hash(weights, QCryptographicHash::Sha256).toHex()}};
+    LoopbackHttpServer hub([&weights](const LoopbackHttpServer::Request& request) {
+        return LoopbackHttpServer::Response::file(request, weights);
+    });
+    QTemporaryDir appSupport;
+    AppEnvironmentParts p = parts();
+    p.localModelCatalogue = QList<LocalModelInfo>{row};
+    p.modelHubBase = QUrl(hub.url());
+    p.localModelsFolder = appSupport.path() + QStringLiteral("/Models");
+    p.eraseStoredData = [&](AppDatabase& database) {
+        DataErasureService(database, appSupport.path(), std::nullopt, settingsBackend, [] {})
+            .eraseAll();
+    };
+    build(std::move(p));
+
+    env->localModelProvider().download(row.id);
+    EXPECT_TRUE(env->localModelProvider().isDownloading());
+    EXPECT_THROW(env->eraseAllData(), AppEnvironment::DataErasureError);
+    taskRunner.runAll();
+    ASSERT_EQ(env->localModelProvider().state(row.id), LocalModelProvider::ModelState::downloaded);
+    ASSERT_TRUE(QFileInfo::exists(appSupport.path() + QStringLiteral("/Models/models/") + row.id +
+                                  QStringLiteral("/model.gguf")));
+
+    env->eraseAllData();
+    EXPECT_FALSE(QFileInfo::exists(appSupport.path() + QStringLiteral("/Models")));
+    EXPECT_EQ(env->localModelProvider().state(row.id),
+              LocalModelProvider::ModelState::notDownloaded);
+    EXPECT_EQ(env->localModelProvider().selectedModelID(), std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <CaptureMode.h>
 #include <RepeatingTimer.h>
-#include <neighbours/LocalModelProvider.h>
 #include <VoiceTranscriber.h>
 
 #include <FakeSettingsBackend.h>
@@ -24,23 +23,6 @@ TEST(CaptureModeTest, rawValuesRoundTripAndNothingElseParses) {
     for (const char* raw : {"", "Ein", "AUS", "active", " ein"}) {
         EXPECT_EQ(CaptureModes::fromRawValue(QString::fromUtf8(raw)), std::nullopt) << raw;
     }
-}
-
-TEST(LocalModelProviderTest, downloadStateAndResetAfterErasure) {
-    FakeSettingsBackend settings;
-    settings.setValue(QStringLiteral("aiSelectedLocalModel"), QStringLiteral("qwen"));
-    LocalModelProvider provider(settings, {QStringLiteral("qwen"), QStringLiteral("llama")});
-    EXPECT_EQ(provider.selectedModelID(), QStringLiteral("qwen"));
-    EXPECT_FALSE(provider.isDownloading());
-    provider.setState(QStringLiteral("llama"), LocalModelProvider::ModelState::downloading);
-    provider.setState(QStringLiteral("old"), LocalModelProvider::ModelState::downloaded);
-    EXPECT_TRUE(provider.isDownloading());
-
-    provider.resetAfterErasure();
-    EXPECT_FALSE(provider.isDownloading());
-    EXPECT_EQ(provider.selectedModelID(), std::nullopt);
-    EXPECT_FALSE(settings.hasStoredValue(QStringLiteral("aiSelectedLocalModel")));
-    EXPECT_EQ(provider.state(QStringLiteral("old")), LocalModelProvider::ModelState::notDownloaded);
 }
 
 TEST(VoiceTranscriberTest, resetAfterErasureClearsSelectionAndLanguage) {

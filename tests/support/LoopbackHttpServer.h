@@ -11,6 +11,9 @@
 // headers in order, body), and it counts the connections that the client closed before their
 // response was written out.
 //
+// `Response::file` answers like a file server: byte ranges for resumed downloads, pieces at a
+// pace, and connections cut in the middle of a body.
+//
 // Request bodies are read by "Content-Length" only. Header-only, Qt Core and Qt Network.
 
 #include <QByteArray>
@@ -29,6 +32,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -116,6 +120,41 @@ public:
             }
             if (finish) {
                 response.writes.append(Write{0, "0\r\n\r\n", {}});
+            }
+            return response;
+        }
+        // `content` served as a file server serves a download: "Range: bytes=N-" in `request`
+        // gives 206 with "Content-Range" (416 when N lies at or beyond the end), anything else
+        // 200 with the whole body. The body goes out in `pieces` writes, `delayMs` apart. With
+        // `cutAfter` >= 0 only that many body bytes go out, then the connection closes in the
+        // middle of the answer (a cut connection: the announced length never arrives).
+        static Response file(const Request& request, const QByteArray& content,
+                             qsizetype cutAfter = -1, int pieces = 1, int delayMs = 0) {
+            qsizetype start = 0;
+            const QByteArray range = request.header("Range");
+            if (range.startsWith("bytes=") && range.endsWith('-')) {
+                start = range.mid(6, range.size() - 7).toLongLong();
+                if (start >= content.size()) {
+                    return status(416, {},
+                                  "Content-Range: bytes */" +
+                                      QByteArray::number(content.size()) + "\r\n");
+                }
+            }
+            const QByteArray body = content.mid(start);
+            QByteArray head = statusLine(start > 0 ? 206 : 200) +
+                              "Content-Type: application/octet-stream\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\n";
+            if (start > 0) {
+                head += "Content-Range: bytes " + QByteArray::number(start) + "-" +
+                        QByteArray::number(content.size() - 1) + "/" +
+                        QByteArray::number(content.size()) + "\r\n";
+            }
+            Response response = raw(head + "Connection: close\r\n\r\n");
+            const QByteArray sent = cutAfter >= 0 ? body.left(cutAfter) : body;
+            const qsizetype step = std::max<qsizetype>(1, (sent.size() + pieces - 1) /
+                                                              std::max(1, pieces));
+            for (qsizetype at = 0; at < sent.size(); at += step) {
+                response.writes.append(Write{delayMs, sent.mid(at, step), {}});
             }
             return response;
         }
@@ -224,6 +263,7 @@ public:
     static QByteArray reason(int code) {
         switch (code) {
         case 200: return "OK";
+        case 206: return "Partial Content";
         case 301: return "Moved Permanently";
         case 302: return "Found";
         case 303: return "See Other";
@@ -233,6 +273,7 @@ public:
         case 401: return "Unauthorized";
         case 403: return "Forbidden";
         case 404: return "Not Found";
+        case 416: return "Range Not Satisfiable";
         case 429: return "Too Many Requests";
         case 500: return "Internal Server Error";
         case 503: return "Service Unavailable";

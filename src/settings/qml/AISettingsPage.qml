@@ -162,7 +162,19 @@ ScrollView {
             text: root.t("KI läuft nie automatisch: Sie verarbeitet ausschließlich den Clip, den du auswählst – plus Snippets, die du per @Name erwähnst.")
         }
 
-        // 2: local models (filled by a later change).
+        // 2: local models.
+        Loader {
+            objectName: "localModelsSection"
+            active: root.shows(2) && root.tab.localModels !== null
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: Component {
+                LocalModelsView {
+                    section: root.tab.localModels
+                    icons: root.icons
+                }
+            }
+        }
 
         // 3: cloud access.
         ColumnLayout {

@@ -1,0 +1,242 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The local language models of the "KI" tab: every value is the section's; what the user does
+// goes back to it ("Laden", "Verwenden", the trash button, the group opened or closed).
+ColumnLayout {
+    id: view
+    objectName: "localModelsView"
+
+    required property var section
+    required property var icons
+
+    readonly property color secondary: Qt.rgba(palette.windowText.r, palette.windowText.g,
+                                               palette.windowText.b, 0.65)
+    readonly property color tertiary: Qt.rgba(palette.windowText.r, palette.windowText.g,
+                                              palette.windowText.b, 0.45)
+    readonly property color orange: "#e07b00"
+    readonly property color green: "#2e9d4a"
+    readonly property color red: "#d7302a"
+    readonly property int caption: 11
+    readonly property int smallCaption: 10
+
+    spacing: 8
+
+    component Symbol: Image {
+        property string symbol
+        property color tint
+        property int size: 12
+        sourceSize.width: size
+        sourceSize.height: size
+        source: view.icons.url(symbol, tint)
+    }
+    component Link: Label {
+        property string address
+        font.pixelSize: view.smallCaption
+        color: palette.link
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: Qt.openUrlExternally(parent.address)
+        }
+    }
+
+    component ModelRow: RowLayout {
+        id: row
+        required property var modelData
+        objectName: "modelRow_" + modelData.id
+        Layout.fillWidth: true
+        Layout.topMargin: 2
+        Layout.bottomMargin: 2
+        spacing: 10
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 3
+
+            RowLayout {
+                spacing: 6
+                Label {
+                    text: row.modelData.title
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                }
+                Label {
+                    text: row.modelData.size
+                    font.pixelSize: view.caption
+                    color: view.secondary
+                }
+                Label {
+                    objectName: "memory"
+                    text: row.modelData.memory
+                    font.pixelSize: view.smallCaption
+                    font.weight: Font.Medium
+                    color: row.modelData.memoryShort ? view.orange : view.secondary
+                }
+                RowLayout {
+                    objectName: "active"
+                    visible: row.modelData.active
+                    spacing: 3
+                    Symbol { symbol: "checkmark.circle.fill"; tint: view.green; size: 11 }
+                    Label {
+                        text: row.modelData.activeText
+                        font.pixelSize: view.caption
+                        color: view.green
+                    }
+                }
+            }
+            Label {
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                text: row.modelData.description
+                font.pixelSize: view.caption
+                color: view.secondary
+            }
+            RowLayout {
+                spacing: 8
+                Link { text: row.modelData.sourceText; address: row.modelData.sourceURL }
+                Link { text: row.modelData.licenseText; address: row.modelData.licenseURL }
+                Label {
+                    text: row.modelData.revisionText
+                    font.pixelSize: view.smallCaption
+                    color: view.tertiary
+                }
+            }
+            RowLayout {
+                objectName: "progressLine"
+                visible: row.modelData.state === "downloading"
+                spacing: 8
+                ProgressBar {
+                    Layout.preferredWidth: 160
+                    from: 0
+                    to: 1
+                    value: row.modelData.progress
+                }
+                Label {
+                    objectName: "percent"
+                    // Room for "100 %", so the bar does not move as the digits change.
+                    Layout.preferredWidth: widest.advanceWidth
+                    horizontalAlignment: Text.AlignRight
+                    text: row.modelData.percentText
+                    font.pixelSize: view.caption
+                    color: view.secondary
+                    TextMetrics { id: widest; font.pixelSize: view.caption; text: "100 %" }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignTop
+            spacing: 6
+            Button {
+                objectName: "downloadButton"
+                visible: row.modelData.state === "notDownloaded"
+                text: row.modelData.downloadText
+                onClicked: view.section.startDownload(row.modelData.id)
+            }
+            Button {
+                objectName: "useButton"
+                visible: row.modelData.state === "downloaded" && !row.modelData.active
+                text: row.modelData.useText
+                onClicked: view.section.useModel(row.modelData.id)
+            }
+            ToolButton {
+                objectName: "deleteButton"
+                visible: row.modelData.state === "downloaded"
+                flat: true
+                icon.source: view.icons.url("trash", view.red)
+                icon.color: "transparent"
+                ToolTip.visible: hovered
+                ToolTip.text: row.modelData.deleteTip
+                onClicked: view.section.deleteModel(row.modelData.id)
+            }
+        }
+    }
+
+    Label {
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        wrapMode: Text.WordWrap
+        font.bold: true
+        text: view.section.header
+    }
+    Label {
+        Layout.fillWidth: true
+        wrapMode: Text.WordWrap
+        font.pixelSize: view.caption
+        color: view.secondary
+        text: view.section.intro
+    }
+    RowLayout {
+        spacing: 8
+        Label { text: view.section.memoryLabel; font.pixelSize: view.caption }
+        Label {
+            objectName: "memoryValue"
+            text: view.section.memoryValue
+            font.pixelSize: view.caption
+            color: view.secondary
+        }
+    }
+    Repeater {
+        model: view.section.standardRows
+        delegate: ModelRow {}
+    }
+
+    // The stronger models, collapsed until opened.
+    RowLayout {
+        objectName: "advancedToggle"
+        spacing: 6
+        Image {
+            sourceSize.width: 10
+            sourceSize.height: 10
+            rotation: view.section.showsAdvancedModels ? 90 : 0
+            source: view.icons.url("chevron.right", view.secondary)
+        }
+        Symbol { symbol: "bolt.fill"; tint: view.orange; size: 10 }
+        Label {
+            text: view.section.advancedLabel
+            font.pixelSize: 12
+            font.weight: Font.Medium
+        }
+        Label {
+            objectName: "advancedCount"
+            text: view.section.advancedCount
+            font.pixelSize: view.caption
+            color: view.tertiary
+        }
+        TapHandler {
+            onTapped: view.section.showsAdvancedModels = !view.section.showsAdvancedModels
+        }
+    }
+    ColumnLayout {
+        objectName: "advancedRows"
+        visible: view.section.showsAdvancedModels
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        spacing: 8
+        Repeater {
+            model: view.section.advancedRows
+            delegate: ModelRow {}
+        }
+    }
+
+    Label {
+        objectName: "downloadError"
+        visible: view.section.downloadError !== ""
+        Layout.fillWidth: true
+        wrapMode: Text.WordWrap
+        font.pixelSize: view.caption
+        color: view.red
+        text: view.section.downloadError
+    }
+    Label {
+        objectName: "storageLine"
+        Layout.fillWidth: true
+        wrapMode: Text.WrapAnywhere
+        font.pixelSize: view.smallCaption
+        color: view.tertiary
+        text: view.section.storageLine
+    }
+}

@@ -1,0 +1,395 @@
+#include <CancellationToken.h>
+#include <ModelHubClient.h>
+#include <ModelHubError.h>
+
+#include <LoopbackHttpServer.h>
+#include <QtApplicationEnvironment.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QCoreApplication>("ModelHubClientTest"));
+
+const QString kRepository = QStringLiteral("test-org/Tiny-Model-GGUF");
+const QString kRevision = QStringLiteral("0123456789abcdef0123456789abcdef01234567");
+
+QByteArray randomBytes(qsizetype size, quint32 seed) {
+    QRandomGenerator generator(seed);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& byte : bytes) {
+        byte = char(generator.bounded(256));
+    }
+    return bytes;
+}
+
+ModelFile pinned(const QString& path, const QByteArray& content) {
+    return ModelFile{path, content.size(),
+                     QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()};
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Two generated files of a fake repository, served at /{repo}/resolve/{rev}/{path}.
+class ModelHubClientTest : public ::testing::Test {
+protected:
+    ModelHubClientTest()
+        : first(randomBytes(300'000, 1)),
+          second(randomBytes(70'001, 2)),
+          set{kRepository, kRevision,
+              {pinned(QStringLiteral("tiny-00001-of-00002.gguf"), first),
+               pinned(QStringLiteral("tiny-00002-of-00002.gguf"), second)}} {}
+
+    QString resolvePath(const ModelFile& file) const {
+        return QStringLiteral("/%1/resolve/%2/%3").arg(kRepository, kRevision, file.path);
+    }
+    QByteArray contentAt(const QByteArray& path) const {
+        if (path == resolvePath(set.files[0]).toUtf8()) return first;
+        if (path == resolvePath(set.files[1]).toUtf8()) return second;
+        return {};
+    }
+    // Serves both files whole and honours ranges; anything else is 404.
+    LoopbackHttpServer::Response serve(const LoopbackHttpServer::Request& request) const {
+        const QByteArray content = contentAt(request.path());
+        if (content.isNull()) {
+            return LoopbackHttpServer::Response::status(404, "Entry not found");
+        }
+        return LoopbackHttpServer::Response::file(request, content);
+    }
+
+    ModelHubClient clientFor(const LoopbackHttpServer& server) const {
+        return ModelHubClient(QUrl(server.url()), folder.path());
+    }
+    QString modelFolder() const { return folder.path() + QStringLiteral("/models/") + kRepository; }
+    QStringList entriesOnDisk() const {
+        return QDir(modelFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System,
+                                             QDir::Name);
+    }
+
+    // Runs a download and returns its error, none on success; records every progress report.
+    std::optional<ModelHubError> download(ModelHubClient& client, const ModelFileSet& what,
+                                          const CancellationToken& cancel = CancellationToken()) {
+        try {
+            client.download(what, [this](double fraction) { fractions.append(fraction); }, cancel);
+        } catch (const ModelHubError& error) {
+            return error;
+        }
+        return std::nullopt;
+    }
+
+    QTemporaryDir folder;
+    QByteArray first;
+    QByteArray second;
+    ModelFileSet set;
+    QList<double> fractions;
+};
+
+TEST_F(ModelHubClientTest, followsARedirectToAnotherPortAndVerifiesEveryFileBeforeTheManifest) {
+    LoopbackHttpServer storage([this](const auto& request) { return serve(request); });
+    // The hub itself only points elsewhere, as a hub's signed download addresses do.
+    LoopbackHttpServer hub([&storage](const LoopbackHttpServer::Request& request) {
+        return LoopbackHttpServer::Response::redirect(
+            302, storage.url(QString::fromUtf8(request.path())).toUtf8());
+    });
+    ModelHubClient client = clientFor(hub);
+
+    ASSERT_FALSE(client.isComplete(set));
+    ASSERT_FALSE(download(client, set));
+
+    EXPECT_TRUE(client.isComplete(set));
+    EXPECT_EQ(readAll(client.filePath(set, set.files[0])), first);
+    EXPECT_EQ(readAll(client.filePath(set, set.files[1])), second);
+    EXPECT_EQ(entriesOnDisk(),
+              (QStringList{QStringLiteral("tiny-00001-of-00002.gguf"),
+                           QStringLiteral("tiny-00001-of-00002.gguf.complete.json"),
+                           QStringLiteral("tiny-00002-of-00002.gguf")}));
+    ASSERT_EQ(storage.requestCount(), 2);
+    for (const LoopbackHttpServer::Request& request : hub.requests() + storage.requests()) {
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_FALSE(request.hasHeader("Authorization"));
+        EXPECT_FALSE(request.hasHeader("Cookie"));
+    }
+    EXPECT_EQ(hub.requests()[0].path(), resolvePath(set.files[0]).toUtf8());
+    ASSERT_FALSE(fractions.isEmpty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_DOUBLE_EQ(fractions.last(), 1.0);
+    // The first file is a fraction of all bytes, not of its own.
+    EXPECT_TRUE(fractions.contains(double(first.size()) / double(first.size() + second.size())));
+}
+
+TEST_F(ModelHubClientTest, resumesACutConnectionWithARangeRequest) {
+    std::atomic<int> served{0};
+    LoopbackHttpServer hub([&](const LoopbackHttpServer::Request& request) {
+        const QByteArray content = contentAt(request.path());
+        // The first answer breaks off after 100,000 bytes.
+        return LoopbackHttpServer::Response::file(request, content,
+                                                  served++ == 0 ? 100'000 : -1);
+    });
+    ModelHubClient client = clientFor(hub);
+
+    ASSERT_FALSE(download(client, set));
+
+    EXPECT_TRUE(client.isComplete(set));
+    EXPECT_EQ(readAll(client.filePath(set, set.files[0])), first);
+    const QList<LoopbackHttpServer::Request> requests = hub.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_FALSE(requests[0].hasHeader("Range"));
+    EXPECT_EQ(requests[1].header("Range"), "bytes=100000-");
+    EXPECT_EQ(requests[1].path(), requests[0].path());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+}
+
+TEST_F(ModelHubClientTest, aLaterDownloadResumesFromThePartFileAndRestartsWhenTheRangeIsIgnored) {
+    // What an earlier, interrupted run left behind.
+    writeFile(modelFolder() + QStringLiteral("/tiny-00001-of-00002.gguf.part"), first.left(4096));
+    struct Case {
+        const char* name;
+        bool honoursRanges;
+    };
+    for (const Case& c : {Case{"ranges", true}, Case{"no ranges", false}}) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer hub([&](const LoopbackHttpServer::Request& request) {
+            const QByteArray content = contentAt(request.path());
+            if (c.honoursRanges) {
+                return LoopbackHttpServer::Response::file(request, content);
+            }
+            return LoopbackHttpServer::Response::status(200, content,
+                                                        "Content-Type: application/octet-stream\r\n");
+        });
+        ModelHubClient client = clientFor(hub);
+        ASSERT_FALSE(download(client, set));
+        EXPECT_TRUE(client.isComplete(set));
+        EXPECT_EQ(readAll(client.filePath(set, set.files[0])), first);
+        EXPECT_EQ(hub.requests().value(0).header("Range"), "bytes=4096-");
+        // The next round starts from the same leftover part.
+        ASSERT_TRUE(client.remove(set));
+        writeFile(modelFolder() + QStringLiteral("/tiny-00001-of-00002.gguf.part"),
+                  first.left(4096));
+    }
+}
+
+TEST_F(ModelHubClientTest, aBadAnswerKeepsNothingAndSaysWhatWentWrong) {
+    QByteArray tampered = first;
+    tampered[1000] = char(tampered[1000] ^ 0x01);
+    struct Case {
+        const char* name;
+        LoopbackHttpServer::Response (*answer)(const LoopbackHttpServer::Request&,
+                                               const QByteArray& tampered,
+                                               const QByteArray& content);
+        ModelHubError::Kind kind;
+    };
+    const Case cases[] = {
+        {"wrong digest",
+         [](const auto& request, const QByteArray& tampered, const QByteArray&) {
+             return LoopbackHttpServer::Response::file(request, tampered);
+         },
+         ModelHubError::Kind::digestMismatch},
+        {"short body",
+         [](const auto& request, const QByteArray&, const QByteArray& content) {
+             return LoopbackHttpServer::Response::file(request, content.left(content.size() - 7));
+         },
+         ModelHubError::Kind::sizeMismatch},
+        {"long body",
+         [](const auto& request, const QByteArray&, const QByteArray& content) {
+             return LoopbackHttpServer::Response::file(request, content + "extra");
+         },
+         ModelHubError::Kind::sizeMismatch},
+        {"404",
+         [](const auto&, const QByteArray&, const QByteArray&) {
+             return LoopbackHttpServer::Response::status(404, "Entry not found");
+         },
+         ModelHubError::Kind::httpStatus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer hub([&](const LoopbackHttpServer::Request& request) {
+            return c.answer(request, tampered, contentAt(request.path()));
+        });
+        ModelHubClient client = clientFor(hub);
+        const std::optional<ModelHubError> error = download(client, set);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), c.kind);
+        EXPECT_FALSE(error->description().isEmpty());
+        EXPECT_FALSE(client.isComplete(set));
+        EXPECT_EQ(entriesOnDisk(), QStringList()) << entriesOnDisk().join(u',').toStdString();
+        EXPECT_EQ(hub.requestCount(), 1);
+    }
+}
+
+TEST_F(ModelHubClientTest, anUnsafeOrUnpinnedRowIsRefusedBeforeAnythingIsFetchedOrWritten) {
+    LoopbackHttpServer hub([this](const auto& request) { return serve(request); });
+    ModelHubClient client = clientFor(hub);
+    struct Case {
+        const char* name;
+        std::function<void(ModelFileSet&)> spoil;
+    };
+    const Case cases[] = {
+        {"parent path", [](ModelFileSet& s) { s.files[1].path = QStringLiteral("../../evil"); }},
+        {"absolute path", [](ModelFileSet& s) { s.files[1].path = QStringLiteral("/tmp/evil"); }},
+        {"backslash", [](ModelFileSet& s) { s.files[1].path = QStringLiteral("a\\b.gguf"); }},
+        {"NUL", [](ModelFileSet& s) { s.files[1].path = QStringLiteral("a") + QChar(0) + "b"; }},
+        {"empty segment", [](ModelFileSet& s) { s.files[1].path = QStringLiteral("a//b"); }},
+        {"dot segment", [](ModelFileSet& s) { s.files[1].path = QStringLiteral("./b"); }},
+        {"empty path", [](ModelFileSet& s) { s.files[1].path.clear(); }},
+        {"a part file's name", [](ModelFileSet& s) { s.files[1].path += QStringLiteral(".part"); }},
+        {"same path twice", [](ModelFileSet& s) { s.files[1].path = s.files[0].path; }},
+        {"repository outside", [](ModelFileSet& s) { s.repository = QStringLiteral("../x"); }},
+        {"repository one level", [](ModelFileSet& s) { s.repository = QStringLiteral("x"); }},
+        {"revision a branch", [](ModelFileSet& s) { s.revision = QStringLiteral("main"); }},
+        {"no digest", [](ModelFileSet& s) { s.files[1].sha256.clear(); }},
+        {"upper-case digest", [](ModelFileSet& s) { s.files[1].sha256 = s.files[1].sha256.toUpper(); }},
+        {"no size", [](ModelFileSet& s) { s.files[1].size = 0; }},
+        {"no files", [](ModelFileSet& s) { s.files.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelFileSet spoiled = set;
+        c.spoil(spoiled);
+        EXPECT_TRUE(ModelHubClient::checkFileSet(spoiled));
+        const std::optional<ModelHubError> error = download(client, spoiled);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), ModelHubError::Kind::invalidEntry);
+        EXPECT_FALSE(client.isComplete(spoiled));
+        EXPECT_FALSE(client.remove(spoiled));
+    }
+    EXPECT_FALSE(ModelHubClient::checkFileSet(set));
+    EXPECT_EQ(hub.requestCount(), 0);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList());
+}
+
+TEST_F(ModelHubClientTest, aSecondDownloadOfTheSameSetIsRefusedWhileTheFirstRuns) {
+    // The body comes slowly enough for the second call to meet the first one running.
+    LoopbackHttpServer hub([this](const LoopbackHttpServer::Request& request) {
+        return LoopbackHttpServer::Response::file(request, contentAt(request.path()), -1, 20, 20);
+    });
+    ModelHubClient client = clientFor(hub);
+    std::optional<ModelHubError> firstError;
+    std::thread first([&] {
+        try {
+            client.download(set, {}, CancellationToken());
+        } catch (const ModelHubError& error) {
+            firstError = error;
+        }
+    });
+    ASSERT_TRUE(hub.waitForRequests(1));
+    EXPECT_TRUE(client.isDownloading(set));
+    const std::optional<ModelHubError> second = download(client, set);
+    first.join();
+
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->kind(), ModelHubError::Kind::alreadyDownloading);
+    EXPECT_FALSE(firstError);
+    EXPECT_TRUE(client.isComplete(set));
+    EXPECT_FALSE(client.isDownloading(set));
+    EXPECT_EQ(hub.requestCount(), 2);
+}
+
+TEST_F(ModelHubClientTest, cancellingKeepsThePartFileForALaterResume) {
+    LoopbackHttpServer hub([this](const LoopbackHttpServer::Request& request) {
+        return LoopbackHttpServer::Response::file(request, contentAt(request.path()), -1, 50, 20);
+    });
+    ModelHubClient client = clientFor(hub);
+    CancellationToken cancel;
+    std::optional<ModelHubError> error;
+    std::thread worker([&] { error = download(client, set, cancel); });
+    ASSERT_TRUE(LoopbackHttpServer::waitUntil([&] {
+        return QFileInfo(modelFolder() + QStringLiteral("/tiny-00001-of-00002.gguf.part")).size() >
+               20'000;
+    }));
+    cancel.cancel();
+    worker.join();
+
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), ModelHubError::Kind::cancelled);
+    EXPECT_FALSE(client.isComplete(set));
+    EXPECT_EQ(entriesOnDisk(), QStringList{QStringLiteral("tiny-00001-of-00002.gguf.part")});
+}
+
+TEST_F(ModelHubClientTest, onlyAMatchingManifestAndFilesAtTheirSizesCountAsComplete) {
+    LoopbackHttpServer hub([this](const auto& request) { return serve(request); });
+    ModelHubClient client = clientFor(hub);
+    ASSERT_FALSE(download(client, set));
+    ASSERT_TRUE(client.isComplete(set));
+
+    ModelFileSet otherRevision = set;
+    otherRevision.revision = QString(40, QLatin1Char('f'));
+    EXPECT_FALSE(client.isComplete(otherRevision));
+
+    // A file cut short after the download no longer counts.
+    QFile::resize(client.filePath(set, set.files[1]), 10);
+    EXPECT_FALSE(client.isComplete(set));
+    // A new download fetches that file alone and writes the manifest again.
+    ASSERT_FALSE(download(client, set));
+    EXPECT_TRUE(client.isComplete(set));
+    EXPECT_EQ(hub.requests().last().path(), resolvePath(set.files[1]).toUtf8());
+    EXPECT_EQ(hub.requestCount(), 3);
+
+    // Files without their manifest (an interrupted run) never count.
+    QFile::remove(modelFolder() + QStringLiteral("/tiny-00001-of-00002.gguf.complete.json"));
+    EXPECT_FALSE(client.isComplete(set));
+}
+
+TEST_F(ModelHubClientTest, removeDeletesOnlyTheSetsOwnFilesAndFollowsNoLink) {
+    LoopbackHttpServer hub([this](const auto& request) { return serve(request); });
+    ModelHubClient client = clientFor(hub);
+    ASSERT_FALSE(download(client, set));
+    writeFile(modelFolder() + QStringLiteral("/notes.txt"), "kept");
+
+    EXPECT_TRUE(client.remove(set));
+    EXPECT_FALSE(client.isComplete(set));
+    EXPECT_EQ(entriesOnDisk(), QStringList{QStringLiteral("notes.txt")});
+
+    // A repository folder that is a link to elsewhere: the link goes, its target stays whole.
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.path() + QStringLiteral("/tiny-00001-of-00002.gguf"), first);
+    QDir(modelFolder()).removeRecursively();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), modelFolder()));
+    EXPECT_FALSE(client.isComplete(set));
+    EXPECT_TRUE(client.remove(set));
+    EXPECT_FALSE(QFileInfo(modelFolder()).isSymLink());
+    EXPECT_EQ(readAll(elsewhere.path() + QStringLiteral("/tiny-00001-of-00002.gguf")), first);
+    // And a download never writes through such a link.
+    QDir().mkpath(QFileInfo(modelFolder()).absolutePath());
+    ASSERT_TRUE(QFile::link(elsewhere.path(), modelFolder()));
+    const std::optional<ModelHubError> error = download(client, set);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), ModelHubError::Kind::fileSystem);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("tiny-00001-of-00002.gguf")});
+}
+
+TEST(ModelHubClientAddressTest, filesAreFetchedFromResolveAtThePinnedRevision) {
+    const ModelHubClient client(QUrl(QStringLiteral("https://hub.example/")), QStringLiteral("/m"));
+    const ModelFileSet set{QStringLiteral("org/Name-GGUF"), kRevision,
+                           {ModelFile{QStringLiteral("sub/x.gguf"), 1, QByteArray(64, 'a')}}};
+    EXPECT_EQ(client.fileUrl(set, set.files[0]).toString(),
+              QStringLiteral("https://hub.example/org/Name-GGUF/resolve/") + kRevision +
+                  QStringLiteral("/sub/x.gguf"));
+    EXPECT_EQ(client.filePath(set, set.files[0]), QStringLiteral("/m/models/org/Name-GGUF/sub/x.gguf"));
+}
+
+}  // namespace
