@@ -348,3 +348,8 @@ void RecipientFieldsView::setFirstName(const QString& name) {
 void RecipientFieldsView::setLastName(const QString& name) {
     m_values.setLastName(name);
 }
+
+void RecipientFieldsView::languageDidChange() {
+    emit derivedChanged();
+    emit aiStateChanged();
+}

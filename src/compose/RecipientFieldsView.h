@@ -154,6 +154,9 @@ public:
     Q_INVOKABLE void setFirstName(const QString& name);
     Q_INVOKABLE void setLastName(const QString& name);
 
+    // Texts built here ("Herr", the AI button and its help) are read again by the view.
+    void languageDidChange();
+
 signals:
     void inputsChanged();
     void expandedChanged();

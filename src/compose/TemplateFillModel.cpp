@@ -37,6 +37,11 @@ TemplateFillModel::TemplateFillModel(AppEnvironment& environment, const QString&
         this);
     m_recipient->setTemplateText(templateText);
     connect(m_values, &RecipientValues::changed, this, &TemplateFillModel::canPasteChanged);
+    // The card stays open across a language switch; its own texts and the block's follow.
+    connect(&environment, &AppEnvironment::appLanguageChanged, this, [this] {
+        emit textsChanged();
+        m_recipient->languageDidChange();
+    });
 }
 
 TemplateFillModel::~TemplateFillModel() {

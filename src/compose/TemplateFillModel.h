@@ -29,10 +29,10 @@ class TemplateFillModel : public QObject {
     Q_PROPERTY(bool needsGender READ needsGender CONSTANT)
     Q_PROPERTY(int cardWidth READ cardWidth CONSTANT)
     Q_PROPERTY(QString symbol READ symbol CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
     Q_PROPERTY(QStringList customFields READ customFields CONSTANT)
     Q_PROPERTY(QStringList fieldLabels READ fieldLabels CONSTANT)
-    Q_PROPERTY(QString hint READ hint CONSTANT)
+    Q_PROPERTY(QString hint READ hint NOTIFY textsChanged)
     Q_PROPERTY(QObject* recipient READ recipientObject CONSTANT)
     Q_PROPERTY(QObject* values READ valuesObject CONSTANT)
     Q_PROPERTY(QString focusedField READ focusedField NOTIFY focusedFieldChanged)
@@ -96,6 +96,8 @@ signals:
     void focusedFieldChanged();
     void canPasteChanged();
     void detectedFromCopyChanged();
+    // The interface language changed: texts built here are read again.
+    void textsChanged();
 
 private:
     void prefillRecipient();

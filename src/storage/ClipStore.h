@@ -19,6 +19,7 @@
 #include <utility>
 
 class ClipSearchIndex;
+class TransactionPacer;
 
 // The repository of the clip history: one row of table clipItem per clip, every content
 // column sealed with the content cipher. Inserting de-duplicates (an equal stored clip is
@@ -141,12 +142,15 @@ public:
     // non-empty title and text are left out.
     QList<std::pair<QString, QString>> namedClips(int limit);
 
-    // Clips deleted per write transaction by the clean-ups: each holds the database queue for
-    // a few milliseconds, so the main thread's own calls never wait long behind one.
+    // Clips deleted per write transaction by the clean-ups, at most: each transaction is sized
+    // to hold the database queue for about 4 ms (deleting is slow with secure_delete on), so
+    // the main thread's own calls never wait long behind one. The first batch is small.
     static constexpr int kCleanUpBatchSize = 500;
+    static constexpr int kCleanUpFirstBatch = 32;
+    static constexpr int kCleanUpMinimumBatch = 8;
 
     // Deletes every clip whose expiry is not later than `now`, pinned ones included; the
-    // search index loses them, in transactions of kCleanUpBatchSize clips. Returns at once,
+    // search index loses them, in paced transactions of at most kCleanUpBatchSize clips. Returns at once,
     // without touching the database, while the earliest expiry held in memory lies after `now`
     // (it is read once, along the expiry index, and kept by inserts and purges).
     int deleteExpired(const QDateTime& now);
@@ -155,7 +159,7 @@ public:
     bool mayHaveExpired(const QDateTime& now) const;
     // Deletes unpinned clips older than `retentionDays` days (when at least 1) and beyond the
     // newest `maxItems` unpinned ones (when above 0, newest by time, then by id); returns how
-    // many. Works in transactions of kCleanUpBatchSize clips and updates the search index
+    // many. Works in paced transactions of at most kCleanUpBatchSize clips and updates the search index
     // after each, so it may run on a background thread while the main thread uses the store.
     // `shouldStop` is asked before each transaction; once it says yes, the rest is left for
     // the next run.
@@ -203,10 +207,12 @@ private:
     void noteExpiry(const std::optional<QDateTime>& expiresAt);  // caller holds m_stateLock
     // After a committed delete: the index, pinned ids and damaged ids lose `ids`.
     void noteDeleted(const QList<qint64>& ids);
-    // Deletes the rows whose ids `select` gives (bound to `args`, first rows first) in batches of
-    // kCleanUpBatchSize, one transaction each, until it gives fewer. Returns how many.
+    // Deletes the rows whose ids `select` gives (bound to `args`, first rows first) in paced
+    // batches of at most kCleanUpBatchSize, one transaction each, until one gives fewer than
+    // it asked for. Returns how many.
     int deleteInBatches(const QString& select, const QList<SqlValue>& args,
                         const std::function<bool()>& shouldStop);
+    static TransactionPacer cleanUpPacer();
 
     AppDatabase& m_database;
     const ContentCipher& m_cipher;

@@ -5,8 +5,12 @@
 #include "DateTimeText.h"
 #include "TavrinError.h"
 #include "TextHelpers.h"
+#include "TransactionPacer.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -69,7 +73,13 @@ const QString kNewestFirst = QStringLiteral("ORDER BY createdAt DESC, id DESC");
 
 // Rows read per page while the index is built: keeps the copy of the rows small and lets
 // other work reach the database queue between pages.
-constexpr int kIndexBuildPageSize = 2048;
+// Pages of the index build: a page is one read on the database queue, sized to take about
+// kQueueHoldTarget (see TransactionPacer).
+constexpr int kIndexBuildFirstPage = 256;
+constexpr int kIndexBuildMinimumPage = 64;
+constexpr int kIndexBuildMaximumPage = 2048;
+// How long one transaction of a long series may hold the database queue.
+constexpr std::chrono::microseconds kQueueHoldTarget{4000};
 // Pages read ahead of the index, per folding thread: bounds the sealed and opened rows held at
 // once while every thread has a page to fold.
 constexpr size_t kPagesAheadPerThread = 2;
@@ -528,18 +538,23 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
         "WHERE (createdAt, id) > (?, ?) ORDER BY createdAt, id LIMIT ?");
     {
         IndexLoader loader(m_cipher, *index, foldingThreads);
+        TransactionPacer pacer(kIndexBuildFirstPage, kIndexBuildMinimumPage,
+                               kIndexBuildMaximumPage, kQueueHoldTarget);
         std::optional<std::pair<SqlValue, qint64>> after;
         for (bool more = true; more;) {
             SealedPage page = loader.takeEmptyPage();
+            const int pageSize = pacer.size();
+            QElapsedTimer held;
+            held.start();
             m_database.dbQueue().read([&](DatabaseConnection& db) {
                 const auto read = [&](const DatabaseConnection::RowView& row) {
                     readSealedRow(page, row);
                 };
-                if (!after) return db.forEachRow(firstPage, {kIndexBuildPageSize}, read);
-                return db.forEachRow(nextPage, {after->first, after->second, kIndexBuildPageSize},
-                                     read);
+                if (!after) return db.forEachRow(firstPage, {pageSize}, read);
+                return db.forEachRow(nextPage, {after->first, after->second, pageSize}, read);
             });
-            more = page.entries.size() == size_t(kIndexBuildPageSize);
+            pacer.record(int(page.entries.size()), std::chrono::nanoseconds(held.nsecsElapsed()));
+            more = page.entries.size() == size_t(pageSize);
             if (page.entries.empty()) break;
             const SealedPage::Entry& last = page.entries.back();
             after.emplace(QString::fromUtf8(page.view(last.createdAt)), last.id);
@@ -654,13 +669,17 @@ int ClipStore::deleteExpired(const QDateTime& now) {
         "    ORDER BY expiresAt LIMIT ?\n"
         ") RETURNING id");
     int total = 0;
+    TransactionPacer pacer = cleanUpPacer();
     for (;;) {
+        const int batch = pacer.size();
+        QElapsedTimer held;
+        held.start();
         const QList<qint64> ids = m_database.dbQueue().write([&](DatabaseConnection& db) {
-            const QList<Row> rows = db.query(sql, {now, kCleanUpBatchSize});
+            const QList<Row> rows = db.query(sql, {now, batch});
             QList<qint64> deleted;
             deleted.reserve(rows.size());
             for (const Row& row : rows) deleted.append(row.value(0).toInt64());
-            if (deleted.size() < kCleanUpBatchSize) {
+            if (deleted.size() < batch) {
                 // The last batch: the earliest expiry left is read in the same transaction, so
                 // that no insert commits between the read and the install; one that commits
                 // later lowers the value after it.
@@ -673,9 +692,10 @@ int ClipStore::deleteExpired(const QDateTime& now) {
             }
             return deleted;
         });
+        pacer.record(int(ids.size()), std::chrono::nanoseconds(held.nsecsElapsed()));
         noteDeleted(ids);
         total += int(ids.size());
-        if (ids.size() < kCleanUpBatchSize) return total;
+        if (ids.size() < batch) return total;
     }
 }
 
@@ -733,18 +753,27 @@ int ClipStore::prune(int maxItems, int retentionDays, const QDateTime& now,
     return count;
 }
 
+TransactionPacer ClipStore::cleanUpPacer() {
+    return TransactionPacer(kCleanUpFirstBatch, kCleanUpMinimumBatch, kCleanUpBatchSize,
+                            kQueueHoldTarget);
+}
+
 int ClipStore::deleteInBatches(const QString& select, const QList<SqlValue>& args,
                                const std::function<bool()>& shouldStop) {
     const QString sql = QStringLiteral("DELETE FROM clipItem WHERE id IN (\n") + select +
                         QStringLiteral("\nLIMIT ?\n) RETURNING id");
     qint64 total = 0;
+    TransactionPacer pacer = cleanUpPacer();
     for (;;) {
         if (shouldStop && shouldStop()) break;
-        const qint64 batch = kCleanUpBatchSize;
+        const qint64 batch = pacer.size();
         QList<SqlValue> batchArgs = args;
         batchArgs.append(batch);
+        QElapsedTimer held;
+        held.start();
         const QList<Row> rows = m_database.dbQueue().write(
             [&](DatabaseConnection& db) { return db.query(sql, batchArgs); });
+        pacer.record(int(rows.size()), std::chrono::nanoseconds(held.nsecsElapsed()));
         QList<qint64> ids;
         ids.reserve(rows.size());
         for (const Row& row : rows) ids.append(row.value(0).toInt64());

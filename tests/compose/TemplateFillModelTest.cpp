@@ -9,6 +9,7 @@
 #include <Clipboard.h>
 #include <RecipientFieldsView.h>
 #include <RecipientValues.h>
+#include <SettingsBackend.h>
 #include <TemplateFillModel.h>
 
 #include <QCoreApplication>
@@ -26,9 +27,16 @@ const QString kMailFromAnna = QStringLiteral(
 class TemplateFillModelTest : public FakeEnvironmentTest {
 protected:
     void SetUp() override {
+        // As in the program: the text lookup reads the language from these settings.
+        SettingsBackend::setStandard(&settingsBackend);
         AppEnvironmentParts p = fakeParts();
         p.writeDiagnostic = [](const QString&) {};
         env = std::make_unique<AppEnvironment>(std::move(p));
+    }
+
+    void TearDown() override {
+        env.reset();
+        SettingsBackend::setStandard(nullptr);
     }
 
     std::unique_ptr<TemplateFillModel> card(const QString& templateText) {
@@ -262,6 +270,29 @@ TEST_F(TemplateFillModelTest, CancelOnlyReports) {
     model->cancel();
     EXPECT_EQ(cancelled.size(), 1);
     EXPECT_TRUE(pasted.isEmpty());
+}
+
+// A language switch while the card is open reaches every text built in C++, with a signal the
+// view's bindings follow.
+TEST_F(TemplateFillModelTest, TextsFollowALanguageSwitchWhileOpen) {
+    const auto model = card(QStringLiteral("{{anrede}}\n\n{{projekt}}"));
+    RecipientFieldsView& fields = model->recipient();
+    model->values().setGender(SalutationGender::female);
+    model->values().setLastName(QStringLiteral("Berger"));
+    ASSERT_EQ(model->title(), QStringLiteral("Empfänger & Felder"));
+    ASSERT_TRUE(fields.summaryLine().startsWith(QStringLiteral("Frau")));
+    QSignalSpy texts(model.get(), &TemplateFillModel::textsChanged);
+    QSignalSpy derived(&fields, &RecipientFieldsView::derivedChanged);
+    QSignalSpy ai(&fields, &RecipientFieldsView::aiStateChanged);
+
+    env->setAppLanguage(AppLanguage::english);
+
+    EXPECT_EQ(texts.size(), 1);
+    EXPECT_GE(derived.size(), 1);
+    EXPECT_GE(ai.size(), 1);
+    EXPECT_EQ(model->title(), QStringLiteral("Recipient & Fields"));
+    EXPECT_EQ(model->hint(), QStringLiteral("⇥ next field · ↩ paste"));
+    EXPECT_TRUE(fields.summaryLine().startsWith(QStringLiteral("Ms."))) << fields.summaryLine().toStdString();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <RecipientValues.h>
 #include <TemplateFillModel.h>
 
+#include <QAnimationDriver>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -276,6 +277,49 @@ TEST_F(TemplateFillCardViewTest, AMissingNameFieldStaysWhileItIsTypedIn) {
     EXPECT_TRUE(shown(field)) << "the field keeps the keyboard while the name is typed";
     EXPECT_TRUE(field->hasActiveFocus());
     expectNoWarnings("typing a name");
+}
+
+// The pencil opens the controls with a short ease-out: the block grows through heights between
+// the compact and the expanded one. The animation clock is stepped by hand, so a busy machine
+// cannot skip the middle.
+TEST_F(TemplateFillCardViewTest, ThePencilOpensTheControlsWithAShortAnimation) {
+    class SteppedClock : public QAnimationDriver {
+    public:
+        qint64 elapsed() const override { return now; }
+        void step(qint64 milliseconds) {
+            now += milliseconds;
+            advance();
+        }
+        qint64 now = 0;
+    };
+    RecipientValues values;
+    values.setGender(SalutationGender::female);
+    values.setLastName(QStringLiteral("Schmidt"));
+    RecipientFieldsView fields(env->aiService(), [] { return SalutationForms(); }, values);
+    fields.setTemplateText(QStringLiteral("{{anrede}} {{vorname}}"));
+    fields.setDetectedFromCopy(true);
+    fields.appear();
+    QQuickItem* block = loadBlock(fields);
+    ASSERT_NE(block, nullptr);
+    const qreal compact = block->height();
+
+    SteppedClock clock;
+    clock.install();
+    QMetaObject::invokeMethod(find(block, "expandButton"), "clicked");
+    settle();
+    EXPECT_TRUE(fields.expanded());
+    EXPECT_EQ(block->height(), compact) << "no time has passed on the animation clock";
+    clock.step(40);
+    const qreal early = block->height();
+    clock.step(300);
+    settle();
+    const qreal expanded = block->height();
+    clock.uninstall();
+
+    EXPECT_GT(early, compact);
+    EXPECT_LT(early, expanded);
+    EXPECT_TRUE(block->clip()) << "controls must not spill out while the block grows";
+    expectNoWarnings("expanding");
 }
 
 }  // namespace

@@ -206,8 +206,8 @@ TEST_F(ClipStoreCleanUpTest, PruneInBatchesEndsWithTheSameHistory) {
         {"by age", 0, 30, -1, 0},
         {"by count and age", 50, 30, -1, 0},
         // One answer before the walk to the limit, one before its one page, one before the
-        // first transaction.
-        {"stopped after one transaction", 100, 0, 3, count - ClipStore::kCleanUpBatchSize},
+        // first transaction, which is the small first batch of the pacing.
+        {"stopped after one transaction", 100, 0, 3, count - ClipStore::kCleanUpFirstBatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -28,7 +28,20 @@ Rectangle {
         { value: "french", label: "FR" }
     ]
 
+    // The pencil opens every control with a short ease-out of the block's height; other changes
+    // of the height (a field appearing, the preview) follow at once.
+    property bool expanding: false
     implicitHeight: stack.implicitHeight + 20
+    Behavior on implicitHeight {
+        enabled: block.expanding
+        NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
+    }
+    Timer {
+        id: expandEnd
+        interval: 120
+        onTriggered: block.expanding = false
+    }
+    clip: true
     radius: 8
     color: Qt.rgba(Theme.quaternaryFill.r, Theme.quaternaryFill.g, Theme.quaternaryFill.b,
                    Theme.quaternaryFill.a * 0.25)
@@ -131,7 +144,11 @@ Rectangle {
                 ToolTip.visible: pencil.hovered
                 ToolTip.delay: 600
                 ToolTip.text: block.t("Alle Empfänger-Angaben bearbeiten")
-                onClicked: block.fields.expand()
+                onClicked: {
+                    block.expanding = true
+                    expandEnd.restart()
+                    block.fields.expand()
+                }
                 contentItem: SymbolIcon {
                     icons: block.icons
                     symbol: "pencil"
