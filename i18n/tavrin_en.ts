@@ -231,6 +231,19 @@
     <message><source>Cloud (eigener API-Key)</source><translation>Cloud (own API key)</translation></message>
     <message><source>KI ist ausgeschaltet.</source><translation>AI is turned off.</translation></message>
     <message><source>Cloud-Schutz: Diese Anfrage wurde nicht geprüft und deshalb blockiert.</source><translation>Cloud protection: this request was not reviewed and was therefore blocked.</translation></message>
+    <message><source>Cloud-Schutz</source><translation>Cloud Protection</translation></message>
+    <message><source>Maskierte Stellen: %1</source><translation>Masked items: %1</translation></message>
+    <message><source>Cloud</source><translation>Cloud</translation></message>
+    <message><source>Nur diese maskierte Fassung verlässt deinen Computer</source><translation>Only this masked version leaves your computer</translation></message>
+    <message><source>Fehlt etwas? Im Text markieren und maskieren:</source><translation>Something missing? Select it in the text and mask it:</translation></message>
+    <message><source>Auswahl maskieren</source><translation>Mask Selection</translation></message>
+    <message><source>Markierte Textstelle zusätzlich maskieren (%1)</source><translation>Also mask the selected text (%1)</translation></message>
+    <message><source>Nicht maskieren (Klartext senden)</source><translation>Don’t mask (send in clear)</translation></message>
+    <message><source>Noch mögliche sensible Stellen: %1 – bitte prüfen</source><translation>Possibly sensitive items left: %1 – please check</translation></message>
+    <message><source>KI-Anweisung anzeigen (wird mitgesendet)</source><translation>Show AI instruction (sent along)</translation></message>
+    <message><source>Deine Anweisung – maskierte Stellen: %1</source><translation>Your instruction – masked items: %1</translation></message>
+    <message><source>Die Zuordnung bleibt auf diesem Computer – die Cloud sieht nur Platzhalter.</source><translation>The mapping stays on this computer – the cloud sees only placeholders.</translation></message>
+    <message><source>Geprüft senden</source><translation>Send Reviewed</translation></message>
     <message><source>Auf diesem Computer gibt es kein Sprachmodell des Systems. Wähle ein lokales Modell oder die Cloud.</source><translation>This computer has no system language model. Choose a local model or the cloud.</translation></message>
     <message><source>Ungültige Anzahl: %1</source><translation>Invalid number: %1</translation></message>
     <message><source>Zuletzt verwendet</source><translation>Recently Used</translation></message>

@@ -37,6 +37,30 @@ constexpr std::array kEnglishMonths = {
     MonthName{u"oct", 10},      MonthName{u"nov", 11},     MonthName{u"dec", 12},
 };
 
+// French and Italian names for the all-dates search only; firstDate() keeps its four forms.
+constexpr std::array kFrenchMonths = {
+    MonthName{u"septembre", 9}, MonthName{u"décembre", 12}, MonthName{u"decembre", 12},
+    MonthName{u"novembre", 11}, MonthName{u"février", 2},   MonthName{u"fevrier", 2},
+    MonthName{u"juillet", 7},   MonthName{u"janvier", 1},   MonthName{u"octobre", 10},
+    MonthName{u"avril", 4},     MonthName{u"févr", 2},      MonthName{u"fevr", 2},
+    MonthName{u"janv", 1},      MonthName{u"juil", 7},      MonthName{u"sept", 9},
+    MonthName{u"août", 8},      MonthName{u"aout", 8},      MonthName{u"mars", 3},
+    MonthName{u"juin", 6},      MonthName{u"avr", 4},       MonthName{u"mai", 5},
+    MonthName{u"oct", 10},      MonthName{u"nov", 11},      MonthName{u"déc", 12},
+    MonthName{u"dec", 12},
+};
+
+constexpr std::array kItalianMonths = {
+    MonthName{u"settembre", 9}, MonthName{u"novembre", 11}, MonthName{u"dicembre", 12},
+    MonthName{u"febbraio", 2},  MonthName{u"gennaio", 1},   MonthName{u"ottobre", 10},
+    MonthName{u"maggio", 5},    MonthName{u"giugno", 6},    MonthName{u"luglio", 7},
+    MonthName{u"agosto", 8},    MonthName{u"aprile", 4},    MonthName{u"marzo", 3},
+    MonthName{u"gen", 1},       MonthName{u"feb", 2},       MonthName{u"mar", 3},
+    MonthName{u"apr", 4},       MonthName{u"mag", 5},       MonthName{u"giu", 6},
+    MonthName{u"lug", 7},       MonthName{u"ago", 8},       MonthName{u"set", 9},
+    MonthName{u"ott", 10},      MonthName{u"nov", 11},      MonthName{u"dic", 12},
+};
+
 template <std::size_t N>
 QString alternation(const std::array<MonthName, N>& months) {
     QStringList names;
@@ -101,7 +125,31 @@ const QRegularExpression& englishPattern() {
     return pattern;
 }
 
-struct Found {
+// "12 mars 2024", "1er janvier 2024", "3 févr. 2024".
+const QRegularExpression& frenchPattern() {
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(R"((?<![\d.\p{L}])(\d{1,2})(?:er)?\s+()") + alternation(kFrenchMonths) +
+        QStringLiteral(R"()(?!\p{L})\.?\s+(\d{4})(?!\d))"));
+    return pattern;
+}
+
+// "12 marzo 2024", "1° maggio 2024", "3 gen. 2024".
+const QRegularExpression& italianPattern() {
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(R"((?<![\d.\p{L}])(\d{1,2})[°º]?\s+()") + alternation(kItalianMonths) +
+        QStringLiteral(R"()(?!\p{L})\.?\s+(\d{4})(?!\d))"));
+    return pattern;
+}
+
+// 12/03/2024: day first, as written in Europe; a month-first date is read that way when the
+// day-first reading is out of range.
+const QRegularExpression& slashPattern() {
+    static const QRegularExpression pattern =
+        compiled(QStringLiteral(R"((?<![\d/.])(\d{1,2})/(\d{1,2})/(\d{4})(?![\d/]))"));
+    return pattern;
+}
+
+struct Candidate {
     qsizetype start = 0;
     qsizetype length = 0;
     QDateTime dateTime;
@@ -153,13 +201,13 @@ std::optional<QDateTime> dayMonthYear(const QRegularExpressionMatch& match, int 
 
 // The first match of `pattern` that `read` accepts.
 template <typename Reader>
-std::optional<Found> firstAccepted(const QRegularExpression& pattern, const QString& text,
+std::optional<Candidate> firstAccepted(const QRegularExpression& pattern, const QString& text,
                                    Reader read) {
     QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         if (auto dateTime = read(match)) {
-            return Found{match.capturedStart(0), match.capturedLength(0), *dateTime};
+            return Candidate{match.capturedStart(0), match.capturedLength(0), *dateTime};
         }
     }
     return std::nullopt;
@@ -186,7 +234,7 @@ std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QTim
                                               3, 4, zone);
                       }),
     };
-    std::optional<Found> best;
+    std::optional<Candidate> best;
     for (const auto& candidate : candidates) {
         if (!candidate) continue;
         if (!best || candidate->start < best->start ||
@@ -196,4 +244,80 @@ std::optional<QDateTime> DateDetector::firstDate(const QString& text, const QTim
     }
     if (!best) return std::nullopt;
     return best->dateTime;
+}
+
+namespace {
+
+template <typename Reader>
+void collectAccepted(const QRegularExpression& pattern, const QString& text, Reader read,
+                     QList<DateDetector::Found>& out) {
+    QRegularExpressionMatchIterator matches = pattern.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (auto dateTime = read(match)) {
+            out.append({match.capturedStart(0), match.capturedLength(0), *dateTime});
+        }
+    }
+}
+
+}  // namespace
+
+QList<DateDetector::Found> DateDetector::allDates(const QString& text, const QTimeZone& zone) {
+    QList<Found> all;
+    collectAccepted(isoPattern(), text,
+                    [&](const QRegularExpressionMatch& m) { return isoDate(m, zone); }, all);
+    collectAccepted(numericPattern(), text,
+                    [&](const QRegularExpressionMatch& m) {
+                        return dayMonthYear(m, 1, number(m, 2), 3, 4, zone);
+                    },
+                    all);
+    collectAccepted(germanPattern(), text,
+                    [&](const QRegularExpressionMatch& m) {
+                        return dayMonthYear(m, 1, monthNumber(kGermanMonths, m.capturedView(2)), 3,
+                                            4, zone);
+                    },
+                    all);
+    collectAccepted(englishPattern(), text,
+                    [&](const QRegularExpressionMatch& m) {
+                        return dayMonthYear(m, 2, monthNumber(kEnglishMonths, m.capturedView(1)),
+                                            3, 4, zone);
+                    },
+                    all);
+    const auto plainDate = [&](const QRegularExpressionMatch& m, int month)
+        -> std::optional<QDateTime> {
+        const QDate date(number(m, 3), month, number(m, 1));
+        if (!date.isValid()) return std::nullopt;
+        return QDateTime(date, QTime(0, 0), zone);
+    };
+    collectAccepted(frenchPattern(), text,
+                    [&](const QRegularExpressionMatch& m) {
+                        return plainDate(m, monthNumber(kFrenchMonths, m.capturedView(2)));
+                    },
+                    all);
+    collectAccepted(italianPattern(), text,
+                    [&](const QRegularExpressionMatch& m) {
+                        return plainDate(m, monthNumber(kItalianMonths, m.capturedView(2)));
+                    },
+                    all);
+    collectAccepted(slashPattern(), text,
+                    [&](const QRegularExpressionMatch& m) -> std::optional<QDateTime> {
+                        const QDate dayFirst(number(m, 3), number(m, 2), number(m, 1));
+                        const QDate monthFirst(number(m, 3), number(m, 1), number(m, 2));
+                        const QDate date = dayFirst.isValid() ? dayFirst : monthFirst;
+                        if (!date.isValid()) return std::nullopt;
+                        return QDateTime(date, QTime(0, 0), zone);
+                    },
+                    all);
+
+    std::stable_sort(all.begin(), all.end(), [](const Found& a, const Found& b) {
+        return a.start != b.start ? a.start < b.start : a.length > b.length;
+    });
+    QList<Found> dates;
+    qsizetype end = 0;
+    for (const Found& found : std::as_const(all)) {
+        if (!dates.isEmpty() && found.start < end) continue;
+        dates.append(found);
+        end = found.start + found.length;
+    }
+    return dates;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QTimeZone>
 #include <optional>
@@ -23,4 +24,18 @@
 class DateDetector {
 public:
     static std::optional<QDateTime> firstDate(const QString& text, const QTimeZone& zone);
+
+    // One date found by allDates(): where it stands, in UTF-16 units of the text searched.
+    struct Found {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        QDateTime dateTime;
+    };
+
+    // Every date in `text`, in text order, none overlapping another: the forms above plus
+    // French and Italian day-month-year dates ("12 mars 2024", "1er janvier 2024",
+    // "12 marzo 2024", "1° maggio 2024") and day/month/year with slashes (12/03/2024). Where
+    // two candidates overlap, the one that starts first wins, at the same start the longer.
+    // Dates out of range are skipped as in firstDate(), which keeps its own four forms.
+    static QList<Found> allDates(const QString& text, const QTimeZone& zone);
 };

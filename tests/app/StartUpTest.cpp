@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include <BoardStore.h>
+#include <MaskingReviewGuard.h>
 #include <PasteStackController.h>
 #include <PasteStackHUDController.h>
 #include <PasteStackHUDWindow.h>
@@ -598,6 +599,29 @@ TEST_F(AppEnvironmentTest, maskingReviewsSuspendTheWatcherUntilTheLastCloses) {
     e.endMaskingReview();  // never below 0
     EXPECT_EQ(e.maskingReviewCount(), 0);
     EXPECT_FALSE(e.watcher()->isSuspended());
+}
+
+TEST_F(AppEnvironmentTest, maskingReviewGuardsResumeCaptureOnlyWhenTheLastIsGone) {
+    AppEnvironment& e = build();
+    e.start();
+    auto first = std::make_unique<MaskingReviewGuard>(&e);
+    std::optional<MaskingReviewGuard> second(std::in_place, &e);
+    EXPECT_EQ(e.maskingReviewCount(), 2);
+    first.reset();
+    EXPECT_TRUE(e.watcher()->isSuspended());
+    Clipboard::Content copied;
+    copied.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type), "Anna Muster");
+    clipboard.copyFromOtherProgram(copied);
+    e.watcher()->poll();
+    EXPECT_EQ(rowCount(), 0);
+    second.reset();
+    EXPECT_EQ(e.maskingReviewCount(), 0);
+    EXPECT_FALSE(e.watcher()->isSuspended());
+    e.watcher()->poll();  // what was copied during the review stays out
+    EXPECT_EQ(rowCount(), 0);
+
+    MaskingReviewGuard outlived(&e);
+    env.reset();  // the guard's end is then a no-op
 }
 
 // --- Controllers, paste stack, boards, relaunch -----------------------------------------------

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct Case {
@@ -67,5 +71,63 @@ TEST_P(DateDetectorTable, FindsFirstDate) {
 
 INSTANTIATE_TEST_SUITE_P(DateDetector, DateDetectorTable, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct AllDatesCase {
+    const char* name;
+    const char* text;
+    std::vector<std::pair<const char*, const char*>> expected;  // found text, ISO date
+};
+
+// Every date with its place in the text; the French, Italian and slash forms are searched
+// here only.
+const AllDatesCase kAllDatesCases[] = {
+    {"none", "nächste Woche", {}},
+    {"every_form_in_text_order",
+     "12.03.2024, 2024-05-01 und 3. Okt. 2024 oder March 12, 2024",
+     {{"12.03.2024", "2024-03-12"},
+      {"2024-05-01", "2024-05-01"},
+      {"3. Okt. 2024", "2024-10-03"},
+      {"March 12, 2024", "2024-03-12"}}},
+    {"french", "né le 12 mars 1980, 1er janvier 2001, 3 févr. 2002",
+     {{"12 mars 1980", "1980-03-12"}, {"1er janvier 2001", "2001-01-01"},
+      {"3 févr. 2002", "2002-02-03"}}},
+    {"italian", "nato il 1° maggio 1975 e il 3 DICEMBRE 1999",
+     {{"1° maggio 1975", "1975-05-01"}, {"3 DICEMBRE 1999", "1999-12-03"}}},
+    {"slashes_day_first_then_month_first", "14/07/2001 und 07/14/2001",
+     {{"14/07/2001", "2001-07-14"}, {"07/14/2001", "2001-07-14"}}},
+    {"out_of_range_skipped", "31.02.2024, 30 février 2024, 32/01/2024, 1.3.2024",
+     {{"1.3.2024", "2024-03-01"}}},
+    {"time_belongs_to_the_date", "am 12.03.2024 um 10:30 Uhr.", {{"12.03.2024 um 10:30 Uhr", "2024-03-12"}}},
+    {"month_name_inside_word_is_none", "12 marsupial 2024 und 3 setole 2020", {}},
+    {"utf16_positions_after_emoji", "😀 12.03.2024", {{"12.03.2024", "2024-03-12"}}},
+};
+
+class AllDatesTable : public testing::TestWithParam<AllDatesCase> {};
+
+TEST_P(AllDatesTable, FindsEveryDateWithItsRange) {
+    const AllDatesCase& c = GetParam();
+    const QString text = QString::fromUtf8(c.text);
+    std::vector<std::pair<std::string, std::string>> actual;
+    for (const DateDetector::Found& found : DateDetector::allDates(text, QTimeZone("Europe/Zurich"))) {
+        actual.emplace_back(text.mid(found.start, found.length).toStdString(),
+                            found.dateTime.date().toString(Qt::ISODate).toStdString());
+    }
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const auto& [found, date] : c.expected) expected.emplace_back(found, date);
+    EXPECT_EQ(actual, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(DateDetector, AllDatesTable, testing::ValuesIn(kAllDatesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DateDetector, FirstDateKeepsItsFourForms) {
+    const QTimeZone zurich("Europe/Zurich");
+    EXPECT_FALSE(DateDetector::firstDate(QStringLiteral("né le 12 mars 1980"), zurich));
+    EXPECT_FALSE(DateDetector::firstDate(QStringLiteral("14/07/2001"), zurich));
+}
 
 }  // namespace

@@ -17,9 +17,13 @@
 #include <LibraryItemActions.h>
 #include <LibraryItemList.h>
 #include <LibraryItemListModel.h>
+#include <MaskingSession.h>
 #include <MenuModel.h>
 #include <PanelRowFormatter.h>
 #include <PaletteVocabulary.h>
+#include <PIICategory.h>
+#include <PIIMatch.h>
+#include <PIIReviewModel.h>
 #include <PanelToast.h>
 #include <PanelQuickActions.h>
 #include <PreviewPresentation.h>
@@ -357,6 +361,28 @@ TEST(EmittedSymbolsTest, TheLibraryItemListAndEditorUseSymbolsOfTheTable) {
           LibraryEditorModel::kLastUsedSymbol, LibraryEditorModel::kSourceAppSymbol}) {
         symbols.append(QString::fromLatin1(symbol));
     }
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
+}
+
+// The masking review's chips: the symbol of every category, as the review model hands them out.
+TEST(EmittedSymbolsTest, TheMaskingReviewChipsUseSymbolsOfTheTable) {
+    QList<PIIMatch> everyCategory;
+    QString prompt;
+    for (const PIICategory category : kAllPIICategories) {
+        const QString original = QStringLiteral("Angabe %1").arg(int(category));
+        everyCategory.append({original, category});
+        prompt += original + QLatin1Char('\n');
+    }
+    auto session = std::make_shared<MaskingSession>(
+        true, [everyCategory](const QString&, bool) { return everyCategory; });
+    session->mask(prompt);
+    QStringList symbols;
+    for (const QVariant& chip : PIIReviewModel::chipsFor(*session)) {
+        symbols.append(chip.toMap().value(QStringLiteral("symbol")).toString());
+    }
+    EXPECT_EQ(symbols.size(), qsizetype(kAllPIICategories.size()));
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
     }

@@ -3,6 +3,7 @@
 #include <BoardEditorModel.h>
 #include <BoardPickerModel.h>
 #include <JoinPasteModel.h>
+#include <PlaceholderHighlighter.h>
 #include <RenameClipModel.h>
 #include <SnippetEditorModel.h>
 
@@ -16,6 +17,7 @@ void OverlayCardTypes::registerTypes() {
         qmlRegisterType<SnippetEditorModel>(uri, 1, 0, "SnippetEditorModel");
         qmlRegisterType<RenameClipModel>(uri, 1, 0, "RenameClipModel");
         qmlRegisterType<JoinPasteModel>(uri, 1, 0, "JoinPasteModel");
+        qmlRegisterType<PlaceholderHighlighter>(uri, 1, 0, "PlaceholderHighlighter");
         return true;
     }();
     (void)registered;

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Tests that decide whether a copied text is short-lived secret material, so that capture can
-// let it expire soon. Pure functions: they change nothing, keep no state that changes and may
+// let it expire soon; the personal-data detectors use the card-number test. Pure functions: they change nothing, keep no state that changes and may
 // run on any thread; an input they do not recognise gives false.
 //
 // Shared terms: "characters" are user-perceived characters (grapheme clusters); "scalars" are

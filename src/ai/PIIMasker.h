@@ -1,0 +1,47 @@
+#pragma once
+
+#include "PIIMatch.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class EntityFinder;
+
+// Finds the personal data in a text that is about to leave the computer for a cloud language
+// model: e-mail addresses, postal addresses, phone numbers, IBANs, payment-card numbers,
+// amounts of money, identification numbers, birth dates, places in the origin lines of official
+// forms ("Heimatort: …") and names of people.
+//
+// The detectors run in a fixed order (e-mail, addresses and phones, IBAN, card, amount,
+// identification number, birth date, origin line, name); a text is reported once, under the
+// category of the first detector that finds it. German first, with English, French and Italian
+// forms beside it.
+//
+// Pure: nothing is kept between calls apart from the patterns, which are compiled once, on
+// first use, even when two threads arrive together. May run on any thread. Never fails; lengths
+// are counted in user-perceived characters.
+class PIIMasker {
+public:
+    // The matches in the order they were accepted; no two share an `original`. Amounts of money
+    // are looked for only when `includeAmounts` is true. Addresses, phone numbers and dates
+    // come from `finder`; the overload without one uses a finder for the system locale's region.
+    static QList<PIIMatch> detect(const QString& text, bool includeAmounts);
+    static QList<PIIMatch> detect(const QString& text, bool includeAmounts,
+                                  const EntityFinder& finder);
+
+    // The steps of detect() that are more than one pattern, for tests.
+    // Dates that follow a birth-date keyword ("Geburtsdatum", "geb.", "né le", ...) on their
+    // line, in text order; a date that begins its line is none.
+    static QStringList findBirthdates(const QString& text, const EntityFinder& finder);
+    // The values of lines such as "Geburtsort: Bern", "Heimatort: Luzern" (any letter case).
+    static QStringList findOriginLineValues(const QString& text);
+    // Names of people from salutations, the recipient recogniser and known first names with
+    // the capitalised word after them; longest first, each once regardless of letter case.
+    static QStringList findNames(const QString& text);
+
+    // The 15 lower-case title words the name finder drops ("herr", "frau", "dr", "mr", ...).
+    static const QStringList& titleWords();
+    // The 8 lower-case birth-date keywords.
+    static const QStringList& birthdateKeywords();
+};
