@@ -737,5 +737,25 @@ Thank you for your message.”</translation></message>
     <message><source>Anweisung … (@ erwähnt Snippets, Diktat via %1)</source><translation>Instruction … (@ mentions snippets, dictation via %1)</translation></message>
     <message><source>%1 Snippet(s) werden mitgegeben</source><translation>%1 snippet(s) included</translation></message>
     <message><source>Entwurf erstellen</source><translation>Create Draft</translation></message>
+    <message><source>Lokale Spracherkennung ist in dieser Version noch nicht verfügbar. Tavrin lädt keine Sprachmodelle herunter.</source><translation>Local speech recognition is not available in this version yet. Tavrin downloads no speech models.</translation></message>
+    <message><source>Kein Whisper-Modell geladen (Einstellungen → KI → Spracherkennung).</source><translation>No Whisper model loaded (Settings → AI → Speech Recognition).</translation></message>
+    <message><source>Kein Mikrofon gefunden oder Zugriff verweigert – prüfe das Eingabegerät in den Toneinstellungen des Systems.</source><translation>No microphone found or access refused – check the input device in the system's sound settings.</translation></message>
+    <message><source>Aufnahme zu kurz.</source><translation>Recording too short.</translation></message>
+    <message><source>Das Whisper-Modell ist beschädigt und kann nicht verwendet werden. Lösche es und lade es neu.</source><translation>The Whisper model is damaged and cannot be used. Delete it and download it again.</translation></message>
+    <message><source>Dieses Modell wird bereits geladen.</source><translation>This model is already being downloaded.</translation></message>
+    <message><source>Das Mikrofon lässt sich nicht öffnen: %1</source><translation>The microphone cannot be opened: %1</translation></message>
+    <message><source>Voice Paste (Spracherkennung, on-device)</source><translation>Voice Paste (speech recognition, on-device)</translation></message>
+    <message><source>Halte den Voice-Shortcut, sprich eine Anweisung („mach daraus eine Liste“, „antworte freundlich …“) – Tavrin wendet sie auf die letzte Kopie bzw. Auswahl an. Shortcut: Einstellungen → Kurzbefehle.</source><translation>Hold the voice shortcut and speak an instruction (“make it a list”, “reply kindly …”) – Tavrin applies it to the latest copy or selection. Shortcut: Settings → Shortcuts.</translation></message>
+    <message><source>Empfohlen, aber nicht vorinstalliert: Erst „Laden“ ruft das gewählte Whisper-Modell (ggml-Datei für whisper.cpp) von Hugging Face ab. Dabei werden technische Verbindungsdaten, jedoch weder Audio noch Zwischenablage-Inhalte übertragen. Danach läuft die Erkennung lokal.</source><translation>Recommended, but not preinstalled: only “Download” fetches the chosen Whisper model (ggml file for whisper.cpp) from Hugging Face. Technical connection data is transmitted, but neither audio nor clipboard contents. Recognition then runs locally.</translation></message>
+    <message><source>Automatisch</source><translation>Automatic</translation></message>
+    <message><source>„Automatisch“ erkennt die gesprochene Sprache. Falls das Diktat in der falschen Sprache erscheint, hier fest auf Deutsch stellen.</source><translation>“Automatic” detects the spoken language. If dictation appears in the wrong language, set it to German here.</translation></message>
+    <message><source>Audio wird nur im Arbeitsspeicher verarbeitet – es wird nie eine Aufnahme gespeichert. Regel-Befehle funktionieren ohne KI-Provider; freie Anweisungen brauchen einen aktiven Provider.</source><translation>Audio is processed in memory only – no recording is ever saved. Rule commands work without an AI provider; free instructions need an active provider.</translation></message>
+    <message><source>Bereitstellungsquelle ↗</source><translation>Source ↗</translation></message>
+    <message><source>Basislizenz: MIT ↗</source><translation>Base licence: MIT ↗</translation></message>
+    <message><source>Whisper Small (kompakt)</source><translation>Whisper Small (compact)</translation></message>
+    <message><source>Empfohlen: gutes Deutsch, schnell – der beste Alltags-Kompromiss. Nicht in Tavrin enthalten.</source><translation>Recommended: good German, fast – the best everyday compromise. Not included in Tavrin.</translation></message>
+    <message><source>Sehr schnell und klein – für kurze, klar gesprochene Befehle.</source><translation>Very fast and small – for short, clearly spoken commands.</translation></message>
+    <message><source>Merklich genauer als Small – guter Mittelweg auf Rechnern mit vielen Kernen.</source><translation>Noticeably more accurate than Small – a good middle ground on computers with many cores.</translation></message>
+    <message><source>Beste Erkennungsqualität, auch bei Dialekt und Fachbegriffen.</source><translation>Best recognition quality, also with dialect and technical terms.</translation></message>
 </context>
 </TS>

@@ -7,10 +7,10 @@
 #include "neighbours/HeadlessOnboardingController.h"
 #include "neighbours/HeadlessPanelController.h"
 #include "neighbours/HeadlessVoiceController.h"
-#include "neighbours/VoiceTranscriber.h"
 
 #include <AIService.h>
 #include <CaptureSaveQueue.h>
+#include <VoiceTranscriber.h>
 #include <CloudProvider.h>
 #include <LocalModelProvider.h>
 #include <Clipboard.h>
@@ -98,7 +98,17 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
     m_aiService = std::make_unique<AIService>(
         *m_parts.settingsBackend,
         AIService::Providers{m_localModelProvider.get(), nullptr, m_cloudProvider.get()});
-    m_voiceTranscriber = std::make_unique<VoiceTranscriber>(*m_parts.settingsBackend);
+    VoiceTranscriber::Parts voice;
+    voice.settings = m_parts.settingsBackend;
+    voice.tasks = m_parts.taskRunner;
+    voice.audio = m_parts.audioSource;
+    voice.engines = m_parts.speechEngines;
+    voice.catalog = m_parts.speechCatalogue;
+    voice.modelsFolder = m_parts.speechModelsFolder;
+    voice.hubBase = m_parts.modelHubBase;
+    voice.information = m_parts.programInformation;
+    voice.writeDiagnostic = [this](const QString& line) { writeDiagnostic(line); };
+    m_voiceTranscriber = std::make_unique<VoiceTranscriber>(std::move(voice));
 
     m_core = std::make_shared<Core>(std::move(m_parts.storage), m_parts.clock);
     ClipStore* store = m_core->store.get();

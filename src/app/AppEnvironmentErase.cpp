@@ -4,10 +4,10 @@
 
 #include "AppEnvironmentCore.h"
 #include "RepeatingTimer.h"
-#include "neighbours/VoiceTranscriber.h"
 
 #include <CaptureSaveQueue.h>
 #include <LocalModelProvider.h>
+#include <VoiceTranscriber.h>
 #include <LoginItem.h>
 #include <PasteStackController.h>
 #include <PasteboardWatcher.h>

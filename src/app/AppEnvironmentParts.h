@@ -3,16 +3,19 @@
 #include "AppStorage.h"
 
 #include <LocalModelInfo.h>
+#include <WhisperModelInfo.h>
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class AppEnvironment;
+class AudioSource;
 class Clipboard;
 class KeyWatcher;
 class LanguageRecognizer;
@@ -26,6 +29,7 @@ class PasteStackHUDWindow;
 class Scheduler;
 class SecretStore;
 class SettingsBackend;
+class SpeechEngineLoader;
 class SyntheticInput;
 class TaskRunner;
 class TextRecognizer;
@@ -84,6 +88,17 @@ struct AppEnvironmentParts {
     std::function<void(int exitCode)> terminate;
     // Receives the program's diagnostic lines ("Tavrin: ..."); stderr when empty.
     std::function<void(const QString& line)> writeDiagnostic;
+    // Speech input: the microphone (without one no recording starts), the loader of speech
+    // models (without one no model loads), the speech-model catalogue (the built-in one when
+    // empty) and the folder of the speech models, <application support>/Models/whisper (when
+    // empty no speech model is stored or counts as downloaded). Downloads come from modelHubBase.
+    AudioSource* audioSource = nullptr;
+    SpeechEngineLoader* speechEngines = nullptr;
+    QList<WhisperModelInfo> speechCatalogue;
+    QString speechModelsFolder;
+    // The program's information dictionary, read for the speech feature's switch each time it
+    // is needed; the build's when empty.
+    std::function<std::optional<QVariantMap>()> programInformation;
 
     // Makers of the window controllers, run on first use. When empty the environment makes
     // the headless controllers.

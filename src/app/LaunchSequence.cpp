@@ -4,6 +4,7 @@
 
 #include "neighbours/OnboardingController.h"
 #include <SettingsStore.h>
+#include <VoiceTranscriber.h>
 
 namespace {
 
@@ -24,4 +25,8 @@ void LaunchSequence::run(AppEnvironment& environment, const Steps& steps) {
     if (!environment.settings().didShowOnboarding()) {
         environment.onboardingController().show();
     }
+}
+
+std::function<void()> LaunchSequence::preloadSpeechModelStep(AppEnvironment& environment) {
+    return [&environment] { environment.voiceTranscriber().preloadSelectedModel(); };
 }

@@ -24,4 +24,7 @@ public:
     };
 
     static void run(AppEnvironment& environment, const Steps& steps);
+
+    // Step 3: starts loading the selected speech model off the main thread and returns at once.
+    static std::function<void()> preloadSpeechModelStep(AppEnvironment& environment);
 };

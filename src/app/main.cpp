@@ -35,6 +35,7 @@
 #include <linux/XdgApplicationCatalog.h>
 #include <linux/ExttextcatLanguageRecognizer.h>
 #include <linux/PolkitOwnerAuth.h>
+#include <linux/QtAudioSource.h>
 #include <linux/QtClipboard.h>
 #include <linux/TesseractTextRecognizer.h>
 #include <linux/X11WindowSystem.h>
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
     // the index build's and the workers' threads freed stays there, about 15 MB at 100,000
     // clips, never given back. Two arenas keep the program's memory close to what it holds.
     mallopt(M_ARENA_MAX, 2);
+    // Qt Multimedia's default GStreamer backend fails without its plugins.
+    QtAudioSource::chooseMediaBackend();
     using Kind = CommandLineClient::Kind;
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -245,6 +248,9 @@ int main(int argc, char** argv) {
     // The language of a copied mail for its reply's salutation; its list goes to the cache.
     ExttextcatLanguageRecognizer languageRecognizer(paths->cacheDirectory());
     QtScheduler scheduler;
+    // The microphone, read on a thread of its own; made before the task runner, whose
+    // background work may still ask it whether it opens.
+    QtAudioSource audioSource;
     // Read by the settings window's background work: made before the task runner, which waits
     // for that work when it goes.
     XdgApplicationCatalog applicationCatalog = XdgApplicationCatalog::fromEnvironment();
@@ -280,6 +286,9 @@ int main(int argc, char** argv) {
     parts.urlOpener = &urlOpener;
     parts.languageRecognizer = &languageRecognizer;
     parts.secretStore = &secrets;
+    parts.audioSource = &audioSource;
+    parts.speechModelsFolder =
+        AppDatabase::appSupportDirectory(*paths) + QStringLiteral("/Models/whisper");
     parts.makePanelController = [&](AppEnvironment& environment) {
         QmlPanelController::Desktop desktop;
         desktop.compositor = &compositor;
@@ -371,6 +380,7 @@ int main(int argc, char** argv) {
 
     LaunchSequence::Steps steps;
     steps.registerHotKeys = [&] { hotKeyRouter.registerHotKeys(); };
+    steps.preloadSpeechModel = LaunchSequence::preloadSpeechModelStep(environment);
     steps.installDictationMonitor = [&] { hotKeyRouter.installDictationMonitor(); };
     steps.registerOpenPalette = [&] { hotKeyRouter.registerOpenPalette(); };
     LaunchSequence::run(environment, steps);

@@ -1,6 +1,7 @@
 #include "AISettingsController.h"
 
 #include "LocalModelsSection.h"
+#include "SpeechRecognitionSection.h"
 
 #include <AIError.h>
 #include <AIService.h>
@@ -59,6 +60,9 @@ void AISettingsController::loadSettings() {
     if (m_localModels) {
         m_localModels->refresh();
     }
+    if (m_speechRecognition) {
+        m_speechRecognition->refresh();
+    }
     emit changed();
 }
 
@@ -66,6 +70,9 @@ void AISettingsController::setLanguage(AppLanguage language) {
     m_language = language;
     if (m_localModels) {
         m_localModels->setLanguage(language);
+    }
+    if (m_speechRecognition) {
+        m_speechRecognition->setLanguage(language);
     }
     emit changed();
 }
@@ -79,6 +86,16 @@ void AISettingsController::attachLocalModels(LocalModelsSection* section) {
 }
 
 QObject* AISettingsController::localModelsObject() const { return m_localModels; }
+
+void AISettingsController::attachSpeechRecognition(SpeechRecognitionSection* section) {
+    m_speechRecognition = section;
+    if (section) {
+        section->setParent(this);
+        section->setLanguage(m_language);
+    }
+}
+
+QObject* AISettingsController::speechRecognitionObject() const { return m_speechRecognition; }
 
 QString AISettingsController::text(const QString& key) const { return localized(key, m_language); }
 

@@ -17,6 +17,7 @@ class AIService;
 class CloudProvider;
 class LocalModelsSection;
 class SettingsBackend;
+class SpeechRecognitionSection;
 class TextPieceStream;
 
 // The state and actions of the settings window's "KI" tab: the provider choice with its privacy
@@ -73,6 +74,7 @@ class AISettingsController : public QObject {
     Q_PROPERTY(QString newInstruction READ newInstruction WRITE setNewInstruction NOTIFY changed)
     Q_PROPERTY(bool canAddStyleRule READ canAddStyleRule NOTIFY changed)
     Q_PROPERTY(QObject* localModels READ localModelsObject CONSTANT)
+    Q_PROPERTY(QObject* speechRecognition READ speechRecognitionObject CONSTANT)
 
 public:
     // The tag of the model picker's "Eigenes Modell …" row; never stored, never sent.
@@ -175,6 +177,13 @@ public:
     LocalModelsSection* localModels() const { return m_localModels; }
     QObject* localModelsObject() const;
 
+    // --- Speech recognition ---------------------------------------------------------------
+    // The section of the speech models, owned from here on; the window attaches it before the
+    // page loads. None: the page shows no speech section.
+    void attachSpeechRecognition(SpeechRecognitionSection* section);
+    SpeechRecognitionSection* speechRecognition() const { return m_speechRecognition; }
+    QObject* speechRecognitionObject() const;
+
     // Spaces, tabs and other horizontal white space removed at both ends; line breaks stay.
     static QString trimmedHorizontally(const QString& text);
     // Green for a text beginning with "✓", red for any other.
@@ -213,4 +222,5 @@ private:
     std::unique_ptr<TextPieceStream> m_testStream;
     QString m_testAnswer;
     LocalModelsSection* m_localModels = nullptr;
+    SpeechRecognitionSection* m_speechRecognition = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "AboutSettingsController.h"
 #include "GeneralSettingsController.h"
 #include "LocalModelsSection.h"
+#include "SpeechRecognitionSection.h"
 #include "ActionSettingsController.h"
 #include "PlaceholderSettingsController.h"
 #include "PrivacySettingsController.h"
@@ -47,6 +48,7 @@ SettingsWindowController::SettingsWindowController(AppEnvironment& environment, 
     });
     m_aiTab->attachLocalModels(new LocalModelsSection(environment.localModelProvider(),
                                                       LocalModelsSection::installedMemoryBytes()));
+    m_aiTab->attachSpeechRecognition(new SpeechRecognitionSection(environment.voiceTranscriber()));
     m_aiTab->setLanguage(environment.appLanguage());
     m_aboutTab->setLanguage(environment.appLanguage());
     m_placeholderTab->setLanguage(environment.appLanguage());

@@ -9,7 +9,7 @@
 #include <DataErasureService.h>
 #include <LoopbackHttpServer.h>
 #include <LocalModelProvider.h>
-#include <neighbours/VoiceTranscriber.h>
+#include <VoiceTranscriber.h>
 
 #include <QCryptographicHash>
 #include <QDir>

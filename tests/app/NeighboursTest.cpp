@@ -1,9 +1,10 @@
 #include <CaptureMode.h>
 #include <RepeatingTimer.h>
-#include <neighbours/VoiceTranscriber.h>
+#include <VoiceTranscriber.h>
 
 #include <FakeSettingsBackend.h>
 #include <ManualScheduler.h>
+#include <ManualTaskRunner.h>
 
 #include <QVariantList>
 #include <gtest/gtest.h>
@@ -26,12 +27,17 @@ TEST(CaptureModeTest, rawValuesRoundTripAndNothingElseParses) {
 
 TEST(VoiceTranscriberTest, resetAfterErasureClearsSelectionAndLanguage) {
     FakeSettingsBackend settings;
-    settings.setValue(QStringLiteral("voiceSelectedWhisperModel"), QStringLiteral("small"));
     settings.setValue(QStringLiteral("voiceLanguage"), QStringLiteral("de"));
-    VoiceTranscriber transcriber(settings, {QStringLiteral("small")});
-    EXPECT_EQ(transcriber.selectedModelID(), QStringLiteral("small"));
+    ManualTaskRunner tasks;
+    VoiceTranscriber::Parts parts;
+    parts.settings = &settings;
+    parts.tasks = &tasks;
+    VoiceTranscriber transcriber(parts);
+    const QString small = QStringLiteral("openai_whisper-small_216MB");
+    transcriber.setSelectedModelID(small);
+    EXPECT_EQ(settings.value(QStringLiteral("voiceSelectedWhisperModel")), small);
     EXPECT_EQ(transcriber.languageCode(), QStringLiteral("de"));
-    transcriber.setState(QStringLiteral("small"), VoiceTranscriber::ModelState::downloading);
+    transcriber.setState(small, VoiceTranscriber::ModelState::downloading);
     EXPECT_TRUE(transcriber.isDownloading());
 
     transcriber.resetAfterErasure();

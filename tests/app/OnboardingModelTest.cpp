@@ -8,10 +8,15 @@
 
 #include <neighbours/HeadlessOnboardingController.h>
 
+#include <FakeSpeechEngine.h>
 #include <PasteService.h>
+#include <VoiceTranscriber.h>
 #include <SettingsStore.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -147,4 +152,33 @@ TEST_F(LaunchSequenceTest, LaterLaunchesSkipSetupAndEmptySteps) {
     EXPECT_EQ(calls, (QStringList{QStringLiteral("hot keys"), QStringLiteral("dictation"),
                                   QStringLiteral("palette")}));
     EXPECT_EQ(onboarding(*env).showCount(), 0);
+}
+
+TEST_F(LaunchSequenceTest, ThePreloadStepStartsLoadingTheSpeechModelWithoutWaiting) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const WhisperModelInfo base = WhisperModelInfo::catalog().at(1);
+    const QString modelFolder = folder.filePath(base.id);
+    ASSERT_TRUE(QDir().mkpath(modelFolder));
+    QFile model(modelFolder + QLatin1Char('/') + base.fileName);
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly) && model.resize(base.fileSize));
+    QFile marker(modelFolder + QStringLiteral("/verified"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    settingsBackend.setValue(QStringLiteral("voiceSelectedWhisperModel"), base.id);
+    settingsBackend.setValue(QStringLiteral("voiceModelsCleanV2"), true);
+    FakeSpeechEngineLoader engines;
+    AppEnvironmentParts p = parts();
+    p.speechEngines = &engines;
+    p.speechModelsFolder = folder.path();
+    build(std::move(p));
+
+    LaunchSequence::Steps steps;
+    steps.preloadSpeechModel = LaunchSequence::preloadSpeechModelStep(*env);
+    LaunchSequence::run(*env, steps);
+    EXPECT_EQ(engines.loads(), 0) << "the launch does not wait for the load";
+    EXPECT_GT(taskRunner.backgroundCount(), 0);
+    taskRunner.runAll();
+    EXPECT_EQ(engines.loads(), 1);
+    EXPECT_EQ(env->voiceTranscriber().loadedModelID(), base.id);
 }

@@ -15,7 +15,7 @@
 #include <PrivacySettingsController.h>
 #include <StoreFaults.h>
 #include <TavrinError.h>
-#include <neighbours/VoiceTranscriber.h>
+#include <VoiceTranscriber.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -302,7 +302,21 @@ ScrollView {
             Caption { text: root.tab.keyNote }
         }
 
-        // 4 and 5: speech recognition and voice presets (filled by later changes).
+        // 4: speech recognition.
+        Loader {
+            objectName: "speechSection"
+            active: root.shows(4) && root.tab.speechRecognition !== null
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: Component {
+                SpeechRecognitionView {
+                    section: root.tab.speechRecognition
+                    icons: root.icons
+                }
+            }
+        }
+
+        // 5: voice presets (filled by a later change).
 
         // 6: provider test.
         ColumnLayout {

@@ -1,0 +1,169 @@
+#include "QtAudioSource.h"
+
+#include <AppLanguage.h>
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSource>
+#include <QIODevice>
+#include <QMediaDevices>
+#include <QMetaObject>
+#include <QThread>
+
+#include <vector>
+
+// Owns the QAudioSource on the reading thread and turns what it delivers into float buffers of
+// the asked size.
+class QtAudioSource::Reader : public QObject {
+public:
+    // On the reading thread. Returns an error text, empty on success.
+    QString open(qsizetype framesPerBuffer, BufferHandler handler) {
+        if (m_source) return QStringLiteral("already running");
+        const QAudioDevice device = QMediaDevices::defaultAudioInput();
+        if (device.isNull()) return QStringLiteral("no input");
+        m_format = device.preferredFormat();
+        m_framesPerBuffer = framesPerBuffer;
+        m_handler = std::move(handler);
+        m_source = std::make_unique<QAudioSource>(device, m_format);
+        m_device = m_source->start();
+        if (m_device == nullptr || m_source->error() != QAudio::NoError) {
+            const QString failure = errorText(m_source->error());
+            close();
+            return failure;
+        }
+        QObject::connect(m_device, &QIODevice::readyRead, this, [this] { read(); });
+        return {};
+    }
+
+    // On the reading thread.
+    void close() {
+        if (m_source) {
+            if (m_device != nullptr) QObject::disconnect(m_device, nullptr, this, nullptr);
+            m_source->stop();
+        }
+        m_device = nullptr;
+        m_source.reset();
+        m_handler = nullptr;
+        m_pending.clear();
+    }
+
+    // On the reading thread: opens and closes the default input.
+    static bool probe() {
+        const QAudioDevice device = QMediaDevices::defaultAudioInput();
+        if (device.isNull()) return false;
+        QAudioSource source(device, device.preferredFormat());
+        QIODevice* io = source.start();
+        const bool opened = io != nullptr && source.error() == QAudio::NoError;
+        source.stop();
+        return opened;
+    }
+
+private:
+    static QString errorText(QAudio::Error error) {
+        switch (error) {
+            case QAudio::OpenError:
+                return QStringLiteral("open error");
+            case QAudio::IOError:
+                return QStringLiteral("input/output error");
+            case QAudio::UnderrunError:
+                return QStringLiteral("underrun");
+            case QAudio::FatalError:
+                return QStringLiteral("fatal error");
+            case QAudio::NoError:
+                break;
+        }
+        return QStringLiteral("no data");
+    }
+
+    void read() {
+        if (m_device == nullptr || !m_handler) return;
+        const QByteArray bytes = m_device->readAll();
+        const int frameBytes = m_format.bytesPerFrame();
+        const int sampleBytes = m_format.bytesPerSample();
+        const int channels = m_format.channelCount();
+        if (frameBytes <= 0 || sampleBytes <= 0 || channels <= 0) return;
+        m_raw.append(bytes);
+        const qsizetype frames = m_raw.size() / frameBytes;
+        const char* data = m_raw.constData();
+        for (qsizetype i = 0; i < frames * channels; ++i) {
+            m_pending.push_back(m_format.normalizedSampleValue(data + i * sampleBytes));
+        }
+        m_raw.remove(0, frames * frameBytes);
+        const std::size_t bufferSamples = std::size_t(m_framesPerBuffer * channels);
+        std::size_t used = 0;
+        while (m_pending.size() - used >= bufferSamples) {
+            m_handler(m_pending.data() + used, m_framesPerBuffer);
+            used += bufferSamples;
+        }
+        m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(used));
+    }
+
+    QAudioFormat m_format;
+    qsizetype m_framesPerBuffer = 0;
+    BufferHandler m_handler;
+    std::unique_ptr<QAudioSource> m_source;
+    QIODevice* m_device = nullptr;
+    QByteArray m_raw;
+    std::vector<float> m_pending;
+};
+
+QtAudioSource::QtAudioSource() = default;
+
+QtAudioSource::~QtAudioSource() {
+    stop();
+    if (m_thread) {
+        QMetaObject::invokeMethod(m_reader, [reader = m_reader] { delete reader; },
+                                  Qt::BlockingQueuedConnection);
+        m_thread->quit();
+        m_thread->wait();
+    }
+}
+
+void QtAudioSource::chooseMediaBackend() {
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+void QtAudioSource::ensureThread() {
+    if (m_thread) return;
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("Tavrin audio"));
+    m_reader = new Reader;
+    m_reader->moveToThread(m_thread.get());
+    m_thread->start();
+}
+
+AudioSource::Format QtAudioSource::inputFormat() {
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull()) return {};
+    const QAudioFormat format = device.preferredFormat();
+    return {format.sampleRate(), format.channelCount()};
+}
+
+bool QtAudioSource::canOpenInput() {
+    ensureThread();
+    bool opened = false;
+    QMetaObject::invokeMethod(m_reader, [&opened] { opened = Reader::probe(); },
+                              Qt::BlockingQueuedConnection);
+    return opened;
+}
+
+void QtAudioSource::start(qsizetype framesPerBuffer, BufferHandler handler) {
+    ensureThread();
+    QString failure;
+    QMetaObject::invokeMethod(
+        m_reader,
+        [this, &failure, framesPerBuffer, handler = std::move(handler)]() mutable {
+            failure = m_reader->open(framesPerBuffer, std::move(handler));
+        },
+        Qt::BlockingQueuedConnection);
+    if (!failure.isEmpty()) {
+        throw Error(localized(QStringLiteral("Das Mikrofon lässt sich nicht öffnen: %1"))
+                        .arg(failure));
+    }
+}
+
+void QtAudioSource::stop() {
+    if (!m_thread) return;
+    QMetaObject::invokeMethod(m_reader, [reader = m_reader] { reader->close(); },
+                              Qt::BlockingQueuedConnection);
+}

@@ -1,0 +1,31 @@
+#include "VoiceError.h"
+
+#include <AppLanguage.h>
+
+VoiceError::VoiceError(Case errorCase)
+    : TavrinError(localized(sourceText(errorCase))), m_case(errorCase) {}
+
+QString VoiceError::sourceText(Case errorCase) {
+    switch (errorCase) {
+        case Case::featureUnavailable:
+            return QStringLiteral(
+                "Lokale Spracherkennung ist in dieser Version noch nicht verfügbar. Tavrin lädt "
+                "keine Sprachmodelle herunter.");
+        case Case::noModel:
+            return QStringLiteral(
+                "Kein Whisper-Modell geladen (Einstellungen → KI → Spracherkennung).");
+        case Case::micDenied:
+            return QStringLiteral(
+                "Kein Mikrofon gefunden oder Zugriff verweigert – prüfe das Eingabegerät in den "
+                "Toneinstellungen des Systems.");
+        case Case::tooShort:
+            return QStringLiteral("Aufnahme zu kurz.");
+        case Case::modelUnusable:
+            return QStringLiteral(
+                "Das Whisper-Modell ist beschädigt und kann nicht verwendet werden. Lösche es "
+                "und lade es neu.");
+        case Case::downloadRunning:
+            return QStringLiteral("Dieses Modell wird bereits geladen.");
+    }
+    return {};
+}
