@@ -29,15 +29,9 @@ QVariantList threeBoards() {
             boardMap(3, "Büro", "kein")};
 }
 
-class OverlayCardsViewTest : public PanelViewTest {
+class OverlayCardsViewTest : public PanelCardViewTest {
 protected:
-    OverlayCardsViewTest() : PanelViewTest(QSize(560, 480)) {}
-
-    void SetUp() override {
-        OverlayCardTypes::registerTypes();
-        PanelViewTest::SetUp();
-        window->requestActivate();
-    }
+    OverlayCardsViewTest() : PanelCardViewTest(QSize(560, 480)) {}
 
     // Loads qrc:/tavrin/panel/qml/<file> with the icons and texts and `properties`.
     QQuickItem* load(const QString& file, QVariantMap properties) {
@@ -53,17 +47,6 @@ protected:
         return item;
     }
 
-    void settle(int milliseconds = 25) { runEventLoopFor(milliseconds); }
-
-    // By object name, through the visual children (a Repeater's items are no QObject
-    // children of the card).
-    static QQuickItem* find(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name) return item;
-        for (QQuickItem* childItem : item->childItems()) {
-            if (QQuickItem* found = find(childItem, name)) return found;
-        }
-        return nullptr;
-    }
     QQuickItem* child(QQuickItem* card, const char* name) {
         QQuickItem* found = find(card, QString::fromUtf8(name));
         EXPECT_NE(found, nullptr) << name;

@@ -47,22 +47,14 @@ const PIIMatch kMail{QStringLiteral("anna.keller@example.ch"), PIICategory::emai
 const PIIMatch kIban{QStringLiteral("CH93 0076 2011 6238 5295 7"), PIICategory::iban};
 const PIIMatch kPhone{QStringLiteral("044 123 45 67"), PIICategory::phone};
 
-class PIIReviewViewTest : public PanelViewTest {
+class PIIReviewViewTest : public PanelCardViewTest {
 protected:
-    PIIReviewViewTest() : PanelViewTest(QSize(560, 600)) {}
-
-    void SetUp() override {
-        OverlayCardTypes::registerTypes();
-        PanelViewTest::SetUp();
-        window->requestActivate();
-    }
+    PIIReviewViewTest() : PanelCardViewTest(QSize(560, 600)) {}
 
     void TearDown() override {
         PanelViewTest::TearDown();
         models.clear();
     }
-
-    void settle(int milliseconds = 30) { runEventLoopFor(milliseconds); }
 
     PIIReviewModel* model(MaskingSession::Detector detector, const QString& prompt) {
         models.push_back(std::make_unique<PIIReviewModel>(
@@ -90,7 +82,6 @@ protected:
         settle();
     }
 
-    static bool shown(QQuickItem* item) { return item != nullptr && item->isVisible(); }
     static QString textOf(QQuickItem* sheet, const char* name) {
         QQuickItem* item = findItemNamed(sheet, QString::fromLatin1(name));
         return item ? item->property("text").toString() : QStringLiteral("<none>");

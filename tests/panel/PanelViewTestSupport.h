@@ -12,6 +12,7 @@
 #include <IconImageProvider.h>
 #include <IconTable.h>
 #include <PanelImageProvider.h>
+#include <OverlayCardTypes.h>
 #include <PanelTexts.h>
 
 #include <QQmlComponent>
@@ -79,4 +80,26 @@ protected:
     IconTable icons;
     std::unique_ptr<QQuickWindow> window;
     QList<QObject*> loaded;
+};
+
+// A card of the overlay host in an active window: the cards' own QML types registered, and the
+// lookups the card tests share.
+class PanelCardViewTest : public PanelViewTest {
+protected:
+    explicit PanelCardViewTest(QSize windowSize) : PanelViewTest(windowSize) {}
+
+    void SetUp() override {
+        OverlayCardTypes::registerTypes();
+        PanelViewTest::SetUp();
+        window->requestActivate();
+    }
+
+    void settle(int milliseconds = 30) { runEventLoopFor(milliseconds); }
+
+    // By object name: `item` itself or one of its visual children (a Repeater's items are no
+    // QObject children of the card).
+    static QQuickItem* find(QQuickItem* item, const QString& name) {
+        return item->objectName() == name ? item : findItemNamed(item, name);
+    }
+    static bool shown(QQuickItem* item) { return item != nullptr && item->isVisible(); }
 };

@@ -29,32 +29,14 @@ const QString kMailFromPeter = QStringLiteral(
     "Hallo Anna,\n\ndanke für die Unterlagen, ich schaue sie mir bis morgen an.\n\n"
     "Viele Grüße\nPeter Muster");
 
-class ReplyComposerViewTest : public PanelViewTest {
+class ReplyComposerViewTest : public PanelCardViewTest {
 protected:
-    ReplyComposerViewTest() : PanelViewTest(QSize(600, 640)) {}
-
-    void SetUp() override {
-        // The review sheet of the draft phase imports the cards' types.
-        OverlayCardTypes::registerTypes();
-        PanelViewTest::SetUp();
-        window->requestActivate();
-    }
+    ReplyComposerViewTest() : PanelCardViewTest(QSize(600, 640)) {}
 
     void TearDown() override {
         PanelViewTest::TearDown();
         models.clear();
     }
-
-    void settle(int milliseconds = 30) { runEventLoopFor(milliseconds); }
-
-    static QQuickItem* find(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name) return item;
-        for (QQuickItem* childItem : item->childItems()) {
-            if (QQuickItem* found = find(childItem, name)) return found;
-        }
-        return nullptr;
-    }
-    static bool shown(QQuickItem* item) { return item != nullptr && item->isVisible(); }
 
     ReplyComposerModel* model(const QString& source) {
         SettingsStore* settings = &env->settings();

@@ -23,31 +23,14 @@
 
 namespace {
 
-class TemplateFillCardViewTest : public PanelViewTest {
+class TemplateFillCardViewTest : public PanelCardViewTest {
 protected:
-    TemplateFillCardViewTest() : PanelViewTest(QSize(560, 520)) {}
-
-    void SetUp() override {
-        OverlayCardTypes::registerTypes();
-        PanelViewTest::SetUp();
-        window->requestActivate();
-    }
+    TemplateFillCardViewTest() : PanelCardViewTest(QSize(560, 520)) {}
 
     void TearDown() override {
         PanelViewTest::TearDown();
         models.clear();
     }
-
-    void settle(int milliseconds = 30) { runEventLoopFor(milliseconds); }
-
-    static QQuickItem* find(QQuickItem* item, const QString& name) {
-        if (item->objectName() == name) return item;
-        for (QQuickItem* childItem : item->childItems()) {
-            if (QQuickItem* found = find(childItem, name)) return found;
-        }
-        return nullptr;
-    }
-    static bool shown(QQuickItem* item) { return item != nullptr && item->isVisible(); }
 
     TemplateFillModel* model(const QString& templateText) {
         models.push_back(std::make_unique<TemplateFillModel>(*env, templateText));
