@@ -71,15 +71,17 @@ ClipItemRecord listRecord(const Row& row) {
 const QString kListOrder = QStringLiteral("ORDER BY isPinned DESC, createdAt DESC, id DESC");
 const QString kNewestFirst = QStringLiteral("ORDER BY createdAt DESC, id DESC");
 
-// Rows read per page while the index is built: keeps the copy of the rows small and lets
-// other work reach the database queue between pages.
-// Pages of the index build: a page is one read on the database queue, sized to take about
-// kQueueHoldTarget (see TransactionPacer).
-constexpr int kIndexBuildFirstPage = 256;
-constexpr int kIndexBuildMinimumPage = 64;
-constexpr int kIndexBuildMaximumPage = 2048;
-// How long one transaction of a long series may hold the database queue.
+// How long one transaction of a long clean-up may hold the database queue (see
+// TransactionPacer).
 constexpr std::chrono::microseconds kQueueHoldTarget{4000};
+// Pages of the index build: a page is one read on the database queue, which lets other work
+// reach the queue between pages. The first pages are small, as the disk is cold at start when
+// the panel's first reads come; then pages grow to the largest size, which keeps the build
+// short, and shrink again only while one takes longer than kIndexPageHoldTarget.
+constexpr int kIndexBuildFirstPage = 256;
+constexpr int kIndexBuildMaximumPage = 2048;
+constexpr int kIndexBuildMinimumPage = 256;
+constexpr std::chrono::microseconds kIndexPageHoldTarget{8000};
 // Pages read ahead of the index, per folding thread: bounds the sealed and opened rows held at
 // once while every thread has a page to fold.
 constexpr size_t kPagesAheadPerThread = 2;
@@ -539,7 +541,7 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
     {
         IndexLoader loader(m_cipher, *index, foldingThreads);
         TransactionPacer pacer(kIndexBuildFirstPage, kIndexBuildMinimumPage,
-                               kIndexBuildMaximumPage, kQueueHoldTarget);
+                               kIndexBuildMaximumPage, kIndexPageHoldTarget);
         std::optional<std::pair<SqlValue, qint64>> after;
         for (bool more = true; more;) {
             SealedPage page = loader.takeEmptyPage();
