@@ -162,6 +162,12 @@ Rectangle {
                 color: Theme.red
             }
         }
+        // A failed card hides the text: the message stays under the header and the actions at
+        // the bottom.
+        Item {
+            Layout.fillHeight: true
+            visible: card.failed
+        }
 
         // Before a masked request: the review in place of the text.
         Loader {
