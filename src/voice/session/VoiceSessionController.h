@@ -177,6 +177,11 @@ private:
     // Closing the panel and cancelling the session call it.
     void cancelGeneration();
     void setCloudReviewModel(std::unique_ptr<PIIReviewModel> model);
+    // A new review of the unmasked `prompt` over `session` replaces the current one.
+    void openCloudReview(std::shared_ptr<MaskingSession> session, const QString& prompt);
+    // Clears the review; the model itself goes once control is back in the event loop (a view
+    // or the review's own signal may still be using it).
+    void dropCloudReview();
     void setLastGeneration(std::optional<LastGeneration> generation);
 
     Parts m_parts;
