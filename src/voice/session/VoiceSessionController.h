@@ -141,9 +141,6 @@ public:
     // The texts a template's recipient is detected from: the clipboard text, then up to three
     // of the five newest clips that differ from `leaveOut`.
     QStringList recipientSources(const QString& leaveOut) const;
-    // The same texts without secret material (one-time codes, passwords, tokens, account and
-    // card numbers): the ones that may be handed to a language model for detection.
-    QStringList recipientModelSources(const QString& leaveOut) const;
     QList<TitledResource> titledResources() const;
     QList<std::pair<QString, QString>> resourcesMentioned(const QString& instruction) const;
 

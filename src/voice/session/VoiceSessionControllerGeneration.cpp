@@ -160,8 +160,13 @@ void VoiceSessionController::startGeneration(const QString& prompt, bool reviewe
     const quint64 sessionToken = m_sessionToken;
     m_generationToken = token;
 
-    TextPieceStream* stream =
-        environment().aiService().stream(prompt, std::nullopt, reviewed).release();
+    std::unique_ptr<TextPieceStream> opened =
+        environment().aiService().stream(prompt, std::nullopt, reviewed);
+    if (!opened) {
+        opened = TextPieceStream::failing(
+            AIError::providerUnavailable(localized(QStringLiteral("KI ist ausgeschaltet."))));
+    }
+    TextPieceStream* stream = opened.release();
     stream->setParent(this);
     m_generationStream = stream;
 
@@ -268,10 +273,6 @@ void VoiceSessionController::presentResult(const QString& content) {
 
 QStringList VoiceSessionController::recipientSources(const QString& leaveOut) const {
     return environment().recipientSources(leaveOut).texts;
-}
-
-QStringList VoiceSessionController::recipientModelSources(const QString& leaveOut) const {
-    return environment().recipientSources(leaveOut).modelTexts;
 }
 
 QList<VoiceSessionController::TitledResource> VoiceSessionController::titledResources() const {
