@@ -267,9 +267,7 @@ void VoiceSessionController::cancelVoiceSession() {
         m_transcriptionPending = false;
     }
     cancelGeneration();
-    if (m_cloudReviewModel) {
-        setCloudReviewModel(nullptr);
-    }
+    dropCloudReview();
     m_pendingGeneration.reset();
     if (m_lastGeneration) {
         setLastGeneration(std::nullopt);
