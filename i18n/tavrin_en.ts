@@ -181,6 +181,9 @@
     <message><source>API-Fehler %1: %2</source><translation>API error %1: %2</translation></message>
     <message><source>Kein Modell geladen – lade in den Einstellungen → KI ein Modell herunter.</source><translation>No model loaded – download a model in Settings → AI.</translation></message>
     <message><source>Kein API-Key hinterlegt (Einstellungen → KI).</source><translation>No API key stored (Settings → AI).</translation></message>
+    <message><source>Für diese Anweisung KI aktivieren (Einstellungen → KI).</source><translation>Turn on AI for this instruction (Settings → AI).</translation></message>
+    <message><source>Kein Text als Kontext vorhanden.</source><translation>No text available as context.</translation></message>
+    <message><source>Aktion auf diesen Inhalt nicht anwendbar.</source><translation>Action not applicable to this content.</translation></message>
     <message><source>Abgebrochen.</source><translation>Cancelled.</translation></message>
     <message><source>Das lokale Modell konnte nicht geladen werden: Die Datei ist beschädigt oder kein unterstütztes Modell.</source><translation>The local model could not be loaded: the file is damaged or not a supported model.</translation></message>
     <message><source>Das lokale Modell kennt das Chat-Format nicht und kann nicht verwendet werden.</source><translation>The local model does not know the chat format and cannot be used.</translation></message>
