@@ -504,6 +504,7 @@ void VoiceBarModel::requestHeight(bool centered, double height) {
     if (m_detached || !m_controller) {
         return;
     }
+    emit heightRequested(centered, height);
     m_controller->resizeVoicePanel(centered, height);
 }
 

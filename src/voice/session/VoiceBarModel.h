@@ -232,6 +232,8 @@ public:
     void detach();
 
 signals:
+    // Each height asked of the controller, as asked.
+    void heightRequested(bool centered, double height);
     void phaseChanged();
     void textsChanged();
     void levelChanged();

@@ -146,6 +146,7 @@ public:
     Scheduler& scheduler() const { return *m_parts.scheduler; }
     QDateTime now() const;
     void setPhase(const VoicePhase& phase);
+    void setLastGeneration(std::optional<LastGeneration> generation);
 
 signals:
     void phaseChanged();
@@ -161,7 +162,6 @@ private:
                          const QString& context, const QString& instruction);
     void cancelGeneration();
     void setCloudReviewModel(std::unique_ptr<PIIReviewModel> model);
-    void setLastGeneration(std::optional<LastGeneration> generation);
 
     Parts m_parts;
     VoiceTranscriber* m_transcriber = nullptr;
