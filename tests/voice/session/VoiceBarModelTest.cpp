@@ -16,6 +16,7 @@
 #include <AppLanguage.h>
 #include <Clipboard.h>
 #include <RecipientValues.h>
+#include <SettingsBackend.h>
 #include <SettingsStore.h>
 #include <TemplateFields.h>
 #include <VoiceBarModel.h>
@@ -56,6 +57,8 @@ class VoiceBarModelTest : public FakeEnvironmentTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        // As in the program: the text lookup reads the language from these settings.
+        SettingsBackend::setStandard(&settingsBackend);
         env = std::make_unique<AppEnvironment>(fakeParts());
         makeTranscriber();
 
@@ -75,6 +78,7 @@ protected:
         controller.reset();
         transcriber.reset();
         env.reset();
+        SettingsBackend::setStandard(nullptr);
     }
 
     // A transcriber that is ready: the feature on, one small model installed and selected.
@@ -602,14 +606,20 @@ TEST_F(VoiceBarModelTest, ADetachedBarAsksForNothing) {
     EXPECT_EQ(bar->phaseName(), "recording");
 }
 
-TEST_F(VoiceBarModelTest, TheContextLabelAndTextsFollowTheLanguage) {
+TEST_F(VoiceBarModelTest, TheTextsFollowTheInterfaceLanguage) {
     controller->setPhase(VoicePhase::transcribing());
     controller->setPhase(VoicePhase::preview(QStringLiteral("x"), std::nullopt));
     int changes = 0;
     QObject::connect(bar.get(), &Bar::textsChanged, [&] { ++changes; });
     env->setAppLanguage(AppLanguage::english);
     EXPECT_GE(changes, 1);
+    EXPECT_EQ(bar->title(), "Draft ready");
+    EXPECT_EQ(bar->subtitle(), "Adjust and ↩ paste – or esc to discard");
+    EXPECT_EQ(bar->providerText(), "Local");
+    controller->setPhase(VoicePhase::generating(QStringLiteral("antworte kurz")));
+    EXPECT_EQ(bar->title(), "“antworte kurz”");
     env->setAppLanguage(AppLanguage::german);
+    EXPECT_EQ(bar->title(), "„antworte kurz“");
 }
 
 }  // namespace
