@@ -147,6 +147,7 @@ public:
     QDateTime now() const;
     void setPhase(const VoicePhase& phase);
     void setLastGeneration(std::optional<LastGeneration> generation);
+    void setCloudReviewModel(std::unique_ptr<PIIReviewModel> model);
 
 signals:
     void phaseChanged();
@@ -161,7 +162,6 @@ private:
                          std::shared_ptr<MaskingSession> session, bool enforceReply,
                          const QString& context, const QString& instruction);
     void cancelGeneration();
-    void setCloudReviewModel(std::unique_ptr<PIIReviewModel> model);
 
     Parts m_parts;
     VoiceTranscriber* m_transcriber = nullptr;
