@@ -11,6 +11,7 @@ void VoiceSessionController::insertDraft(const std::optional<QString>&) {}
 void VoiceSessionController::presentResult(const QString&) {}
 void VoiceSessionController::insertText(const QString&) {}
 QStringList VoiceSessionController::recipientSources(const QString&) const { return {}; }
+QStringList VoiceSessionController::recipientModelSources(const QString&) const { return {}; }
 QList<VoiceSessionController::TitledResource> VoiceSessionController::titledResources() const {
     return {};
 }
