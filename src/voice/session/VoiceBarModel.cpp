@@ -509,24 +509,8 @@ void VoiceBarModel::requestHeight(bool centered, double height) {
 }
 
 void VoiceBarModel::watchReviewModel() {
-    if (m_watchedReview) {
-        disconnect(m_watchedReview, nullptr, this, nullptr);
-    }
-    m_watchedReview = reviewModel();
-    if (m_watchedReview && !m_detached) {
-        // Queued: the controller lets the review go when it acts on it, which must not happen
-        // inside the review's own signal.
-        connect(m_watchedReview, &PIIReviewModel::sendRequested, this,
-                [this] {
-                    if (!m_detached && m_controller) m_controller->approveCloudReview();
-                },
-                Qt::QueuedConnection);
-        connect(m_watchedReview, &PIIReviewModel::cancelRequested, this,
-                [this] {
-                    if (!m_detached && m_controller) m_controller->cancelVoiceSession();
-                },
-                Qt::QueuedConnection);
-    }
+    // The review's "Geprüft senden" and "Abbrechen" reach the controller by the controller's own
+    // connections; the bar only shows the sheet.
     emit reviewModelChanged();
 }
 
@@ -640,9 +624,6 @@ void VoiceBarModel::detach() {
     setRecordingFollowUp(false);
     if (m_controller) {
         disconnect(m_controller, nullptr, this, nullptr);
-    }
-    if (m_watchedReview) {
-        disconnect(m_watchedReview, nullptr, this, nullptr);
     }
     if (m_transcriber != nullptr) {
         disconnect(m_transcriber, nullptr, this, nullptr);

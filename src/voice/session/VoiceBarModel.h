@@ -280,5 +280,4 @@ private:
     bool m_fillingRecipient = false;
     QString m_followUp;
     bool m_isRecordingFollowUp = false;
-    QPointer<PIIReviewModel> m_watchedReview;
 };
