@@ -728,6 +728,25 @@ Thank you for your message.”</translation></message>
     <message><source>Antwort trifft ein – Platzhalter werden ersetzt</source><translation>Answer arriving – placeholders are being replaced</translation></message>
     <message><source>Verwerfen</source><translation>Discard</translation></message>
     <message><source>Lokal</source><translation>Local</translation></message>
+    <message><source>Sprich deine Anweisung …</source><translation>Say your instruction …</translation></message>
+    <message><source>z. B. „mach eine Liste daraus“ oder „antworte freundlich …“</source><translation>e.g. “make a list of it” or “reply kindly …”</translation></message>
+    <message><source>Sprich deinen Text …</source><translation>Say your text …</translation></message>
+    <message><source>Loslassen fügt den Text wörtlich ein</source><translation>Releasing pastes the text word for word</translation></message>
+    <message><source>Verstehe …</source><translation>Understanding …</translation></message>
+    <message><source>„%1“</source><translation>“%1”</translation></message>
+    <message><source>Wird erstellt … esc bricht ab</source><translation>Creating … esc cancels</translation></message>
+    <message><source>Cloud-Schutz – geprüft senden?</source><translation>Cloud protection – send reviewed?</translation></message>
+    <message><source>Nur die maskierte Fassung verlässt deinen Computer</source><translation>Only the masked version leaves your computer</translation></message>
+    <message><source>Entwurf bereit</source><translation>Draft ready</translation></message>
+    <message><source>Anpassen und ↩ einfügen – oder esc verwerfen</source><translation>Adjust and ↩ paste – or esc to discard</translation></message>
+    <message><source>Was soll anders sein? – tippen oder 🎙 sprechen …</source><translation>What should change? – type or 🎙 speak …</translation></message>
+    <message><source>Aufnahme beenden</source><translation>Stop recording</translation></message>
+    <message><source>Folge-Anweisung sprechen</source><translation>Speak a follow-up instruction</translation></message>
+    <message><source>Mit gleicher Anweisung neu generieren</source><translation>Regenerate with the same instruction</translation></message>
+    <message><source>Kopieren</source><translation>Copy</translation></message>
+    <message><source>Cloud-Verarbeitung</source><translation>Cloud processing</translation></message>
+    <message><source>Spracherkennung lokal – die Anweisung wird über deinen Cloud-Provider verarbeitet.</source><translation>Speech recognition is local – the instruction is processed by your cloud provider.</translation></message>
+    <message><source>Alles auf diesem Computer: Spracherkennung und Verarbeitung.</source><translation>Everything on this computer: speech recognition and processing.</translation></message>
     <message><source>Entwurf entsteht …</source><translation>Drafting …</translation></message>
     <message><source>Komplett neu generieren</source><translation>Generate again from scratch</translation></message>
     <message><source>Wird erstellt … (esc bricht ab)</source><translation>Generating … (esc cancels)</translation></message>

@@ -159,6 +159,8 @@ public:
     Scheduler& scheduler() const { return *m_parts.scheduler; }
     QDateTime now() const;
     void setPhase(const VoicePhase& phase);
+    void setLastGeneration(std::optional<LastGeneration> generation);
+    void setCloudReviewModel(std::unique_ptr<PIIReviewModel> model);
 
 signals:
     void phaseChanged();
@@ -189,13 +191,11 @@ private:
     // Stops the running generation, if any: nothing it still delivers changes anything.
     // Closing the panel and cancelling the session call it.
     void cancelGeneration();
-    void setCloudReviewModel(std::unique_ptr<PIIReviewModel> model);
     // A new review of the unmasked `prompt` over `session` replaces the current one.
     void openCloudReview(std::shared_ptr<MaskingSession> session, const QString& prompt);
     // Clears the review; the model itself goes once control is back in the event loop (a view
     // or the review's own signal may still be using it).
     void dropCloudReview();
-    void setLastGeneration(std::optional<LastGeneration> generation);
 
     Parts m_parts;
     VoiceTranscriber* m_transcriber = nullptr;
