@@ -6,8 +6,18 @@
 
 #include <QtApplicationEnvironment.h>
 
+#include <LoopbackHttpServer.h>
+
+#include <AIService.h>
 #include <AppLanguage.h>
+#include <BundleInfo.h>
+#include <CloudService.h>
+#include <FakeSecretStore.h>
 #include <VoiceError.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -163,6 +173,49 @@ TEST_F(VoiceSessionTest, howARecordingEndsDecidesThePhaseAndThePanel) {
             host.destroy();
         }
     }
+}
+
+// --- Where the result goes ------------------------------------------------------------------
+
+TEST_F(VoiceSessionTest, aDictationIsPastedIntoTheWindowInFrontWithoutEverShowingThePanel) {
+    say(Mode::dictation, {QStringLiteral(" Hallo"), QStringLiteral("Welt ")});
+    ASSERT_EQ(pasted.size(), 1);
+    EXPECT_EQ(pasted[0].text, QStringLiteral("Hallo Welt"));
+    EXPECT_EQ(pasted[0].window, kFrontWindow);
+    EXPECT_EQ(host.creations, 0);
+    EXPECT_EQ(env->store().clipCount(), 0) << "the pasted text is not kept";
+}
+
+// Started on the floating panel's selection (its own key, or the command key while it shows a
+// text row): the result goes to the window the user came from, not to the panel in front.
+TEST_F(VoiceSessionTest, aCommandOnThePanelsSelectionPastesIntoThePanelsTarget) {
+    for (bool throughTheCommandKey : {false, true}) {
+        SCOPED_TRACE(throughTheCommandKey);
+        build();
+        pasted.clear();
+        panelTarget = kPanelTarget;
+        engines.setSegments({QStringLiteral("Großbuchstaben.")});
+        if (throughTheCommandKey) {
+            panelSelection = std::pair{QStringLiteral("hallo welt"), QStringLiteral("Auswahl: hallo welt")};
+            press(Mode::command);
+        } else {
+            press(Mode::command, QStringLiteral("hallo welt"), QStringLiteral("Auswahl: hallo welt"));
+        }
+        speak();
+        release();
+        ASSERT_EQ(pasted.size(), 1);
+        EXPECT_EQ(pasted[0].text, QStringLiteral("HALLO WELT"));
+        EXPECT_EQ(pasted[0].window, kPanelTarget);
+        EXPECT_FALSE(host.exists()) << "the panel closes with the paste";
+    }
+}
+
+TEST_F(VoiceSessionTest, aCommandThatCannotRunShowsItsMessageInThePanel) {
+    say(Mode::command, {QStringLiteral("Großbuchstaben")});
+    EXPECT_EQ(voice->phase().kind, Kind::error);
+    EXPECT_FALSE(voice->phase().message.isEmpty());
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_TRUE(pasted.isEmpty());
 }
 
 // --- The context of a command --------------------------------------------------------------------
@@ -409,6 +462,76 @@ TEST_F(VoiceSessionTest, aMicrophoneAnswerOfAnOlderSessionChangesNothing) {
     EXPECT_EQ(audio.startCount(), 1) << "one recording for the newer session";
     EXPECT_EQ(voice->mode(), Mode::command);
     EXPECT_TRUE(host.isVisible());
+}
+
+// A voice session whose instructions go to an OpenAI-compatible service on a loopback server.
+class VoiceSessionCloudTest : public VoiceSessionTest {
+protected:
+    void SetUp() override {
+        secretStore = &secrets;
+        server = std::make_unique<LoopbackHttpServer>([this](const LoopbackHttpServer::Request&) {
+            return LoopbackHttpServer::Response::eventStream(
+                {{0, event(QStringLiteral("Alte ")), {}},
+                 {kAnswerHoldMs, event(QStringLiteral("Antwort")), {}},
+                 {0, "data: [DONE]\n\n", {}}});
+        });
+        VoiceSessionTest::SetUp();
+        settingsBackend.setValue(QString(CloudServices::kSelectedServiceKey),
+                                 CloudServices::rawValue(CloudService::custom));
+        settingsBackend.setValue(QStringLiteral("aiCustomBaseURL"), server->url("/v1"));
+        settingsBackend.setValue(QString(CloudServices::kSelectedModelKey), QStringLiteral("m1"));
+        secrets.put(BundleInfo::bundleIdentifier(), CloudServices::keyAccount(CloudService::custom),
+                    QByteArray("sk-loopback"));
+        env->aiService().setProvider(AIProviderKind::cloud);
+        env->aiService().setCloudMaskingEnabled(false);
+    }
+    void TearDown() override {
+        VoiceSessionTest::TearDown();
+        server.reset();
+    }
+
+    static QByteArray event(const QString& piece) {
+        const QJsonObject delta{{QStringLiteral("content"), piece}};
+        const QJsonObject choice{{QStringLiteral("delta"), delta}};
+        const QJsonObject body{{QStringLiteral("choices"), QJsonArray{choice}}};
+        return "data: " + QJsonDocument(body).toJson(QJsonDocument::Compact) + "\n\n";
+    }
+    // Runs the event loop and the queued work until `done` holds.
+    bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10'000) {
+        return LoopbackHttpServer::waitUntil(
+            [&] {
+                taskRunner.runAll();
+                return done();
+            },
+            timeoutMs);
+    }
+
+    static constexpr int kAnswerHoldMs = 600;
+    FakeSecretStore secrets;
+    std::unique_ptr<LoopbackHttpServer> server;
+};
+
+// A press while an answer streams starts a new session at once; the old answer, arriving later,
+// changes neither the phase nor the bar.
+TEST_F(VoiceSessionCloudTest, anAnswerOfAnOlderSessionChangesNothing) {
+    storeText(QStringLiteral("Bitte um Rückruf bis Freitag."), 1);
+    say(Mode::command, {QStringLiteral("Schreib eine freundliche Antwort mit Dank")});
+    ASSERT_EQ(voice->phase().kind, Kind::generating) << "the instruction goes to the model";
+    ASSERT_TRUE(pumpUntil([&] { return server->requestCount() == 1; }));
+
+    QSignalSpy phases(voice, &VoiceSessionController::phaseChanged);
+    press(Mode::command);
+    EXPECT_EQ(voice->phase(), VoicePhase::recording());
+    ASSERT_TRUE(transcriber().isRecording());
+    EXPECT_EQ(phases.count(), 1);
+
+    // The old answer has had all the time it needs to arrive.
+    pumpUntil([] { return false; }, kAnswerHoldMs * 3);
+    EXPECT_EQ(voice->phase(), VoicePhase::recording());
+    EXPECT_EQ(phases.count(), 1);
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_TRUE(transcriber().isRecording());
+    EXPECT_TRUE(pasted.isEmpty());
 }
 
 // --- The panel -----------------------------------------------------------------------------

@@ -81,6 +81,7 @@ protected:
         env.reset();
         AppEnvironmentParts p = fakeParts();
         p.writeDiagnostic = [this](const QString& line) { diagnostics.append(line); };
+        p.secretStore = secretStore;
         p.audioSource = &audio;
         p.speechEngines = &engines;
         p.speechCatalogue = {modelRow()};
@@ -190,6 +191,8 @@ protected:
     std::optional<std::pair<QString, QString>> panelSelection;
     VoiceSessionController* voice = nullptr;
     QStringList diagnostics;
+    // The cloud API keys; none when the test asks no cloud.
+    SecretStore* secretStore = nullptr;
 
     // What each paste keystroke would paste, and into which window.
     struct Paste {
