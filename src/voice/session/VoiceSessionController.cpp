@@ -150,7 +150,6 @@ void VoiceSessionController::startVoiceSession(Mode mode,
         takeLatestCopyAsContext();
     }
 
-    m_startPending = true;
     QPointer<VoiceSessionController> self(this);
     m_transcriber->requestMicrophoneAccess([self, token](bool granted) {
         if (self) self->continueStart(token, granted);
@@ -187,13 +186,16 @@ void VoiceSessionController::continueStart(quint64 token, bool granted) {
         // A newer session started, or this one was cancelled, while the check ran.
         return;
     }
-    m_startPending = false;
     if (!granted) {
         showError(VoiceError(VoiceError::Case::micDenied).description());
         return;
     }
     if (!m_transcriber->isReady()) {
         showError(VoiceError(VoiceError::Case::noModel).description());
+        return;
+    }
+    if (m_transcriber->isRecording()) {
+        // The bar's follow-up took the microphone meanwhile: as a press during a recording.
         return;
     }
     try {
@@ -259,7 +261,6 @@ void VoiceSessionController::cancelVoiceSession() {
     // Whatever this session still has under way changes nothing when it arrives.
     ++m_sessionToken;
     m_keyDown = false;
-    m_startPending = false;
     m_sessionRecording = false;
     m_transcriber->cancelRecording();
     if (m_transcriptionPending) {

@@ -217,8 +217,6 @@ private:
     // The session's key is held: a release that comes while the start still waits for the
     // microphone check ends the recording as soon as it has started.
     bool m_keyDown = false;
-    // The start of the current session waits for the microphone check.
-    bool m_startPending = false;
     // The transcriber's recording is the session's (not the bar's follow-up).
     bool m_sessionRecording = false;
     // The session's recording is being transcribed.
