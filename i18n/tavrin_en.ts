@@ -181,6 +181,9 @@
     <message><source>API-Fehler %1: %2</source><translation>API error %1: %2</translation></message>
     <message><source>Kein Modell geladen – lade in den Einstellungen → KI ein Modell herunter.</source><translation>No model loaded – download a model in Settings → AI.</translation></message>
     <message><source>Kein API-Key hinterlegt (Einstellungen → KI).</source><translation>No API key stored (Settings → AI).</translation></message>
+    <message><source>Für diese Anweisung KI aktivieren (Einstellungen → KI).</source><translation>Turn on AI for this instruction (Settings → AI).</translation></message>
+    <message><source>Kein Text als Kontext vorhanden.</source><translation>No text available as context.</translation></message>
+    <message><source>Aktion auf diesen Inhalt nicht anwendbar.</source><translation>Action not applicable to this content.</translation></message>
     <message><source>Abgebrochen.</source><translation>Cancelled.</translation></message>
     <message><source>Das lokale Modell konnte nicht geladen werden: Die Datei ist beschädigt oder kein unterstütztes Modell.</source><translation>The local model could not be loaded: the file is damaged or not a supported model.</translation></message>
     <message><source>Das lokale Modell kennt das Chat-Format nicht und kann nicht verwendet werden.</source><translation>The local model does not know the chat format and cannot be used.</translation></message>
@@ -760,6 +763,10 @@ Thank you for your message.”</translation></message>
     <message><source>Kein Whisper-Modell geladen (Einstellungen → KI → Spracherkennung).</source><translation>No Whisper model loaded (Settings → AI → Speech Recognition).</translation></message>
     <message><source>Kein Mikrofon gefunden oder Zugriff verweigert – prüfe das Eingabegerät in den Toneinstellungen des Systems.</source><translation>No microphone found or access refused – check the input device in the system's sound settings.</translation></message>
     <message><source>Aufnahme zu kurz.</source><translation>Recording too short.</translation></message>
+    <message><source>Wörtlich einfügen an der Cursorposition</source><translation>Insert verbatim at the cursor</translation></message>
+    <message><source>Wirkt auf letzte Kopie: %@</source><translation>Acts on last copy: %@</translation></message>
+    <message><source>Kein Kontext (nur Anweisung)</source><translation>No context (instruction only)</translation></message>
+    <message><source>Nichts verstanden – nochmal versuchen.</source><translation>Didn’t catch that – try again.</translation></message>
     <message><source>Das Whisper-Modell ist beschädigt und kann nicht verwendet werden. Lösche es und lade es neu.</source><translation>The Whisper model is damaged and cannot be used. Delete it and download it again.</translation></message>
     <message><source>Dieses Modell wird bereits geladen.</source><translation>This model is already being downloaded.</translation></message>
     <message><source>Das Mikrofon lässt sich nicht öffnen: %1</source><translation>The microphone cannot be opened: %1</translation></message>
@@ -776,5 +783,6 @@ Thank you for your message.”</translation></message>
     <message><source>Sehr schnell und klein – für kurze, klar gesprochene Befehle.</source><translation>Very fast and small – for short, clearly spoken commands.</translation></message>
     <message><source>Merklich genauer als Small – guter Mittelweg auf Rechnern mit vielen Kernen.</source><translation>Noticeably more accurate than Small – a good middle ground on computers with many cores.</translation></message>
     <message><source>Beste Erkennungsqualität, auch bei Dialekt und Fachbegriffen.</source><translation>Best recognition quality, also with dialect and technical terms.</translation></message>
+    <message><source>Keine Antwort erhalten.</source><translation>No response received.</translation></message>
 </context>
 </TS>
