@@ -78,7 +78,6 @@ TEST_F(VoiceBarViewTest, EveryPhaseLoadsWithoutWarningsInBothSchemes) {
             ASSERT_NE(host->barItem(), nullptr);
             controller->setPhase(VoicePhase::transcribing());
             controller->setPhase(c.phase);
-            applyRequestedHeight();
             runEventLoopFor(60);
 
             EXPECT_EQ(textOf("phaseTitle"), bar->title());
@@ -173,12 +172,14 @@ TEST_F(VoiceBarViewTest, EscapeGoesToTheControllersHandler) {
 TEST_F(VoiceBarViewTest, EachPanelGetsANewBar) {
     VoiceBarModel* first = openPanel();
     ASSERT_NE(first, nullptr);
-    controller->setPhase(VoicePhase::preview(QStringLiteral("Alt"), std::nullopt));
-    first->setFollowUp(QStringLiteral("kürzer"));
     EXPECT_TRUE(host->exists());
     EXPECT_TRUE(host->isVisible());
     EXPECT_EQ(host->frame(), kFrame);
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Alt"), std::nullopt));
+    first->setFollowUp(QStringLiteral("kürzer"));
     first->setDraftText(QStringLiteral("Alt, bearbeitet"));
+    // The controller placed the preview in the middle of the screen, at the height asked for.
+    EXPECT_DOUBLE_EQ(host->frame().height(), 320);
     QPointer<VoiceBarModel> gone(first);
     host->destroy();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

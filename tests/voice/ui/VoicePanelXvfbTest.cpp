@@ -119,7 +119,6 @@ TEST_F(VoicePanelXvfbTest, PicturesOfEveryPhaseLightAndDark) {
             ASSERT_NE(openPanel(), nullptr);
             if (shot.level) recordWithLevel();
             controller->setPhase(shot.phase);
-            applyRequestedHeight();
             QQuickWindow* window = host->window();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
             runEventsFor(450);
