@@ -8,11 +8,14 @@
 
 #include <Clipboard.h>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -63,6 +66,28 @@ TEST_F(VoicePanelXvfbTest, ThePanelIsOnTopOnEveryWorkspaceAndTakesTheKeyboard) {
     EXPECT_TRUE(runEventsUntil(
         [&] { return windowProperty(window, "_NET_WM_DESKTOP").endsWith(QLatin1String("4294967295")); },
         3000));
+}
+
+// A figure, not a limit: how long building and showing a panel takes, the first one (the QML
+// engine and the bar's component are made then) and a later one.
+TEST_F(VoicePanelXvfbTest, TimeToBuildAndShowAPanel) {
+    QElapsedTimer preparing;
+    preparing.start();
+    host->prepare();
+    std::printf("Tavrin: figure: the engine and the bar's view prepared in %lld ms\n",
+                static_cast<long long>(preparing.elapsed()));
+    for (const char* which : {"first", "second", "third"}) {
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_NE(openPanel(), nullptr);
+        const qint64 built = timer.elapsed();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host->window()));
+        const qint64 exposed = timer.elapsed();
+        std::printf("Tavrin: figure: %s panel built in %lld ms, exposed after %lld ms\n", which,
+                    static_cast<long long>(built), static_cast<long long>(exposed));
+        host->destroy();
+        runEventsFor(50);
+    }
 }
 
 TEST_F(VoicePanelXvfbTest, PicturesOfEveryPhaseLightAndDark) {
