@@ -169,6 +169,42 @@ TEST_F(VoiceBarViewTest, EscapeGoesToTheControllersHandler) {
     expectNoWarnings("escape");
 }
 
+TEST_F(VoiceBarViewTest, ReturnInTheEditorInsertsAndShiftReturnBreaksTheLine) {
+    VoiceBarModel* bar = openPanel();
+    ASSERT_NE(bar, nullptr);
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Gern"), std::nullopt));
+    QQuickWindow* window = host->window();
+    runEventLoopFor(30);
+    QQuickItem* editor = item("draftEditor");
+    ASSERT_NE(editor, nullptr);
+    editor->forceActiveFocus();
+    QMetaObject::invokeMethod(editor, "select", Q_ARG(int, 4), Q_ARG(int, 4));
+    QTest::keyClick(window, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(bar->draftText(), "Gern\n");
+    EXPECT_TRUE(host->exists());
+
+    // Return: the draft goes to the target and the panel closes (the window goes later, so the
+    // key's own handler finishes in a living window).
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_FALSE(host->exists());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    expectNoWarnings("return");
+}
+
+TEST_F(VoiceBarViewTest, DiscardClosesThePanelFromItsOwnButton) {
+    ASSERT_NE(openPanel(), nullptr);
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Entwurf"), std::nullopt));
+    runEventLoopFor(30);
+    QQuickItem* discard = item("discardButton");
+    ASSERT_NE(discard, nullptr);
+    QMetaObject::invokeMethod(discard, "clicked");
+    EXPECT_FALSE(host->exists());
+    runEventLoopFor(30);
+    // The session keeps its phase; only the panel went.
+    EXPECT_EQ(controller->phase().kind, VoicePhase::Kind::preview);
+    expectNoWarnings("discard");
+}
+
 TEST_F(VoiceBarViewTest, EachPanelGetsANewBar) {
     VoiceBarModel* first = openPanel();
     ASSERT_NE(first, nullptr);
