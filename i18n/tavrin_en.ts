@@ -760,5 +760,6 @@ Thank you for your message.”</translation></message>
     <message><source>Sehr schnell und klein – für kurze, klar gesprochene Befehle.</source><translation>Very fast and small – for short, clearly spoken commands.</translation></message>
     <message><source>Merklich genauer als Small – guter Mittelweg auf Rechnern mit vielen Kernen.</source><translation>Noticeably more accurate than Small – a good middle ground on computers with many cores.</translation></message>
     <message><source>Beste Erkennungsqualität, auch bei Dialekt und Fachbegriffen.</source><translation>Best recognition quality, also with dialect and technical terms.</translation></message>
+    <message><source>Keine Antwort erhalten.</source><translation>No response received.</translation></message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,7 @@ class AppEnvironment;
 class MaskingSession;
 class PIIReviewModel;
 class Scheduler;
+class TextPieceStream;
 class VoicePanelHost;
 class VoiceTranscriber;
 
@@ -125,6 +127,9 @@ public:
     // Asks the language model (through the review first while cloud protection is on).
     void generate(const QString& promptInstruction, const QString& shownInstruction,
                   const QString& context, bool enforceReply);
+    // Sends the reviewed prompt. The review's own "Geprüft senden" comes here and its
+    // "Abbrechen" cancels the session, both once the review's signal has returned (the review
+    // is deleted on the way).
     void approveCloudReview();
     void regenerateVoiceDraft();
     void reviseVoiceDraft(const QString& followUp, const QString& draft);
@@ -133,6 +138,8 @@ public:
     void presentResult(const QString& content);
     // Pastes `text` into the session's target as a clip that is never stored; closes the panel.
     void insertText(const QString& text);
+    // The texts a template's recipient is detected from: the clipboard text, then up to three
+    // of the five newest clips that differ from `leaveOut`.
     QStringList recipientSources(const QString& leaveOut) const;
     QList<TitledResource> titledResources() const;
     QList<std::pair<QString, QString>> resourcesMentioned(const QString& instruction) const;
@@ -156,11 +163,22 @@ signals:
     void panelVisibleChanged();
 
 private:
+    // Streams the answer to `prompt` and publishes it as the preview (or an error) once it is
+    // complete. The generation belongs to the current session: when a newer session has
+    // started, or it was cancelled or replaced, by the time a piece or its end arrives, it
+    // stops and publishes nothing.
     void startGeneration(const QString& prompt, bool reviewed,
                          std::shared_ptr<MaskingSession> session, bool enforceReply,
                          const QString& context, const QString& instruction);
+    // Stops the running generation, if any: nothing it still delivers changes anything.
+    // Closing the panel and cancelling the session call it.
     void cancelGeneration();
     void setCloudReviewModel(std::unique_ptr<PIIReviewModel> model);
+    // A new review of the unmasked `prompt` over `session` replaces the current one.
+    void openCloudReview(std::shared_ptr<MaskingSession> session, const QString& prompt);
+    // Clears the review; the model itself goes once control is back in the event loop (a view
+    // or the review's own signal may still be using it).
+    void dropCloudReview();
     void setLastGeneration(std::optional<LastGeneration> generation);
 
     Parts m_parts;
@@ -179,4 +197,6 @@ private:
     // and its end change nothing.
     quint64 m_generationToken = 0;
     quint64 m_generations = 0;
+    // The answer of the running generation as it streams; none when none runs.
+    QPointer<TextPieceStream> m_generationStream;
 };
