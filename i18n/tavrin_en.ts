@@ -744,6 +744,10 @@ Thank you for your message.”</translation></message>
     <message><source>Kein Whisper-Modell geladen (Einstellungen → KI → Spracherkennung).</source><translation>No Whisper model loaded (Settings → AI → Speech Recognition).</translation></message>
     <message><source>Kein Mikrofon gefunden oder Zugriff verweigert – prüfe das Eingabegerät in den Toneinstellungen des Systems.</source><translation>No microphone found or access refused – check the input device in the system's sound settings.</translation></message>
     <message><source>Aufnahme zu kurz.</source><translation>Recording too short.</translation></message>
+    <message><source>Wörtlich einfügen an der Cursorposition</source><translation>Insert verbatim at the cursor</translation></message>
+    <message><source>Wirkt auf letzte Kopie: %@</source><translation>Acts on last copy: %@</translation></message>
+    <message><source>Kein Kontext (nur Anweisung)</source><translation>No context (instruction only)</translation></message>
+    <message><source>Nichts verstanden – nochmal versuchen.</source><translation>Didn’t catch that – try again.</translation></message>
     <message><source>Das Whisper-Modell ist beschädigt und kann nicht verwendet werden. Lösche es und lade es neu.</source><translation>The Whisper model is damaged and cannot be used. Delete it and download it again.</translation></message>
     <message><source>Dieses Modell wird bereits geladen.</source><translation>This model is already being downloaded.</translation></message>
     <message><source>Das Mikrofon lässt sich nicht öffnen: %1</source><translation>The microphone cannot be opened: %1</translation></message>

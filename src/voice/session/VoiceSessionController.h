@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,6 +73,11 @@ public:
         QString context;
         bool enforceReply = false;
     };
+
+    // A command without a context acts on the first text among this many newest clips.
+    static constexpr int kContextClips = 20;
+    // The label shows this many characters of that clip's title, then "…".
+    static constexpr qsizetype kContextTitleCharacters = 36;
 
     struct Parts {
         // Required.
@@ -163,6 +169,16 @@ signals:
     void panelVisibleChanged();
 
 private:
+    // --- The session (VoiceSessionController.cpp) -----------------------------------------
+    // The answer of the microphone check of the session `token`.
+    void continueStart(quint64 token, bool granted);
+    void transcriptArrived(quint64 token, const QString& text, std::exception_ptr failure);
+    void showError(const QString& message);
+    void setMode(Mode mode);
+    void setContextLabel(const QString& label);
+    // The context of a command without one: the first text among the newest clips.
+    void takeLatestCopyAsContext();
+
     // Streams the answer to `prompt` and publishes it as the preview (or an error) once it is
     // complete. The generation belongs to the current session: when a newer session has
     // started, or it was cancelled or replaced, by the time a piece or its end arrives, it
@@ -197,6 +213,16 @@ private:
     // and its end change nothing.
     quint64 m_generationToken = 0;
     quint64 m_generations = 0;
+
+    // The session's key is held: a release that comes while the start still waits for the
+    // microphone check ends the recording as soon as it has started.
+    bool m_keyDown = false;
+    // The start of the current session waits for the microphone check.
+    bool m_startPending = false;
+    // The transcriber's recording is the session's (not the bar's follow-up).
+    bool m_sessionRecording = false;
+    // The session's recording is being transcribed.
+    bool m_transcriptionPending = false;
     // The answer of the running generation as it streams; none when none runs.
     QPointer<TextPieceStream> m_generationStream;
 };
