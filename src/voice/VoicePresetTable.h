@@ -30,7 +30,8 @@ struct VoicePreset {
 // holding any value that is not text, reads as no presets and is left as it is by reading.
 //
 // Stateless: every call reads (and a change writes back) the whole table at once, so a change
-// made elsewhere shows on the next read. Thread-safe as far as the settings backend is.
+// made elsewhere shows on the next read. Reads are safe on any thread; a change is a read
+// followed by a write, so changes come from one thread (the settings window's, the main one).
 class VoicePresetTable {
 public:
     static constexpr QLatin1StringView kSettingsKey{"voicePresets"};

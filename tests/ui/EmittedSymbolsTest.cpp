@@ -30,6 +30,7 @@
 #include <PanelToast.h>
 #include <PanelQuickActions.h>
 #include <PreviewPresentation.h>
+#include <VoicePresetsSection.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -406,6 +407,11 @@ TEST(EmittedSymbolsTest, TheMaskingReviewChipsUseSymbolsOfTheTable) {
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
     }
+}
+
+// The remove button of the voice presets in the settings.
+TEST(EmittedSymbolsTest, TheVoicePresetsUseSymbolsOfTheTable) {
+    EXPECT_TRUE(IconTable::hasSymbol(VoicePresetsSection::removeSymbol()));
 }
 
 }  // namespace
