@@ -48,6 +48,10 @@ void QmlVoicePanelHost::setController(VoiceSessionController* controller) {
     }
 }
 
+void QmlVoicePanelHost::prepare() {
+    ensureEngine();
+}
+
 bool QmlVoicePanelHost::ensureEngine() {
     if (m_component) {
         return m_component->isReady();

@@ -51,6 +51,9 @@ public:
 
     // The controller whose sessions the bars show. Without one create() builds no bar.
     void setController(VoiceSessionController* controller);
+    // Makes the QML engine and reads the bar's view now, off the path of the first key press
+    // (the first panel is built some 50 ms faster). Later calls do nothing.
+    void prepare();
 
     bool exists() const override;
     void create(const QRectF& frame, std::function<void()> onEscape) override;

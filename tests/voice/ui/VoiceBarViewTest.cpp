@@ -78,7 +78,6 @@ TEST_F(VoiceBarViewTest, EveryPhaseLoadsWithoutWarningsInBothSchemes) {
             ASSERT_NE(host->barItem(), nullptr);
             controller->setPhase(VoicePhase::transcribing());
             controller->setPhase(c.phase);
-            applyRequestedHeight();
             runEventLoopFor(60);
 
             EXPECT_EQ(textOf("phaseTitle"), bar->title());
@@ -170,15 +169,53 @@ TEST_F(VoiceBarViewTest, EscapeGoesToTheControllersHandler) {
     expectNoWarnings("escape");
 }
 
+TEST_F(VoiceBarViewTest, ReturnInTheEditorInsertsAndShiftReturnBreaksTheLine) {
+    VoiceBarModel* bar = openPanel();
+    ASSERT_NE(bar, nullptr);
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Gern"), std::nullopt));
+    QQuickWindow* window = host->window();
+    runEventLoopFor(30);
+    QQuickItem* editor = item("draftEditor");
+    ASSERT_NE(editor, nullptr);
+    editor->forceActiveFocus();
+    QMetaObject::invokeMethod(editor, "select", Q_ARG(int, 4), Q_ARG(int, 4));
+    QTest::keyClick(window, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(bar->draftText(), "Gern\n");
+    EXPECT_TRUE(host->exists());
+
+    // Return: the draft goes to the target and the panel closes (the window goes later, so the
+    // key's own handler finishes in a living window).
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_FALSE(host->exists());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    expectNoWarnings("return");
+}
+
+TEST_F(VoiceBarViewTest, DiscardClosesThePanelFromItsOwnButton) {
+    ASSERT_NE(openPanel(), nullptr);
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Entwurf"), std::nullopt));
+    runEventLoopFor(30);
+    QQuickItem* discard = item("discardButton");
+    ASSERT_NE(discard, nullptr);
+    QMetaObject::invokeMethod(discard, "clicked");
+    EXPECT_FALSE(host->exists());
+    runEventLoopFor(30);
+    // The session keeps its phase; only the panel went.
+    EXPECT_EQ(controller->phase().kind, VoicePhase::Kind::preview);
+    expectNoWarnings("discard");
+}
+
 TEST_F(VoiceBarViewTest, EachPanelGetsANewBar) {
     VoiceBarModel* first = openPanel();
     ASSERT_NE(first, nullptr);
-    controller->setPhase(VoicePhase::preview(QStringLiteral("Alt"), std::nullopt));
-    first->setFollowUp(QStringLiteral("kürzer"));
     EXPECT_TRUE(host->exists());
     EXPECT_TRUE(host->isVisible());
     EXPECT_EQ(host->frame(), kFrame);
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Alt"), std::nullopt));
+    first->setFollowUp(QStringLiteral("kürzer"));
     first->setDraftText(QStringLiteral("Alt, bearbeitet"));
+    // The controller placed the preview in the middle of the screen, at the height asked for.
+    EXPECT_DOUBLE_EQ(host->frame().height(), 320);
     QPointer<VoiceBarModel> gone(first);
     host->destroy();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -122,13 +122,6 @@ protected:
         return bar;
     }
 
-    // The panel at the height the bar asked for last, centred on a 1920 × 1080 screen as the
-    // controller would place it (the controller's own placement is tested with it).
-    void applyRequestedHeight() {
-        const double height = std::min(lastRequest.second, 1080 * 0.8);
-        host->setFrame(QRectF(640, (1080 - height) / 2, 640, height), false);
-    }
-
     // Plays loud speech into a recording so that the level meter moves.
     void recordWithLevel() {
         std::vector<float> samples(16000);

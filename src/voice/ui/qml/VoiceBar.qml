@@ -116,6 +116,8 @@ Item {
                             width: 20
                             height: 20
                             padding: 0
+                            // The Basic style draws its dots in this colour.
+                            palette.dark: Theme.secondaryText
                         }
                         SymbolIcon {
                             objectName: "phaseSymbol"
