@@ -657,4 +657,77 @@ TEST_F(VoiceGenerationTest, InsertFromThePreviewPastesTheEditOrThePreview) {
     EXPECT_TRUE(pastedTexts.isEmpty()) << "only the preview inserts";
 }
 
+// --- With the session around the generation ------------------------------------------------------
+
+TEST_F(VoiceGenerationTest, TheReviewComesInThePanelAndItsCancelSendsNothing) {
+    useCloud(true);
+    controller->generate(QStringLiteral("Fasse zusammen"), QStringLiteral("Fasse zusammen"),
+                         kContext, false);
+    EXPECT_TRUE(panel.isVisible());
+    ASSERT_NE(controller->cloudReviewModel(), nullptr);
+
+    controller->cloudReviewModel()->cancel();
+    settle();
+    EXPECT_EQ(controller->cloudReviewModel(), nullptr);
+    EXPECT_FALSE(controller->pendingGeneration().has_value());
+    EXPECT_FALSE(controller->lastGeneration().has_value());
+    EXPECT_FALSE(panel.exists());
+    EXPECT_EQ(server->requestCount(), 0);
+}
+
+TEST_F(VoiceGenerationTest, ANewSessionWhileAnAnswerStreamsIsNotOverwrittenByTheOldAnswer) {
+    useCloud(false);
+    respond(slowAnswer(QStringLiteral("alte "), QStringLiteral("Antwort")));
+    controller->generate(QStringLiteral("Fasse zusammen"), QStringLiteral("Fasse zusammen"),
+                         kContext, false);
+    ASSERT_TRUE(pumpUntil([&] { return server->requestCount() >= 1; }));
+    settle(50);
+
+    controller->startVoiceSession(VoiceController::Mode::command, QStringLiteral("Neu"),
+                                  QStringLiteral("Auswahl: Neu"));
+    settle(50);
+    const VoicePhase newSession = controller->phase();
+    ASSERT_NE(newSession.kind, Kind::generating);
+
+    // The old answer's last piece and its end arrive meanwhile.
+    ASSERT_TRUE(pumpUntil([&] { return server->responsesFinished() >= 1; }));
+    settle(200);
+    EXPECT_EQ(controller->phase(), newSession);
+}
+
+TEST_F(VoiceGenerationTest, CancelWhileAnAnswerStreamsChangesNothingAfterwards) {
+    useCloud(false);
+    respond(slowAnswer(QStringLiteral("halb"), QStringLiteral(" fertig")));
+    controller->generate(QStringLiteral("Fasse zusammen"), QStringLiteral("Zusammenfassen"),
+                         kContext, false);
+    ASSERT_TRUE(pumpUntil([&] { return server->requestCount() >= 1; }));
+    settle(50);
+
+    controller->cancelVoiceSession();
+    EXPECT_FALSE(controller->lastGeneration().has_value());
+    EXPECT_TRUE(pumpUntil([&] { return server->clientDisconnects() >= 1; }));
+    settle(1500);
+    // Cancel keeps the phase; nothing the old request could still send shows.
+    EXPECT_EQ(controller->phase(), VoicePhase::generating(QStringLiteral("Zusammenfassen")));
+    EXPECT_FALSE(panel.exists());
+}
+
+TEST_F(VoiceGenerationTest, InsertClosesThePanelAndPastesIntoTheSessionsWindow) {
+    const WindowSystem::WindowHandle editor{42};
+    windowSystem.setFrontmostWindow(editor);
+    controller->startVoiceSession(VoiceController::Mode::command, QStringLiteral("Kontext"),
+                                  QStringLiteral("Auswahl: Kontext"));
+    settle(50);
+    windowSystem.setFrontmostWindow(WindowSystem::WindowHandle{7});
+
+    controller->presentResult(QStringLiteral("Projekt {{projekt}} startet"));
+    EXPECT_TRUE(panel.isVisible()) << "the preview is shown in the panel";
+    controller->insertDraft(QStringLiteral("Projekt Nord startet"));
+    EXPECT_FALSE(panel.exists());
+    scheduler.advance(std::chrono::seconds(2));
+    EXPECT_EQ(pastedTexts, QStringList{QStringLiteral("Projekt Nord startet")});
+    ASSERT_FALSE(windowSystem.activations().isEmpty());
+    EXPECT_EQ(windowSystem.activations().constLast(), editor);
+}
+
 }  // namespace
