@@ -20,6 +20,8 @@ public:
         starts.append(label.value_or(QString()) + "|" + text.value_or(QString()));
     }
     void finishRecording() override { ++finishes; }
+    void cancelVoiceSession() override {}
+    bool isVoicePanelVisible() const override { return false; }
     QStringList starts;
     int finishes = 0;
 };

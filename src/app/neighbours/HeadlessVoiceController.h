@@ -9,4 +9,6 @@ public:
     void startVoiceSession(Mode, const std::optional<QString>&,
                            const std::optional<QString>&) override {}
     void finishRecording() override {}
+    void cancelVoiceSession() override {}
+    bool isVoicePanelVisible() const override { return false; }
 };

@@ -19,4 +19,9 @@ public:
                                    const std::optional<QString>& contextLabel) = 0;
     // Ends the recording and transcribes it; does nothing unless a recording runs.
     virtual void finishRecording() = 0;
+    // Ends the session without a result: stops the recording, drops a transcription or
+    // generation under way and closes the voice panel.
+    virtual void cancelVoiceSession() = 0;
+    // Whether the voice panel is on screen.
+    virtual bool isVoicePanelVisible() const = 0;
 };

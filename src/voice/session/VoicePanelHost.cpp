@@ -1,0 +1,3 @@
+#include "VoicePanelHost.h"
+
+VoicePanelHost::~VoicePanelHost() = default;

@@ -1,0 +1,4 @@
+#include "VoiceSessionController.h"
+
+// Stub until the reading of transcripts is built.
+void VoiceSessionController::handleVoiceTranscript(const QString&) {}
