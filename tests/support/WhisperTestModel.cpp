@@ -2,6 +2,7 @@
 
 #include <ggml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -129,9 +130,74 @@ struct Tensor {
     std::string name;
     std::vector<std::int64_t> shape;  // ggml order: the first dimension varies fastest
     ggml_type type;
-    enum class Fill { weights, ones, zeros } fill = Fill::weights;
+    enum class Fill { weights, ones, zeros, tokenEmbedding, textPositions, hesitantNorm };
+    Fill fill = Fill::weights;
     float limit = 0.0f;
 };
+
+// The tokens each decoder position points at (see write()).
+std::vector<std::vector<std::int32_t>> positionTargets(std::int32_t vocabularySize,
+                                                       std::int32_t textContext,
+                                                       std::int32_t textTokens, bool hesitant,
+                                                       std::uint32_t seed) {
+    const bool multilingual = vocabularySize >= 51865;
+    const std::int32_t endOfText = 50256 + (multilingual ? 1 : 0);
+    const std::int32_t startOfTranscript = endOfText + 1;
+    const std::int32_t languages = vocabularySize - 51765 - (multilingual ? 1 : 0);
+    const std::int32_t firstTimestamp = 50363 + (multilingual ? 1 : 0) + (languages - 98);
+    const std::int32_t lastTimestamp = std::min(firstTimestamp + 1500, vocabularySize - 1);
+    constexpr std::int32_t kGerman = 2;  // whisper.cpp's language table: en, zh, de, ...
+    constexpr std::int32_t kTextLength = 48;
+    std::mt19937 random(seed + 1);
+    const std::int32_t firstWord = std::min(256, textTokens - 1);
+    const std::int32_t words = std::min(textTokens, endOfText) - firstWord;
+    const auto word = [&] {
+        return firstWord + std::int32_t(random() % std::uint32_t(std::max(words, 1)));
+    };
+    const std::int32_t repeated = word();
+    std::vector<std::vector<std::int32_t>> targets(std::size_t(textContext), {endOfText});
+    for (std::int32_t p = 0; p < textContext; ++p) {
+        std::vector<std::int32_t>& target = targets[std::size_t(p)];
+        if (p == 0)
+            target = {multilingual ? startOfTranscript + 1 + kGerman : endOfText};
+        else if (p == 2)
+            target = {firstTimestamp};
+        else if (p >= 3 && p < 3 + kTextLength)
+            target = {hesitant ? repeated : word()};
+        else if (p == 3 + kTextLength)
+            target = {lastTimestamp};
+    }
+    return targets;
+}
+
+// Each decoder position's embedding: a long vector along its target token's embedding row, so
+// the residual stream is dominated by it and greedy decoding emits the targets one by one with
+// high probability, whatever the random layers add (see write()).
+void fillTextPositions(std::vector<float>& values, const std::vector<float>& tokenEmbedding,
+                       const std::vector<std::vector<std::int32_t>>& targets, std::int64_t state,
+                       Weights& weights) {
+    const float length = 12.0f * std::sqrt(float(state));
+    std::vector<double> direction(static_cast<std::size_t>(state));
+    for (std::size_t p = 0; p < targets.size(); ++p) {
+        std::fill(direction.begin(), direction.end(), 0.0);
+        for (std::int32_t token : targets[p]) {
+            const float* row = tokenEmbedding.data() + std::size_t(token) * std::size_t(state);
+            double norm = 0.0;
+            for (std::int64_t i = 0; i < state; ++i)
+                norm += double(row[i]) * double(row[i]);
+            norm = std::sqrt(std::max(norm, 1e-12));
+            for (std::int64_t i = 0; i < state; ++i)
+                direction[std::size_t(i)] += double(row[i]) / norm;
+        }
+        double norm = 0.0;
+        for (double component : direction)
+            norm += component * component;
+        const double scale = double(length) / std::sqrt(std::max(norm, 1e-12));
+        float* out = values.data() + p * std::size_t(state);
+        for (std::int64_t i = 0; i < state; ++i)
+            out[i] = float(direction[std::size_t(i)] * scale) + weights.next(0.05f);
+    }
+}
 
 }  // namespace
 
@@ -236,17 +302,22 @@ bool WhisperTestModel::write(const std::string& file, std::string* error, Layout
     vec("encoder.ln_post.bias", a, Tensor::Fill::zeros);
     for (int layer = 0; layer < audioLayers; ++layer)
         block("encoder.blocks." + std::to_string(layer) + ".", a, false);
-    plan.push_back({"decoder.positional_embedding", {t, textContext}, GGML_TYPE_F32,
-                    Tensor::Fill::weights, 0.5f});
-    // Wide enough that, as in a trained model, a few tokens take most of the probability.
     plan.push_back({"decoder.token_embedding.weight", {t, vocabularySize}, matrix,
-                    Tensor::Fill::weights, 6.0f * spread(t)});
-    vec("decoder.ln.weight", t, Tensor::Fill::ones);
+                    Tensor::Fill::tokenEmbedding, 10.0f * std::sqrt(3.0f / float(t))});
+    plan.push_back({"decoder.positional_embedding", {t, textContext}, GGML_TYPE_F32,
+                    Tensor::Fill::textPositions, 0.0f});
+    // A hesitant model's final norm shrinks every logit, so that its chosen token's lead over
+    // the 51,865 others is about 13 (see fillTextPositions()).
+    plan.push_back({"decoder.ln.weight", {t}, GGML_TYPE_F32,
+                    hesitant ? Tensor::Fill::hesitantNorm : Tensor::Fill::ones, 0.0f});
     vec("decoder.ln.bias", t, Tensor::Fill::zeros);
     for (int layer = 0; layer < textLayers; ++layer)
         block("decoder.blocks." + std::to_string(layer) + ".", t, true);
 
     Weights weights(seed);
+    const std::vector<std::vector<std::int32_t>> targets =
+        positionTargets(vocabularySize, textContext, storedTokens, hesitant, seed);
+    std::vector<float> tokenEmbedding;
     std::vector<float> values;
     std::vector<ggml_fp16_t> halves;
     for (const Tensor& tensor : plan) {
@@ -260,11 +331,19 @@ bool WhisperTestModel::write(const std::string& file, std::string* error, Layout
         }
         out.bytes(tensor.name.data(), tensor.name.size());
         values.resize(std::size_t(count));
-        for (float& value : values) {
-            value = tensor.fill == Tensor::Fill::ones    ? 1.0f
-                    : tensor.fill == Tensor::Fill::zeros ? 0.0f
-                                                         : weights.next(tensor.limit);
+        if (tensor.fill == Tensor::Fill::textPositions) {
+            fillTextPositions(values, tokenEmbedding, targets, t, weights);
+        } else {
+            const float hesitantScale = 13.0f / (9.5f * std::sqrt(float(t)));
+            for (float& value : values) {
+                value = tensor.fill == Tensor::Fill::hesitantNorm ? hesitantScale
+                        : tensor.fill == Tensor::Fill::ones       ? 1.0f
+                        : tensor.fill == Tensor::Fill::zeros ? 0.0f
+                                                             : weights.next(tensor.limit);
+            }
         }
+        if (tensor.fill == Tensor::Fill::tokenEmbedding)
+            tokenEmbedding = values;
         if (tensor.type == GGML_TYPE_F16) {
             halves.resize(values.size());
             ggml_fp32_to_fp16_row(values.data(), halves.data(), count);

@@ -10,6 +10,13 @@
 // the speech engine. Its transcripts mean nothing; for one file, seed and recording they are
 // always the same.
 //
+// Uniformly random weights make whisper.cpp's decoder wander: no token is likely, every
+// temperature of the fallback fails, and a few seconds of audio take minutes. So the decoder's
+// position embeddings point at chosen tokens, the way a trained model is confident: German
+// detected, a start timestamp, 48 word pieces, the window's end timestamp, end of text. Every
+// window then costs what a real one does (one encoder pass and a few dozen decoder steps), and
+// the text differs with the seed only.
+//
 // The default dimensions give a file of about 8 MB, most of it the token embedding: whisper.cpp
 // ties the special tokens (end of text, languages, task, timestamps) to the vocabulary size, so
 // a multilingual model always has 51,865 rows there.
@@ -55,7 +62,8 @@ struct WhisperTestModel {
     std::int32_t textContext = 448;
     std::int32_t textState = 64;
     std::int32_t textHeads = 2;
-    std::int32_t textLayers = 2;
+    // Not 2: whisper.cpp takes a two-layer decoder for a distilled model and drops timestamps.
+    std::int32_t textLayers = 3;
     std::int32_t mels = 80;
     // 1: matrices in 16-bit floats, as the published files; 0: all in 32-bit floats.
     std::int32_t fileType = 1;
@@ -69,6 +77,11 @@ struct WhisperTestModel {
     std::map<HeaderField, std::int64_t> damagedHeader;
     // When zero or more, the file is cut to this many bytes.
     std::int64_t truncatedTo = -1;
+    // The decoder says one word piece over and over, and is unsure of it (about two chances in
+    // three): whisper.cpp's repetition check fails the decoding at every temperature, so the
+    // transcript is the first of five candidates sampled at the highest one, and rests on the
+    // sampler's random state.
+    bool hesitant = false;
     std::uint32_t seed = 1;
 
     // The dimensions of whisper.cpp's "base" model (74M weights, about 150 MB in 16-bit floats).
