@@ -306,8 +306,9 @@ bool WhisperTestModel::write(const std::string& file, std::string* error, Layout
                     Tensor::Fill::tokenEmbedding, 10.0f * std::sqrt(3.0f / float(t))});
     plan.push_back({"decoder.positional_embedding", {t, textContext}, GGML_TYPE_F32,
                     Tensor::Fill::textPositions, 0.0f});
-    // A hesitant model's final norm shrinks every logit, so that its chosen token's lead over
-    // the 51,865 others is about 13 (see fillTextPositions()).
+    // A hesitant model's final norm shrinks every logit: its chosen token's comes to about 15,
+    // the others' spread around 0, so sampling at the highest temperature now and then picks
+    // another token (see fillTextPositions()).
     plan.push_back({"decoder.ln.weight", {t}, GGML_TYPE_F32,
                     hesitant ? Tensor::Fill::hesitantNorm : Tensor::Fill::ones, 0.0f});
     vec("decoder.ln.bias", t, Tensor::Fill::zeros);
@@ -334,7 +335,7 @@ bool WhisperTestModel::write(const std::string& file, std::string* error, Layout
         if (tensor.fill == Tensor::Fill::textPositions) {
             fillTextPositions(values, tokenEmbedding, targets, t, weights);
         } else {
-            const float hesitantScale = 13.0f / (9.5f * std::sqrt(float(t)));
+            const float hesitantScale = 15.0f / (9.5f * std::sqrt(float(t)));
             for (float& value : values) {
                 value = tensor.fill == Tensor::Fill::hesitantNorm ? hesitantScale
                         : tensor.fill == Tensor::Fill::ones       ? 1.0f

@@ -77,10 +77,9 @@ struct WhisperTestModel {
     std::map<HeaderField, std::int64_t> damagedHeader;
     // When zero or more, the file is cut to this many bytes.
     std::int64_t truncatedTo = -1;
-    // The decoder says one word piece over and over, and is unsure of it (about two chances in
-    // three): whisper.cpp's repetition check fails the decoding at every temperature, so the
-    // transcript is the first of five candidates sampled at the highest one, and rests on the
-    // sampler's random state.
+    // The decoder says one word piece over and over, and is not quite sure of it: whisper.cpp's
+    // repetition check fails the decoding at every temperature, so the transcript is the first
+    // of five candidates sampled at the highest one, and rests on the sampler's random state.
     bool hesitant = false;
     std::uint32_t seed = 1;
 

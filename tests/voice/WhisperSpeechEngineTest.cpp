@@ -137,9 +137,12 @@ TEST_F(WhisperSpeechEngineTest, sameRecordingGivesTheSameTranscript) {
         const QStringList first = engine->transcribe(s_fiveSeconds, options, cancel);
         const QStringList second = engine->transcribe(s_fiveSeconds, options, cancel);
         const QStringList fresh = m_loader.load(row.model)->transcribe(s_fiveSeconds, options, cancel);
+        const auto shown = [](const QStringList& segments) {
+            return segments.join(QStringLiteral(" | ")).toStdString();
+        };
         EXPECT_FALSE(joinedTranscript(first).isEmpty());
-        EXPECT_EQ(second, first);
-        EXPECT_EQ(fresh, first);
+        EXPECT_EQ(shown(second), shown(first));
+        EXPECT_EQ(shown(fresh), shown(first));
     }
 }
 
@@ -184,7 +187,9 @@ TEST_F(WhisperSpeechEngineTest, cancellationStopsARun) {
     // The engine is whole afterwards: a new run gives what a fresh engine gives.
     CancellationToken cancel;
     const QStringList after = engine->transcribe(s_fiveSeconds, options, cancel);
-    EXPECT_EQ(after, m_loader.load(s_model)->transcribe(s_fiveSeconds, options, cancel));
+    EXPECT_EQ(after.join(QLatin1Char('|')).toStdString(),
+              m_loader.load(s_model)->transcribe(s_fiveSeconds, options, cancel)
+                  .join(QLatin1Char('|')).toStdString());
 }
 
 // whisper.cpp looks these tokens up without checking: without one of them it throws out of a

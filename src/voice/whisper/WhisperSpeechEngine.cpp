@@ -9,6 +9,15 @@
 #include <whisper.h>
 
 #include <limits>
+#include <memory>
+
+namespace {
+
+struct StateDeleter {
+    void operator()(whisper_state* state) const { whisper_free_state(state); }
+};
+
+}  // namespace
 
 WhisperSpeechEngine::WhisperSpeechEngine(whisper_context* context) : m_context(context) {}
 
@@ -28,13 +37,18 @@ QStringList WhisperSpeechEngine::transcribe(const std::vector<float>& samples,
     QStringList segments;
     int result = 0;
     try {
+        // A state of its own for every run: whisper.cpp keeps the sampler of its fallback
+        // temperatures in the state and never reseeds it, so a reused state would turn the same
+        // recording into another text once a run has sampled.
+        const std::unique_ptr<whisper_state, StateDeleter> state(whisper_init_state(m_context));
+        if (!state) throw VoiceError(VoiceError::Case::modelUnusable);
         const WhisperDecodingParameters parameters(options);
-        result = whisper_full(m_context, parameters.parameters(cancel), samples.data(),
-                              int(samples.size()));
+        result = whisper_full_with_state(m_context, state.get(), parameters.parameters(cancel),
+                                         samples.data(), int(samples.size()));
         if (result == 0 && !cancel.isCancelled()) {
-            const int count = whisper_full_n_segments(m_context);
+            const int count = whisper_full_n_segments_from_state(state.get());
             for (int i = 0; i < count; ++i) {
-                const char* text = whisper_full_get_segment_text(m_context, i);
+                const char* text = whisper_full_get_segment_text_from_state(state.get(), i);
                 segments.append(QString::fromUtf8(text ? text : ""));
             }
         }

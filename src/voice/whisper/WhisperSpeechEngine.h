@@ -7,7 +7,8 @@
 struct whisper_context;
 
 // A SpeechEngine over one whisper.cpp context (one loaded model). A context is not thread-safe:
-// transcriptions run one at a time; a second caller waits. Made by WhisperSpeechEngineLoader.
+// transcriptions run one at a time; a second caller waits. Each runs on a whisper.cpp state of
+// its own, so the same recording always gives the same text. Made by WhisperSpeechEngineLoader.
 class WhisperSpeechEngine : public SpeechEngine {
 public:
     // Takes over `context`, freed when the engine goes (after any transcription under way).
