@@ -8,6 +8,7 @@
 
 #include <whisper.h>
 
+#include <future>
 #include <limits>
 #include <memory>
 
@@ -19,11 +20,31 @@ struct StateDeleter {
 
 }  // namespace
 
-WhisperSpeechEngine::WhisperSpeechEngine(whisper_context* context) : m_context(context) {}
+WhisperSpeechEngine::WhisperSpeechEngine(whisper_context* context) : m_context(context) {
+    prepareState();
+}
 
 WhisperSpeechEngine::~WhisperSpeechEngine() {
     const std::lock_guard lock(m_mutex);
+    if (m_nextState.valid()) whisper_free_state(m_nextState.get());
     whisper_free(m_context);
+}
+
+void WhisperSpeechEngine::prepareState() {
+    try {
+        m_nextState = std::async(std::launch::async,
+                                 [context = m_context] { return whisper_init_state(context); });
+    } catch (...) {
+        // No thread to be had: the next transcription makes its state itself.
+        m_nextState = {};
+    }
+}
+
+whisper_state* WhisperSpeechEngine::takeState() {
+    if (m_nextState.valid()) {
+        if (whisper_state* state = m_nextState.get()) return state;
+    }
+    return whisper_init_state(m_context);
 }
 
 QStringList WhisperSpeechEngine::transcribe(const std::vector<float>& samples,
@@ -40,7 +61,7 @@ QStringList WhisperSpeechEngine::transcribe(const std::vector<float>& samples,
         // A state of its own for every run: whisper.cpp keeps the sampler of its fallback
         // temperatures in the state and never reseeds it, so a reused state would turn the same
         // recording into another text once a run has sampled.
-        const std::unique_ptr<whisper_state, StateDeleter> state(whisper_init_state(m_context));
+        std::unique_ptr<whisper_state, StateDeleter> state(takeState());
         if (!state) throw VoiceError(VoiceError::Case::modelUnusable);
         const WhisperDecodingParameters parameters(options);
         result = whisper_full_with_state(m_context, state.get(), parameters.parameters(cancel),
@@ -52,7 +73,11 @@ QStringList WhisperSpeechEngine::transcribe(const std::vector<float>& samples,
                 segments.append(QString::fromUtf8(text ? text : ""));
             }
         }
+        // The next state is made after this run, never beside it.
+        state.reset();
+        prepareState();
     } catch (...) {
+        if (!m_nextState.valid()) prepareState();
         // whisper.cpp is C++ inside; whatever it throws ends here.
         if (cancel.isCancelled()) throw AIError::cancelled();
         throw VoiceError(VoiceError::Case::modelUnusable);
