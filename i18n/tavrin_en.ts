@@ -568,6 +568,10 @@
     <message><source>Testet …</source><translation>Testing …</translation></message>
     <message><source>Schickt eine Mini-Anfrage an den gewählten Provider. Beim lokalen Modell lädt der erste Test das Modell in den Speicher (kann 10–30 s dauern).</source><translation>Sends a tiny request to the chosen provider. With the local model, the first test loads the model into memory (may take 10–30 s).</translation></message>
     <message><source>Stil-Regeln – gelten automatisch für JEDE KI-Anfrage</source><translation>Style rules – apply automatically to EVERY AI request</translation></message>
+    <message><source>Voice-Presets – nur wenn du den Namen SPRICHST</source><translation>Voice presets – only when you SAY the name</translation></message>
+    <message><source>Abkürzungen für Voice Paste: Sprich den Namen („Support-Antwort“), Tavrin nutzt die hinterlegte Anweisung. Anders als Stil-Regeln nur auf Abruf – nicht automatisch.</source><translation>Shortcuts for Voice Paste: say the name (“Support reply”) and Tavrin uses the stored instruction. Unlike style rules, only on request – not automatically.</translation></message>
+    <message><source>Name (z. B. Support-Antwort)</source><translation>Name (e.g. Support reply)</translation></message>
+    <message><source>Anweisung (z. B. Antworte freundlich, max. 120 Wörter)</source><translation>Instruction (e.g. Reply kindly, max. 120 words)</translation></message>
     <message><source>Immer aktiv, ohne dass du etwas sagen musst (anders als Voice-Presets, die du per Namen aufrufst). Mehrzeilig möglich – z. B. eine feste Anrede:
 „Beginne E-Mail-Antworten immer so:
 Guten Tag {Name}

@@ -2,6 +2,7 @@
 
 #include "LocalModelsSection.h"
 #include "SpeechRecognitionSection.h"
+#include "VoicePresetsSection.h"
 
 #include <AIError.h>
 #include <AIService.h>
@@ -33,7 +34,8 @@ AISettingsController::AISettingsController(AIService& ai, CloudProvider* cloud,
       m_ai(ai),
       m_language(AppLanguages::current()),
       m_cloud(cloud),
-      m_settings(settings) {
+      m_settings(settings),
+      m_voicePresets(new VoicePresetsSection(settings, this)) {
     connect(&ai, &AIService::providerChanged, this, &AISettingsController::changed);
     connect(&ai, &AIService::cloudMaskingEnabledChanged, this, &AISettingsController::changed);
     connect(&ai, &AIService::maskAmountsEnabledChanged, this, &AISettingsController::changed);
@@ -63,6 +65,7 @@ void AISettingsController::loadSettings() {
     if (m_speechRecognition) {
         m_speechRecognition->refresh();
     }
+    m_voicePresets->load();
     emit changed();
 }
 
@@ -74,6 +77,7 @@ void AISettingsController::setLanguage(AppLanguage language) {
     if (m_speechRecognition) {
         m_speechRecognition->setLanguage(language);
     }
+    m_voicePresets->setLanguage(language);
     emit changed();
 }
 
@@ -96,6 +100,8 @@ void AISettingsController::attachSpeechRecognition(SpeechRecognitionSection* sec
 }
 
 QObject* AISettingsController::speechRecognitionObject() const { return m_speechRecognition; }
+
+QObject* AISettingsController::voicePresetsObject() const { return m_voicePresets; }
 
 QString AISettingsController::text(const QString& key) const { return localized(key, m_language); }
 

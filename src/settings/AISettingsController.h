@@ -18,6 +18,7 @@ class CloudProvider;
 class LocalModelsSection;
 class SettingsBackend;
 class SpeechRecognitionSection;
+class VoicePresetsSection;
 class TextPieceStream;
 
 // The state and actions of the settings window's "KI" tab: the provider choice with its privacy
@@ -75,6 +76,7 @@ class AISettingsController : public QObject {
     Q_PROPERTY(bool canAddStyleRule READ canAddStyleRule NOTIFY changed)
     Q_PROPERTY(QObject* localModels READ localModelsObject CONSTANT)
     Q_PROPERTY(QObject* speechRecognition READ speechRecognitionObject CONSTANT)
+    Q_PROPERTY(QObject* voicePresets READ voicePresetsObject CONSTANT)
 
 public:
     // The tag of the model picker's "Eigenes Modell …" row; never stored, never sent.
@@ -184,6 +186,11 @@ public:
     SpeechRecognitionSection* speechRecognition() const { return m_speechRecognition; }
     QObject* speechRecognitionObject() const;
 
+    // --- Voice presets --------------------------------------------------------------------
+    // Made with the controller over its settings; read again by loadSettings.
+    VoicePresetsSection* voicePresets() const { return m_voicePresets; }
+    QObject* voicePresetsObject() const;
+
     // Spaces, tabs and other horizontal white space removed at both ends; line breaks stay.
     static QString trimmedHorizontally(const QString& text);
     // Green for a text beginning with "✓", red for any other.
@@ -223,4 +230,5 @@ private:
     QString m_testAnswer;
     LocalModelsSection* m_localModels = nullptr;
     SpeechRecognitionSection* m_speechRecognition = nullptr;
+    VoicePresetsSection* m_voicePresets = nullptr;
 };

@@ -29,6 +29,7 @@
 #include <PanelToast.h>
 #include <PanelQuickActions.h>
 #include <PreviewPresentation.h>
+#include <VoicePresetsSection.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -396,6 +397,11 @@ TEST(EmittedSymbolsTest, TheMaskingReviewChipsUseSymbolsOfTheTable) {
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
     }
+}
+
+// The remove button of the voice presets in the settings.
+TEST(EmittedSymbolsTest, TheVoicePresetsUseSymbolsOfTheTable) {
+    EXPECT_TRUE(IconTable::hasSymbol(VoicePresetsSection::removeSymbol()));
 }
 
 }  // namespace

@@ -316,7 +316,19 @@ ScrollView {
             }
         }
 
-        // 5: voice presets (filled by a later change).
+        // 5: voice presets.
+        Loader {
+            objectName: "voicePresetsSection"
+            active: root.shows(5) && root.tab.voicePresets !== null
+            visible: active
+            Layout.fillWidth: true
+            sourceComponent: Component {
+                VoicePresetsView {
+                    section: root.tab.voicePresets
+                    icons: root.icons
+                }
+            }
+        }
 
         // 6: provider test.
         ColumnLayout {
