@@ -31,6 +31,7 @@
 #include <QtPassphrasePrompt.h>
 #include <SettingsWindowController.h>
 #include <TrayController.h>
+#include <WhisperSpeechEngineLoader.h>
 #include <SettingsBackend.h>
 #include <linux/JsonFileSettingsBackend.h>
 #include <linux/LibsecretSecretStore.h>
@@ -262,6 +263,9 @@ int main(int argc, char** argv) {
     // Local language models run on its own worker thread; it outlives the environment, which
     // cancels its running work when it goes.
     LlamaRuntime localRuntime;
+    // Speech models load and transcribe on the transcriber's speech queue; the loader outlives
+    // the environment, and whisper.cpp's warnings become diagnostic lines.
+    WhisperSpeechEngineLoader speechEngines([](const QString& line) { printLine(stderr, line); });
     XdgAutostartLoginItem loginItem = XdgAutostartLoginItem::fromEnvironment();
     // Protected boards open only after the desktop's polkit agent has asked for the password.
     PolkitOwnerAuth ownerAuth;
@@ -291,6 +295,7 @@ int main(int argc, char** argv) {
     parts.languageRecognizer = &languageRecognizer;
     parts.secretStore = &secrets;
     parts.audioSource = &audioSource;
+    parts.speechEngines = &speechEngines;
     parts.speechModelsFolder =
         AppDatabase::appSupportDirectory(*paths) + QStringLiteral("/Models/whisper");
     QPointer<QmlPanelController> panelWindow;

@@ -104,7 +104,8 @@ std::shared_ptr<SpeechEngine> WhisperSpeechEngineLoader::load(const QString& mod
         if (!WhisperModelHeader::read(modelFile, &problem)) throw unusable(problem);
         whisper_context_params parameters = whisper_context_default_params();
         parameters.use_gpu = false;
-        whisper_context* context = whisper_init_from_file_with_params(
+        // Without a state: each transcription makes its own (WhisperSpeechEngine).
+        whisper_context* context = whisper_init_from_file_with_params_no_state(
             QFile::encodeName(modelFile).constData(), parameters);
         if (context == nullptr) throw unusable(QStringLiteral("refused by whisper.cpp"));
         try {
