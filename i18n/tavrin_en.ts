@@ -181,6 +181,9 @@
     <message><source>API-Fehler %1: %2</source><translation>API error %1: %2</translation></message>
     <message><source>Kein Modell geladen – lade in den Einstellungen → KI ein Modell herunter.</source><translation>No model loaded – download a model in Settings → AI.</translation></message>
     <message><source>Kein API-Key hinterlegt (Einstellungen → KI).</source><translation>No API key stored (Settings → AI).</translation></message>
+    <message><source>Für diese Anweisung KI aktivieren (Einstellungen → KI).</source><translation>Turn on AI for this instruction (Settings → AI).</translation></message>
+    <message><source>Kein Text als Kontext vorhanden.</source><translation>No text available as context.</translation></message>
+    <message><source>Aktion auf diesen Inhalt nicht anwendbar.</source><translation>Action not applicable to this content.</translation></message>
     <message><source>Abgebrochen.</source><translation>Cancelled.</translation></message>
     <message><source>Das lokale Modell konnte nicht geladen werden: Die Datei ist beschädigt oder kein unterstütztes Modell.</source><translation>The local model could not be loaded: the file is damaged or not a supported model.</translation></message>
     <message><source>Das lokale Modell kennt das Chat-Format nicht und kann nicht verwendet werden.</source><translation>The local model does not know the chat format and cannot be used.</translation></message>
@@ -729,6 +732,25 @@ Thank you for your message.”</translation></message>
     <message><source>Antwort trifft ein – Platzhalter werden ersetzt</source><translation>Answer arriving – placeholders are being replaced</translation></message>
     <message><source>Verwerfen</source><translation>Discard</translation></message>
     <message><source>Lokal</source><translation>Local</translation></message>
+    <message><source>Sprich deine Anweisung …</source><translation>Say your instruction …</translation></message>
+    <message><source>z. B. „mach eine Liste daraus“ oder „antworte freundlich …“</source><translation>e.g. “make a list of it” or “reply kindly …”</translation></message>
+    <message><source>Sprich deinen Text …</source><translation>Say your text …</translation></message>
+    <message><source>Loslassen fügt den Text wörtlich ein</source><translation>Releasing pastes the text word for word</translation></message>
+    <message><source>Verstehe …</source><translation>Understanding …</translation></message>
+    <message><source>„%1“</source><translation>“%1”</translation></message>
+    <message><source>Wird erstellt … esc bricht ab</source><translation>Creating … esc cancels</translation></message>
+    <message><source>Cloud-Schutz – geprüft senden?</source><translation>Cloud protection – send reviewed?</translation></message>
+    <message><source>Nur die maskierte Fassung verlässt deinen Computer</source><translation>Only the masked version leaves your computer</translation></message>
+    <message><source>Entwurf bereit</source><translation>Draft ready</translation></message>
+    <message><source>Anpassen und ↩ einfügen – oder esc verwerfen</source><translation>Adjust and ↩ paste – or esc to discard</translation></message>
+    <message><source>Was soll anders sein? – tippen oder 🎙 sprechen …</source><translation>What should change? – type or 🎙 speak …</translation></message>
+    <message><source>Aufnahme beenden</source><translation>Stop recording</translation></message>
+    <message><source>Folge-Anweisung sprechen</source><translation>Speak a follow-up instruction</translation></message>
+    <message><source>Mit gleicher Anweisung neu generieren</source><translation>Regenerate with the same instruction</translation></message>
+    <message><source>Kopieren</source><translation>Copy</translation></message>
+    <message><source>Cloud-Verarbeitung</source><translation>Cloud processing</translation></message>
+    <message><source>Spracherkennung lokal – die Anweisung wird über deinen Cloud-Provider verarbeitet.</source><translation>Speech recognition is local – the instruction is processed by your cloud provider.</translation></message>
+    <message><source>Alles auf diesem Computer: Spracherkennung und Verarbeitung.</source><translation>Everything on this computer: speech recognition and processing.</translation></message>
     <message><source>Entwurf entsteht …</source><translation>Drafting …</translation></message>
     <message><source>Komplett neu generieren</source><translation>Generate again from scratch</translation></message>
     <message><source>Wird erstellt … (esc bricht ab)</source><translation>Generating … (esc cancels)</translation></message>
@@ -745,6 +767,10 @@ Thank you for your message.”</translation></message>
     <message><source>Kein Whisper-Modell geladen (Einstellungen → KI → Spracherkennung).</source><translation>No Whisper model loaded (Settings → AI → Speech Recognition).</translation></message>
     <message><source>Kein Mikrofon gefunden oder Zugriff verweigert – prüfe das Eingabegerät in den Toneinstellungen des Systems.</source><translation>No microphone found or access refused – check the input device in the system's sound settings.</translation></message>
     <message><source>Aufnahme zu kurz.</source><translation>Recording too short.</translation></message>
+    <message><source>Wörtlich einfügen an der Cursorposition</source><translation>Insert verbatim at the cursor</translation></message>
+    <message><source>Wirkt auf letzte Kopie: %@</source><translation>Acts on last copy: %@</translation></message>
+    <message><source>Kein Kontext (nur Anweisung)</source><translation>No context (instruction only)</translation></message>
+    <message><source>Nichts verstanden – nochmal versuchen.</source><translation>Didn’t catch that – try again.</translation></message>
     <message><source>Das Whisper-Modell ist beschädigt und kann nicht verwendet werden. Lösche es und lade es neu.</source><translation>The Whisper model is damaged and cannot be used. Delete it and download it again.</translation></message>
     <message><source>Dieses Modell wird bereits geladen.</source><translation>This model is already being downloaded.</translation></message>
     <message><source>Das Mikrofon lässt sich nicht öffnen: %1</source><translation>The microphone cannot be opened: %1</translation></message>
@@ -761,5 +787,6 @@ Thank you for your message.”</translation></message>
     <message><source>Sehr schnell und klein – für kurze, klar gesprochene Befehle.</source><translation>Very fast and small – for short, clearly spoken commands.</translation></message>
     <message><source>Merklich genauer als Small – guter Mittelweg auf Rechnern mit vielen Kernen.</source><translation>Noticeably more accurate than Small – a good middle ground on computers with many cores.</translation></message>
     <message><source>Beste Erkennungsqualität, auch bei Dialekt und Fachbegriffen.</source><translation>Best recognition quality, also with dialect and technical terms.</translation></message>
+    <message><source>Keine Antwort erhalten.</source><translation>No response received.</translation></message>
 </context>
 </TS>

@@ -20,6 +20,10 @@
 #include <QmlLibraryController.h>
 #include <QmlPanelController.h>
 #include <QmlPasteStackHUDWindow.h>
+#include <PanelKeyboard.h>
+#include <PanelModel.h>
+#include <QmlVoicePanelHost.h>
+#include <VoiceSessionController.h>
 #include <SceneRenderer.h>
 #include <QtScheduler.h>
 #include <PrivacySettingsController.h>
@@ -294,12 +298,35 @@ int main(int argc, char** argv) {
     parts.speechEngines = &speechEngines;
     parts.speechModelsFolder =
         AppDatabase::appSupportDirectory(*paths) + QStringLiteral("/Models/whisper");
+    QPointer<QmlPanelController> panelWindow;
     parts.makePanelController = [&](AppEnvironment& environment) {
         QmlPanelController::Desktop desktop;
         desktop.compositor = &compositor;
         desktop.colorScheme = &colorScheme;
-        return std::make_unique<QmlPanelController>(environment, windowSystem, scheduler,
-                                                    taskRunner, std::move(desktop));
+        auto controller = std::make_unique<QmlPanelController>(environment, windowSystem, scheduler,
+                                                               taskRunner, std::move(desktop));
+        panelWindow = controller.get();
+        return controller;
+    };
+    // The voice panel; outlives the controller, which the environment owns.
+    QmlVoicePanelHost voicePanelHost({&compositor, &colorScheme});
+    parts.makeVoiceController = [&](AppEnvironment& environment) {
+        VoiceSessionController::Parts voice;
+        voice.environment = &environment;
+        voice.panelHost = &voicePanelHost;
+        voice.scheduler = &scheduler;
+        voice.windowSystem = &windowSystem;
+        voice.panelPasteTarget = [&panelWindow]() -> std::optional<WindowSystem::WindowHandle> {
+            return panelWindow ? panelWindow->pasteTarget() : std::nullopt;
+        };
+        voice.panelSelectionContext =
+            [&panelWindow]() -> std::optional<std::pair<QString, QString>> {
+            if (!panelWindow || !panelWindow->isPanelVisible()) return std::nullopt;
+            return panelWindow->model().keyboard().voiceSelectionContext();
+        };
+        auto controller = std::make_unique<VoiceSessionController>(std::move(voice));
+        voicePanelHost.setController(controller.get());
+        return controller;
     };
     parts.makeLibraryController = [&](AppEnvironment& environment) {
         return std::make_unique<QmlLibraryController>(environment, clipboard, scheduler,

@@ -206,10 +206,10 @@ void PanelKeyboard::applyFirstSuggestion(bool& applied) {
     m_model.reloadItems(false);
 }
 
-void PanelKeyboard::startVoiceOnSelection() {
+std::optional<std::pair<QString, QString>> PanelKeyboard::voiceSelectionContext() const {
     const std::optional<DisplayItem> target = m_model.actionTargetItem();
     if (!target || !target->clip.plainText) {
-        return;
+        return std::nullopt;
     }
     QString label = localized(QStringLiteral("Auswahl: "));
     const qsizetype marked = m_model.multiSelectedIDs().size();
@@ -219,8 +219,16 @@ void PanelKeyboard::startVoiceOnSelection() {
     } else {
         label += QString::number(marked) + localized(QStringLiteral(" Clips"));
     }
+    return std::pair{*target->clip.plainText, label};
+}
+
+void PanelKeyboard::startVoiceOnSelection() {
+    const std::optional<std::pair<QString, QString>> context = voiceSelectionContext();
+    if (!context) {
+        return;
+    }
     m_model.m_env.voiceController().startVoiceSession(VoiceController::Mode::command,
-                                                      target->clip.plainText, label);
+                                                      context->first, context->second);
     m_awaitingSpaceRelease = true;
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QString>
 #include <Qt>
+
+#include <optional>
+#include <utility>
 
 class PanelModel;
 class PanelNeighbours;
@@ -43,6 +47,11 @@ public:
     bool handleKeyRelease(int key);
 
     bool isAwaitingSpaceRelease() const { return m_awaitingSpaceRelease; }
+
+    // What a voice command on the selection acts on: the text of the row actions apply to and
+    // the label the voice bar shows for it ("Auswahl: " and the start of its title, or the
+    // number of marked rows). None without such a row or when it holds no text.
+    std::optional<std::pair<QString, QString>> voiceSelectionContext() const;
 
 private:
     void applyFirstSuggestion(bool& applied);

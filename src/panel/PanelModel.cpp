@@ -13,6 +13,7 @@
 
 #include <AppEnvironment.h>
 #include <RepeatingTimer.h>
+#include <neighbours/VoiceController.h>
 #include <TaskRunner.h>
 
 #include <BoardStore.h>
@@ -47,6 +48,7 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
     // The keys take the first suggestion through the neighbours.
     neighbours.setSuggestionSource([this] { return filterSuggestions(); });
     m_neighbours.setRowActions(m_actions.get());
+    m_neighbours.setVoicePanelSource([this] { return m_env.voiceController().isVoicePanelVisible(); });
     connectStatus();
     m_palette = new PanelPalette(*this, environment, this);
     connect(m_palette, &PanelPalette::paletteChanged, this, &PanelModel::paletteChanged);
@@ -74,6 +76,7 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
 PanelModel::~PanelModel() {
     m_neighbours.setSuggestionSource({});
     m_neighbours.setRowActions(nullptr);
+    m_neighbours.setVoicePanelSource({});
     if (m_previewDebounce) {
         m_scheduler.cancel(*m_previewDebounce);
     }

@@ -45,5 +45,5 @@ QPointF PanelNeighbours::mouseLocation() const {
 }
 
 bool PanelNeighbours::isVoicePanelVisible() const {
-    return false;
+    return m_voicePanelSource && m_voicePanelSource();
 }

@@ -57,15 +57,19 @@ public:
                                  double fontSize);
     // The pointer's position on the screen now (global coordinates). Here: the origin.
     virtual QPointF mouseLocation() const;
-    // Whether the voice bar is on screen.
+    // Whether the voice bar is on screen: what the visibility source answers (the panel model
+    // sets the environment's voice controller), false without one.
     virtual bool isVoicePanelVisible() const;
 
     using SuggestionSource = std::function<QList<PanelActionChip>()>;
     void setSuggestionSource(SuggestionSource source) { m_suggestionSource = std::move(source); }
+    using VoicePanelSource = std::function<bool()>;
+    void setVoicePanelSource(VoicePanelSource source) { m_voicePanelSource = std::move(source); }
     // The rules the defaults above run; none makes them do nothing. Not owned.
     void setRowActions(PanelItemActions* actions) { m_rowActions = actions; }
 
 private:
     SuggestionSource m_suggestionSource;
+    VoicePanelSource m_voicePanelSource;
     PanelItemActions* m_rowActions = nullptr;
 };

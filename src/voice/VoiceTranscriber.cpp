@@ -61,7 +61,8 @@ VoiceTranscriber::VoiceTranscriber(Parts parts, QObject* parent)
     : QObject(parent),
       m_parts(std::move(parts)),
       m_engineSlot(std::make_shared<EngineSlot>()),
-      m_cancel(std::make_shared<CancellationToken>()) {
+      m_cancel(std::make_shared<CancellationToken>()),
+      m_transcriptions(std::make_shared<CancellationToken>()) {
     if (m_parts.settings == nullptr || m_parts.tasks == nullptr) {
         throw std::invalid_argument("VoiceTranscriber: missing settings or task runner");
     }
@@ -87,6 +88,7 @@ VoiceTranscriber::VoiceTranscriber(Parts parts, QObject* parent)
 VoiceTranscriber::~VoiceTranscriber() {
     // Work under way stops at its next check; its results find no transcriber.
     m_cancel->cancel();
+    m_transcriptions->cancel();
     if (m_isRecording && m_parts.audio != nullptr) m_parts.audio->stop();
 }
 
@@ -203,23 +205,31 @@ void VoiceTranscriber::finishTap(std::vector<float>* samples) {
 void VoiceTranscriber::stopAndTranscribe(TranscriptHandler handler) {
     std::vector<float> samples;
     if (m_isRecording) finishTap(&samples);
+    // Every answer below is dropped once the transcription was cancelled.
+    std::shared_ptr<CancellationToken> job = m_transcriptions;
+    TranscriptHandler answer = [job, handler = std::move(handler)](const QString& text,
+                                                                   std::exception_ptr failure) {
+        if (!job->isCancelled()) handler(text, failure);
+    };
     if (qsizetype(samples.size()) <= kShortestSamples) {
-        fail([handler](std::exception_ptr failure) { handler(QString(), failure); },
+        fail([answer](std::exception_ptr failure) { answer(QString(), failure); },
              std::make_exception_ptr(VoiceError(VoiceError::Case::tooShort)));
         return;
     }
     QPointer<VoiceTranscriber> self(this);
-    loadSelectedModel([self, samples = std::move(samples), handler](std::exception_ptr failure) {
-        if (!self) return;
+    loadSelectedModel([self, samples = std::move(samples), answer,
+                       job](std::exception_ptr failure) mutable {
+        if (!self || job->isCancelled()) return;
         if (failure) {
-            handler(QString(), failure);
+            answer(QString(), failure);
             return;
         }
-        self->transcribe(samples, handler);
+        self->transcribe(std::move(samples), answer, job);
     });
 }
 
-void VoiceTranscriber::transcribe(std::vector<float> samples, TranscriptHandler handler) {
+void VoiceTranscriber::transcribe(std::vector<float> samples, TranscriptHandler handler,
+                                  std::shared_ptr<CancellationToken> job) {
     if (!m_engine) {
         fail([handler](std::exception_ptr failure) { handler(QString(), failure); },
              std::make_exception_ptr(VoiceError(VoiceError::Case::noModel)));
@@ -229,11 +239,13 @@ void VoiceTranscriber::transcribe(std::vector<float> samples, TranscriptHandler 
     QPointer<VoiceTranscriber> self(this);
     m_speechQueue->post([engine = m_engine, samples = std::move(samples),
                          options = SpeechDecodingOptions::forLanguage(m_languageCode),
-                         cancel = m_cancel, tasks, self, handler] {
+                         job = std::move(job), tasks, self, handler] {
+        // Cancelled while it waited for the engine: the engine never sees it.
+        if (job->isCancelled()) return;
         QString text;
         std::exception_ptr failure;
         try {
-            text = joinedTranscript(engine->transcribe(samples, options, *cancel));
+            text = joinedTranscript(engine->transcribe(samples, options, *job));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -246,6 +258,11 @@ void VoiceTranscriber::transcribe(std::vector<float> samples, TranscriptHandler 
 void VoiceTranscriber::cancelRecording() {
     if (!m_isRecording) return;
     finishTap(nullptr);
+}
+
+void VoiceTranscriber::cancelTranscription() {
+    m_transcriptions->cancel();
+    m_transcriptions = std::make_shared<CancellationToken>();
 }
 
 void VoiceTranscriber::fail(const Completion& done, std::exception_ptr failure) {

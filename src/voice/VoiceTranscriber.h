@@ -111,6 +111,11 @@ public:
     void stopAndTranscribe(TranscriptHandler handler);
     // Stops the recording and drops what it recorded. Nothing when not recording.
     void cancelRecording();
+    // Drops every transcription stopAndTranscribe() started that has not answered yet: one
+    // still waiting for its model or for the engine never runs, a running one is told to stop
+    // (the engine's job is aborted), and none of their handlers is ever called. Loading the
+    // model goes on; a recording is not touched.
+    void cancelTranscription();
     // Loads the selected model unless it is the loaded one. Fails with featureUnavailable,
     // noModel (none selected, not downloaded, or its folder gone) or the loader's failure; an
     // engine loaded before stays on failure.
@@ -198,7 +203,8 @@ private:
     void dropEngine();
     void firstInstalledSelection(const QString& except);
     void fail(const Completion& done, std::exception_ptr failure);
-    void transcribe(std::vector<float> samples, TranscriptHandler handler);
+    void transcribe(std::vector<float> samples, TranscriptHandler handler,
+                    std::shared_ptr<CancellationToken> job);
 
     Parts m_parts;
     QList<WhisperModelInfo> m_catalog;
@@ -206,6 +212,8 @@ private:
     std::unique_ptr<SerialTaskQueue> m_speechQueue;
     std::shared_ptr<EngineSlot> m_engineSlot;
     std::shared_ptr<CancellationToken> m_cancel;
+    // Shared by the transcriptions started since the last cancelTranscription().
+    std::shared_ptr<CancellationToken> m_transcriptions;
 
     QHash<QString, ModelState> m_states;
     QHash<QString, double> m_progress;

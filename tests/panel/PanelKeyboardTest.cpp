@@ -21,9 +21,10 @@ public:
     }
     void finishRecording() override { ++finishes; }
     void cancelVoiceSession() override {}
-    bool isVoicePanelVisible() const override { return false; }
+    bool isVoicePanelVisible() const override { return visible; }
     QStringList starts;
     int finishes = 0;
+    bool visible = false;
 };
 
 class PanelKeyboardTest : public PanelTest {
@@ -319,6 +320,35 @@ TEST_F(VoiceKeyTest, ImageRowStartsNoSession) {
     ASSERT_EQ(panel->selectedID(), h(image));
     panel->handleKeyPress(Qt::Key_Space, kCtl);
     EXPECT_TRUE(voice->starts.isEmpty());
+}
+
+// The command key outside the panel acts on the same text with the same label as Meta+Space.
+TEST_F(VoiceKeyTest, TheSelectionContextIsWhatMetaSpacePasses) {
+    const auto single = panel->keyboard().voiceSelectionContext();
+    ASSERT_TRUE(single.has_value());
+    panel->handleKeyPress(Qt::Key_Space, kCtl);
+    ASSERT_EQ(voice->starts.size(), 1);
+    EXPECT_EQ(voice->starts[0], single->second + "|" + single->first);
+
+    const ClipItem image = storeImage(pngImage(4, 4));
+    panel->reload(false);
+    ASSERT_EQ(panel->selectedID(), h(image));
+    EXPECT_FALSE(panel->keyboard().voiceSelectionContext().has_value()) << "no text to act on";
+}
+
+// The panel's own neighbours ask the environment's voice controller whether its bar is shown.
+TEST_F(VoiceKeyTest, MetaSpaceWhileTheVoiceBarIsShownStartsNothingWithThePanelsOwnNeighbours) {
+    PanelNeighbours own;
+    PanelModel ownPanel(*env, own, scheduler, taskRunner, [this] { return now(); });
+    ownPanel.reload(false);
+    voice->visible = true;
+    EXPECT_TRUE(own.isVoicePanelVisible());
+    ownPanel.handleKeyPress(Qt::Key_Space, int(kCtl));
+    EXPECT_TRUE(voice->starts.isEmpty());
+    voice->visible = false;
+    EXPECT_FALSE(own.isVoicePanelVisible());
+    ownPanel.handleKeyPress(Qt::Key_Space, int(kCtl));
+    EXPECT_EQ(voice->starts.size(), 1);
 }
 
 TEST_F(PanelKeyboardTest, PlainDeleteWatcher) {

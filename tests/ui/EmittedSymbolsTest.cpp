@@ -14,6 +14,7 @@
 #include <IconTable.h>
 
 #include <AIDraftModel.h>
+#include <VoiceBarModel.h>
 
 #include <LibraryEditorModel.h>
 #include <LibraryItemActions.h>
@@ -372,6 +373,15 @@ TEST(EmittedSymbolsTest, TheLibraryItemListAndEditorUseSymbolsOfTheTable) {
 TEST(EmittedSymbolsTest, TheDraftCardUsesSymbolsOfTheTable) {
     const QStringList symbols = AIDraftModel::symbolNames();
     EXPECT_GE(symbols.size(), 10);
+    for (const QString& symbol : symbols) {
+        EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
+    }
+}
+
+// The voice bar: the phase icons, the follow-up row, the buttons and the footer.
+TEST(EmittedSymbolsTest, TheVoiceBarUsesSymbolsOfTheTable) {
+    const QStringList symbols = VoiceBarModel::symbolNames();
+    EXPECT_GE(symbols.size(), 9);
     for (const QString& symbol : symbols) {
         EXPECT_TRUE(IconTable::hasSymbol(symbol)) << symbol.toStdString();
     }

@@ -509,6 +509,74 @@ TEST_F(RecordingTest, thePreloadReturnsAtOnceAndLoadsOffTheCallersLine) {
     EXPECT_EQ(transcriber->loadedModelID(), kSmall);
 }
 
+// A cancelled transcription never answers, at whatever step the cancel finds it; the model's
+// load goes on, and the engine's own job is told to stop.
+TEST_F(RecordingTest, aCancelledTranscriptionNeverAnswersAndTheEngineJobIsAborted) {
+    enum class When { whileTheModelLoads, whileTheEngineRuns, beforeTheAnswerIsHandedOver };
+    for (When when : {When::whileTheModelLoads, When::whileTheEngineRuns,
+                      When::beforeTheAnswerIsHandedOver}) {
+        SCOPED_TRACE(int(when));
+        make();
+        audio.setInput({16000, 1}, std::vector<float>(8000, 0.1f));
+        transcriber->startRecording();
+        audio.playAll();
+        bool answered = false;
+        transcriber->stopAndTranscribe(
+            [&answered](const QString&, std::exception_ptr) { answered = true; });
+        if (when == When::whileTheModelLoads) {
+            tasks.runBackground();
+            transcriber->cancelTranscription();
+        } else {
+            tasks.runAll();  // loaded; the engine's job waits on the speech queue
+            ASSERT_NE(engines.lastEngine(), nullptr);
+            if (when == When::whileTheEngineRuns) {
+                engines.lastEngine()->setDuringTranscription(
+                    [this] { transcriber->cancelTranscription(); });
+            }
+            tasks.runBackground();
+            if (when == When::beforeTheAnswerIsHandedOver) transcriber->cancelTranscription();
+        }
+        tasks.runAll();
+        tasks.runAll();
+        EXPECT_FALSE(answered);
+        EXPECT_EQ(transcriber->loadedModelID(), kSmall) << "the load is kept";
+        ASSERT_NE(engines.lastEngine(), nullptr);
+        if (when == When::whileTheModelLoads) {
+            EXPECT_EQ(engines.lastEngine()->transcriptions(), 0) << "the engine never ran";
+        }
+        if (when == When::whileTheEngineRuns) {
+            EXPECT_TRUE(engines.lastEngine()->lastJobCancelled());
+        }
+    }
+}
+
+TEST_F(RecordingTest, aTranscriptionAfterACancelAnswersAsUsual) {
+    audio.setInput({16000, 1}, std::vector<float>(8000, 0.1f));
+    transcriber->startRecording();
+    audio.playAll();
+    bool firstAnswered = false;
+    transcriber->stopAndTranscribe(
+        [&firstAnswered](const QString&, std::exception_ptr) { firstAnswered = true; });
+    transcriber->cancelTranscription();
+    engines.setSegments({QStringLiteral("Hallo Welt")});
+    const Outcome second = record(std::vector<float>(8000, 0.1f));
+    EXPECT_FALSE(firstAnswered);
+    ASSERT_TRUE(second.answered);
+    EXPECT_EQ(second.text, QStringLiteral("Hallo Welt"));
+    EXPECT_FALSE(engines.lastEngine()->lastJobCancelled());
+}
+
+TEST_F(RecordingTest, aCancelledTooShortRecordingIsNotReported) {
+    audio.setInput({16000, 1}, std::vector<float>(100, 0.1f));
+    transcriber->startRecording();
+    bool answered = false;
+    transcriber->stopAndTranscribe(
+        [&answered](const QString&, std::exception_ptr) { answered = true; });
+    transcriber->cancelTranscription();
+    tasks.runAll();
+    EXPECT_FALSE(answered);
+}
+
 TEST_F(RecordingTest, microphoneAccessMeansAnInputThatOpens) {
     for (bool opens : {true, false}) {
         audio.setInput({44100, 1});

@@ -1,10 +1,11 @@
 #include "FakeSpeechEngine.h"
 
+#include <CancellationToken.h>
 #include <VoiceError.h>
 
 QStringList FakeSpeechEngine::transcribe(const std::vector<float>& samples,
                                          const SpeechDecodingOptions& options,
-                                         const CancellationToken&) {
+                                         const CancellationToken& cancel) {
     std::function<void()> during;
     {
         const std::lock_guard lock(m_mutex);
@@ -14,6 +15,7 @@ QStringList FakeSpeechEngine::transcribe(const std::vector<float>& samples,
     }
     ++m_transcriptions;
     if (during) during();
+    m_lastJobCancelled = cancel.isCancelled();
     const std::lock_guard lock(m_mutex);
     return m_segments;
 }

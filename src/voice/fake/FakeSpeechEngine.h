@@ -26,6 +26,9 @@ public:
     std::vector<float> lastSamples() const;
     SpeechDecodingOptions lastOptions() const;
     int transcriptions() const { return m_transcriptions; }
+    // Whether the last job's cancellation had fired by the time it answered (after the action
+    // of setDuringTranscription()).
+    bool lastJobCancelled() const { return m_lastJobCancelled; }
     void setSegments(QStringList segments);
     // Runs inside transcribe() before it answers (to hold a job, or fail it by throwing).
     void setDuringTranscription(std::function<void()> action);
@@ -38,6 +41,7 @@ private:
     SpeechDecodingOptions m_lastOptions;
     std::function<void()> m_during;
     std::atomic<int> m_transcriptions{0};
+    std::atomic<bool> m_lastJobCancelled{false};
 };
 
 // Loads FakeSpeechEngines and counts the loads. A file named in setUnusable() is refused with

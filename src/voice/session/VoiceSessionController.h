@@ -6,9 +6,11 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@ class AppEnvironment;
 class MaskingSession;
 class PIIReviewModel;
 class Scheduler;
+class TextPieceStream;
 class VoicePanelHost;
 class VoiceTranscriber;
 
@@ -70,6 +73,11 @@ public:
         QString context;
         bool enforceReply = false;
     };
+
+    // A command without a context acts on the first text among this many newest clips.
+    static constexpr int kContextClips = 20;
+    // The label shows this many characters of that clip's title, then "…".
+    static constexpr qsizetype kContextTitleCharacters = 36;
 
     struct Parts {
         // Required.
@@ -125,6 +133,9 @@ public:
     // Asks the language model (through the review first while cloud protection is on).
     void generate(const QString& promptInstruction, const QString& shownInstruction,
                   const QString& context, bool enforceReply);
+    // Sends the reviewed prompt. The review's own "Geprüft senden" comes here and its
+    // "Abbrechen" cancels the session, both once the review's signal has returned (the review
+    // is deleted on the way).
     void approveCloudReview();
     void regenerateVoiceDraft();
     void reviseVoiceDraft(const QString& followUp, const QString& draft);
@@ -133,6 +144,8 @@ public:
     void presentResult(const QString& content);
     // Pastes `text` into the session's target as a clip that is never stored; closes the panel.
     void insertText(const QString& text);
+    // The texts a template's recipient is detected from: the clipboard text, then up to three
+    // of the five newest clips that differ from `leaveOut`.
     QStringList recipientSources(const QString& leaveOut) const;
     QList<TitledResource> titledResources() const;
     QList<std::pair<QString, QString>> resourcesMentioned(const QString& instruction) const;
@@ -146,6 +159,8 @@ public:
     Scheduler& scheduler() const { return *m_parts.scheduler; }
     QDateTime now() const;
     void setPhase(const VoicePhase& phase);
+    void setLastGeneration(std::optional<LastGeneration> generation);
+    void setCloudReviewModel(std::unique_ptr<PIIReviewModel> model);
 
 signals:
     void phaseChanged();
@@ -156,12 +171,31 @@ signals:
     void panelVisibleChanged();
 
 private:
+    // --- The session (VoiceSessionController.cpp) -----------------------------------------
+    // The answer of the microphone check of the session `token`.
+    void continueStart(quint64 token, bool granted);
+    void transcriptArrived(quint64 token, const QString& text, std::exception_ptr failure);
+    void showError(const QString& message);
+    void setMode(Mode mode);
+    void setContextLabel(const QString& label);
+    // The context of a command without one: the first text among the newest clips.
+    void takeLatestCopyAsContext();
+
+    // Streams the answer to `prompt` and publishes it as the preview (or an error) once it is
+    // complete. The generation belongs to the current session: when a newer session has
+    // started, or it was cancelled or replaced, by the time a piece or its end arrives, it
+    // stops and publishes nothing.
     void startGeneration(const QString& prompt, bool reviewed,
                          std::shared_ptr<MaskingSession> session, bool enforceReply,
                          const QString& context, const QString& instruction);
+    // Stops the running generation, if any: nothing it still delivers changes anything.
+    // Closing the panel and cancelling the session call it.
     void cancelGeneration();
-    void setCloudReviewModel(std::unique_ptr<PIIReviewModel> model);
-    void setLastGeneration(std::optional<LastGeneration> generation);
+    // A new review of the unmasked `prompt` over `session` replaces the current one.
+    void openCloudReview(std::shared_ptr<MaskingSession> session, const QString& prompt);
+    // Clears the review; the model itself goes once control is back in the event loop (a view
+    // or the review's own signal may still be using it).
+    void dropCloudReview();
 
     Parts m_parts;
     VoiceTranscriber* m_transcriber = nullptr;
@@ -179,4 +213,14 @@ private:
     // and its end change nothing.
     quint64 m_generationToken = 0;
     quint64 m_generations = 0;
+
+    // The session's key is held: a release that comes while the start still waits for the
+    // microphone check ends the recording as soon as it has started.
+    bool m_keyDown = false;
+    // The transcriber's recording is the session's (not the bar's follow-up).
+    bool m_sessionRecording = false;
+    // The session's recording is being transcribed.
+    bool m_transcriptionPending = false;
+    // The answer of the running generation as it streams; none when none runs.
+    QPointer<TextPieceStream> m_generationStream;
 };

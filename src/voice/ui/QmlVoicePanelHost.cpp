@@ -1,0 +1,199 @@
+#include "QmlVoicePanelHost.h"
+
+#include "X11Workspaces.h"
+
+#include <IconImageProvider.h>
+#include <IconTable.h>
+#include <OverlayCardTypes.h>
+#include <PanelTexts.h>
+#include <VoicePanel.h>
+
+#include <AppEnvironment.h>
+#include <ColorSchemeSource.h>
+#include <CompositorWatch.h>
+#include <VoiceBarModel.h>
+#include <VoiceSessionController.h>
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScreen>
+#include <cstdio>
+
+namespace {
+
+void writeQmlErrors(const QQmlComponent& component) {
+    for (const QQmlError& error : component.errors()) {
+        std::fprintf(stderr, "Tavrin: %s\n", error.toString().toUtf8().constData());
+    }
+}
+
+}  // namespace
+
+QmlVoicePanelHost::QmlVoicePanelHost(Desktop desktop) : m_desktop(std::move(desktop)) {}
+
+QmlVoicePanelHost::~QmlVoicePanelHost() {
+    destroy();
+    // Windows still waiting for their deletion go before the engine they were made with.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_component.reset();
+    m_engine.reset();
+}
+
+void QmlVoicePanelHost::setController(VoiceSessionController* controller) {
+    m_controller = controller;
+    if (controller != nullptr && !m_texts) {
+        m_texts = std::make_unique<PanelTexts>(controller->environment());
+    }
+}
+
+void QmlVoicePanelHost::prepare() {
+    ensureEngine();
+}
+
+bool QmlVoicePanelHost::ensureEngine() {
+    if (m_component) {
+        return m_component->isReady();
+    }
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
+    m_icons = std::make_unique<IconTable>();
+    // The review sheet comes from the panel's module, which imports these types.
+    OverlayCardTypes::registerTypes();
+    m_component = std::make_unique<QQmlComponent>(m_engine.get(), QUrl(kBarUrl));
+    if (!m_component->isReady()) {
+        writeQmlErrors(*m_component);
+        return false;
+    }
+    return true;
+}
+
+bool QmlVoicePanelHost::exists() const {
+    return m_window != nullptr;
+}
+
+void QmlVoicePanelHost::create(const QRectF& frame, std::function<void()> onEscape) {
+    if (m_window) {
+        return;
+    }
+    auto window = std::make_unique<VoicePanel>();
+    // A tool window: no task-bar entry; it takes the keyboard when shown (the draft editor).
+    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window->setColor(Qt::transparent);
+    window->setTitle(QStringLiteral("Tavrin"));
+    window->setGeometry(frame.toRect());
+    window->onEscape = std::move(onEscape);
+    X11Workspaces::showOnAllWorkspaces(*window);
+
+    if (m_controller && ensureEngine()) {
+        VoiceBarModel::Parts parts;
+        parts.controller = m_controller.data();
+        parts.colorScheme = m_desktop.colorScheme.data();
+        parts.mainScreenArea = [this] { return mainScreenArea(); };
+        // The bar goes with its window, after the window's items.
+        auto* bar = new VoiceBarModel(std::move(parts), window.get());
+        QObject* object = m_component->beginCreate(m_engine->rootContext());
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (item == nullptr) {
+            writeQmlErrors(*m_component);
+            delete object;
+        } else {
+            m_component->setInitialProperties(
+                item, {{QStringLiteral("bar"), QVariant::fromValue(static_cast<QObject*>(bar))},
+                       {QStringLiteral("icons"), QVariant::fromValue(m_icons.get())},
+                       {QStringLiteral("texts"), QVariant::fromValue(m_texts.get())},
+                       {QStringLiteral("compositing"),
+                        !m_desktop.compositor || m_desktop.compositor->isCompositing()}});
+            item->setParentItem(window->contentItem());
+            item->setParent(window->contentItem());
+            m_component->completeCreate();
+            if (!m_component->errors().isEmpty()) {
+                writeQmlErrors(*m_component);
+            }
+            QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+            m_barItem = item;
+            if (m_desktop.compositor) {
+                QObject::connect(m_desktop.compositor.data(),
+                                 &CompositorWatch::compositingChanged, item,
+                                 [item](bool compositing) {
+                                     item->setProperty("compositing", compositing);
+                                 });
+            }
+        }
+        m_bar = bar;
+    }
+    m_window = std::move(window);
+}
+
+void QmlVoicePanelHost::destroy() {
+    if (!m_window) {
+        return;
+    }
+    VoicePanel* window = m_window.release();
+    window->onEscape = nullptr;
+    if (m_bar) {
+        m_bar->detach();
+    }
+    window->hide();
+    m_bar = nullptr;
+    m_barItem = nullptr;
+    // Later: a button of the bar may be what closes the panel.
+    window->deleteLater();
+}
+
+void QmlVoicePanelHost::showInFront() {
+    if (!m_window) {
+        return;
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}
+
+bool QmlVoicePanelHost::isVisible() const {
+    return m_window && m_window->isVisible();
+}
+
+QRectF QmlVoicePanelHost::frame() const {
+    return m_window ? QRectF(m_window->geometry()) : QRectF();
+}
+
+void QmlVoicePanelHost::setFrame(const QRectF& frame, bool animate) {
+    // Applied at once: the frame the controller asks for is where the panel is.
+    (void)animate;
+    if (m_window) {
+        m_window->setGeometry(frame.toRect());
+    }
+}
+
+std::optional<QRectF> QmlVoicePanelHost::panelScreenArea() const {
+    if (!m_window) {
+        return std::nullopt;
+    }
+    const QScreen* screen = QGuiApplication::screenAt(m_window->geometry().center());
+    if (screen == nullptr) {
+        return std::nullopt;
+    }
+    return QRectF(screen->availableGeometry());
+}
+
+std::optional<QRectF> QmlVoicePanelHost::mainScreenArea() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return std::nullopt;
+    }
+    return QRectF(screen->availableGeometry());
+}
+
+VoicePanel* QmlVoicePanelHost::window() const {
+    return m_window.get();
+}
+
+VoiceBarModel* QmlVoicePanelHost::bar() const {
+    return m_bar.data();
+}
+
+QQuickItem* QmlVoicePanelHost::barItem() const {
+    return m_barItem.data();
+}

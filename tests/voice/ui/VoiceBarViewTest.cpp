@@ -1,0 +1,237 @@
+// The voice bar offscreen, in the desktop host's window: it loads without a single warning in
+// every phase and in both colour schemes, shows what its model says (titles, the review sheet,
+// recipient fields, the follow-up row and the buttons only where they belong), edits the draft
+// through the model, hands Escape to the controller's handler, and each new panel gets a new
+// bar.
+#include "VoicePanelTestSupport.h"
+
+#include <QtApplicationEnvironment.h>
+
+#include <Clipboard.h>
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+[[maybe_unused]] const ::testing::Environment* const kApplication =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment<QGuiApplication>(
+        "voice-bar-view-test", QtTestPlatform::fromEnvironment, [] { useSoftwareQuickRenderer(); }));
+
+class VoiceBarViewTest : public VoicePanelTest {
+protected:
+    QQuickItem* item(const char* name) {
+        QQuickItem* root = host->barItem();
+        return root != nullptr ? findItemNamed(root, QString::fromLatin1(name)) : nullptr;
+    }
+    bool shown(const char* name) {
+        QQuickItem* found = item(name);
+        return found != nullptr && found->isVisible();
+    }
+    QString textOf(const char* name) {
+        QQuickItem* found = item(name);
+        return found != nullptr ? found->property("text").toString() : QString();
+    }
+};
+
+struct PhaseCase {
+    const char* name;
+    VoicePhase phase;
+    bool lastGeneration = false;
+    bool withReview = false;
+};
+
+std::vector<PhaseCase> everyPhase() {
+    return {
+        {"recording", VoicePhase::recording()},
+        {"transcribing", VoicePhase::transcribing()},
+        {"generating", VoicePhase::generating(QStringLiteral(
+                           "antworte freundlich und sag zu, dass ich am Donnerstag komme"))},
+        {"review", VoicePhase::cloudReview(), false, true},
+        {"review without a model", VoicePhase::cloudReview()},
+        {"preview", VoicePhase::preview(QStringLiteral("Liebe Anna\n\ngern, bis Donnerstag."),
+                                        std::nullopt),
+         true},
+        {"preview of a template",
+         VoicePhase::preview(QStringLiteral("Hallo \n\nDanke."),
+                             QStringLiteral("Hallo {{vorname}}\n\nDanke.")),
+         false},
+        {"error", VoicePhase::error(QStringLiteral("Nichts verstanden – nochmal versuchen."))},
+    };
+}
+
+TEST_F(VoiceBarViewTest, EveryPhaseLoadsWithoutWarningsInBothSchemes) {
+    for (const ColorScheme colors : {ColorScheme::light, ColorScheme::dark}) {
+        scheme.setScheme(colors);
+        for (const PhaseCase& c : everyPhase()) {
+            const std::string what =
+                std::string(c.name) + (colors == ColorScheme::dark ? " dark" : " light");
+            SCOPED_TRACE(what);
+            controller->setLastGeneration(
+                c.lastGeneration ? std::optional(VoiceSessionController::LastGeneration{})
+                                 : std::nullopt);
+            controller->setCloudReviewModel(c.withReview ? review() : nullptr);
+            VoiceBarModel* bar = openPanel();
+            ASSERT_NE(bar, nullptr);
+            ASSERT_NE(host->barItem(), nullptr);
+            controller->setPhase(VoicePhase::transcribing());
+            controller->setPhase(c.phase);
+            runEventLoopFor(60);
+
+            EXPECT_EQ(textOf("phaseTitle"), bar->title());
+            EXPECT_EQ(shown("equalizer"), c.phase.kind == VoicePhase::Kind::recording);
+            EXPECT_EQ(shown("reviewLoader"), c.withReview);
+            const bool preview = c.phase.kind == VoicePhase::Kind::preview;
+            EXPECT_EQ(shown("draftArea"), preview);
+            EXPECT_EQ(shown("buttonRow"), preview);
+            EXPECT_EQ(shown("followUpRow"), preview && c.lastGeneration);
+            EXPECT_EQ(shown("regenerateButton"), preview && c.lastGeneration);
+            EXPECT_EQ(shown("recipientLoader"), preview && c.phase.templateText.has_value());
+            EXPECT_TRUE(shown("footer"));
+            EXPECT_EQ(textOf("providerText"), "Lokal");
+            EXPECT_EQ(host->barItem()->property("compositing").toBool(), true);
+            expectNoWarnings(what);
+
+            host->destroy();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            controller->setCloudReviewModel(nullptr);
+            expectNoWarnings(what + " closing");
+        }
+    }
+}
+
+TEST_F(VoiceBarViewTest, TheEditorEditsTheDraftThroughTheModel) {
+    VoiceBarModel* bar = openPanel();
+    ASSERT_NE(bar, nullptr);
+    controller->setPhase(VoicePhase::transcribing());
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Erster Entwurf"), std::nullopt));
+    runEventLoopFor(30);
+    QQuickItem* editor = item("draftEditor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->property("text").toString(), "Erster Entwurf");
+    EXPECT_FALSE(bar->draftEdited());
+
+    editor->setProperty("text", QStringLiteral("Erster Entwurf, geändert"));
+    EXPECT_EQ(bar->draftText(), "Erster Entwurf, geändert");
+    EXPECT_TRUE(bar->draftEdited());
+    EXPECT_EQ(lastRequest, std::make_pair(false, 320.0));
+
+    // "Kopieren" writes the edited draft.
+    QQuickItem* copy = item("copyButton");
+    ASSERT_NE(copy, nullptr);
+    QMetaObject::invokeMethod(copy, "clicked");
+    EXPECT_EQ(clipboard.current().plainText(), QStringLiteral("Erster Entwurf, geändert"));
+
+    // An empty draft disables "Kopieren" and "Einfügen".
+    editor->setProperty("text", QString());
+    EXPECT_FALSE(copy->property("enabled").toBool());
+    EXPECT_FALSE(item("insertButton")->property("enabled").toBool());
+    expectNoWarnings("editing");
+}
+
+TEST_F(VoiceBarViewTest, TheTintFollowsASchemeChangeWhileShown) {
+    VoiceBarModel* bar = openPanel();
+    ASSERT_NE(bar, nullptr);
+    runEventLoopFor(30);
+    QQuickItem* background = item("voiceCardBackground");
+    ASSERT_NE(background, nullptr);
+    EXPECT_DOUBLE_EQ(background->property("tintOpacity").toDouble(), 0.04);
+    scheme.setScheme(ColorScheme::dark);
+    EXPECT_DOUBLE_EQ(background->property("tintOpacity").toDouble(), 0.28);
+    scheme.setScheme(ColorScheme::light);
+    EXPECT_DOUBLE_EQ(background->property("tintOpacity").toDouble(), 0.04);
+    expectNoWarnings("scheme");
+}
+
+TEST_F(VoiceBarViewTest, EscapeGoesToTheControllersHandler) {
+    ASSERT_NE(openPanel(), nullptr);
+    QQuickWindow* window = host->window();
+    ASSERT_NE(window, nullptr);
+    runEventLoopFor(30);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(escapes, 1);
+
+    // Also while the draft editor has the keyboard.
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Entwurf"), std::nullopt));
+    runEventLoopFor(30);
+    QQuickItem* editor = item("draftEditor");
+    ASSERT_NE(editor, nullptr);
+    editor->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(escapes, 2);
+
+    // A panel that goes forgets the handler.
+    host->destroy();
+    EXPECT_FALSE(host->exists());
+    EXPECT_FALSE(host->isVisible());
+    expectNoWarnings("escape");
+}
+
+TEST_F(VoiceBarViewTest, ReturnInTheEditorInsertsAndShiftReturnBreaksTheLine) {
+    VoiceBarModel* bar = openPanel();
+    ASSERT_NE(bar, nullptr);
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Gern"), std::nullopt));
+    QQuickWindow* window = host->window();
+    runEventLoopFor(30);
+    QQuickItem* editor = item("draftEditor");
+    ASSERT_NE(editor, nullptr);
+    editor->forceActiveFocus();
+    QMetaObject::invokeMethod(editor, "select", Q_ARG(int, 4), Q_ARG(int, 4));
+    QTest::keyClick(window, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(bar->draftText(), "Gern\n");
+    EXPECT_TRUE(host->exists());
+
+    // Return: the draft goes to the target and the panel closes (the window goes later, so the
+    // key's own handler finishes in a living window).
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_FALSE(host->exists());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    expectNoWarnings("return");
+}
+
+TEST_F(VoiceBarViewTest, DiscardClosesThePanelFromItsOwnButton) {
+    ASSERT_NE(openPanel(), nullptr);
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Entwurf"), std::nullopt));
+    runEventLoopFor(30);
+    QQuickItem* discard = item("discardButton");
+    ASSERT_NE(discard, nullptr);
+    QMetaObject::invokeMethod(discard, "clicked");
+    EXPECT_FALSE(host->exists());
+    runEventLoopFor(30);
+    // The session keeps its phase; only the panel went.
+    EXPECT_EQ(controller->phase().kind, VoicePhase::Kind::preview);
+    expectNoWarnings("discard");
+}
+
+TEST_F(VoiceBarViewTest, EachPanelGetsANewBar) {
+    VoiceBarModel* first = openPanel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(host->exists());
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_EQ(host->frame(), kFrame);
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Alt"), std::nullopt));
+    first->setFollowUp(QStringLiteral("kürzer"));
+    first->setDraftText(QStringLiteral("Alt, bearbeitet"));
+    // The controller placed the preview in the middle of the screen, at the height asked for.
+    EXPECT_DOUBLE_EQ(host->frame().height(), 320);
+    QPointer<VoiceBarModel> gone(first);
+    host->destroy();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+
+    VoiceBarModel* second = openPanel(QRectF(100, 200, 640, 150));
+    ASSERT_NE(second, nullptr);
+    // Nothing of the old bar: the preview still up is loaded afresh, unedited.
+    EXPECT_EQ(second->followUp(), "");
+    EXPECT_EQ(second->draftText(), "Alt");
+    EXPECT_FALSE(second->draftEdited());
+    EXPECT_EQ(host->frame(), QRectF(100, 200, 640, 150));
+    host->setFrame(QRectF(100, 150, 640, 320), true);
+    EXPECT_EQ(host->frame(), QRectF(100, 150, 640, 320));
+    ASSERT_TRUE(host->mainScreenArea().has_value());
+    expectNoWarnings("new bar");
+}
+
+}  // namespace

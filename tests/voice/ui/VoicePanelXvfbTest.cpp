@@ -1,0 +1,164 @@
+// The voice panel on a real X server with a window manager (tests/scripts/with-xvfb-openbox.sh):
+// the window is frameless, stays above other windows, is on every workspace and takes the
+// keyboard; and pictures of the panel in each phase, light and dark, kept as
+// test-artifacts/voice-panel-<phase>-<scheme>.png in the build folder (the paths are printed).
+#include "VoicePanelTestSupport.h"
+
+#include <X11TestSupport.h>
+
+#include <Clipboard.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+class VoicePanelXvfbTest : public VoicePanelTest {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            GTEST_SKIP() << "needs an X display (run through with-xvfb-openbox.sh)";
+        }
+        VoicePanelTest::SetUp();
+    }
+
+    // What xprop says of the panel's window for `property`.
+    static QString windowProperty(QWindow* window, const char* property) {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), QString::number(window->winId()),
+                     QString::fromLatin1(property)});
+        if (!xprop.waitForFinished(5000)) return {};
+        return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    }
+};
+
+TEST_F(VoicePanelXvfbTest, ThePanelIsOnTopOnEveryWorkspaceAndTakesTheKeyboard) {
+    ASSERT_NE(openPanel(), nullptr);
+    QQuickWindow* window = host->window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(runEventsUntil([&] { return QGuiApplication::focusWindow() == window; }, 3000));
+    EXPECT_TRUE(window->flags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
+
+    // The window manager keeps the "every workspace" the window asked for.
+    EXPECT_TRUE(runEventsUntil(
+        [&] { return windowProperty(window, "_NET_WM_DESKTOP").endsWith(QLatin1String("4294967295")); },
+        3000))
+        << windowProperty(window, "_NET_WM_DESKTOP").toStdString();
+    EXPECT_TRUE(windowProperty(window, "_NET_WM_STATE").contains(QLatin1String("_NET_WM_STATE_ABOVE")))
+        << windowProperty(window, "_NET_WM_STATE").toStdString();
+    EXPECT_EQ(host->frame(), kFrame);
+
+    // A new panel after a close is on every workspace as well.
+    host->destroy();
+    runEventsFor(50);
+    ASSERT_NE(openPanel(QRectF(200, 300, 640, 150)), nullptr);
+    window = host->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(runEventsUntil(
+        [&] { return windowProperty(window, "_NET_WM_DESKTOP").endsWith(QLatin1String("4294967295")); },
+        3000));
+}
+
+// A figure, not a limit: how long building and showing a panel takes, the first one (the QML
+// engine and the bar's component are made then) and a later one.
+TEST_F(VoicePanelXvfbTest, TimeToBuildAndShowAPanel) {
+    QElapsedTimer preparing;
+    preparing.start();
+    host->prepare();
+    std::printf("Tavrin: figure: the engine and the bar's view prepared in %lld ms\n",
+                static_cast<long long>(preparing.elapsed()));
+    for (const char* which : {"first", "second", "third"}) {
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_NE(openPanel(), nullptr);
+        const qint64 built = timer.elapsed();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host->window()));
+        const qint64 exposed = timer.elapsed();
+        std::printf("Tavrin: figure: %s panel built in %lld ms, exposed after %lld ms\n", which,
+                    static_cast<long long>(built), static_cast<long long>(exposed));
+        host->destroy();
+        runEventsFor(50);
+    }
+}
+
+TEST_F(VoicePanelXvfbTest, PicturesOfEveryPhaseLightAndDark) {
+    struct Shot {
+        const char* name;
+        VoicePhase phase;
+        bool lastGeneration = false;
+        bool withReview = false;
+        bool cloud = false;
+        bool level = false;
+    };
+    const std::vector<Shot> shots = {
+        {"recording", VoicePhase::recording(), false, false, false, true},
+        {"transcribing", VoicePhase::transcribing()},
+        {"generating",
+         VoicePhase::generating(QStringLiteral(
+             "antworte freundlich und sag zu, dass ich am Donnerstag komme, aber erst um 15 Uhr")),
+         false, false, true},
+        {"review", VoicePhase::cloudReview(), false, true, true},
+        {"preview",
+         VoicePhase::preview(
+             QStringLiteral("Liebe Anna\n\nvielen Dank für die Einladung. Ich komme gern am "
+                            "Donnerstag, allerdings erst um 15 Uhr – früher schaffe ich es "
+                            "leider nicht.\n\nHerzliche Grüsse\nLea"),
+             std::nullopt),
+         true, false, true},
+        {"template",
+         VoicePhase::preview(QStringLiteral("Hallo \n\nanbei die Unterlagen.\n\nGruss\nLea"),
+                             QStringLiteral("Hallo {{vorname}}\n\nanbei die Unterlagen.\n\n"
+                                            "Gruss\nLea")),
+         false},
+        {"error", VoicePhase::error(QStringLiteral("Kein Sprachmodell geladen – lade eines in "
+                                                   "den Einstellungen unter KI."))},
+    };
+    for (const ColorScheme colors : {ColorScheme::light, ColorScheme::dark}) {
+        scheme.setScheme(colors);
+        const QString schemeName =
+            colors == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        for (const Shot& shot : shots) {
+            SCOPED_TRACE(std::string(shot.name) + " " + schemeName.toStdString());
+            env->aiService().setProvider(shot.cloud ? AIProviderKind::cloud : AIProviderKind::local);
+            controller->setLastGeneration(
+                shot.lastGeneration ? std::optional(VoiceSessionController::LastGeneration{})
+                                    : std::nullopt);
+            controller->setCloudReviewModel(shot.withReview ? review() : nullptr);
+            controller->setPhase(VoicePhase::error(QString()));
+            // The message the template's recipient is read from.
+            Clipboard::Content message;
+            message.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type),
+                            QStringLiteral("Hallo Lea\n\nkannst du mir die Unterlagen schicken?"
+                                           "\n\nLiebe Grüsse\nAnna Keller")
+                                .toUtf8());
+            clipboard.copyFromOtherProgram(message);
+            ASSERT_NE(openPanel(), nullptr);
+            if (shot.level) recordWithLevel();
+            controller->setPhase(shot.phase);
+            QQuickWindow* window = host->window();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            runEventsFor(450);
+            EXPECT_FALSE(keepWindowPicture(window, QStringLiteral("voice-panel-%1-%2.png")
+                                                       .arg(QString::fromLatin1(shot.name),
+                                                            schemeName))
+                             .isEmpty());
+            if (transcriber->isRecording()) transcriber->cancelRecording();
+            host->destroy();
+            runEventsFor(30);
+            controller->setCloudReviewModel(nullptr);
+        }
+    }
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
+
+}  // namespace
