@@ -103,6 +103,7 @@ void placeQmlCache(const AppPaths& paths) {
 
 // How long after start the panel window is made and warmed up.
 constexpr std::chrono::milliseconds kPanelWarmUpDelay{1500};
+constexpr std::chrono::milliseconds kVoicePanelPrepareDelay{1000};
 
 // Makes the standard settings backend known for as long as it lives.
 class StandardSettingsScope {
@@ -430,5 +431,8 @@ int main(int argc, char** argv) {
         // first. A panel asked for before then is made on demand.
         QTimer::singleShot(kPanelWarmUpDelay, &environment, makePanel);
     }
+    // The voice bar's view is read ahead of the first voice key as well, after the panel's.
+    QTimer::singleShot(kPanelWarmUpDelay + kVoicePanelPrepareDelay, &environment,
+                       [&voicePanelHost] { voicePanelHost.prepare(); });
     return app->exec();
 }
