@@ -5,6 +5,7 @@
 // user's first edit, the follow-up typed or spoken, the copy, and the footer's provider note.
 
 #include <FakeEnvironmentTest.h>
+#include "../TestSpeechModel.h"
 #include <QtApplicationEnvironment.h>
 
 #include <FakeAudioSource.h>
@@ -84,18 +85,9 @@ protected:
     // A transcriber that is ready: the feature on, one small model installed and selected.
     void makeTranscriber() {
         const QString models = dir.filePath(QStringLiteral("Models/whisper"));
-        WhisperModelInfo row;
-        row.id = QStringLiteral("test-model");
-        row.displayName = QStringLiteral("Test");
-        row.fileName = QStringLiteral("ggml-test.bin");
-        row.fileSize = 4096;
-        const QString folder = models + QStringLiteral("/test-model");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile file(folder + QStringLiteral("/ggml-test.bin"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(row.fileSize));
-        QFile verified(folder + QStringLiteral("/verified"));
-        ASSERT_TRUE(verified.open(QIODevice::WriteOnly));
+        const WhisperModelInfo row = TestSpeechModel::row();
+        TestSpeechModel::install(models, row);
+        if (::testing::Test::HasFatalFailure()) return;
 
         settingsBackend.setValue(VoiceTranscriber::kCleanUpKey, true);
         VoiceTranscriber::Parts parts;

@@ -10,6 +10,7 @@
 // the scheduler.
 
 #include <FakeEnvironmentTest.h>
+#include "../TestSpeechModel.h"
 
 #include <FakeAudioSource.h>
 #include <FakeSpeechEngine.h>
@@ -49,7 +50,7 @@ protected:
     using Mode = VoiceController::Mode;
     using Kind = VoicePhase::Kind;
 
-    static inline const QString kModel = QStringLiteral("test-model");
+    static inline const QString kModel = TestSpeechModel::row().id;
     // The window in front when a key is pressed outside the floating panel.
     static constexpr WindowSystem::WindowHandle kFrontWindow{41};
     // The window that was in front before the floating panel.
@@ -107,25 +108,10 @@ protected:
         ASSERT_NE(voice, nullptr);
     }
 
-    static WhisperModelInfo modelRow() {
-        WhisperModelInfo row;
-        row.id = kModel;
-        row.displayName = QStringLiteral("Test");
-        row.fileName = QStringLiteral("ggml-test.bin");
-        row.fileSize = 4096;
-        return row;
-    }
+    static WhisperModelInfo modelRow() { return TestSpeechModel::row(); }
 
     // The model in its own folder as a verified download leaves it.
-    void installModel() {
-        const QString folder = dir.filePath(QStringLiteral("Models/whisper/") + kModel);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile file(folder + QLatin1Char('/') + modelRow().fileName);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(modelRow().fileSize));
-        QFile verified(folder + QStringLiteral("/verified"));
-        ASSERT_TRUE(verified.open(QIODevice::WriteOnly));
-    }
+    void installModel() { TestSpeechModel::install(dir.filePath(QStringLiteral("Models/whisper"))); }
     QString modelFile() const {
         return dir.filePath(QStringLiteral("Models/whisper/") + kModel + QLatin1Char('/') +
                             modelRow().fileName);

@@ -7,6 +7,7 @@
 // tavrin_platform_fake, tavrin_test_support_app and tavrin_test_support_quick.
 
 #include <FakeEnvironmentTest.h>
+#include "../TestSpeechModel.h"
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
 
@@ -79,18 +80,9 @@ protected:
 
     void makeTranscriber() {
         const QString models = dir.filePath(QStringLiteral("Models/whisper"));
-        WhisperModelInfo row;
-        row.id = QStringLiteral("test-model");
-        row.displayName = QStringLiteral("Test");
-        row.fileName = QStringLiteral("ggml-test.bin");
-        row.fileSize = 4096;
-        const QString folder = models + QStringLiteral("/test-model");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QFile file(folder + QStringLiteral("/ggml-test.bin"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(row.fileSize));
-        QFile verified(folder + QStringLiteral("/verified"));
-        ASSERT_TRUE(verified.open(QIODevice::WriteOnly));
+        const WhisperModelInfo row = TestSpeechModel::row();
+        TestSpeechModel::install(models, row);
+        if (::testing::Test::HasFatalFailure()) return;
 
         settingsBackend.setValue(VoiceTranscriber::kCleanUpKey, true);
         VoiceTranscriber::Parts parts;
