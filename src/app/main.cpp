@@ -433,6 +433,9 @@ int main(int argc, char** argv) {
     }
     // The voice bar's view is read ahead of the first voice key as well, after the panel's.
     QTimer::singleShot(kPanelWarmUpDelay + kVoicePanelPrepareDelay, &environment,
-                       [&voicePanelHost] { voicePanelHost.prepare(); });
+                       [&environment, &voicePanelHost] {
+                           environment.voiceController();
+                           voicePanelHost.prepare();
+                       });
     return app->exec();
 }

@@ -138,6 +138,8 @@ protected:
         m_env = std::make_unique<AppEnvironment>(std::move(parts));
         m_env->start();
         m_env->voiceController();
+        // As the program does after its start, ahead of the first voice key.
+        m_host.prepare();
 
         m_hotKeys = std::make_unique<XcbHotKeys>(&m_settings);
         m_router = std::make_unique<HotKeyRouter>(*m_hotKeys, m_taskRunner,

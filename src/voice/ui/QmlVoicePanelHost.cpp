@@ -49,7 +49,15 @@ void QmlVoicePanelHost::setController(VoiceSessionController* controller) {
 }
 
 void QmlVoicePanelHost::prepare() {
-    ensureEngine();
+    if (!ensureEngine() || m_prepared || !m_controller || m_window) {
+        return;
+    }
+    m_prepared = true;
+    // One panel made and dropped unseen: the first real one then finds the bar's imports (the
+    // review sheet, the recipient block, the controls) loaded, instead of loading them while the
+    // user holds the key.
+    create(QRectF(0, 0, kWidth, kInitialHeight), {});
+    destroy();
 }
 
 bool QmlVoicePanelHost::ensureEngine() {

@@ -51,8 +51,9 @@ public:
 
     // The controller whose sessions the bars show. Without one create() builds no bar.
     void setController(VoiceSessionController* controller);
-    // Makes the QML engine and reads the bar's view now, off the path of the first key press
-    // (the first panel is built some 50 ms faster). Later calls do nothing.
+    // Makes the QML engine, reads the bar's view and builds one panel unseen, off the path of
+    // the first key press (which otherwise waits some 0.5 s for the bar's imports). Needs the
+    // controller; later calls do nothing.
     void prepare();
 
     bool exists() const override;
@@ -82,4 +83,5 @@ private:
     std::unique_ptr<VoicePanel> m_window;
     QPointer<VoiceBarModel> m_bar;
     QPointer<QQuickItem> m_barItem;
+    bool m_prepared = false;
 };
