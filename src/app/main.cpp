@@ -103,6 +103,7 @@ void placeQmlCache(const AppPaths& paths) {
 
 // How long after start the panel window is made and warmed up.
 constexpr std::chrono::milliseconds kPanelWarmUpDelay{1500};
+// How long after the panel the voice panel's view is read and one voice panel built unseen.
 constexpr std::chrono::milliseconds kVoicePanelPrepareDelay{1000};
 
 // Makes the standard settings backend known for as long as it lives.
@@ -420,7 +421,14 @@ int main(int argc, char** argv) {
     // The panel window is made (and warmed up) once the event loop runs, so the first hot key
     // only shows it. Its first frame takes the main thread for a while: while the setup window
     // comes on screen at a first launch, it waits until that one has drawn there.
-    const auto makePanel = [&environment] { environment.panelController(); };
+    const auto makePanel = [&environment, &voicePanelHost] {
+        environment.panelController();
+        // The voice panel's view a moment later, also off the path of the first voice key.
+        QTimer::singleShot(kVoicePanelPrepareDelay, &environment, [&environment, &voicePanelHost] {
+            environment.voiceController();
+            voicePanelHost.prepare();
+        });
+    };
     if (setupWindow && setupWindow->isComingOnScreen()) {
         QObject::connect(setupWindow, &OnboardingWindowController::cameOnScreen, &environment,
                          makePanel,
@@ -431,11 +439,5 @@ int main(int argc, char** argv) {
         // first. A panel asked for before then is made on demand.
         QTimer::singleShot(kPanelWarmUpDelay, &environment, makePanel);
     }
-    // The voice bar's view is read ahead of the first voice key as well, after the panel's.
-    QTimer::singleShot(kPanelWarmUpDelay + kVoicePanelPrepareDelay, &environment,
-                       [&environment, &voicePanelHost] {
-                           environment.voiceController();
-                           voicePanelHost.prepare();
-                       });
     return app->exec();
 }
