@@ -84,25 +84,10 @@ protected:
 
     // A transcriber that is ready: the feature on, one small model installed and selected.
     void makeTranscriber() {
-        const QString models = dir.filePath(QStringLiteral("Models/whisper"));
-        const WhisperModelInfo row = TestSpeechModel::row();
-        TestSpeechModel::install(models, row);
-        if (::testing::Test::HasFatalFailure()) return;
-
-        settingsBackend.setValue(VoiceTranscriber::kCleanUpKey, true);
-        VoiceTranscriber::Parts parts;
-        parts.settings = &settingsBackend;
-        parts.tasks = &taskRunner;
-        parts.audio = &audio;
-        parts.engines = &engines;
-        parts.catalog = {row};
-        parts.modelsFolder = models;
-        parts.information = [] {
-            return QVariantMap{{QString(VoiceFeature::kSwitchKey), true}};
-        };
-        parts.writeDiagnostic = [](const QString&) {};
-        transcriber = std::make_unique<VoiceTranscriber>(std::move(parts));
-        transcriber->setSelectedModelID(row.id);
+        transcriber = TestSpeechModel::readyTranscriber(
+            dir.filePath(QStringLiteral("Models/whisper")), settingsBackend, taskRunner, audio,
+            engines);
+        ASSERT_NE(transcriber, nullptr);
         ASSERT_TRUE(transcriber->isReady());
     }
 
