@@ -18,3 +18,8 @@ function(tavrin_add_test)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# Line tables only (-g1) where nobody steps through variables: the third-party trees and the
+# tests. Full debug info with optimisation makes GCC track every variable's location, which more
+# than doubles the compile time of a heavy test file; backtraces keep their file and line.
+set(TAVRIN_LINE_TABLES_ONLY "$<$<CONFIG:RelWithDebInfo>:-g1>")

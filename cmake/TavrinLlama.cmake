@@ -26,9 +26,9 @@ set(LLAMA_BUILD_MTMD OFF CACHE BOOL "" FORCE)
 set(LLAMA_OPENSSL OFF CACHE BOOL "" FORCE)
 set(LLAMA_CURL OFF CACHE BOOL "" FORCE)
 
-# The third-party tree builds with its own warnings, not the project's.
+# The third-party tree builds with its own warnings, not the project's, and line tables only.
 get_directory_property(_tavrin_saved_options COMPILE_OPTIONS)
-set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${TAVRIN_LINE_TABLES_ONLY}")
 add_subdirectory("${TAVRIN_LLAMA_DIR}" "${PROJECT_BINARY_DIR}/third_party/llama.cpp"
                  EXCLUDE_FROM_ALL SYSTEM)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_tavrin_saved_options}")

@@ -25,11 +25,12 @@ set(WHISPER_SDL2 OFF CACHE BOOL "" FORCE)
 set(WHISPER_COREML OFF CACHE BOOL "" FORCE)
 set(WHISPER_OPENVINO OFF CACHE BOOL "" FORCE)
 
-# The third-party tree builds with its own warnings, not the project's, and has no Qt classes.
+# The third-party tree builds with its own warnings, not the project's, with line tables only
+# and without Qt's code generator (it has no Qt classes).
 set(_tavrin_saved_automoc ${CMAKE_AUTOMOC})
 set(CMAKE_AUTOMOC OFF)
 get_directory_property(_tavrin_saved_options COMPILE_OPTIONS)
-set_directory_properties(PROPERTIES COMPILE_OPTIONS "")
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${TAVRIN_LINE_TABLES_ONLY}")
 add_subdirectory("${TAVRIN_WHISPER_DIR}" "${PROJECT_BINARY_DIR}/third_party/whisper.cpp"
                  EXCLUDE_FROM_ALL SYSTEM)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_tavrin_saved_options}")
