@@ -63,7 +63,6 @@ struct DigestContext {
     DigestContext(const DigestContext&) = delete;
     DigestContext& operator=(const DigestContext&) = delete;
 
-    void reset() { EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr); }
     void update(const char* data, qint64 size) { EVP_DigestUpdate(ctx, data, size_t(size)); }
     QByteArray hexDigest() {
         unsigned char digest[EVP_MAX_MD_SIZE];
@@ -117,14 +116,58 @@ bool removeEntry(const QString& path) {
     return QFile::remove(path);
 }
 
+// "bytes <first>-<last>/<total>" of a 206 answer; total is -1 for "*".
+struct ContentRange {
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 total = -1;
+};
+
+std::optional<ContentRange> parseContentRange(const QByteArray& value) {
+    static const QRegularExpression pattern(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+|\\*)$"));
+    const auto match = pattern.match(QString::fromLatin1(value.trimmed()));
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    ContentRange range{match.captured(1).toLongLong(), match.captured(2).toLongLong(),
+                       match.captured(3) == QLatin1String("*") ? -1
+                                                               : match.captured(3).toLongLong()};
+    if (range.last < range.first || (range.total >= 0 && range.last >= range.total)) {
+        return std::nullopt;
+    }
+    return range;
+}
+
+// The total of "bytes */<total>" in a 416 answer, -1 when it names none.
+qint64 unsatisfiedRangeTotal(const QByteArray& value) {
+    static const QRegularExpression pattern(QStringLiteral("^bytes \\*/(\\d+)$"));
+    const auto match = pattern.match(QString::fromLatin1(value.trimmed()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// A "Content-Length" of plain digits, -1 when there is none or it is not one number.
+qint64 parseContentLength(const QByteArray& value) {
+    bool ok = false;
+    const qint64 length = value.trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+
 // One file's transfer into its ".part" file: hashing while writing, resuming with a Range
 // request, reporting the bytes of the part file as they grow.
+//
+// The end of an answer is judged by the bytes counted here against the length the answer
+// announced (or the pinned size when it announces none), never by QNetworkReply alone: Qt 6.4
+// may report a connection the server closed in the middle of a body as a normal end, and may
+// send the request again on its own. A short answer is a cut connection and is resumed from
+// the part file. A second sending of the request once the answer has begun, or bytes beyond
+// the announced length, end the answer as cut too, so no other answer's bytes are appended.
+// What the part file holds is never thrown away for a server that ignores or garbles ranges:
+// the whole body is fetched and its first bytes, already on disk, are skipped.
 class FileTransfer {
 public:
-    FileTransfer(QNetworkAccessManager& network, const CancellationToken& cancel, QUrl url,
-                 const ModelFile& file, QString partPath, std::function<void(qint64)> grown)
-        : m_network(network),
-          m_cancel(cancel),
+    FileTransfer(const CancellationToken& cancel, QUrl url, const ModelFile& file,
+                 QString partPath, std::function<void(qint64)> grown)
+        : m_cancel(cancel),
           m_url(std::move(url)),
           m_file(file),
           m_partPath(std::move(partPath)),
@@ -148,8 +191,8 @@ private:
     void transfer() {
         openPart();
         int failuresInARow = 0;
+        qint64 furthest = m_written;
         while (m_written < m_file.size) {
-            const qint64 before = m_written;
             const std::optional<ModelHubError> failure = fetchOnce();
             if (!failure) {
                 break;
@@ -157,7 +200,10 @@ private:
             if (failure->kind() != ModelHubError::Kind::transportFailure) {
                 throw *failure;
             }
-            failuresInARow = m_written > before ? 0 : failuresInARow + 1;
+            // Only bytes beyond the furthest point reached count as progress, so a server that
+            // keeps sending the same short answer ends the download instead of looping.
+            failuresInARow = m_written > furthest ? 0 : failuresInARow + 1;
+            furthest = std::max(furthest, m_written);
             if (failuresInARow >= kResumeAttempts) {
                 throw *failure;
             }
@@ -195,14 +241,15 @@ private:
         m_grown(m_written);
     }
 
-    void restartPart() {
-        m_part.resize(0);
-        m_part.seek(0);
-        m_digest.reset();
-        m_written = 0;
+    // A size the server announces for the file that differs from the pin: it holds another
+    // file, and the part cannot become the pinned one from there.
+    ModelHubError otherFile() {
+        m_part.close();
+        QFile::remove(m_partPath);
+        return ModelHubError::sizeMismatch(m_file.path);
     }
 
-    // One request from what the part file holds; none when the body ended normally.
+    // One request from what the part file holds; none when the part file is complete.
     std::optional<ModelHubError> fetchOnce() {
         QNetworkRequest request(m_url);
         // Nothing is cached, no cookie is read or written and no credential is ever attached;
@@ -222,15 +269,25 @@ private:
         request.setTransferTimeout(kTransferTimeoutMs);
         request.setRawHeader("Accept-Encoding", "identity");
         const qint64 offset = m_written;
-        if (offset > 0) {
+        if (offset > 0 && !m_wholeBodyOnly) {
             request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + "-");
         }
 
-        QNetworkReply* reply = m_network.get(request);
+        // Each request on connections of its own: after a cut Qt may still send the old request
+        // again on the old connection, and that answer must never meet the resumed one. The
+        // manager goes after the reply and closes its connections with it.
+        QNetworkAccessManager network;
+        network.setAutoDeleteReplies(false);
+        QNetworkReply* reply = network.get(request);
         std::unique_ptr<QNetworkReply> owner(reply);
         std::optional<ModelHubError> failure;
         bool headersChecked = false;
         bool cancelled = false;
+        // The answer's body: the bytes announced (-1 when it names no length), received so far,
+        // and how many of its first bytes the part file holds already.
+        qint64 announced = -1;
+        qint64 received = 0;
+        qint64 skip = 0;
         QEventLoop loop;
 
         const auto fail = [&](ModelHubError error) {
@@ -239,33 +296,56 @@ private:
             }
             reply->abort();
         };
+        // The server's range answer cannot be used: the next request asks for the whole body.
+        const auto wholeBodyNext = [&](const QString& why) {
+            m_wholeBodyOnly = true;
+            fail(ModelHubError::transportFailure(why));
+        };
         const auto checkHeaders = [&] {
             if (headersChecked) {
                 return;
             }
             headersChecked = true;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status == 206 && offset > 0) {
-                const QByteArray range = reply->rawHeader("Content-Range");
-                static const QRegularExpression start(QStringLiteral("^bytes (\\d+)-"));
-                const auto match = start.match(QString::fromLatin1(range));
-                if (!match.hasMatch() || match.captured(1).toLongLong() != offset) {
-                    // Bytes from elsewhere in the file would corrupt the part: start over.
-                    restartPart();
-                    fail(ModelHubError::transportFailure(QStringLiteral("Content-Range")));
-                }
+            const QByteArray lengthHeader = reply->rawHeader("Content-Length");
+            const qint64 length = parseContentLength(lengthHeader);
+            if (!lengthHeader.isNull() && length < 0) {
+                wholeBodyNext(QStringLiteral("Content-Length"));
                 return;
             }
             if (status == 200) {
-                if (offset > 0) {
-                    restartPart();  // the server ignored the range and sends the whole file
+                if (length >= 0 && length != m_file.size) {
+                    fail(otherFile());
+                    return;
                 }
+                announced = length;
+                skip = offset;  // a server that ignores the range sends the whole file
+                return;
+            }
+            if (status == 206) {
+                const std::optional<ContentRange> range =
+                    parseContentRange(reply->rawHeader("Content-Range"));
+                if (range && range->total >= 0 && range->total != m_file.size) {
+                    fail(otherFile());
+                    return;
+                }
+                const qint64 rangeLength = range ? range->last - range->first + 1 : -1;
+                if (!range || range->first > offset || range->last >= m_file.size ||
+                    (length >= 0 && length != rangeLength)) {
+                    wholeBodyNext(QStringLiteral("Content-Range"));
+                    return;
+                }
+                announced = rangeLength;
+                skip = offset - range->first;
                 return;
             }
             if (status == 416) {
-                // The part no longer fits what the server holds: start again from nothing.
-                restartPart();
-                fail(ModelHubError::transportFailure(QStringLiteral("416")));
+                const qint64 total = unsatisfiedRangeTotal(reply->rawHeader("Content-Range"));
+                if (total >= 0 && total != m_file.size) {
+                    fail(otherFile());
+                    return;
+                }
+                wholeBodyNext(QStringLiteral("416"));
                 return;
             }
             fail(ModelHubError::httpStatus(status, m_file.path));
@@ -278,6 +358,13 @@ private:
             }
             checkHeaders();
         });
+        QObject::connect(reply, &QNetworkReply::requestSent, &loop, [&] {
+            // Sent again after the final answer began: Qt retries on its own and would append
+            // another answer's body to this one.
+            if (headersChecked && !failure) {
+                fail(ModelHubError::transportFailure(QStringLiteral("resent")));
+            }
+        });
         QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
             checkHeaders();
             if (failure) {
@@ -289,18 +376,30 @@ private:
                 if (count <= 0) {
                     break;
                 }
-                if (m_written + count > m_file.size) {
-                    m_part.close();
-                    QFile::remove(m_partPath);
-                    fail(ModelHubError::sizeMismatch(m_file.path));
+                qint64 usable = count;
+                const bool beyondAnnounced = announced >= 0 && received + count > announced;
+                if (beyondAnnounced) {
+                    usable = announced - received;
+                }
+                received += usable;
+                const qint64 skipped = std::min(skip, usable);
+                skip -= skipped;
+                const char* const data = m_buffer.constData() + skipped;
+                const qint64 size = usable - skipped;
+                if (m_written + size > m_file.size) {
+                    fail(otherFile());
                     return;
                 }
-                if (m_part.write(m_buffer.constData(), count) != count) {
+                if (size > 0 && m_part.write(data, size) != size) {
                     fail(ModelHubError::fileSystem(systemDetail(m_partPath, m_part.errorString())));
                     return;
                 }
-                m_digest.update(m_buffer.constData(), count);
-                m_written += count;
+                m_digest.update(data, size);
+                m_written += size;
+                if (beyondAnnounced) {
+                    fail(ModelHubError::transportFailure(QStringLiteral("Content-Length")));
+                    break;
+                }
             }
             m_grown(m_written);
         });
@@ -349,16 +448,15 @@ private:
             return ModelHubError::fileSystem(systemDetail(m_partPath, m_part.errorString()));
         }
         if (m_written < m_file.size) {
-            // The server ended its answer normally, short of the pinned size: the file it holds
-            // is another one.
-            m_part.close();
-            QFile::remove(m_partPath);
-            return ModelHubError::sizeMismatch(m_file.path);
+            // Ended short of what it announced, or of the pinned size when it announced
+            // nothing: a cut connection, resumed from here.
+            return ModelHubError::transportFailure(
+                QString::number(received) + QLatin1Char('/') +
+                (announced >= 0 ? QString::number(announced) : QStringLiteral("?")));
         }
         return std::nullopt;
     }
 
-    QNetworkAccessManager& m_network;
     const CancellationToken& m_cancel;
     QUrl m_url;
     const ModelFile& m_file;
@@ -368,6 +466,8 @@ private:
     QByteArray m_buffer{kReadChunk, Qt::Uninitialized};
     DigestContext m_digest;
     qint64 m_written = 0;
+    // Set once the server answered a range unusably: later requests ask for the whole body.
+    bool m_wholeBodyOnly = false;
 };
 
 QJsonObject manifestOf(const ModelFileSet& set) {
@@ -530,8 +630,6 @@ void ModelHubClient::download(const ModelFileSet& set, const ProgressHandler& pr
         removeEntry(key);
     }
 
-    QNetworkAccessManager network;
-    network.setAutoDeleteReplies(false);
     for (const ModelFile& file : set.files) {
         const QString path = filePath(set, file);
         const QFileInfo info(path);
@@ -557,8 +655,7 @@ void ModelHubClient::download(const ModelFileSet& set, const ProgressHandler& pr
         if (cancel.isCancelled()) {
             throw ModelHubError::cancelled();
         }
-        FileTransfer transfer(network, cancel, fileUrl(set, file), file, path + kPartSuffix,
-                              report);
+        FileTransfer transfer(cancel, fileUrl(set, file), file, path + kPartSuffix, report);
         transfer.run();
         QFile part(path + kPartSuffix);
         if (!part.rename(path)) {

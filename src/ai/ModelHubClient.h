@@ -17,11 +17,13 @@ class CancellationToken;
 // A file is fetched with GET {hub}/{repository}/resolve/{revision}/{path}; redirects are
 // followed (to any host: the signed download addresses of a hub live elsewhere), and no
 // credential, cookie or token is ever sent. Bytes go into "<file>.part" and are hashed
-// (SHA-256) as they are written; an interrupted transfer resumes with a Range request from what
-// the ".part" file holds. Only when size and digest match the pin is the file renamed into
-// place; a wrong digest or size removes the ".part" file. After every file of a set is in
-// place, a completion manifest is written last: a set counts as complete only with its manifest
-// and every file at its pinned size.
+// (SHA-256) as they are written; an interrupted transfer (also one that ends short of the
+// length its answer announced) resumes with a Range request from what the ".part" file holds,
+// and of a whole body from a server that ignores the range the bytes already there are
+// skipped. Only when size and digest match the pin is the file renamed into place; a wrong
+// digest, or a size the server announces or sends that differs from the pin, removes the
+// ".part" file. After every file of a set is in place, a completion manifest is written last:
+// a set counts as complete only with its manifest and every file at its pinned size.
 //
 // Files live under {downloadBase}/models/{repository}/{path}. Every path is checked before use
 // (relative, no "..", no "\", no NUL, no empty or "." segment), so only the catalogue's own

@@ -140,60 +140,153 @@ TEST_F(ModelHubClientTest, followsARedirectToAnotherPortAndVerifiesEveryFileBefo
     EXPECT_TRUE(fractions.contains(double(first.size()) / double(first.size() + second.size())));
 }
 
+// Qt 6.4 reports some connections cut in the middle of a body as a normal end (always when the
+// answer names no length, by timing when it does) and may send the request once more on its
+// own. Either way the bytes received stay and the download resumes from them.
 TEST_F(ModelHubClientTest, resumesACutConnectionWithARangeRequest) {
-    std::atomic<int> served{0};
-    LoopbackHttpServer hub([&](const LoopbackHttpServer::Request& request) {
-        const QByteArray content = contentAt(request.path());
-        // The first answer breaks off after 100,000 bytes.
-        return LoopbackHttpServer::Response::file(request, content,
-                                                  served++ == 0 ? 100'000 : -1);
-    });
-    ModelHubClient client = clientFor(hub);
-
-    ASSERT_FALSE(download(client, set));
-
-    EXPECT_TRUE(client.isComplete(set));
-    EXPECT_EQ(readAll(client.filePath(set, set.files[0])), first);
-    const QList<LoopbackHttpServer::Request> requests = hub.requests();
-    ASSERT_EQ(requests.size(), 3);
-    EXPECT_FALSE(requests[0].hasHeader("Range"));
-    EXPECT_EQ(requests[1].header("Range"), "bytes=100000-");
-    EXPECT_EQ(requests[1].path(), requests[0].path());
-    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
-}
-
-TEST_F(ModelHubClientTest, aLaterDownloadResumesFromThePartFileAndRestartsWhenTheRangeIsIgnored) {
-    // What an earlier, interrupted run left behind.
-    writeFile(modelFolder() + QStringLiteral("/tiny-00001-of-00002.gguf.part"), first.left(4096));
+    using Response = LoopbackHttpServer::Response;
+    constexpr qsizetype kCut = 100'000;
     struct Case {
         const char* name;
+        // The first answer for the first file, broken off after kCut bytes of `content`.
+        Response (*cut)(const LoopbackHttpServer::Request&, const QByteArray& content);
         bool honoursRanges;
         bool redirected;
     };
-    for (const Case& c : {Case{"ranges", true, false}, Case{"no ranges", false, false},
-                          Case{"ranges behind a redirect", true, true}}) {
+    const auto withLength = [](const LoopbackHttpServer::Request& request,
+                               const QByteArray& content) {
+        return Response::file(request, content, kCut);
+    };
+    const Case cases[] = {
+        {"announced length", withLength, true, false},
+        {"no length: ended by the close",
+         [](const auto&, const QByteArray& content) {
+             return Response::status(200, content.left(kCut),
+                                     "Content-Type: application/octet-stream\r\n", false);
+         },
+         true, false},
+        {"chunked",
+         [](const auto&, const QByteArray& content) {
+             return Response::chunked(200, "Content-Type: application/octet-stream\r\n",
+                                      {{0, content.left(kCut / 2), {}},
+                                       {0, content.mid(kCut / 2, kCut / 2), {}}},
+                                      false);
+         },
+         true, false},
+        {"announced length behind a redirect", withLength, true, true},
+        {"the resume answered with the whole file", withLength, false, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const QByteArray firstPath = resolvePath(set.files[0]).toUtf8();
+        std::atomic<bool> cutDone{false};
         LoopbackHttpServer storage([&](const LoopbackHttpServer::Request& request) {
             const QByteArray content = contentAt(request.path());
-            if (c.honoursRanges) {
-                return LoopbackHttpServer::Response::file(request, content);
+            if (request.path() == firstPath && !cutDone.exchange(true)) {
+                return c.cut(request, content);
             }
-            return LoopbackHttpServer::Response::status(200, content,
-                                                        "Content-Type: application/octet-stream\r\n");
+            if (!c.honoursRanges) {
+                return Response::status(200, content, "Content-Type: application/octet-stream\r\n");
+            }
+            return Response::file(request, content);
         });
         LoopbackHttpServer front([&storage](const LoopbackHttpServer::Request& request) {
-            return LoopbackHttpServer::Response::redirect(
-                307, storage.url(QString::fromUtf8(request.path())).toUtf8());
+            return Response::redirect(302, storage.url(QString::fromUtf8(request.path())).toUtf8());
+        });
+        ModelHubClient client = clientFor(c.redirected ? front : storage);
+        fractions.clear();
+
+        ASSERT_FALSE(download(client, set));
+
+        EXPECT_TRUE(client.isComplete(set));
+        EXPECT_EQ(readAll(client.filePath(set, set.files[0])), first);
+        EXPECT_EQ(readAll(client.filePath(set, set.files[1])), second);
+        QList<QByteArray> ranges;  // of the first file's requests, in order
+        for (const LoopbackHttpServer::Request& request : storage.requests()) {
+            if (request.path() == firstPath) {
+                ranges.append(request.header("Range"));
+            }
+        }
+        // The first request asks for the whole file and the resume for the rest; between them
+        // Qt may have sent the first one again by itself.
+        ASSERT_GE(ranges.size(), 2);
+        EXPECT_LE(ranges.size(), 3);
+        EXPECT_TRUE(ranges.first().isNull());
+        EXPECT_EQ(ranges.last(), "bytes=100000-");
+        EXPECT_EQ(ranges.count("bytes=100000-"), 1);
+        EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+        ASSERT_TRUE(client.remove(set));
+    }
+}
+
+// What the part file holds stays, whatever the server makes of the range: the resume always
+// asks from the part's end, and a whole body is used from there on.
+TEST_F(ModelHubClientTest, aLaterDownloadResumesFromThePartFileWhateverTheServerDoesWithTheRange) {
+    using Response = LoopbackHttpServer::Response;
+    const QString partPath = modelFolder() + QStringLiteral("/tiny-00001-of-00002.gguf.part");
+    constexpr qsizetype kLeftover = 4096;
+    struct Case {
+        const char* name;
+        // The answer to the `index`th request for the first file (-1: for the second one).
+        Response (*answer)(const LoopbackHttpServer::Request&, const QByteArray& content,
+                           int index);
+        bool redirected;
+        // The first file's requests (Qt may send a cut one once more) and the last one's range.
+        int requests;
+        QByteArray lastRange;
+    };
+    const auto ranges = [](const LoopbackHttpServer::Request& request, const QByteArray& content,
+                           int) { return Response::file(request, content); };
+    const auto wholeFile = [](const LoopbackHttpServer::Request&, const QByteArray& content,
+                              int) { return Response::file(LoopbackHttpServer::Request(), content); };
+    const Case cases[] = {
+        {"ranges", ranges, false, 1, "bytes=4096-"},
+        {"no ranges", wholeFile, false, 1, "bytes=4096-"},
+        {"ranges behind a redirect", ranges, true, 1, "bytes=4096-"},
+        {"no ranges, cut before the part's end",
+         [](const LoopbackHttpServer::Request&, const QByteArray& content, int index) {
+             return Response::file(LoopbackHttpServer::Request(), content, index == 0 ? 2000 : -1);
+         },
+         false, 2, "bytes=4096-"},
+        {"416 to the range",
+         [](const LoopbackHttpServer::Request& request, const QByteArray& content, int index) {
+             if (index == 0) {
+                 return Response::status(416, {},
+                                         "Content-Range: bytes */" +
+                                             QByteArray::number(content.size()) + "\r\n");
+             }
+             return Response::file(request, content);
+         },
+         false, 2, QByteArray()},
+    };
+    const QByteArray firstPath = resolvePath(set.files[0]).toUtf8();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What an earlier, interrupted run left behind.
+        writeFile(partPath, first.left(kLeftover));
+        std::atomic<int> index{0};
+        LoopbackHttpServer storage([&](const LoopbackHttpServer::Request& request) {
+            const bool isFirst = request.path() == firstPath;
+            return c.answer(request, contentAt(request.path()), isFirst ? index++ : -1);
+        });
+        LoopbackHttpServer front([&storage](const LoopbackHttpServer::Request& request) {
+            return Response::redirect(307, storage.url(QString::fromUtf8(request.path())).toUtf8());
         });
         ModelHubClient client = clientFor(c.redirected ? front : storage);
         ASSERT_FALSE(download(client, set));
         EXPECT_TRUE(client.isComplete(set));
         EXPECT_EQ(readAll(client.filePath(set, set.files[0])), first);
-        EXPECT_EQ(storage.requests().value(0).header("Range"), "bytes=4096-");
-        // The next round starts from the same leftover part.
+        QList<QByteArray> asked;
+        for (const LoopbackHttpServer::Request& request : storage.requests()) {
+            if (request.path() == firstPath) {
+                asked.append(request.header("Range"));
+            }
+        }
+        ASSERT_GE(asked.size(), c.requests);
+        EXPECT_LE(asked.size(), c.requests + 1);
+        EXPECT_EQ(asked.first(), "bytes=4096-");
+        EXPECT_EQ(asked.last(), c.lastRange);
         ASSERT_TRUE(client.remove(set));
-        writeFile(modelFolder() + QStringLiteral("/tiny-00001-of-00002.gguf.part"),
-                  first.left(4096));
     }
 }
 

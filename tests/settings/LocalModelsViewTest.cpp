@@ -34,6 +34,7 @@ const ::testing::Environment* const kGuiApplication =
 #include <QCryptographicHash>
 #include <QDir>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,11 +121,18 @@ protected:
         QQuickItem* found = item(name, rowItem(row));
         return found != nullptr && found->isVisible();
     }
+    // Where `target`'s centre is on screen, once the window has drawn its next frame: layouts
+    // are laid out for a frame, so an item placed by a change just made is not clicked where it
+    // stood before.
+    QPoint centreOf(QQuickItem* target) {
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->update();
+        EXPECT_TRUE(frames.wait(5'000));
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
     void click(QQuickItem* target) {
         ASSERT_NE(target, nullptr);
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
     }
     // Scrolls the page so that `target` is in view.
     void scrollTo(QQuickItem* target) {
@@ -186,18 +194,21 @@ TEST_F(LocalModelsViewTest, theSectionShowsOnlyForTheLocalProviderAndItsRowsFoll
     click(item(QStringLiteral("advancedToggle")));
     EXPECT_TRUE(item(QStringLiteral("advancedRows"))->isVisible());
 
-    // "Verwenden" makes the row active; "Laden" shows the progress line at 0 %.
+    // "Laden" shows the progress line at 0 %. "Verwenden" on another row makes that row active,
+    // also when the download reports progress and ends between press and release.
     scrollTo(rowItem(0));
-    click(item(QStringLiteral("useButton"), rowItem(0)));
-    EXPECT_EQ(env->localModelProvider().selectedModelID(), catalogue[0].id);
-    EXPECT_TRUE(shows(0, QStringLiteral("active")));
-    EXPECT_FALSE(shows(0, QStringLiteral("useButton")));
     click(item(QStringLiteral("downloadButton"), rowItem(1)));
     ASSERT_TRUE(shows(1, QStringLiteral("progressLine")));
     EXPECT_EQ(item(QStringLiteral("percent"), rowItem(1))->property("text").toString(),
               QStringLiteral("0 %"));
     EXPECT_FALSE(shows(1, QStringLiteral("downloadButton")));
+    const QPoint use = centreOf(item(QStringLiteral("useButton"), rowItem(0)));
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, use);
     taskRunner.runAll();
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, use);
+    EXPECT_EQ(env->localModelProvider().selectedModelID(), catalogue[0].id);
+    EXPECT_TRUE(shows(0, QStringLiteral("active")));
+    EXPECT_FALSE(shows(0, QStringLiteral("useButton")));
     EXPECT_TRUE(shows(1, QStringLiteral("useButton")));
 
     // A failing download names its reason under the rows.

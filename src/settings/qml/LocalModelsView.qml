@@ -42,9 +42,17 @@ ColumnLayout {
         }
     }
 
+    // The rows as the section has them now. A row's item stays while only its values change (a
+    // progress step, a state), so a button under the pointer is never rebuilt away between press
+    // and release; only a change in the number of rows makes new ones.
+    readonly property var standardRows: section.standardRows
+    readonly property var advancedRows: section.advancedRows
+
     component ModelRow: RowLayout {
         id: row
-        required property var modelData
+        required property var rows
+        required property int index
+        readonly property var modelData: rows[index] ?? ({})
         objectName: "modelRow_" + modelData.id
         Layout.fillWidth: true
         Layout.topMargin: 2
@@ -180,8 +188,8 @@ ColumnLayout {
         }
     }
     Repeater {
-        model: view.section.standardRows
-        delegate: ModelRow {}
+        model: view.standardRows.length
+        delegate: ModelRow { rows: view.standardRows }
     }
 
     // The stronger models, collapsed until opened.
@@ -217,8 +225,8 @@ ColumnLayout {
         Layout.leftMargin: 16
         spacing: 8
         Repeater {
-            model: view.section.advancedRows
-            delegate: ModelRow {}
+            model: view.advancedRows.length
+            delegate: ModelRow { rows: view.advancedRows }
         }
     }
 
