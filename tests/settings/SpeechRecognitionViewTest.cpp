@@ -36,6 +36,7 @@ const ::testing::Environment* const kGuiApplication =
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,11 +124,18 @@ protected:
         return outer != nullptr ? findItemNamed(outer, name) : nullptr;
     }
     bool visible(QQuickItem* found) const { return found != nullptr && found->isVisible(); }
+    // Where `target`'s centre is on screen, once the window has drawn its next frame: layouts
+    // are laid out for a frame, so an item placed by a change just made is not clicked where it
+    // stood before.
+    QPoint centreOf(QQuickItem* target) {
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->update();
+        EXPECT_TRUE(frames.wait(5'000));
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    }
     void click(QQuickItem* target) {
         ASSERT_NE(target, nullptr);
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
     }
     // Scrolls the tab so that the speech section starts at its top.
     void scrollToSpeech() {
@@ -244,6 +252,35 @@ TEST_F(SpeechRecognitionViewTest, theLanguagePickerAndTheRowsButtons) {
     QTest::qWait(20);
     EXPECT_TRUE(visible(itemIn(QStringLiteral("speechRow_small"), QStringLiteral("downloadButton"))));
     EXPECT_TRUE(visible(itemIn(QStringLiteral("speechRow_medium"), QStringLiteral("active"))));
+}
+
+TEST_F(SpeechRecognitionViewTest, aButtonPressedWhileAnotherRowDownloadsActsOnRelease) {
+    // The whole file in a few pieces: each one a progress step between press and release.
+    hub = std::make_unique<LoopbackHttpServer>([this](const LoopbackHttpServer::Request& request) {
+        return LoopbackHttpServer::Response::file(request, content, -1, 4);
+    });
+    install(catalogue.at(0));
+    install(catalogue.at(2));
+    settingsBackend.setValue(VoiceTranscriber::kSelectedModelKey, QStringLiteral("medium"));
+    open(nullptr, QUrl(hub->url()));
+    scrollToSpeech();
+
+    click(itemIn(QStringLiteral("speechRow_base"), QStringLiteral("downloadButton")));
+    ASSERT_TRUE(visible(itemIn(QStringLiteral("speechRow_base"), QStringLiteral("progressLine"))));
+    QQuickItem* use = itemIn(QStringLiteral("speechRow_small"), QStringLiteral("useButton"));
+    ASSERT_TRUE(visible(use));
+    const QPoint at = centreOf(use);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+    taskRunner.runAll();
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+
+    EXPECT_EQ(env->voiceTranscriber().selectedModelID(), QStringLiteral("small"));
+    EXPECT_TRUE(visible(itemIn(QStringLiteral("speechRow_small"), QStringLiteral("active"))));
+    EXPECT_FALSE(visible(itemIn(QStringLiteral("speechRow_small"), QStringLiteral("useButton"))));
+    // The download ended and was checked: its row offers "Verwenden" now.
+    EXPECT_EQ(env->voiceTranscriber().state(QStringLiteral("base")),
+              VoiceTranscriber::ModelState::downloaded);
+    EXPECT_TRUE(visible(itemIn(QStringLiteral("speechRow_base"), QStringLiteral("useButton"))));
 }
 
 #endif

@@ -48,9 +48,15 @@ ColumnLayout {
         }
     }
 
+    // The rows as the section has them now. A row's item stays while only its values change (a
+    // progress step, a state), so a button under the pointer is never rebuilt away between press
+    // and release; only a change in the number of rows makes new ones.
+    readonly property var rows: section.rows
+
     component ModelRow: RowLayout {
         id: row
-        required property var modelData
+        required property int index
+        readonly property var modelData: view.rows[index] ?? ({})
         objectName: "speechRow_" + modelData.id
         Layout.fillWidth: true
         Layout.topMargin: 2
@@ -199,7 +205,7 @@ ColumnLayout {
         }
         Caption { text: view.section.languageNote }
         Repeater {
-            model: view.section.rows
+            model: view.rows.length
             delegate: ModelRow {}
         }
         Label {
