@@ -23,6 +23,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -85,6 +88,19 @@ constexpr std::chrono::microseconds kIndexPageHoldTarget{8000};
 // Pages read ahead of the index, per folding thread: bounds the sealed and opened rows held at
 // once while every thread has a page to fold.
 constexpr size_t kPagesAheadPerThread = 2;
+
+// The hardware threads this process may run on: fewer than the machine has when it is bound
+// to some cores (a container's CPU set, taskset). More threads than that only take turns with
+// the one that reads the pages.
+unsigned availableHardwareThreads() {
+#ifdef __linux__
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+        return unsigned(CPU_COUNT(&cpus));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // A JSON array of ids, bound as one text parameter and read with json_each: no statement ever
 // needs one host parameter per id, however many ids there are.
@@ -551,7 +567,7 @@ void ClipStore::ensureSearchIndex() {
 // way are signed by the same threads; only the last ones are signed after the last page. A
 // column that does not open is left out of its row's text.
 std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
-    const unsigned hardwareThreads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hardwareThreads = availableHardwareThreads();
     const unsigned foldingThreads = std::max(1u, hardwareThreads - 1);
     auto index = std::make_unique<ClipSearchIndex>();
     const QString firstPage = kIndexBuildColumns + QStringLiteral("ORDER BY createdAt, id LIMIT ?");
