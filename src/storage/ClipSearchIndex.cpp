@@ -641,6 +641,16 @@ void ClipSearchIndex::signAppended(unsigned threads) {
     work();
 }
 
+void ClipSearchIndex::ChunkSigning::run() { m_chunk->signPending(); }
+
+std::vector<ClipSearchIndex::ChunkSigning> ClipSearchIndex::takeFilledChunks() {
+    std::vector<ChunkSigning> filled;
+    // Appends go to the last chunk only: every one before it is filled.
+    for (; m_filledChunksTaken + 1 < m_chunks.size(); ++m_filledChunksTaken)
+        filled.push_back(ChunkSigning(m_chunks[m_filledChunksTaken].get()));
+    return filled;
+}
+
 void ClipSearchIndex::remove(qint64 id) {
     const Location* found = m_locations->find(id);
     if (!found) return;

@@ -29,6 +29,8 @@
 // Not thread-safe: the owner (ClipStore) guards every call with its state lock. A search only
 // reads, so several searches may run at once under a shared lock.
 class ClipSearchIndex {
+    struct Chunk;
+
 public:
     // List order: pinned first, then newer first, then higher id first. `createdAt` is any
     // value that orders like the stored time (ClipStore uses milliseconds since the epoch).
@@ -68,6 +70,24 @@ public:
     void appendUnsigned(qint64 id, QByteArrayView foldedText, OrderKey key);
     void signAppended(unsigned threads);
 
+    // The signing of one chunk that a load has filled: appends go to newer chunks from then on
+    // and signing touches nothing but this chunk, so it may run on any thread while
+    // appendUnsigned goes on. Runs at most once; must have ended before signAppended() or any
+    // other call but appendUnsigned and takeFilledChunks. A chunk whose signing never ran is
+    // signed by signAppended().
+    class ChunkSigning {
+    public:
+        void run();
+
+    private:
+        friend class ClipSearchIndex;
+        explicit ChunkSigning(Chunk* chunk) : m_chunk(chunk) {}
+        Chunk* m_chunk;
+    };
+    // Called by the thread that appends: the chunks filled since the last call. Valid only
+    // while nothing but appendUnsigned changes the index.
+    std::vector<ChunkSigning> takeFilledChunks();
+
     bool contains(qint64 id) const;
     qsizetype size() const { return qsizetype(m_entryCount); }
     // The folded text of `id` (tests and diagnostics).
@@ -91,7 +111,6 @@ private:
         qint64 id;  // -1 once the entry was removed or replaced
         qint64 createdAt;
     };
-    struct Chunk;
     struct Location {
         uint32_t chunk;
         uint32_t slot;
@@ -104,6 +123,8 @@ private:
     void compact(uint32_t chunkIndex);
 
     std::vector<std::unique_ptr<Chunk>> m_chunks;
+    // Chunks before this one were handed out by takeFilledChunks.
+    size_t m_filledChunksTaken = 0;
     std::unique_ptr<LocationTable> m_locations;
     size_t m_entryCount = 0;
     // Sampled byte counts of the texts ever added; a search checks its needle's rarest bytes

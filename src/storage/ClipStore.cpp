@@ -367,3 +367,8 @@ size_t ClipStore::searchIndexMemoryBytesForTesting() const {
     std::shared_lock lock(m_stateLock);
     return m_searchIndex ? m_searchIndex->memoryBytes() : 0;
 }
+
+std::optional<QByteArray> ClipStore::searchIndexTextForTesting(qint64 id) const {
+    std::shared_lock lock(m_stateLock);
+    return m_searchIndex ? m_searchIndex->text(id) : std::nullopt;
+}

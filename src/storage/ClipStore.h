@@ -181,6 +181,9 @@ public:
     // Whether the index is built, and its size (tests and benchmarks).
     std::optional<qsizetype> searchIndexSizeForTesting() const;
     size_t searchIndexMemoryBytesForTesting() const;
+    // The folded search text the index holds for `id`; none when the index is not built or
+    // holds no entry for it.
+    std::optional<QByteArray> searchIndexTextForTesting(qint64 id) const;
     // The earliest expiry held in memory: none when not known yet, an empty one when no clip
     // expires. Never later than the earliest stored expiry.
     std::optional<std::optional<QDateTime>> earliestExpiryForTesting() const;

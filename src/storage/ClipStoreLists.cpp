@@ -23,6 +23,9 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -85,6 +88,19 @@ constexpr std::chrono::microseconds kIndexPageHoldTarget{8000};
 // Pages read ahead of the index, per folding thread: bounds the sealed and opened rows held at
 // once while every thread has a page to fold.
 constexpr size_t kPagesAheadPerThread = 2;
+
+// The hardware threads this process may run on: fewer than the machine has when it is bound
+// to some cores (a container's CPU set, taskset). More threads than that only take turns with
+// the one that reads the pages.
+unsigned availableHardwareThreads() {
+#ifdef __linux__
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+        return unsigned(CPU_COUNT(&cpus));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // A JSON array of ids, bound as one text parameter and read with json_each: no statement ever
 // needs one host parameter per id, however many ids there are.
@@ -214,6 +230,7 @@ FoldedPage foldRows(const ContentCipher& cipher, const SealedPage& sealed) {
     page.entries.reserve(sealed.entries.size());
     // Folded texts are about as long as their sealed boxes, which are 28 bytes longer.
     page.texts.reserve(qsizetype(sealed.bytes.size()));
+    ContentCipher::Opener opener(cipher);
     for (const SealedPage::Entry& row : sealed.entries) {
         bool first = true;
         auto separate = [&] {
@@ -222,9 +239,8 @@ FoldedPage foldRows(const ContentCipher& cipher, const SealedPage& sealed) {
         };
         auto openPart = [&](SealedPage::Part part) -> std::optional<QByteArray> {
             if (part.isNone()) return std::nullopt;
-            const QByteArrayView box = sealed.view(part);
             try {
-                return cipher.open(QByteArray::fromRawData(box.data(), box.size()));
+                return opener.open(sealed.view(part));
             } catch (const TavrinError&) {
                 return std::nullopt;
             }
@@ -258,7 +274,9 @@ FoldedPage foldRows(const ContentCipher& cipher, const SealedPage& sealed) {
 // Fills an index from pages of rows: opens and folds them on up to `maxThreads` threads of its
 // own, started as pages arrive, and appends the folded pages to the index in the order they
 // were submitted (whichever thread folded the next page in order appends it, one at a time).
-// Going away, it stops and waits for its threads.
+// The chunks the appends fill on the way are signed by the same threads, between pages.
+// Going away, it stops and waits for its threads; chunks not signed by then are left to
+// ClipSearchIndex::signAppended.
 class IndexLoader {
 public:
     IndexLoader(const ContentCipher& cipher, ClipSearchIndex& index, unsigned maxThreads)
@@ -305,8 +323,19 @@ private:
     void work() {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            m_workReady.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+            m_workReady.wait(lock, [&] {
+                return m_stopping || !m_queue.empty() || !m_signings.empty();
+            });
             if (m_stopping) return;
+            // Signing first: there is little of it, and it leaves less to sign after the last page.
+            if (!m_signings.empty()) {
+                ClipSearchIndex::ChunkSigning signing = m_signings.back();
+                m_signings.pop_back();
+                lock.unlock();
+                signing.run();
+                lock.lock();
+                continue;
+            }
             auto [number, rows] = std::move(m_queue.front());
             m_queue.pop_front();
             lock.unlock();
@@ -327,6 +356,7 @@ private:
     // Called with the lock held; releases it while appending.
     void appendFoldedInOrder(std::unique_lock<std::mutex>& lock) {
         m_appending = true;
+        std::vector<ClipSearchIndex::ChunkSigning> filled;
         for (auto next = m_folded.find(m_appended); next != m_folded.end() && !m_error;
              next = m_folded.find(m_appended)) {
             const FoldedPage page = std::move(next->second);
@@ -340,6 +370,7 @@ private:
                         entry.key);
                     start = entry.end;
                 }
+                filled = m_index.takeFilledChunks();
             } catch (...) {
                 lock.lock();
                 m_appending = false;
@@ -347,6 +378,8 @@ private:
             }
             lock.lock();
             ++m_appended;
+            m_signings.insert(m_signings.end(), filled.begin(), filled.end());
+            for (size_t i = 0; i < filled.size(); ++i) m_workReady.notify_one();
             m_progress.notify_all();
         }
         m_appending = false;
@@ -360,6 +393,7 @@ private:
     std::condition_variable m_workReady;
     std::condition_variable m_progress;
     std::deque<std::pair<size_t, SealedPage>> m_queue;
+    std::vector<ClipSearchIndex::ChunkSigning> m_signings;
     std::vector<SealedPage> m_emptyPages;
     std::map<size_t, FoldedPage> m_folded;
     size_t m_submitted = 0;
@@ -529,10 +563,11 @@ void ClipStore::ensureSearchIndex() {
 // Each page is one read; a change between pages advances the generation counter, so a build
 // that saw it is never installed. The rows are opened and folded on up to all hardware threads
 // but one while the next pages are read, and the folded pages go into the index in read
-// order: the index is the same as one built by a single thread. A column that does not open
-// is left out of its row's text.
+// order: the index is the same as one built by a single thread. The chunks that fill up on the
+// way are signed by the same threads; only the last ones are signed after the last page. A
+// column that does not open is left out of its row's text.
 std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
-    const unsigned hardwareThreads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned hardwareThreads = availableHardwareThreads();
     const unsigned foldingThreads = std::max(1u, hardwareThreads - 1);
     auto index = std::make_unique<ClipSearchIndex>();
     const QString firstPage = kIndexBuildColumns + QStringLiteral("ORDER BY createdAt, id LIMIT ?");
@@ -543,9 +578,15 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
         TransactionPacer pacer(kIndexBuildFirstPage, kIndexBuildMinimumPage,
                                kIndexBuildMaximumPage, kIndexPageHoldTarget);
         std::optional<std::pair<SqlValue, qint64>> after;
+        // The most bytes a row of a page took on average so far.
+        size_t bytesPerRow = 0;
         for (bool more = true; more;) {
             SealedPage page = loader.takeEmptyPage();
             const int pageSize = pacer.size();
+            // Room for the whole page, so that the buffer does not grow (each growth copies
+            // all that was read) while the queue is held.
+            page.bytes.reserve(size_t(pageSize) * bytesPerRow * 5 / 4);
+            page.entries.reserve(size_t(pageSize));
             QElapsedTimer held;
             held.start();
             m_database.dbQueue().read([&](DatabaseConnection& db) {
@@ -558,6 +599,7 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
             pacer.record(int(page.entries.size()), std::chrono::nanoseconds(held.nsecsElapsed()));
             more = page.entries.size() == size_t(pageSize);
             if (page.entries.empty()) break;
+            bytesPerRow = std::max(bytesPerRow, page.bytes.size() / page.entries.size());
             const SealedPage::Entry& last = page.entries.back();
             after.emplace(QString::fromUtf8(page.view(last.createdAt)), last.id);
             loader.submit(std::move(page));

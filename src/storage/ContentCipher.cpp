@@ -129,6 +129,58 @@ QByteArray ContentCipher::open(const SealedBox& box) const {
     return plaintext;
 }
 
+ContentCipher::Opener::Opener(const ContentCipher& cipher) {
+    CipherContextPtr context(EVP_CIPHER_CTX_new());
+    const bool ok =
+        context &&
+        EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, SealedBox::kNonceSize,
+                            nullptr) == 1 &&
+        EVP_DecryptInit_ex(context.get(), nullptr, nullptr, cipher.m_key.data(), nullptr) == 1;
+    if (ok) {
+        m_context = context.release();
+    } else {
+        ERR_clear_error();
+    }
+}
+
+ContentCipher::Opener::~Opener() { EVP_CIPHER_CTX_free(m_context); }
+
+QByteArray ContentCipher::Opener::open(QByteArrayView box) {
+    if (box.size() < SealedBox::kOverhead) {
+        throw CipherError(CipherError::Code::incorrectParameterSize);
+    }
+    const QByteArrayView nonce = box.first(SealedBox::kNonceSize);
+    const QByteArrayView ciphertext = box.sliced(SealedBox::kNonceSize, box.size() - SealedBox::kOverhead);
+    if (!m_context || !fitsInt(ciphertext.size())) {
+        throw CipherError(CipherError::Code::authenticationFailure);
+    }
+    QByteArray plaintext(ciphertext.size(), Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(plaintext.data());
+    std::array<unsigned char, SealedBox::kTagSize> tag{};
+    const QByteArrayView boxTag = box.last(SealedBox::kTagSize);
+    std::copy(boxTag.begin(), boxTag.end(), reinterpret_cast<char*>(tag.data()));
+
+    // A new nonce with no key starts a new message under the key already set up.
+    int written = 0;
+    int finalWritten = 0;
+    const bool ok =
+        EVP_DecryptInit_ex(m_context, nullptr, nullptr, nullptr, bytes(nonce)) == 1 &&
+        (ciphertext.isEmpty() ||
+         EVP_DecryptUpdate(m_context, out, &written, bytes(ciphertext),
+                           static_cast<int>(ciphertext.size())) == 1) &&
+        EVP_CIPHER_CTX_ctrl(m_context, EVP_CTRL_GCM_SET_TAG, SealedBox::kTagSize, tag.data()) ==
+            1 &&
+        EVP_DecryptFinal_ex(m_context, out + written, &finalWritten) == 1 &&
+        written + finalWritten == ciphertext.size();
+    if (!ok) {
+        ERR_clear_error();
+        OPENSSL_cleanse(plaintext.data(), static_cast<size_t>(plaintext.size()));
+        throw CipherError(CipherError::Code::authenticationFailure);
+    }
+    return plaintext;
+}
+
 QString ContentCipher::openString(const QByteArray& box) const {
     return decodeUtf8WithRepair(open(box));
 }

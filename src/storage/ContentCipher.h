@@ -9,6 +9,8 @@
 #include <array>
 #include <initializer_list>
 
+struct evp_cipher_ctx_st;
+
 // AES-256-GCM sealing of content columns under one 256-bit key, and the keyed content hash
 // under the same key. Immutable after construction: every operation may run on any thread at
 // the same time. The key is wiped from memory when the cipher goes.
@@ -34,6 +36,23 @@ public:
     // `authenticationFailure` when the box does not verify. Returns no plaintext on failure.
     QByteArray open(const QByteArray& box) const;
     QByteArray open(const SealedBox& box) const;
+
+    // Opens many boxes in a row on one thread: one cipher context with the key set up once,
+    // where open() sets up a fresh one for every box (which costs more than opening a short
+    // box). The same results and errors as open(); a box that fails leaves the next ones
+    // unharmed. Not thread-safe: one per thread. Does not refer to the cipher once made.
+    class Opener {
+    public:
+        explicit Opener(const ContentCipher& cipher);
+        ~Opener();
+        Opener(const Opener&) = delete;
+        Opener& operator=(const Opener&) = delete;
+
+        QByteArray open(QByteArrayView box);
+
+    private:
+        evp_cipher_ctx_st* m_context = nullptr;  // null when setting it up failed
+    };
 
     // Opens and decodes UTF-8 with repair: each maximal ill-formed subpart becomes one U+FFFD,
     // so decoding itself never fails.

@@ -228,6 +228,86 @@ TEST_F(ClipStoreSearchTest, IndexBuiltPageByPageHoldsEveryRowInListOrder) {
     }
 }
 
+TEST_F(ClipStoreSearchTest, IndexBuiltOverManyPagesAndChunksEqualsOneFilledClipByClip) {
+    // Enough text for several pages of the build and several chunks of the index, read and
+    // signed while the next pages are read. Each clip holds a mark of its own, so a search finds
+    // exactly it; some have a title, recognised text, a source app, text that takes the slow
+    // folding road, or a title that does not open (left out of the text, as when it was added).
+    constexpr int kCount = 3000;
+    const QString filler = QStringLiteral("wort ").repeated(900);
+    struct Expected {
+        qint64 id;
+        bool isPinned;
+        qint64 seconds;
+        QByteArray folded;
+    };
+    std::vector<Expected> rows;
+    std::vector<qint64> damagedTitles;
+    database.dbQueue().write([&](DatabaseConnection& db) {
+        for (int i = 0; i < kCount; ++i) {
+            const QString mark = QStringLiteral("Marke%1x").arg(i, 5, 10, QLatin1Char('0'));
+            const qint64 seconds = i % 40 == 0 ? 500000 + i : i / 3;
+            ClipItem item = text(i % 2 ? mark + QLatin1Char(' ') + filler : filler + mark, seconds);
+            if (i % 7 == 0) item.customTitle = QStringLiteral("Titel %1").arg(i);
+            if (i % 11 == 0) item.ocrText = QStringLiteral("Erkannt İSTANBUL %1").arg(i);
+            if (i % 5 == 0) item.sourceAppName = QStringLiteral("Textverarbeitung");
+            if (i % 13 == 0) *item.plainText += QStringLiteral(" Café 日本");
+            item.isPinned = i % 997 == 3;
+            item.contentHash = store.contentHash(item);
+            const qint64 id = RecordCodec::insert(db, store.makeRecord(item));
+            if (i % 7 == 0 && i % 3 == 0) {
+                item.customTitle.reset();
+                damagedTitles.push_back(id);
+            }
+            rows.push_back({id, item.isPinned, seconds,
+                            ClipSearchIndex::foldText(ClipStore::searchText(item))});
+        }
+        for (qint64 id : damagedTitles)
+            db.execute(QStringLiteral("UPDATE clipItem SET encTitle = randomblob(40) WHERE id = ?"),
+                       {id});
+    });
+
+    store.ensureSearchIndex();
+    ASSERT_EQ(store.searchIndexSizeForTesting(), qsizetype(kCount));
+    ASSERT_GT(store.searchIndexMemoryBytesForTesting(), size_t(3) * 4 * 1024 * 1024);
+    for (const Expected& row : rows) {
+        ASSERT_EQ(store.searchIndexTextForTesting(row.id), row.folded) << "clip " << row.id;
+    }
+
+    std::sort(rows.begin(), rows.end(), [](const Expected& a, const Expected& b) {
+        if (a.isPinned != b.isPinned) return a.isPinned;
+        if (a.seconds != b.seconds) return a.seconds > b.seconds;
+        return a.id > b.id;
+    });
+    auto ids = [](const QList<ClipItem>& items) {
+        std::vector<qint64> result;
+        for (const ClipItem& item : items) result.push_back(*item.id);
+        return result;
+    };
+    // A clip that does not open is left out of the lists (and reported once).
+    auto expected = [&](const QString& query, int limit) {
+        const QByteArray needle = ClipSearchIndex::foldQuery(query);
+        std::vector<qint64> result;
+        for (const Expected& row : rows)
+            if (row.folded.contains(needle) && int(result.size()) < limit &&
+                std::find(damagedTitles.begin(), damagedTitles.end(), row.id) ==
+                    damagedTitles.end())
+                result.push_back(row.id);
+        return result;
+    };
+    std::vector<std::pair<QString, int>> queries = {
+        {QStringLiteral("titel 2"), 50},        {QStringLiteral("istanbul"), kCount},
+        {QStringLiteral("café 日"), 20}, {QStringLiteral("textverarbeitung"), 100},
+        {QStringLiteral("wort wort"), 30},      {QStringLiteral("marke0"), kCount},
+    };
+    for (int i = 0; i < kCount; i += 97)
+        queries.emplace_back(QStringLiteral("marke%1x").arg(i, 5, 10, QLatin1Char('0')), 5);
+    for (const auto& [query, limit] : queries) {
+        SCOPED_TRACE(query.toStdString());
+        EXPECT_EQ(ids(store.searchClips(query, limit)), expected(query, limit));
+    }
+}
+
 // --- The index on its own ------------------------------------------------------------------
 
 TEST(ClipSearchIndexTest, KeepsEntriesApartAndSurvivesReplacementAndCompaction) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 QByteArray fixedKey(char fill) { return QByteArray(ContentCipher::kKeySize, fill); }
@@ -65,6 +67,55 @@ TEST(ContentCipherTest, AnyChangedByteFailsAuthentication) {
         QByteArray damaged = box;
         damaged[index] = static_cast<char>(damaged[index] ^ 0x01);
         EXPECT_EQ(openError(cipher, damaged), CipherError::Code::authenticationFailure);
+    }
+}
+
+// One opener for a run of boxes answers each as open() does, whatever came before it: a box
+// that fails does not spoil the next, and each box is opened under its own nonce.
+TEST(ContentCipherTest, OpenerAnswersEveryBoxOfARunAsOpenDoes) {
+    const ContentCipher cipher(fixedKey('k'));
+    const ContentCipher other(fixedKey('o'));
+    auto flipped = [](QByteArray box, qsizetype index) {
+        box[index] = static_cast<char>(box[index] ^ 0x01);
+        return box;
+    };
+    const QByteArray shortText = cipher.seal("kurz");
+    const QByteArray longText = cipher.seal(QByteArray(5000, 'L') + "ende");
+    struct Case {
+        const char* name;
+        QByteArray box;
+    };
+    const Case cases[] = {
+        {"short text", shortText},
+        {"empty text", cipher.seal(QByteArray())},
+        {"one block", cipher.seal(QByteArray(16, 'b'))},
+        {"a block and a byte", cipher.seal(QByteArray(17, 'c'))},
+        {"changed tag", flipped(shortText, shortText.size() - 1)},
+        {"long text after a failure", longText},
+        {"changed ciphertext", flipped(longText, 2000)},
+        {"changed nonce", flipped(shortText, 0)},
+        {"the same text again", shortText},
+        {"another key", other.seal("kurz")},
+        {"too short", shortText.first(27)},
+        {"empty", QByteArray()},
+        {"long text last", longText},
+    };
+    ContentCipher::Opener opener(cipher);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<QByteArray> opened;
+        std::optional<CipherError::Code> error;
+        try {
+            opened = cipher.open(c.box);
+        } catch (const CipherError& e) {
+            error = e.code();
+        }
+        try {
+            EXPECT_EQ(opener.open(c.box), opened);
+            EXPECT_FALSE(error) << "opened what open() refused";
+        } catch (const CipherError& e) {
+            EXPECT_EQ(e.code(), error);
+        }
     }
 }
 
