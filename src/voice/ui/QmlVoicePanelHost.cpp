@@ -7,6 +7,7 @@
 #include <OverlayCardTypes.h>
 #include <PanelTexts.h>
 #include <VoicePanel.h>
+#include <WindowWarmUp.h>
 
 #include <AppEnvironment.h>
 #include <ColorSchemeSource.h>
@@ -35,6 +36,7 @@ QmlVoicePanelHost::QmlVoicePanelHost(Desktop desktop) : m_desktop(std::move(desk
 
 QmlVoicePanelHost::~QmlVoicePanelHost() {
     destroy();
+    m_warmUp.reset();
     // The window with its view and bars, and bars replaced and still waiting for their deletion,
     // go before the engine they were made with.
     m_window.reset();
@@ -60,6 +62,12 @@ void QmlVoicePanelHost::prepare() {
     // building the view while the user holds the key.
     create(QRectF(0, 0, kWidth, kInitialHeight), {});
     destroy();
+    // Its first frame drawn unseen too: the glyphs, icons and scene of the view are made then,
+    // not after the first panel's mapping.
+    if (m_window && m_barItem) {
+        m_warmUp = std::make_unique<WindowWarmUp>(*m_window);
+        m_warmUp->start({});
+    }
 }
 
 bool QmlVoicePanelHost::ensureEngine() {
@@ -126,6 +134,11 @@ bool QmlVoicePanelHost::exists() const {
 void QmlVoicePanelHost::create(const QRectF& frame, std::function<void()> onEscape) {
     if (m_exists) {
         return;
+    }
+    if (m_warmUp) {
+        // A key pressed while the first frame is drawn unseen: that ends now, the window hidden
+        // and its flags back.
+        m_warmUp->finish();
     }
     makeWindow(nullptr);
     VoiceBarModel* bar = nullptr;

@@ -19,6 +19,7 @@ class QQmlEngine;
 class QQuickItem;
 class VoiceBarModel;
 class VoicePanel;
+class WindowWarmUp;
 class VoiceSessionController;
 
 // The voice panel on the desktop: a frameless VoicePanel that stays on top, shows on every
@@ -54,9 +55,10 @@ public:
 
     // The controller whose sessions the bars show. Without one create() builds no bar.
     void setController(VoiceSessionController* controller);
-    // Makes the QML engine and builds the panel's window and view unseen, off the path of the
-    // first key press (which otherwise waits for the bar's imports and the view). Needs the
-    // controller; later calls do nothing.
+    // Makes the QML engine, builds the panel's window and view and draws their first frame
+    // unseen (WindowWarmUp), off the path of the first key press (which otherwise waits for the
+    // bar's imports, the view and its first frame). Needs the controller; later calls do
+    // nothing.
     void prepare();
 
     bool exists() const override;
@@ -94,4 +96,6 @@ private:
     QPointer<VoiceBarModel> m_viewBar;
     bool m_exists = false;
     bool m_prepared = false;
+    // Draws the prepared window's first frame unseen.
+    std::unique_ptr<WindowWarmUp> m_warmUp;
 };

@@ -264,7 +264,13 @@ TEST_F(VoiceBarViewTest, OneWindowServesEveryPanelFromThePreparedOne) {
     EXPECT_FALSE(host->exists());
     const QList<VoicePanel*> prepared = voicePanels();
     ASSERT_EQ(prepared.size(), 1);
+    // Its first frame is drawn unseen; then it hides again, with its own flags back.
+    const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    for (int waited = 0; waited < 3000 && prepared.front()->isVisible(); waited += 10) {
+        runEventLoopFor(10);
+    }
     EXPECT_FALSE(prepared.front()->isVisible());
+    EXPECT_EQ(prepared.front()->flags() & ~Qt::WindowType_Mask, flags & ~Qt::WindowType_Mask);
 
     for (int panel = 1; panel <= 3; ++panel) {
         SCOPED_TRACE(panel);
@@ -278,6 +284,24 @@ TEST_F(VoiceBarViewTest, OneWindowServesEveryPanelFromThePreparedOne) {
         EXPECT_EQ(voicePanels(), prepared);
     }
     expectNoWarnings("one window");
+}
+
+// A key pressed while the prepared window draws its first frame unseen: the panel shows as a
+// panel (managed, taking the keyboard) where the controller put it.
+TEST_F(VoiceBarViewTest, APanelAskedForDuringThePreparationShowsAsAPanel) {
+    host->prepare();
+    ASSERT_NE(openPanel(), nullptr);
+    QQuickWindow* window = host->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->flags().testFlag(Qt::X11BypassWindowManagerHint));
+    EXPECT_FALSE(window->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_FALSE(window->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_EQ(host->frame(), kFrame);
+    runEventLoopFor(100);
+    EXPECT_TRUE(window->isVisible()) << "the end of the preparation leaves the panel alone";
+    EXPECT_EQ(host->frame(), kFrame);
+    expectNoWarnings("during the preparation");
 }
 
 // What a panel leaves behind when it closes, for the next panel of the same view.
