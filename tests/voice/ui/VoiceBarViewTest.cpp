@@ -277,9 +277,16 @@ TEST_F(VoiceBarViewTest, OneWindowServesEveryPanelFromThePreparedOne) {
         ASSERT_NE(openPanel(), nullptr);
         EXPECT_EQ(host->window(), prepared.front());
         EXPECT_TRUE(host->window()->isVisible());
+        controller->setPhase(VoicePhase::transcribing());
+        QQuickItem* spinner = item("spinner");
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_TRUE(spinner->property("running").toBool());
         host->destroy();
         EXPECT_FALSE(prepared.front()->isVisible());
         EXPECT_EQ(host->window(), nullptr);
+        // The hidden view keeps the closed panel's bar, but runs none of its animations.
+        EXPECT_FALSE(spinner->property("running").toBool());
+        controller->setPhase(VoicePhase::recording());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(voicePanels(), prepared);
     }

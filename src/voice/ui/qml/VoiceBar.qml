@@ -142,7 +142,9 @@ Item {
                             objectName: "spinner"
                             anchors.centerIn: parent
                             visible: root.bar.iconKind === "spinner"
-                            running: visible
+                            // Not in the hidden window, which keeps the last panel's bar.
+                            running: visible && root.Window.window !== null
+                                     && root.Window.window.visible
                             width: 20
                             height: 20
                             padding: 0
