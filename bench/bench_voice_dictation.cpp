@@ -356,7 +356,11 @@ int oneStart(const QString& folder, int presses, int dictations) {
     return 0;
 }
 
-void printFigures(const char* name, std::vector<double> values) {
+// The panel is to be on screen this soon after the key press.
+constexpr double kPanelTargetMs = 50;
+
+// min / median / max, and with a target how many runs missed it.
+void printFigures(const char* name, std::vector<double> values, double targetMs = 0) {
     if (values.empty()) {
         std::printf("%-44s no runs\n", name);
         return;
@@ -364,8 +368,14 @@ void printFigures(const char* name, std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    std::printf("%-44s %4zu runs  min %7.1f  median %7.1f  max %7.1f ms\n", name, n,
+    std::printf("%-44s %4zu runs  min %7.1f  median %7.1f  max %7.1f ms", name, n,
                 values.front(), median, values.back());
+    if (targetMs > 0) {
+        const auto over = std::count_if(values.begin(), values.end(),
+                                        [targetMs](double value) { return value > targetMs; });
+        std::printf("  (%td over %.0f ms)", over, targetMs);
+    }
+    std::printf("\n");
 }
 
 }  // namespace
@@ -455,12 +465,12 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "start %d of %d done\n", start + 1, starts);
     }
-    printFigures("first press -> panel mapped", firstMapped);
-    printFigures("first press -> panel exposed", firstExposed);
-    printFigures("first press -> panel's first frame drawn", firstDrawn);
-    printFigures("later presses -> panel mapped", laterMapped);
-    printFigures("later presses -> panel exposed", laterExposed);
-    printFigures("later presses -> panel's first frame drawn", laterDrawn);
+    printFigures("first press -> panel mapped", firstMapped, kPanelTargetMs);
+    printFigures("first press -> panel exposed", firstExposed, kPanelTargetMs);
+    printFigures("first press -> panel's first frame drawn", firstDrawn, kPanelTargetMs);
+    printFigures("later presses -> panel mapped", laterMapped, kPanelTargetMs);
+    printFigures("later presses -> panel exposed", laterExposed, kPanelTargetMs);
+    printFigures("later presses -> panel's first frame drawn", laterDrawn, kPanelTargetMs);
     printFigures("key release -> text in the window", text);
     return 0;
 }
