@@ -7,6 +7,7 @@
 #include <OverlayCardTypes.h>
 #include <PanelTexts.h>
 #include <VoicePanel.h>
+#include <WindowWarmUp.h>
 
 #include <AppEnvironment.h>
 #include <ColorSchemeSource.h>
@@ -35,7 +36,10 @@ QmlVoicePanelHost::QmlVoicePanelHost(Desktop desktop) : m_desktop(std::move(desk
 
 QmlVoicePanelHost::~QmlVoicePanelHost() {
     destroy();
-    // Windows still waiting for their deletion go before the engine they were made with.
+    m_warmUp.reset();
+    // The window with its view and bars, and bars replaced and still waiting for their deletion,
+    // go before the engine they were made with.
+    m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_component.reset();
     m_engine.reset();
@@ -53,11 +57,17 @@ void QmlVoicePanelHost::prepare() {
         return;
     }
     m_prepared = true;
-    // One panel made and dropped unseen: the first real one then finds the bar's imports (the
-    // review sheet, the recipient block, the controls) loaded, instead of loading them while the
-    // user holds the key.
+    // The window and its view made unseen: the first panel then only maps it, instead of
+    // loading the bar's imports (the review sheet, the recipient block, the controls) and
+    // building the view while the user holds the key.
     create(QRectF(0, 0, kWidth, kInitialHeight), {});
     destroy();
+    // Its first frame drawn unseen too: the glyphs, icons and scene of the view are made then,
+    // not after the first panel's mapping.
+    if (m_window && m_barItem) {
+        m_warmUp = std::make_unique<WindowWarmUp>(*m_window);
+        m_warmUp->start({});
+    }
 }
 
 bool QmlVoicePanelHost::ensureEngine() {
@@ -77,81 +87,104 @@ bool QmlVoicePanelHost::ensureEngine() {
     return true;
 }
 
+void QmlVoicePanelHost::makeWindow(VoiceBarModel* bar) {
+    if (!m_window) {
+        m_window = std::make_unique<VoicePanel>();
+        // A tool window: no task-bar entry; it takes the keyboard when shown (the draft editor).
+        m_window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        m_window->setColor(Qt::transparent);
+        m_window->setTitle(QStringLiteral("Tavrin"));
+    }
+    if (bar == nullptr || m_barItem) {
+        return;
+    }
+    QObject* object = m_component->beginCreate(m_engine->rootContext());
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (item == nullptr) {
+        writeQmlErrors(*m_component);
+        delete object;
+        return;
+    }
+    m_component->setInitialProperties(
+        item, {{QStringLiteral("bar"), QVariant::fromValue(static_cast<QObject*>(bar))},
+               {QStringLiteral("icons"), QVariant::fromValue(m_icons.get())},
+               {QStringLiteral("texts"), QVariant::fromValue(m_texts.get())},
+               {QStringLiteral("compositing"),
+                !m_desktop.compositor || m_desktop.compositor->isCompositing()}});
+    item->setParentItem(m_window->contentItem());
+    item->setParent(m_window->contentItem());
+    m_component->completeCreate();
+    if (!m_component->errors().isEmpty()) {
+        writeQmlErrors(*m_component);
+    }
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    m_barItem = item;
+    if (m_desktop.compositor) {
+        QObject::connect(m_desktop.compositor.data(), &CompositorWatch::compositingChanged, item,
+                         [item](bool compositing) {
+                             item->setProperty("compositing", compositing);
+                         });
+    }
+}
+
 bool QmlVoicePanelHost::exists() const {
-    return m_window != nullptr;
+    return m_exists;
 }
 
 void QmlVoicePanelHost::create(const QRectF& frame, std::function<void()> onEscape) {
-    if (m_window) {
+    if (m_exists) {
         return;
     }
-    auto window = std::make_unique<VoicePanel>();
-    // A tool window: no task-bar entry; it takes the keyboard when shown (the draft editor).
-    window->setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window->setColor(Qt::transparent);
-    window->setTitle(QStringLiteral("Tavrin"));
-    window->setGeometry(frame.toRect());
-    window->onEscape = std::move(onEscape);
-    X11Workspaces::showOnAllWorkspaces(*window);
-
+    if (m_warmUp) {
+        // A key pressed while the first frame is drawn unseen: that ends now, the window hidden
+        // and its flags back.
+        m_warmUp->finish();
+    }
+    makeWindow(nullptr);
+    VoiceBarModel* bar = nullptr;
     if (m_controller && ensureEngine()) {
         VoiceBarModel::Parts parts;
         parts.controller = m_controller.data();
         parts.colorScheme = m_desktop.colorScheme.data();
         parts.mainScreenArea = [this] { return mainScreenArea(); };
-        // The bar goes with its window, after the window's items.
-        auto* bar = new VoiceBarModel(std::move(parts), window.get());
-        QObject* object = m_component->beginCreate(m_engine->rootContext());
-        auto* item = qobject_cast<QQuickItem*>(object);
-        if (item == nullptr) {
-            writeQmlErrors(*m_component);
-            delete object;
+        // The bar goes with the window, after the window's items.
+        bar = new VoiceBarModel(std::move(parts), m_window.get());
+        if (m_barItem) {
+            QMetaObject::invokeMethod(m_barItem.data(), "present",
+                                      Q_ARG(QVariant, QVariant::fromValue(
+                                                          static_cast<QObject*>(bar))));
         } else {
-            m_component->setInitialProperties(
-                item, {{QStringLiteral("bar"), QVariant::fromValue(static_cast<QObject*>(bar))},
-                       {QStringLiteral("icons"), QVariant::fromValue(m_icons.get())},
-                       {QStringLiteral("texts"), QVariant::fromValue(m_texts.get())},
-                       {QStringLiteral("compositing"),
-                        !m_desktop.compositor || m_desktop.compositor->isCompositing()}});
-            item->setParentItem(window->contentItem());
-            item->setParent(window->contentItem());
-            m_component->completeCreate();
-            if (!m_component->errors().isEmpty()) {
-                writeQmlErrors(*m_component);
-            }
-            QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
-            m_barItem = item;
-            if (m_desktop.compositor) {
-                QObject::connect(m_desktop.compositor.data(),
-                                 &CompositorWatch::compositingChanged, item,
-                                 [item](bool compositing) {
-                                     item->setProperty("compositing", compositing);
-                                 });
-            }
+            makeWindow(bar);
         }
-        m_bar = bar;
+        // The last panel's bar, which the view no longer shows.
+        if (m_viewBar) {
+            m_viewBar->deleteLater();
+        }
+        m_viewBar = bar;
     }
-    m_window = std::move(window);
+    m_bar = bar;
+    m_window->setGeometry(frame.toRect());
+    m_window->onEscape = std::move(onEscape);
+    // Before every map: the window manager forgets it when the window is withdrawn.
+    X11Workspaces::showOnAllWorkspaces(*m_window);
+    m_exists = true;
 }
 
 void QmlVoicePanelHost::destroy() {
-    if (!m_window) {
+    if (!m_exists) {
         return;
     }
-    VoicePanel* window = m_window.release();
-    window->onEscape = nullptr;
+    m_exists = false;
+    m_window->onEscape = nullptr;
     if (m_bar) {
         m_bar->detach();
     }
-    window->hide();
     m_bar = nullptr;
-    m_barItem = nullptr;
-    // Later: a button of the bar may be what closes the panel.
-    window->deleteLater();
+    m_window->hide();
 }
 
 void QmlVoicePanelHost::showInFront() {
-    if (!m_window) {
+    if (!m_exists) {
         return;
     }
     m_window->show();
@@ -160,23 +193,23 @@ void QmlVoicePanelHost::showInFront() {
 }
 
 bool QmlVoicePanelHost::isVisible() const {
-    return m_window && m_window->isVisible();
+    return m_exists && m_window->isVisible();
 }
 
 QRectF QmlVoicePanelHost::frame() const {
-    return m_window ? QRectF(m_window->geometry()) : QRectF();
+    return m_exists ? QRectF(m_window->geometry()) : QRectF();
 }
 
 void QmlVoicePanelHost::setFrame(const QRectF& frame, bool animate) {
     // Applied at once: the frame the controller asks for is where the panel is.
     (void)animate;
-    if (m_window) {
+    if (m_exists) {
         m_window->setGeometry(frame.toRect());
     }
 }
 
 std::optional<QRectF> QmlVoicePanelHost::panelScreenArea() const {
-    if (!m_window) {
+    if (!m_exists) {
         return std::nullopt;
     }
     const QScreen* screen = QGuiApplication::screenAt(m_window->geometry().center());
@@ -195,7 +228,7 @@ std::optional<QRectF> QmlVoicePanelHost::mainScreenArea() const {
 }
 
 VoicePanel* QmlVoicePanelHost::window() const {
-    return m_window.get();
+    return m_exists ? m_window.get() : nullptr;
 }
 
 VoiceBarModel* QmlVoicePanelHost::bar() const {
@@ -203,5 +236,5 @@ VoiceBarModel* QmlVoicePanelHost::bar() const {
 }
 
 QQuickItem* QmlVoicePanelHost::barItem() const {
-    return m_barItem.data();
+    return m_exists ? m_barItem.data() : nullptr;
 }

@@ -34,7 +34,12 @@ bool X11Workspaces::showOnAllWorkspaces(QWindow& window) {
         return false;
     }
     const auto id = xcb_window_t(window.winId());
-    const xcb_atom_t desktop = atomNamed(connection, "_NET_WM_DESKTOP");
+    // Asked of the server once (a round trip): set before every map of the voice panel, on the
+    // path of a key press. An atom stays valid while the server runs.
+    static xcb_atom_t desktop = XCB_ATOM_NONE;
+    if (desktop == XCB_ATOM_NONE) {
+        desktop = atomNamed(connection, "_NET_WM_DESKTOP");
+    }
     if (id == 0 || desktop == XCB_ATOM_NONE) {
         return false;
     }

@@ -30,6 +30,17 @@ protected:
         QQuickItem* found = item(name);
         return found != nullptr && found->isVisible();
     }
+    // Types ASCII `text` into the window's focused item, key by key.
+    static void typeInto(QWindow* window, const char* text) {
+        for (const char* key = text; *key != 0; ++key) QTest::keyClick(window, *key);
+    }
+    // The flickable that scrolls `item`.
+    static QQuickItem* flickableOf(QQuickItem* item) {
+        for (QQuickItem* parent = item->parentItem(); parent; parent = parent->parentItem()) {
+            if (parent->inherits("QQuickFlickable")) return parent;
+        }
+        return nullptr;
+    }
     QString textOf(const char* name) {
         QQuickItem* found = item(name);
         return found != nullptr ? found->property("text").toString() : QString();
@@ -219,10 +230,15 @@ TEST_F(VoiceBarViewTest, EachPanelGetsANewBar) {
     QPointer<VoiceBarModel> gone(first);
     host->destroy();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(gone.isNull());
+    // The closed panel's bar no longer reaches the session.
+    first->insert();
+    EXPECT_EQ(controller->phase().kind, VoicePhase::Kind::preview);
 
     VoiceBarModel* second = openPanel(QRectF(100, 200, 640, 150));
     ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull()) << "the last panel's bar is released once replaced";
     // Nothing of the old bar: the preview still up is loaded afresh, unedited.
     EXPECT_EQ(second->followUp(), "");
     EXPECT_EQ(second->draftText(), "Alt");
@@ -232,6 +248,168 @@ TEST_F(VoiceBarViewTest, EachPanelGetsANewBar) {
     EXPECT_EQ(host->frame(), QRectF(100, 150, 640, 320));
     ASSERT_TRUE(host->mainScreenArea().has_value());
     expectNoWarnings("new bar");
+}
+
+// The host keeps one window and view for every panel; the prepared one is what the first panel
+// shows.
+TEST_F(VoiceBarViewTest, OneWindowServesEveryPanelFromThePreparedOne) {
+    const auto voicePanels = [] {
+        QList<VoicePanel*> panels;
+        for (QWindow* window : QGuiApplication::allWindows()) {
+            if (auto* panel = qobject_cast<VoicePanel*>(window)) panels.append(panel);
+        }
+        return panels;
+    };
+    host->prepare();
+    EXPECT_FALSE(host->exists());
+    const QList<VoicePanel*> prepared = voicePanels();
+    ASSERT_EQ(prepared.size(), 1);
+    // Its first frame is drawn unseen; then it hides again, with its own flags back.
+    const Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    for (int waited = 0; waited < 3000 && prepared.front()->isVisible(); waited += 10) {
+        runEventLoopFor(10);
+    }
+    EXPECT_FALSE(prepared.front()->isVisible());
+    EXPECT_EQ(prepared.front()->flags() & ~Qt::WindowType_Mask, flags & ~Qt::WindowType_Mask);
+
+    for (int panel = 1; panel <= 3; ++panel) {
+        SCOPED_TRACE(panel);
+        ASSERT_NE(openPanel(), nullptr);
+        EXPECT_EQ(host->window(), prepared.front());
+        EXPECT_TRUE(host->window()->isVisible());
+        controller->setPhase(VoicePhase::transcribing());
+        QQuickItem* spinner = item("spinner");
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_TRUE(spinner->property("running").toBool());
+        host->destroy();
+        EXPECT_FALSE(prepared.front()->isVisible());
+        EXPECT_EQ(host->window(), nullptr);
+        // The hidden view keeps the closed panel's bar, but runs none of its animations.
+        EXPECT_FALSE(spinner->property("running").toBool());
+        controller->setPhase(VoicePhase::recording());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(voicePanels(), prepared);
+    }
+    expectNoWarnings("one window");
+}
+
+// A key pressed while the prepared window draws its first frame unseen: the panel shows as a
+// panel (managed, taking the keyboard) where the controller put it.
+TEST_F(VoiceBarViewTest, APanelAskedForDuringThePreparationShowsAsAPanel) {
+    host->prepare();
+    ASSERT_NE(openPanel(), nullptr);
+    QQuickWindow* window = host->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->flags().testFlag(Qt::X11BypassWindowManagerHint));
+    EXPECT_FALSE(window->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_FALSE(window->flags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_EQ(host->frame(), kFrame);
+    runEventLoopFor(100);
+    EXPECT_TRUE(window->isVisible()) << "the end of the preparation leaves the panel alone";
+    EXPECT_EQ(host->frame(), kFrame);
+    expectNoWarnings("during the preparation");
+}
+
+// What a panel leaves behind when it closes, for the next panel of the same view.
+struct LeftBehindCase {
+    const char* name;
+    std::function<void()> leave;
+};
+
+// The last panel's draft, follow-up, undo history, keyboard focus, review sheet, phase or scroll
+// position never shows in the next one: it starts as a new view would.
+TEST_F(VoiceBarViewTest, ANewPanelKeepsNothingOfTheLastOne) {
+    const QString longDraft = QStringLiteral("Zeile\n").repeated(80);
+    const std::vector<LeftBehindCase> cases = {
+        {"an edited draft with its undo history",
+         [this] {
+             controller->setPhase(VoicePhase::preview(QStringLiteral("Alt"), std::nullopt));
+             runEventLoopFor(30);
+             QQuickItem* editor = item("draftEditor");
+             editor->forceActiveFocus();
+             typeInto(host->window(), " und bearbeitet");
+         }},
+        {"a typed follow-up that has the keyboard",
+         [this] {
+             controller->setLastGeneration(VoiceSessionController::LastGeneration{});
+             controller->setPhase(VoicePhase::preview(QStringLiteral("Alt"), std::nullopt));
+             runEventLoopFor(30);
+             item("followUpField")->forceActiveFocus();
+             typeInto(host->window(), "kuerzer");
+         }},
+        {"the review sheet",
+         [this] {
+             controller->setCloudReviewModel(review());
+             controller->setPhase(VoicePhase::cloudReview());
+         }},
+        {"an error",
+         [this] {
+             controller->setPhase(
+                 VoicePhase::error(QStringLiteral("Nichts verstanden – nochmal versuchen.")));
+         }},
+        {"a long draft scrolled to its end",
+         [this, &longDraft] {
+             controller->setPhase(VoicePhase::preview(longDraft, std::nullopt));
+             runEventLoopFor(30);
+             QQuickItem* editor = item("draftEditor");
+             editor->setProperty("cursorPosition", longDraft.size());
+             flickableOf(editor)->setProperty("contentY", 400);
+         }},
+    };
+    for (const LeftBehindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VoiceBarModel* last = openPanel();
+        ASSERT_NE(last, nullptr);
+        runEventLoopFor(30);
+        c.leave();
+        runEventLoopFor(30);
+        host->destroy();
+        controller->setCloudReviewModel(nullptr);
+        controller->setLastGeneration(std::nullopt);
+        controller->setPhase(VoicePhase::recording());
+
+        // The next session's panel, recording.
+        VoiceBarModel* bar = openPanel();
+        ASSERT_NE(bar, nullptr);
+        QQuickItem* card = item("voiceCard");
+        ASSERT_NE(card, nullptr);
+        EXPECT_DOUBLE_EQ(card->opacity(), 0) << "the card grows in again";
+        runEventLoopFor(300);
+        EXPECT_DOUBLE_EQ(card->opacity(), 1);
+        EXPECT_EQ(textOf("phaseTitle"), bar->title());
+        EXPECT_TRUE(shown("equalizer"));
+        EXPECT_FALSE(shown("reviewLoader"));
+        EXPECT_FALSE(shown("draftArea"));
+        QQuickItem* editor = item("draftEditor");
+        QQuickItem* followUp = item("followUpField");
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(followUp, nullptr);
+        for (QQuickItem* field : {editor, followUp}) {
+            EXPECT_EQ(field->property("text").toString(), QString()) << field->objectName().toStdString();
+            EXPECT_FALSE(field->property("canUndo").toBool()) << field->objectName().toStdString();
+            EXPECT_FALSE(field->hasActiveFocus()) << field->objectName().toStdString();
+        }
+
+        // Its draft arrives: the editor holds it alone, unscrolled.
+        controller->setLastGeneration(VoiceSessionController::LastGeneration{});
+        controller->setPhase(VoicePhase::transcribing());
+        controller->setPhase(VoicePhase::preview(QStringLiteral("Neu"), std::nullopt));
+        runEventLoopFor(30);
+        EXPECT_EQ(editor->property("text").toString(), QStringLiteral("Neu"));
+        EXPECT_FALSE(editor->property("canUndo").toBool());
+        EXPECT_FALSE(bar->draftEdited());
+        EXPECT_DOUBLE_EQ(flickableOf(editor)->property("contentY").toDouble(), 0);
+        // The keyboard is where a new view has it: in neither field (the follow-up's focus
+        // would take the typing meant for the new draft).
+        EXPECT_EQ(followUp->property("text").toString(), QString());
+        EXPECT_FALSE(followUp->hasActiveFocus());
+        expectNoWarnings(c.name);
+
+        host->destroy();
+        controller->setLastGeneration(std::nullopt);
+        controller->setPhase(VoicePhase::recording());
+    }
 }
 
 }  // namespace

@@ -43,6 +43,30 @@ Item {
 
     Component.onCompleted: root.bar.appear()
 
+    // Set while a new bar arrives: the card goes back to its start without animating.
+    property bool presenting: false
+
+    // A new panel's bar (the host keeps one view for every panel): the view starts over as a new
+    // one would, with nothing of the last panel (no text, undo history, cursor or scroll position
+    // in the fields, the keyboard focus with none of them), and the card grows in again.
+    function present(newBar) {
+        root.presenting = true
+        // Setting a field's text forgets its undo history (while the last bar still takes what
+        // the field writes back); the fields get their bindings back with the new bar.
+        editor.text = " "
+        followUpField.text = " "
+        followUpField.focus = false
+        draftScroll.focus = false
+        root.bar = newBar
+        editor.text = Qt.binding(() => root.bar.draftText)
+        followUpField.text = Qt.binding(() => root.bar.followUp)
+        editor.cursorPosition = 0
+        draftScroll.contentItem.contentX = 0
+        draftScroll.contentItem.contentY = 0
+        root.presenting = false
+        newBar.appear()
+    }
+
     Rectangle {
         anchors.fill: parent
         visible: !root.compositing
@@ -63,8 +87,14 @@ Item {
         transformOrigin: Item.Center
         scale: root.bar.appeared ? 1 : 0.94
         opacity: root.bar.appeared ? 1 : 0
-        Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.8 } }
-        Behavior on opacity { NumberAnimation { duration: 220; easing.type: Easing.OutQuad } }
+        Behavior on scale {
+            enabled: !root.presenting
+            NumberAnimation { duration: 300; easing.type: Easing.OutBack; easing.overshoot: 0.8 }
+        }
+        Behavior on opacity {
+            enabled: !root.presenting
+            NumberAnimation { duration: 220; easing.type: Easing.OutQuad }
+        }
 
         PanelBackground {
             id: background
@@ -112,7 +142,9 @@ Item {
                             objectName: "spinner"
                             anchors.centerIn: parent
                             visible: root.bar.iconKind === "spinner"
-                            running: visible
+                            // Not in the hidden window, which keeps the last panel's bar.
+                            running: visible && root.Window.window !== null
+                                     && root.Window.window.visible
                             width: 20
                             height: 20
                             padding: 0
@@ -207,6 +239,7 @@ Item {
                 color: root.withAlpha(Theme.quaternaryFill, 0.4)
 
                 ScrollView {
+                    id: draftScroll
                     anchors.fill: parent
                     anchors.margins: 8
                     TextArea {
