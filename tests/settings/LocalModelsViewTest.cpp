@@ -124,12 +124,7 @@ protected:
     // Where `target`'s centre is on screen, once the window has drawn its next frame: layouts
     // are laid out for a frame, so an item placed by a change just made is not clicked where it
     // stood before.
-    QPoint centreOf(QQuickItem* target) {
-        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-        window->update();
-        EXPECT_TRUE(frames.wait(5'000));
-        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    }
+    QPoint centreOf(QQuickItem* target) { return centreAfterNextFrame(window, target); }
     void click(QQuickItem* target) {
         ASSERT_NE(target, nullptr);
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(target));

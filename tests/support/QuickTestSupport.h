@@ -32,7 +32,9 @@ inline void useBasicControlsStyle() {
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
@@ -59,6 +61,16 @@ inline void runEventLoopFor(int milliseconds) {
         QCoreApplication::processEvents();
         QTest::qWait(5);
     } while (timer.elapsed() < milliseconds);
+}
+
+// The centre of `target` in `window`'s coordinates, taken once the window has drawn its next
+// frame: rows a view rebuilds or lays out anew have their places only then, so a click placed
+// at once can land where an item was a moment ago.
+inline QPoint centreAfterNextFrame(QQuickWindow* window, QQuickItem* target) {
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    window->update();
+    EXPECT_TRUE(frames.wait(5'000));
+    return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
 }
 
 #ifdef TAVRIN_TEST_ARTIFACTS_DIR
