@@ -11,6 +11,7 @@
 #include <BundleInfo.h>
 #include <CloudService.h>
 #include <FakeSecretStore.h>
+#include <LoopbackCloud.h>
 #include <LoopbackHttpServer.h>
 #include <QmlWarnings.h>
 
@@ -37,14 +38,7 @@ protected:
     }
 
     void useCloud(const LoopbackHttpServer& server) {
-        settingsBackend.setValue(QString(CloudServices::kSelectedServiceKey),
-                                 CloudServices::rawValue(CloudService::custom));
-        settingsBackend.setValue(QStringLiteral("aiCustomBaseURL"), server.url("/v1"));
-        settingsBackend.setValue(QString(CloudServices::kSelectedModelKey), QStringLiteral("m1"));
-        secrets.put(BundleInfo::bundleIdentifier(), CloudServices::keyAccount(CloudService::custom),
-                    QByteArray("sk-loopback"));
-        env->aiService().setProvider(AIProviderKind::cloud);
-        env->aiService().setCloudMaskingEnabled(true);
+        useLoopbackCloud(*env, settingsBackend, secrets, server.url("/v1"), true);
     }
 
     AIDraftModel* draftCard() {

@@ -3,6 +3,7 @@
 // server ("Eigener Endpunkt"), so what leaves the computer is read exactly as sent: the masked
 // prompt of a reviewed cloud request, a regenerated prompt, a revision.
 #include <FakeEnvironmentTest.h>
+#include <LoopbackCloud.h>
 #include <LoopbackHttpServer.h>
 #include <QtApplicationEnvironment.h>
 
@@ -103,14 +104,7 @@ protected:
 
     // The cloud through the loopback server, with cloud protection as given.
     void useCloud(bool masking) {
-        settingsBackend.setValue(QString(CloudServices::kSelectedServiceKey),
-                                 CloudServices::rawValue(CloudService::custom));
-        settingsBackend.setValue(QStringLiteral("aiCustomBaseURL"), server->url("/v1"));
-        settingsBackend.setValue(QString(CloudServices::kSelectedModelKey), QStringLiteral("m1"));
-        secrets.put(BundleInfo::bundleIdentifier(), CloudServices::keyAccount(CloudService::custom),
-                    QByteArray("sk-loopback"));
-        env->aiService().setProvider(AIProviderKind::cloud);
-        env->aiService().setCloudMaskingEnabled(masking);
+        useLoopbackCloud(*env, settingsBackend, secrets, server->url("/v1"), masking);
     }
 
     static QByteArray event(const QString& piece) {

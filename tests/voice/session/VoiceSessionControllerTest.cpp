@@ -6,6 +6,7 @@
 
 #include <QtApplicationEnvironment.h>
 
+#include <LoopbackCloud.h>
 #include <LoopbackHttpServer.h>
 
 #include <AIService.h>
@@ -476,14 +477,7 @@ protected:
                  {0, "data: [DONE]\n\n", {}}});
         });
         VoiceSessionTest::SetUp();
-        settingsBackend.setValue(QString(CloudServices::kSelectedServiceKey),
-                                 CloudServices::rawValue(CloudService::custom));
-        settingsBackend.setValue(QStringLiteral("aiCustomBaseURL"), server->url("/v1"));
-        settingsBackend.setValue(QString(CloudServices::kSelectedModelKey), QStringLiteral("m1"));
-        secrets.put(BundleInfo::bundleIdentifier(), CloudServices::keyAccount(CloudService::custom),
-                    QByteArray("sk-loopback"));
-        env->aiService().setProvider(AIProviderKind::cloud);
-        env->aiService().setCloudMaskingEnabled(false);
+        useLoopbackCloud(*env, settingsBackend, secrets, server->url("/v1"), false);
     }
     void TearDown() override {
         VoiceSessionTest::TearDown();
