@@ -7,6 +7,10 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include <memory>
 #include <new>
 #include <string>
@@ -53,6 +57,14 @@ QString TesseractTextRecognizer::recognizeText(const QImage& image) const {
     if (image.isNull() || image.width() > kMaxSidePixels || image.height() > kMaxSidePixels) {
         return {};
     }
+#ifdef _OPENMP
+    // The engine's teams spin at their barriers while they wait for each other. On a machine
+    // whose cores are all taken, a team of four or more spent about 50 s of CPU on an image that
+    // one thread reads in a second. With dynamic teams the OpenMP runtime gives the engine only
+    // as many threads as the load leaves free (all of them on an idle machine). The setting
+    // belongs to the calling thread, so the language models' teams elsewhere are left alone.
+    omp_set_dynamic(1);
+#endif
     try {
         const QImage gray = grayscaleOnWhite(image);
         if (gray.isNull()) return {};
