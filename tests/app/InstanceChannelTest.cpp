@@ -249,18 +249,16 @@ TEST_F(InstanceChannelTest, anOversizedRequestIsRefusedAndClosed) {
     ASSERT_EQ(server.listen(), InstanceChannel::ListenResult::listening);
 
     const QByteArray answer = whileServing([this] {
-        QLocalSocket socket;
-        socket.connectToServer(path());
-        if (!socket.waitForConnected(5000)) {
+        // A raw socket hands the kernel the whole request at once; QLocalSocket would send it
+        // 16 KiB a turn of its wait loop, which on a busy machine takes longer than the serving.
+        const int fd = connectTo(addressOf(path()));
+        if (fd < 0) {
             return QByteArray("not connected");
         }
         // One byte over the limit and no line end yet.
-        socket.write(QByteArray(InstanceChannel::kMaxRequestBytes + 1, 'x'));
-        QByteArray received;
-        while (socket.waitForReadyRead(10'000)) {
-            received += socket.readAll();
-        }
-        received += socket.readAll();
+        writeAll(fd, QByteArray(InstanceChannel::kMaxRequestBytes + 1, 'x'));
+        const QByteArray received = readLine(fd);
+        ::close(fd);
         return received;
     });
     EXPECT_EQ(answer, QByteArray("{\"error\":\"Die Anfrage ist zu groß.\",\"ok\":false}\n"));
