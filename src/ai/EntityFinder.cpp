@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <phonenumbers/phonenumbermatch.h>
@@ -11,6 +12,7 @@
 #include <phonenumbers/phonenumberutil.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -94,7 +96,7 @@ const QRegularExpression& germanNamedPlacePattern() {
         QStringLiteral(
             R"((?<![\p{L}\p{N}]))"
             R"((?:(?:Am|Im|Zum|Zur|Beim|(?:An|Auf|In|Unter|Hinter|Vor|Bei|Über|Zu)[ \t]+de[mnr])[ \t]+)?)"
-            R"(\p{Lu}[\p{L}'.-]*(?:[ \t]+\p{Lu}[\p{L}'.-]*)?)") +
+            R"(\p{Lu}[\p{L}'.-]*+(?:[ \t]+\p{Lu}[\p{L}'.-]*+)?+)") +
         houseNumber() +
         postcodeTownTail(QStringLiteral(R"((?:(?:CH|DE|AT|D|A)-\d{4,5}|\d{5}))")));
     return pattern;
@@ -266,13 +268,19 @@ bool isWrittenPhoneNumber(const QString& written, const std::string& region) {
                        [&](const char* other) { return other != region && validIn(other); });
 }
 
-// The written forms findPhoneNumbers' matcher leaves out. A candidate that is no number is
-// tried again without its last group ("0171 2345678 12" gives "0171 2345678").
+// The written forms findPhoneNumbers' matcher leaves out; `out` holds the matcher's numbers,
+// and a candidate that begins where one of them does is not parsed again. A candidate that is
+// no number is tried again without its last group ("0171 2345678 12" gives "0171 2345678").
 void findWrittenPhoneNumbers(const QString& text, const std::string& region,
                              QList<EntityFinder::Entity>& out) {
+    QSet<qsizetype> known;
+    for (const EntityFinder::Entity& entity : std::as_const(out)) {
+        if (entity.type == EntityFinder::Type::phoneNumber) known.insert(entity.start);
+    }
     QRegularExpressionMatchIterator matches = writtenPhonePattern().globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
+        if (known.contains(match.capturedStart(0))) continue;
         QStringView candidate = match.capturedView(0);
         for (int tries = 0; tries < 4 && !candidate.isEmpty(); ++tries) {
             if (isWrittenPhoneNumber(candidate.toString(), region)) {
@@ -288,17 +296,61 @@ void findWrittenPhoneNumbers(const QString& text, const std::string& region,
     }
 }
 
-void findAddresses(const QString& text, QList<EntityFinder::Entity>& out) {
-    for (const QRegularExpression* pattern :
-         {&germanStreetPattern(), &germanNamedPlacePattern(), &englishStreetPattern(),
-          &postOfficeBoxPattern()}) {
-        QRegularExpressionMatchIterator matches = pattern->globalMatch(text);
-        while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
-            if (!isPlausibleAddress(match)) continue;
-            out.append({EntityFinder::Type::address, match.capturedStart(0),
-                        match.capturedLength(0)});
+// A run of exactly five digits, or four or five after a country prefix: without one no street
+// without a type ending can stand in the text, and its pattern need not run.
+bool mayHoldNamedPlace(const QString& text) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i).isDigit()) {
+            ++run;
+            continue;
         }
+        if (run == 5 || (run == 4 && i >= 6 && text.at(i - 5) == u'-')) return true;
+        run = 0;
+    }
+    return false;
+}
+
+// The matches of a street pattern that begin on a line with a digit: a street needs its house
+// number on its own line, so lines without one (most of running text) are not searched. A
+// match may run on into the next line (postcode and town), never further. `visit` gets the
+// start and length in `text`.
+void forEachStreetMatch(const QRegularExpression& pattern, const QString& text,
+                        const std::function<void(qsizetype, qsizetype)>& visit) {
+    qsizetype searchFrom = 0;
+    for (qsizetype lineStart = 0; lineStart < text.size();) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0) lineEnd = text.size();
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+        if (std::any_of(line.begin(), line.end(), [](QChar c) { return c.isDigit(); })) {
+            qsizetype nextEnd = lineEnd < text.size() ? text.indexOf(u'\n', lineEnd + 1) : -1;
+            if (nextEnd < 0) nextEnd = text.size();
+            const qsizetype from = std::max(lineStart, searchFrom);
+            const QStringView window = QStringView(text).mid(from, nextEnd - from);
+            QRegularExpressionMatchIterator matches = pattern.globalMatch(window);
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch match = matches.next();
+                if (from + match.capturedStart(0) >= lineEnd) break;
+                visit(from + match.capturedStart(0), match.capturedLength(0));
+                searchFrom = from + match.capturedEnd(0);
+            }
+        }
+        lineStart = lineEnd + 1;
+    }
+}
+
+void findAddresses(const QString& text, QList<EntityFinder::Entity>& out) {
+    const auto add = [&](qsizetype start, qsizetype length) {
+        out.append({EntityFinder::Type::address, start, length});
+    };
+    forEachStreetMatch(germanStreetPattern(), text, add);
+    if (mayHoldNamedPlace(text)) forEachStreetMatch(germanNamedPlacePattern(), text, add);
+    forEachStreetMatch(englishStreetPattern(), text, add);
+    // "Postfach" may stand alone on its line, with postcode and town on the next.
+    QRegularExpressionMatchIterator boxes = postOfficeBoxPattern().globalMatch(text);
+    while (boxes.hasNext()) {
+        const QRegularExpressionMatch match = boxes.next();
+        if (isPlausibleAddress(match)) add(match.capturedStart(0), match.capturedLength(0));
     }
 }
 
@@ -319,8 +371,8 @@ QList<EntityFinder::Entity> EntityFinder::find(const QString& text, Types types)
     if (types.testFlag(Type::phoneNumber)) {
         // Where both find a number, the one that starts first (the longer at the same start)
         // is kept below.
-        findWrittenPhoneNumbers(text, m_phoneRegion.toStdString(), all);
         findPhoneNumbers(text, m_phoneRegion.toStdString(), all);
+        findWrittenPhoneNumbers(text, m_phoneRegion.toStdString(), all);
     }
     if (types.testFlag(Type::date)) {
         // The zone only gives the dates a time; the ranges do not depend on it.

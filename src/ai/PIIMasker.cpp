@@ -18,9 +18,10 @@ namespace {
 
 // The patterns are fixed; one that does not compile is a programming error, reported with the
 // line that built it.
-QRegularExpression compiledAt(const char* source, int line) {
-    QRegularExpression pattern(QString::fromUtf8(source),
-                               QRegularExpression::UseUnicodePropertiesOption);
+QRegularExpression compiledAt(const char* source, int line,
+                              QRegularExpression::PatternOptions options =
+                                  QRegularExpression::UseUnicodePropertiesOption) {
+    QRegularExpression pattern(QString::fromUtf8(source), options);
     if (!pattern.isValid()) {
         qFatal("Tavrin: %s:%d: pattern does not compile: %s", __FILE__, line,
                qPrintable(pattern.errorString()));
@@ -28,6 +29,10 @@ QRegularExpression compiledAt(const char* source, int line) {
     return pattern;
 }
 #define TAVRIN_PATTERN(source) compiledAt(source, __LINE__)
+// For patterns that name their classes (\p{L}, [0-9]) and need no Unicode \w, \d or \b: the
+// engine's fast paths for ASCII stay open to them, which matters for label patterns that are
+// tried at every letter of a text.
+#define TAVRIN_LABEL_PATTERN(source) compiledAt(source, __LINE__, QRegularExpression::NoPatternOption)
 
 // Function-local statics: built on first use, once, even when two threads arrive together.
 const QRegularExpression& emailPattern() {
@@ -61,7 +66,7 @@ const QRegularExpression& idNumberPattern() {
 // any letter case; the value in capitals and digits, in groups separated by one blank, ".", "/"
 // or "-".
 const QRegularExpression& labelledIdNumberPattern() {
-    static const QRegularExpression pattern = TAVRIN_PATTERN(
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
         R"((?<![\p{L}\p{N}-]))"
         R"((?i:(?:sozialversicherungs|rentenversicherungs|krankenversicherungs|versicherten))"
         R"((?:-?nummer|-?nr\.?)|sv-?(?:nummer|nr\.?)|rv-?(?:nummer|nr\.?))"
@@ -79,7 +84,7 @@ const QRegularExpression& labelledIdNumberPattern() {
 // The label of a number that names no person ("Bestellnummer", "Rechnungs-Nr.", "Order no.")
 // and its value, group 1 ("4500123987", "RE-2024-118734", "123 456 789").
 const QRegularExpression& businessNumberLabelPattern() {
-    static const QRegularExpression pattern = TAVRIN_PATTERN(
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
         R"((?<![\p{L}\p{N}]))"
         R"((?i:(?:bestell|auftrags|rechnungs|artikel|liefer|lieferschein|sendungs|vorgangs|ticket))"
         R"((?:-?nummer|-?nr\.?)|(?:art|best)\.-?nr\.?|(?:order|invoice|item|tracking|reference))"
@@ -102,7 +107,7 @@ const QRegularExpression& currencyAfterPattern() {
 
 // A birth-date keyword as a word of its own: "dob" is none inside "adobe".
 const QRegularExpression& birthdateKeywordPattern() {
-    static const QRegularExpression pattern = TAVRIN_PATTERN(
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
         R"((?<![\p{L}\p{N}])(?i:geburtsdatum|geburtstag|geboren|geb\.|jahrgang|birthdate|birth[ \t]date)"
         R"(|birthday|date[ \t]of[ \t]birth|born|dob|d\.o\.b\.|né[ \t]le|née[ \t]le|nato[ \t]il|nata[ \t]il)(?!\p{L}))");
     return pattern;
@@ -230,6 +235,23 @@ void forEachMatch(const QRegularExpression& pattern, const QString& text, Visit 
     while (matches.hasNext()) visit(matches.next());
 }
 
+// The matches of a pattern whose matches need a digit on their line, searched line by line: a
+// line without a digit (most of running text) is skipped. Offsets are those of `text`.
+template <typename Visit>
+void forEachMatchOnLinesWithDigits(const QRegularExpression& pattern, const QString& text,
+                                   Visit visit) {
+    for (qsizetype lineStart = 0; lineStart < text.size();) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0) lineEnd = text.size();
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+        if (std::any_of(line.begin(), line.end(), [](QChar c) { return c.isDigit(); })) {
+            QRegularExpressionMatchIterator matches = pattern.globalMatch(line);
+            while (matches.hasNext()) visit(matches.next(), lineStart);
+        }
+        lineStart = lineEnd + 1;
+    }
+}
+
 bool isTitleWord(const QString& word) {
     return PIIMasker::titleWords().contains(trimmingCharacters(word.toLower(), u"."));
 }
@@ -338,9 +360,11 @@ qsizetype digitsOutside(QStringView text, qsizetype offset,
 class BusinessNumbers {
 public:
     explicit BusinessNumbers(const QString& text) {
-        forEachMatch(businessNumberLabelPattern(), text, [&](const QRegularExpressionMatch& match) {
-            m_values.append({match.capturedStart(1), match.capturedEnd(1)});
-        });
+        forEachMatchOnLinesWithDigits(
+            businessNumberLabelPattern(), text,
+            [&](const QRegularExpressionMatch& match, qsizetype lineStart) {
+                m_values.append({lineStart + match.capturedStart(1), lineStart + match.capturedEnd(1)});
+            });
     }
     // Whether a number found at `offset` is part of such a value.
     bool holds(qsizetype offset) const {
@@ -389,36 +413,34 @@ bool endsSentence(QStringView gap) {
     return false;
 }
 
-bool hasBirthdateKeywordBefore(const QString& text, qsizetype dateStart) {
+// Whether a birth-date keyword stands before `dateStart` or after `dateEnd` within
+// kKeywordReach, with no sentence end between them.
+bool hasBirthdateKeywordNear(QStringView text, qsizetype dateStart, qsizetype dateEnd) {
     const qsizetype from = std::max<qsizetype>(0, dateStart - kKeywordReach);
-    QRegularExpressionMatchIterator keywords = birthdateKeywordPattern().globalMatch(
-        text, from, QRegularExpression::NormalMatch, QRegularExpression::NoMatchOption);
-    while (keywords.hasNext()) {
-        const QRegularExpressionMatch keyword = keywords.next();
-        if (keyword.capturedEnd(0) > dateStart) break;
-        if (!endsSentence(QStringView(text).mid(keyword.capturedEnd(0),
-                                                dateStart - keyword.capturedEnd(0)))) {
-            return true;
-        }
+    QRegularExpressionMatchIterator before =
+        birthdateKeywordPattern().globalMatch(text.mid(from, dateStart - from));
+    while (before.hasNext()) {
+        const qsizetype end = from + before.next().capturedEnd(0);
+        if (!endsSentence(text.mid(end, dateStart - end))) return true;
     }
-    return false;
+    const QRegularExpressionMatch after =
+        birthdateKeywordPattern().match(text.mid(dateEnd, kKeywordReach));
+    return after.hasMatch() && !endsSentence(text.mid(dateEnd, after.capturedStart(0)));
 }
 
-bool hasBirthdateKeywordAfter(const QString& text, qsizetype dateEnd) {
-    const QRegularExpressionMatch keyword = birthdateKeywordPattern().match(
-        QStringView(text).mid(dateEnd, kKeywordReach));
-    return keyword.hasMatch() &&
-           !endsSentence(QStringView(text).mid(dateEnd, keyword.capturedStart(0)));
-}
-
-// The dates among `dates` that a birth-date keyword stands next to, in text order.
+// The dates among `dates` that a birth-date keyword stands next to, in text order. A date
+// without a digit ("Donnerstag") is none.
 QStringList birthdatesAmong(const QString& text, const QList<EntityFinder::Entity>& dates) {
     QStringList found;
+    const QStringView view(text);
     for (const EntityFinder::Entity& date : dates) {
         if (date.type != EntityFinder::Type::date) continue;
-        if (hasBirthdateKeywordBefore(text, date.start) ||
-            hasBirthdateKeywordAfter(text, date.start + date.length)) {
-            found.append(text.mid(date.start, date.length));
+        const QStringView written = view.mid(date.start, date.length);
+        if (std::none_of(written.begin(), written.end(), [](QChar c) { return c.isDigit(); })) {
+            continue;
+        }
+        if (hasBirthdateKeywordNear(view, date.start, date.start + date.length)) {
+            found.append(written.toString());
         }
     }
     return found;
@@ -503,7 +525,8 @@ QList<PIIMatch> PIIMasker::detect(const QString& text, bool includeAmounts,
         });
     }
 
-    forEachMatch(labelledIdNumberPattern(), text, [&](const QRegularExpressionMatch& match) {
+    forEachMatchOnLinesWithDigits(labelledIdNumberPattern(), text,
+                                  [&](const QRegularExpressionMatch& match, qsizetype) {
         const QString value = withoutTrailingWords(match.captured(1));
         if (numberCharacterCount(value) >= 2) accepted.accept(value, PIICategory::idNumber);
     });
