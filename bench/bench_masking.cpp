@@ -118,6 +118,14 @@ void BM_MaskAndResidualsGermanMail6000(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskAndResidualsGermanMail6000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A mail of about 10 KB (UTF-8), the size of a long forwarded thread.
+void BM_MaskAndResidualsGermanMail10KB(benchmark::State& state) {
+    QString text = germanMail(10000);
+    while (text.toUtf8().size() > 10 * 1024) text.chop(1);
+    maskAndResiduals(state, text);
+}
+BENCHMARK(BM_MaskAndResidualsGermanMail10KB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 const QString& megabyteOfMails() {
     static const QString text = [] {
         QString made = germanMail(6000);

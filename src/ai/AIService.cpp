@@ -1,6 +1,7 @@
 #include "AIService.h"
 
 #include "AppleProvider.h"
+#include "MaskingSession.h"
 #include "Prompts.h"
 
 #include <AppLanguage.h>
@@ -87,13 +88,21 @@ bool AIService::isCloudMaskingActive() const {
     return m_provider == AIProviderKind::cloud && m_cloudMaskingEnabled;
 }
 
-QString AIService::systemPrompt(std::optional<TonePreset> tone) const {
-    return Prompts::systemPrompt(m_savedInstructions, tone);
+QString AIService::systemPrompt(std::optional<TonePreset> tone, MaskingSession* masking) const {
+    if (masking == nullptr) {
+        return Prompts::systemPrompt(m_savedInstructions, tone);
+    }
+    QStringList masked;
+    masked.reserve(m_savedInstructions.size());
+    for (const QString& instruction : m_savedInstructions) {
+        masked.append(masking->mask(instruction));
+    }
+    return Prompts::systemPrompt(masked, tone);
 }
 
 std::unique_ptr<TextPieceStream> AIService::stream(const QString& prompt,
                                                    std::optional<TonePreset> tone,
-                                                   bool reviewed) {
+                                                   bool reviewed, MaskingSession* masking) {
     AIProviding* provider = currentProvider();
     if (provider == nullptr) {
         return TextPieceStream::failing(AIError::providerUnavailable(offText()));
@@ -105,7 +114,11 @@ std::unique_ptr<TextPieceStream> AIService::stream(const QString& prompt,
 
     // The provider's stream is a child of the caller's: dropping the caller's stream drops it,
     // and cancelling it cancels the provider's, which stops the provider's work.
-    TextPieceStream* source = provider->stream(systemPrompt(tone), prompt).release();
+    std::optional<MaskingSession> ownMasking;
+    if (isCloudMaskingActive() && masking == nullptr) {
+        masking = &ownMasking.emplace(m_maskAmountsEnabled);
+    }
+    TextPieceStream* source = provider->stream(systemPrompt(tone, masking), prompt).release();
     auto [forwarded, producer] = TextPieceStream::create();
     source->setParent(forwarded.get());
     producer.cancellationToken()->onCancelled([source] { source->cancel(); });

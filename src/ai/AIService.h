@@ -12,6 +12,7 @@
 #include <optional>
 
 class AppleProvider;
+class MaskingSession;
 class SettingsBackend;
 
 // The provider behind each choice of AIService. A missing system-model provider is replaced by
@@ -75,16 +76,23 @@ public:
     // True exactly when the cloud is chosen and cloud masking is on: a prompt must then be
     // masked and reviewed before it is sent.
     bool isCloudMaskingActive() const;
-    QString systemPrompt(std::optional<TonePreset> tone) const;
+    // The system prompt for `tone`. With `masking`, the user's saved instructions go through it
+    // like the prompt (the program's own lines never do), so their personal data leaves as the
+    // same placeholders and comes back in the answer.
+    QString systemPrompt(std::optional<TonePreset> tone, MaskingSession* masking = nullptr) const;
 
     // Sends `prompt` with the system prompt for `tone` to the chosen provider. `reviewed` says
-    // the caller's masking review approved the prompt. The pieces are the provider's, unchanged,
+    // the caller's masking review approved the prompt; `masking` is the caller's session, which
+    // masks the saved instructions. While cloud masking is active they are masked also when a
+    // caller gives no session (with one of their own, whose placeholders nobody restores): they
+    // never leave in clear. The pieces are the provider's, unchanged,
     // and its error ends the stream unchanged. Off, or an unreviewed request while cloud
     // masking is active, ends the stream with providerUnavailable without asking any provider.
     // Cancelling or dropping the stream stops the provider; a stream whose service is gone
     // before its answer starts ends without an error.
     std::unique_ptr<TextPieceStream> stream(const QString& prompt,
-                                            std::optional<TonePreset> tone, bool reviewed);
+                                            std::optional<TonePreset> tone, bool reviewed,
+                                            MaskingSession* masking = nullptr);
 
 signals:
     void providerChanged();

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <phonenumbers/phonenumbermatch.h>
@@ -11,6 +12,7 @@
 #include <phonenumbers/phonenumberutil.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -32,32 +34,71 @@ QRegularExpression compiled(const QString& source) {
     return pattern;
 }
 
-// A 4- or 5-digit postcode (optionally "CH-", "D-", "A-", "DE-", "AT-") and a town of up to
-// three words ("Frankfurt am Main", "St. Gallen"), on the same line after a comma or blanks,
-// or at the start of the next line.
-const QString& postcodeTownTail() {
-    static const QString tail = QStringLiteral(
-        R"((?:[ \t]*,?[ \t]*(?:\r?\n[ \t]*)?(?:(?:CH|DE|AT|D|A)-)?\d{4,5}[ \t]+)"
-        R"(\p{Lu}[\p{L}'-]*(?:\.(?=[ \t]+\p{Lu}))?)"
-        R"((?:[ \t]+(?:am|an[ \t]der|im|bei|ob|\p{Lu}[\p{L}'-]*)){0,2}(?![\p{L}\p{N}]))?)");
+// A town after its postcode: one word, hyphens inside ("Berlin-Mitte"), "St." or "Bad" before
+// it, and the joined forms "Frankfurt am Main", "Freiburg im Breisgau", "Halle (Saale)",
+// "Frankfurt a. M.". It ends at a sentence end or a line end: "12043 Berlin. Feld Thomas"
+// gives "Berlin".
+const QString& townPattern() {
+    static const QString town = QStringLiteral(
+        R"((?:St\.[ \t]?|Bad[ \t]+)?\p{Lu}[\p{L}'-]*)"
+        R"((?:[ \t]+(?:am|an[ \t]der|im|in[ \t]der|bei|ob[ \t]der|ob|vor[ \t]der)[ \t]+\p{Lu}[\p{L}'-]*)"
+        R"(|[ \t]+\(\p{Lu}[\p{L}'-]*\)|[ \t]+(?:a|i|v)\.[ \t]?(?:d\.[ \t]?)?\p{Lu}\p{L}{0,3}\.?)?)"
+        R"((?![\p{L}\p{N}]))");
+    return town;
+}
+
+// A postcode and its town, on the same line after a comma or blanks, or at the start of the
+// next line.
+QString postcodeTownTail(const QString& postcode) {
+    return QStringLiteral(R"([ \t]*,?[ \t]*(?:\r?\n[ \t]*)?)") + postcode +
+           QStringLiteral(R"([ \t]+)") + townPattern();
+}
+
+// A 4- or 5-digit postcode, optionally with "CH-", "D-", "A-", "DE-", "AT-", and its town.
+const QString& optionalPostcodeTownTail() {
+    static const QString tail =
+        QStringLiteral("(?:") +
+        postcodeTownTail(QStringLiteral(R"((?:(?:CH|DE|AT|D|A)-)?\d{4,5})")) +
+        QStringLiteral(")?");
     return tail;
 }
 
-// "Bahnhofstrasse 12", "Untere Gasse 3a", "Hauptstr. 5-7", "Zürcher Strasse 14", then the
-// optional postcode and town.
+// A house number: "12", "5a", "12 b", "5-7", "12a–14", "3/1".
+const QString& houseNumber() {
+    static const QString number = QStringLiteral(
+        R"([ \t]+\d{1,4}(?:[ \t]?[a-zA-Z](?![\p{L}\p{N}]))?)"
+        R"((?:[ \t]?[-–/][ \t]?\d{1,4}[a-zA-Z]?)?(?![\p{L}\p{N}]))");
+    return number;
+}
+
+// "Bahnhofstrasse 12", "Karl-Marx-Straße 12", "Untere Gasse 3a", "Hauptstr. 5-7", "Zürcher
+// Strasse 14", then the optional postcode and town.
 const QRegularExpression& germanStreetPattern() {
     static const QRegularExpression pattern = compiled(
         QStringLiteral(
             R"((?<![\p{L}\p{N}]))"
             R"((?:(?:Untere|Obere|Alte|Neue|Hintere|Vordere|Innere|Äussere|Äußere|Kleine|Grosse)"
             R"(|Große|Lange|Hohe|St\.|Sankt)[ \t]+)?)"
-            R"((?:\p{Lu}[\p{L}'-]*(?:strasse|straße|str\.|gasse|gässli|weg|platz|allee|ring|damm)"
-            R"(|ufer|steig|stieg|pfad|graben|quai|chaussee|promenade|zeile))"
+            R"((?:\p{Lu}[\p{L}'-]*(?:[Ss]trasse|[Ss]traße|[Ss]tr\.|[Gg]asse|gässli|[Ww]eg|[Pp]latz)"
+            R"(|[Aa]llee|[Rr]ing|[Dd]amm|[Uu]fer|[Ss]teig|[Ss]tieg|[Pp]fad|[Gg]raben|[Qq]uai)"
+            R"(|[Cc]haussee|[Pp]romenade|[Zz]eile))"
             R"(|(?:\p{Lu}[\p{L}'-]*\.?[ \t]+){1,2}(?:Strasse|Straße|Str\.|Gasse|Weg|Platz|Allee|Ring)"
-            R"(|Damm|Ufer|Quai|Graben|Promenade)))"
-            R"([ \t]+\d{1,4}(?:[ \t]?[a-zA-Z](?![\p{L}\p{N}]))?(?:[ \t]?[-/][ \t]?\d{1,4}[a-zA-Z]?)?)"
-            R"((?![\p{L}\p{N}]))") +
-        postcodeTownTail());
+            R"(|Damm|Ufer|Quai|Graben|Promenade|Chaussee)))") +
+        houseNumber() + optionalPostcodeTownTail());
+    return pattern;
+}
+
+// Street names without a type ending ("Am Markt 5", "An der Alster 12", "Lindenhof 3") count
+// only with a postcode of five digits (or four with a country prefix) and a town after them:
+// "Seite 3" alone is no address.
+const QRegularExpression& germanNamedPlacePattern() {
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(
+            R"((?<![\p{L}\p{N}]))"
+            R"((?:(?:Am|Im|Zum|Zur|Beim|(?:An|Auf|In|Unter|Hinter|Vor|Bei|Über|Zu)[ \t]+de[mnr])[ \t]+)?)"
+            R"(\p{Lu}[\p{L}'.-]*+(?:[ \t]+\p{Lu}[\p{L}'.-]*+)?+)") +
+        houseNumber() +
+        postcodeTownTail(QStringLiteral(R"((?:(?:CH|DE|AT|D|A)-\d{4,5}|\d{5}))")));
     return pattern;
 }
 
@@ -66,8 +107,9 @@ const QRegularExpression& germanStreetPattern() {
 const QRegularExpression& englishStreetPattern() {
     static const QRegularExpression pattern = compiled(QStringLiteral(
         R"((?<![\p{L}\p{N}])\d{1,5}[A-Za-z]?[ \t]+(?:\p{Lu}[\p{L}'-]*[ \t]+){1,3})"
-        R"((?:Street|St\.|Road|Rd\.|Avenue|Ave\.|Lane|Ln\.|Drive|Boulevard|Blvd\.|Way|Place)"
-        R"(|Court|Square|Terrace|Close|Crescent|Row|Gardens|Parkway)(?![\p{L}\p{N}]))"
+        R"((?:Street|St\.?|Road|Rd\.?|Avenue|Ave\.?|Lane|Ln\.?|Drive|Dr\.|Boulevard|Blvd\.?|Way)"
+        R"(|Place|Pl\.|Court|Ct\.|Square|Terrace|Close|Crescent|Row|Gardens|Parkway|Highway|Hwy\.?)"
+        R"(|Circle|Alley|Walk|Mews|Hill)(?![\p{L}\p{N}]))"
         R"((?:[ \t]*,?[ \t]*(?:\r?\n[ \t]*)?\p{Lu}[\p{L}'-]*(?:[ \t]+\p{Lu}[\p{L}'-]*){0,2})"
         R"((?:,?[ \t]+[A-Z]{2})?,?[ \t]+(?:\d{5}(?:-\d{4})?|[A-Z]{1,2}\d[A-Z\d]?[ \t]?\d[A-Z]{2}))"
         R"((?![\p{L}\p{N}]))?)"));
@@ -79,7 +121,7 @@ const QRegularExpression& postOfficeBoxPattern() {
     static const QRegularExpression pattern = compiled(
         QStringLiteral(R"((?<![\p{L}\p{N}])(?:Postfach(?:[ \t]+\d{1,6})?)"
                        R"(|P\.?[ \t]?O\.?[ \t]?Box[ \t]+\d{1,6})(?![\p{L}\p{N}]))") +
-        postcodeTownTail());
+        optionalPostcodeTownTail());
     return pattern;
 }
 
@@ -172,16 +214,143 @@ void findPhoneNumbers(const QString& text, const std::string& region,
     }
 }
 
-void findAddresses(const QString& text, QList<EntityFinder::Entity>& out) {
-    for (const QRegularExpression* pattern :
-         {&germanStreetPattern(), &englishStreetPattern(), &postOfficeBoxPattern()}) {
-        QRegularExpressionMatchIterator matches = pattern->globalMatch(text);
-        while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
-            if (!isPlausibleAddress(match)) continue;
-            out.append({EntityFinder::Type::address, match.capturedStart(0),
-                        match.capturedLength(0)});
+// Phone numbers as German and English texts write them, whatever the finder's region: a
+// leading "+", "0" or "(" and the usual separators ("0171/2345678", "089 / 123 456 - 78",
+// "+49 (0)171 2345678", "(030) 1234567", "(555) 123-4567"), or the North American
+// "555-123-4567". A candidate does not begin right after a digit and a blank, so a group of an
+// IBAN or a card number is never one.
+const QRegularExpression& writtenPhonePattern() {
+    static const QRegularExpression pattern = compiled(QStringLiteral(
+        R"((?<![\p{L}\p{N}+/.,:-])(?<!\d[ \t]))"
+        R"((?:(?:\+|\(|0)[\d \t/()\-–]{4,24}\d|[2-9]\d{2}([-.])\d{3}\1\d{4})(?![\p{L}\p{N}]))"));
+    return pattern;
+}
+
+// Day, month and year, which the separators of a phone number can also write.
+const QRegularExpression& numericDatePattern() {
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(R"(^(?:\d{1,2}[/\-]\d{1,2}[/\-]\d{2,4}|\d{4}-\d{1,2}-\d{1,2})$)"));
+    return pattern;
+}
+
+// "(555) 123-4567", "555-123-4567": the North American groups.
+const QRegularExpression& northAmericanPattern() {
+    static const QRegularExpression pattern = compiled(QStringLiteral(
+        R"(^(?:\+?1[ \t.-]?)?(?:\(\d{3}\)[ \t]?|\d{3}[-. \t])\d{3}[-. \t]\d{4}$)"));
+    return pattern;
+}
+
+constexpr const char* kNeighbourRegions[] = {"DE", "AT", "CH"};
+
+// The regions a number without a country code is tried in: the finder's own, then those of the
+// German-speaking countries; North American only in its own groups.
+bool isWrittenPhoneNumber(const QString& written, const std::string& region) {
+    if (numericDatePattern().match(written).hasMatch()) return false;
+    PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    QString plain = written;
+    // The trunk zero after the country code, "+49 (0)171 …", is not dialled from abroad.
+    static const QRegularExpression trunkZero(QStringLiteral(R"(\(0\))"));
+    if (plain.startsWith(u'+')) plain.remove(trunkZero);
+    const std::string number = plain.toStdString();
+    i18n::phonenumbers::PhoneNumber parsed;
+    const auto validIn = [&](const std::string& inRegion) {
+        return util.Parse(number, inRegion, &parsed) == PhoneNumberUtil::NO_PARSING_ERROR &&
+               util.IsValidNumber(parsed);
+    };
+    if (northAmericanPattern().match(written).hasMatch()) {
+        // Fictional and not yet assigned area codes ("555") are still somebody's number.
+        return util.Parse(number, "US", &parsed) == PhoneNumberUtil::NO_PARSING_ERROR &&
+               util.IsPossibleNumber(parsed);
+    }
+    if (plain.startsWith(u'+')) return validIn("ZZ");
+    if (validIn(region)) return true;
+    return std::any_of(std::begin(kNeighbourRegions), std::end(kNeighbourRegions),
+                       [&](const char* other) { return other != region && validIn(other); });
+}
+
+// The written forms findPhoneNumbers' matcher leaves out; `out` holds the matcher's numbers,
+// and a candidate that begins where one of them does is not parsed again. A candidate that is
+// no number is tried again without its last group ("0171 2345678 12" gives "0171 2345678").
+void findWrittenPhoneNumbers(const QString& text, const std::string& region,
+                             QList<EntityFinder::Entity>& out) {
+    QSet<qsizetype> known;
+    for (const EntityFinder::Entity& entity : std::as_const(out)) {
+        if (entity.type == EntityFinder::Type::phoneNumber) known.insert(entity.start);
+    }
+    QRegularExpressionMatchIterator matches = writtenPhonePattern().globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (known.contains(match.capturedStart(0))) continue;
+        QStringView candidate = match.capturedView(0);
+        for (int tries = 0; tries < 4 && !candidate.isEmpty(); ++tries) {
+            if (isWrittenPhoneNumber(candidate.toString(), region)) {
+                out.append({EntityFinder::Type::phoneNumber, match.capturedStart(0),
+                            candidate.size()});
+                break;
+            }
+            qsizetype cut = candidate.size();
+            while (cut > 0 && candidate.at(cut - 1).isDigit()) --cut;
+            while (cut > 0 && !candidate.at(cut - 1).isDigit()) --cut;
+            candidate = candidate.left(cut);
         }
+    }
+}
+
+// A run of exactly five digits, or four or five after a country prefix: without one no street
+// without a type ending can stand in the text, and its pattern need not run.
+bool mayHoldNamedPlace(const QString& text) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i).isDigit()) {
+            ++run;
+            continue;
+        }
+        if (run == 5 || (run == 4 && i >= 6 && text.at(i - 5) == u'-')) return true;
+        run = 0;
+    }
+    return false;
+}
+
+// The matches of a street pattern that begin on a line with a digit: a street needs its house
+// number on its own line, so lines without one (most of running text) are not searched. A
+// match may run on into the next line (postcode and town), never further. `visit` gets the
+// start and length in `text`.
+void forEachStreetMatch(const QRegularExpression& pattern, const QString& text,
+                        const std::function<void(qsizetype, qsizetype)>& visit) {
+    qsizetype searchFrom = 0;
+    for (qsizetype lineStart = 0; lineStart < text.size();) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0) lineEnd = text.size();
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+        if (std::any_of(line.begin(), line.end(), [](QChar c) { return c.isDigit(); })) {
+            qsizetype nextEnd = lineEnd < text.size() ? text.indexOf(u'\n', lineEnd + 1) : -1;
+            if (nextEnd < 0) nextEnd = text.size();
+            const qsizetype from = std::max(lineStart, searchFrom);
+            const QStringView window = QStringView(text).mid(from, nextEnd - from);
+            QRegularExpressionMatchIterator matches = pattern.globalMatch(window);
+            while (matches.hasNext()) {
+                const QRegularExpressionMatch match = matches.next();
+                if (from + match.capturedStart(0) >= lineEnd) break;
+                visit(from + match.capturedStart(0), match.capturedLength(0));
+                searchFrom = from + match.capturedEnd(0);
+            }
+        }
+        lineStart = lineEnd + 1;
+    }
+}
+
+void findAddresses(const QString& text, QList<EntityFinder::Entity>& out) {
+    const auto add = [&](qsizetype start, qsizetype length) {
+        out.append({EntityFinder::Type::address, start, length});
+    };
+    forEachStreetMatch(germanStreetPattern(), text, add);
+    if (mayHoldNamedPlace(text)) forEachStreetMatch(germanNamedPlacePattern(), text, add);
+    forEachStreetMatch(englishStreetPattern(), text, add);
+    // "Postfach" may stand alone on its line, with postcode and town on the next.
+    QRegularExpressionMatchIterator boxes = postOfficeBoxPattern().globalMatch(text);
+    while (boxes.hasNext()) {
+        const QRegularExpressionMatch match = boxes.next();
+        if (isPlausibleAddress(match)) add(match.capturedStart(0), match.capturedLength(0));
     }
 }
 
@@ -199,7 +368,12 @@ EntityFinder::~EntityFinder() = default;
 QList<EntityFinder::Entity> EntityFinder::find(const QString& text, Types types) const {
     QList<Entity> all;
     if (types.testFlag(Type::address)) findAddresses(text, all);
-    if (types.testFlag(Type::phoneNumber)) findPhoneNumbers(text, m_phoneRegion.toStdString(), all);
+    if (types.testFlag(Type::phoneNumber)) {
+        // Where both find a number, the one that starts first (the longer at the same start)
+        // is kept below.
+        findPhoneNumbers(text, m_phoneRegion.toStdString(), all);
+        findWrittenPhoneNumbers(text, m_phoneRegion.toStdString(), all);
+    }
     if (types.testFlag(Type::date)) {
         // The zone only gives the dates a time; the ranges do not depend on it.
         for (const DateDetector::Found& date : DateDetector::allDates(text, QTimeZone::utc())) {

@@ -8,12 +8,18 @@
 //
 // Phone numbers come from libphonenumber's matcher: a number written without a country code is
 // read in the finder's region (a two-letter code; by default the territory of the system
-// locale), and only numbers that are valid for their region count. Postal addresses follow our
-// own rules for the German-speaking countries and English: a street whose name ends in a
-// street type ("…strasse", "…weg", "Street", "Rd.") with a house number, optionally followed by
-// a 4- or 5-digit postcode and a town on the same or the next line, or a "Postfach"/"P.O. Box".
-// Dates are every date DateDetector knows (German, English, French, Italian, numeric, ISO),
-// checked for range.
+// locale), and only numbers that are valid for their region count. Beside it, whatever the
+// region, the forms German and English texts write: a leading "+", "0" or "(" with the usual
+// separators ("0171/2345678", "089 / 123 456 - 78", "+49 (0)171 2345678", "(030) 1234567"),
+// valid in the finder's region or in Germany, Austria or Switzerland, and the North American
+// groups ("(555) 123-4567", "555-123-4567"). Postal addresses follow our own rules for the
+// German-speaking countries and English: a street whose name ends in a street type
+// ("…strasse", "Karl-Marx-Straße", "…weg", "Street", "Rd.") with a house number ("12", "5a",
+// "5-7"), optionally followed by a 4- or 5-digit postcode and a town on the same or the next
+// line; a street without a type ending ("Am Markt 5", "An der Alster 12") only with a postcode
+// and town; "number + street + type" in English with city and ZIP or postcode; or a
+// "Postfach"/"P.O. Box". A town ends at a sentence end or a line end. Dates are every date
+// DateDetector knows (German, English, French, Italian, numeric, ISO), checked for range.
 //
 // Ranges are in UTF-16 code units of the text given. Results are in text order; two results
 // never overlap (where an address would swallow a phone number, the earlier-starting one wins).

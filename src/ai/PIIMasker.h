@@ -18,6 +18,10 @@ class EntityFinder;
 // category of the first detector that finds it. German first, with English, French and Italian
 // forms beside it.
 //
+// Only texts that stand in the text as written are reported. Numbers that name no person are
+// left alone: the value after an order, invoice or article label ("Bestellnummer 123456789"),
+// a number with a currency beside it, and the digits of dates.
+//
 // Pure: nothing is kept between calls apart from the patterns, which are compiled once, on
 // first use, even when two threads arrive together. May run on any thread. Never fails; lengths
 // are counted in user-perceived characters.
@@ -31,17 +35,19 @@ public:
                                   const EntityFinder& finder);
 
     // The steps of detect() that are more than one pattern, for tests.
-    // Dates that follow a birth-date keyword ("Geburtsdatum", "geb.", "né le", ...) on their
-    // line, in text order; a date that begins its line is none.
+    // Dates with a birth-date keyword ("Geburtsdatum", "geb.", "born", "né le", ...) shortly
+    // before or after them in the same sentence ("Geburtstag: 01.01.1970", "Ich bin am 3. März
+    // 1985 geboren."), in text order.
     static QStringList findBirthdates(const QString& text, const EntityFinder& finder);
     // The values of lines such as "Geburtsort: Bern", "Heimatort: Luzern" (any letter case).
     static QStringList findOriginLineValues(const QString& text);
     // Names of people from salutations, the recipient recogniser and known first names with
-    // the capitalised word after them; longest first, each once regardless of letter case.
+    // the capitalised word after them on the same line; longest first, each once regardless of
+    // letter case. A word followed by a colon is a label, never a name.
     static QStringList findNames(const QString& text);
 
     // The 15 lower-case title words the name finder drops ("herr", "frau", "dr", "mr", ...).
     static const QStringList& titleWords();
-    // The 8 lower-case birth-date keywords.
+    // The 16 lower-case birth-date keywords (German, English, French, Italian).
     static const QStringList& birthdateKeywords();
 };

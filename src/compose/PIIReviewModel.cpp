@@ -1,5 +1,6 @@
 #include "PIIReviewModel.h"
 
+#include <AIService.h>
 #include <AppEnvironment.h>
 #include <MaskingReviewGuard.h>
 #include <MaskingSession.h>
@@ -10,6 +11,8 @@
 
 struct PIIReviewModel::Findings {
     QList<PIIMatch> residuals;
+    // The user's saved instructions as the system prompt will carry them, one a line.
+    QString savedInstructions;
 };
 
 PIIReviewModel::PIIReviewModel(AppEnvironment& environment,
@@ -20,8 +23,21 @@ PIIReviewModel::PIIReviewModel(AppEnvironment& environment,
       m_session(std::move(session)),
       m_originalPrompt(originalPrompt),
       m_findings(std::make_unique<Findings>()) {
+    maskPromptAndInstructions();
+}
+
+void PIIReviewModel::maskPromptAndInstructions() {
     m_maskedPrompt = m_session->mask(m_originalPrompt);
-    m_findings->residuals = m_session->residuals(m_maskedPrompt);
+    // Masked as AIService::stream masks them when the request goes out: the same session in
+    // the same state gives the same placeholders.
+    QStringList saved;
+    for (const QString& instruction : m_env.aiService().savedInstructions()) {
+        saved.append(m_session->mask(instruction));
+    }
+    m_findings->savedInstructions = saved.join(QLatin1Char('\n'));
+    m_findings->residuals = m_session->residuals(
+        saved.isEmpty() ? m_maskedPrompt
+                        : m_findings->savedInstructions + QStringLiteral("\n\n") + m_maskedPrompt);
 }
 
 PIIReviewModel::~PIIReviewModel() {
@@ -34,7 +50,10 @@ int PIIReviewModel::residualCount() const { return int(m_findings->residuals.siz
 
 QString PIIReviewModel::instructionPart() const {
     const qsizetype at = m_maskedPrompt.indexOf(kPromptSeparator);
-    return at < 0 ? QString() : m_maskedPrompt.left(at);
+    const QString fromPrompt = at < 0 ? QString() : m_maskedPrompt.left(at);
+    const QString& saved = m_findings->savedInstructions;
+    if (saved.isEmpty()) return fromPrompt;
+    return fromPrompt.isEmpty() ? saved : saved + QStringLiteral("\n\n") + fromPrompt;
 }
 
 QString PIIReviewModel::textPart() const {
@@ -94,8 +113,7 @@ int PIIReviewModel::placeholderCount(const QString& text, const QStringList& pla
 }
 
 void PIIReviewModel::recompute() {
-    m_maskedPrompt = m_session->mask(m_originalPrompt);
-    m_findings->residuals = m_session->residuals(m_maskedPrompt);
+    maskPromptAndInstructions();
     // The mappings the chips list are not properties of their own: everything is announced.
     emit reviewChanged();
 }

@@ -76,7 +76,8 @@ public:
     int residualCount() const;
 
     // The masked prompt before and after its first separator; without one the instruction is
-    // empty and the text is the whole prompt.
+    // empty and the text is the whole prompt. The instruction part begins with the user's saved
+    // instructions (one a line), masked as the system prompt will carry them.
     QString instructionPart() const;
     QString textPart() const;
     // The placeholders of all mappings, in mapping order.
@@ -131,6 +132,10 @@ signals:
     void aboutToBeDestroyed();
 
 private:
+    // Masks the prompt, then the saved instructions, with the session; finds the residuals of
+    // both.
+    void maskPromptAndInstructions();
+
     AppEnvironment& m_env;
     std::shared_ptr<MaskingSession> m_session;
     QString m_originalPrompt;

@@ -315,5 +315,5 @@ QString ReplyComposerModel::finalizeDraft(const QString& draft) const {
 
 std::unique_ptr<TextPieceStream> ReplyComposerModel::runStream(const QString& prompt,
                                                                bool reviewed) const {
-    return m_aiService.stream(prompt, m_tone, reviewed);
+    return m_aiService.stream(prompt, m_tone, reviewed, m_maskingSession.get());
 }

@@ -10,7 +10,8 @@
 #include <TextPieceStream.h>
 
 PanelAITaskClosures PanelAITaskClosures::forTask(AIService& service, const QString& task,
-                                                 const QString& sourceText) {
+                                                 const QString& sourceText,
+                                                 std::shared_ptr<MaskingSession> masking) {
     PanelAITaskClosures closures;
     closures.firstPrompt = [task, sourceText] {
         return Prompts::userPrompt(task, sourceText, {});
@@ -18,8 +19,8 @@ PanelAITaskClosures PanelAITaskClosures::forTask(AIService& service, const QStri
     closures.revisionPrompt = [sourceText](const QString& draft, const QString& instruction) {
         return PanelAITasks::revisionPrompt(draft, instruction, sourceText);
     };
-    closures.stream = [&service](const QString& prompt, bool reviewed) {
-        return PanelAITasks::streamAIText(service, prompt, reviewed);
+    closures.stream = [&service, masking](const QString& prompt, bool reviewed) {
+        return PanelAITasks::streamAIText(service, prompt, reviewed, masking.get());
     };
     return closures;
 }
@@ -29,16 +30,16 @@ std::unique_ptr<AIDraftModel> PanelAITaskClosures::makeCard(
     const QString& sourceText, std::function<void(const QString&)> onPaste,
     std::function<void()> onCancel) {
     AIService& service = environment.aiService();
-    const PanelAITaskClosures closures = forTask(service, task, sourceText);
     AIDraftModel::Inputs inputs;
+    if (service.isCloudMaskingActive()) {
+        inputs.maskingSession = std::make_shared<MaskingSession>(service.maskAmountsEnabled());
+    }
+    const PanelAITaskClosures closures = forTask(service, task, sourceText, inputs.maskingSession);
     inputs.title = title;
     inputs.makePrompt = closures.firstPrompt;
     inputs.isCloud = service.provider() == AIProviderKind::cloud;
     inputs.makeRefinePrompt = closures.revisionPrompt;
     inputs.run = closures.stream;
-    if (service.isCloudMaskingActive()) {
-        inputs.maskingSession = std::make_shared<MaskingSession>(service.maskAmountsEnabled());
-    }
     inputs.onPaste = std::move(onPaste);
     inputs.onCancel = std::move(onCancel);
     return std::make_unique<AIDraftModel>(

@@ -8,6 +8,7 @@
 class AIDraftModel;
 class AIService;
 class AppEnvironment;
+class MaskingSession;
 class Scheduler;
 class TextPieceStream;
 
@@ -23,8 +24,10 @@ struct PanelAITaskClosures {
     std::function<QString(const QString& draft, const QString& instruction)> revisionPrompt;
     std::function<std::unique_ptr<TextPieceStream>(const QString& prompt, bool reviewed)> stream;
 
+    // `masking`: the card's session, if any, for the saved instructions of the system prompt.
     static PanelAITaskClosures forTask(AIService& service, const QString& task,
-                                       const QString& sourceText);
+                                       const QString& sourceText,
+                                       std::shared_ptr<MaskingSession> masking = nullptr);
 
     // The draft card of the task `title` over these closures: a cloud request while cloud
     // protection is on gets a new masking session (amounts as the setting says) and passes the

@@ -14,10 +14,11 @@ QString PanelAITasks::revisionPrompt(const QString& draft, const QString& instru
 }
 
 std::unique_ptr<TextPieceStream> PanelAITasks::streamAIText(AIService& service,
-                                                            const QString& prompt, bool reviewed) {
+                                                            const QString& prompt, bool reviewed,
+                                                            MaskingSession* masking) {
     // The service refuses an absent provider and an unreviewed cloud request itself, before any
     // provider is asked; a panel task never carries a tone.
-    return service.stream(prompt, std::nullopt, reviewed);
+    return service.stream(prompt, std::nullopt, reviewed, masking);
 }
 
 QList<PromptSnippet> PanelAITasks::replySnippets(const QList<Board>& boards,

@@ -10,6 +10,7 @@
 
 class AIService;
 class BoardStore;
+class MaskingSession;
 class TextPieceStream;
 struct Board;
 
@@ -29,9 +30,10 @@ QString revisionPrompt(const QString& draft, const QString& instruction,
 // The chosen provider's answer to `prompt` under the system prompt without a tone. With the
 // provider off the stream ends at once with "KI ist ausgeschaltet.", and an unreviewed cloud
 // request while cloud protection is on ends at once with the cloud-protection refusal; neither
-// asks a provider. Dropping or cancelling the stream stops the provider.
+// asks a provider. Dropping or cancelling the stream stops the provider. `masking`, the card's
+// session, masks the saved instructions of the system prompt.
 std::unique_ptr<TextPieceStream> streamAIText(AIService& service, const QString& prompt,
-                                              bool reviewed);
+                                              bool reviewed, MaskingSession* masking = nullptr);
 
 // Every (title, plain text) of the boards in their order, items in board order: a protected
 // board only while it is in `unlockedBoardIDs`, a board without an id never; an item only with

@@ -262,6 +262,37 @@ TEST(MaskingSessionTest, ARequestIsMaskedOnlyForTheCloudWithProtectionOn) {
     }
 }
 
+// With the real detectors: releasing an e-mail address sends it in clear, and the warning that
+// follows names only what stands in the text as written, each once. The name "Anna Meier"
+// that an address such as "anna.meier@…" suggests is not in the text.
+TEST(MaskingSessionTest, AReleasedAddressLeavesNoWarningAboutNamesNotInTheText) {
+    MaskingSession session(true);
+    const QString text = QStringLiteral(
+        "Hallo zusammen,\nbitte schickt die Unterlagen an anna.meier@example.com bis Freitag.\n"
+        "Danke und Gruss");
+    const QString masked = session.mask(text);
+    EXPECT_EQ(masked, QString(text).replace(QStringLiteral("anna.meier@example.com"),
+                                            QStringLiteral("[MAIL_1]")));
+    for (const MaskingSession::Mapping& mapping : session.mappings()) {
+        EXPECT_TRUE(text.contains(mapping.original)) << mapping.original.toStdString();
+    }
+    session.suppress(QStringLiteral("[MAIL_1]"));
+    const QString sent = session.mask(text);
+    EXPECT_EQ(sent, text);
+    EXPECT_TRUE(session.residuals(sent).isEmpty());
+
+    // What is still found is reported as it stands, each text once.
+    const QString withName = text + QStringLiteral("\nAnna Meier");
+    const QList<PIIMatch> residuals = session.residuals(withName);
+    QStringList originals;
+    for (const PIIMatch& match : residuals) {
+        EXPECT_TRUE(withName.contains(match.original)) << match.original.toStdString();
+        EXPECT_FALSE(originals.contains(match.original)) << match.original.toStdString();
+        originals.append(match.original);
+    }
+    EXPECT_TRUE(originals.contains(QStringLiteral("Anna Meier")));
+}
+
 TEST(PIICategoryTest, LabelsReadBackExactlyAndEachHasASymbol) {
     QStringList labels;
     QSet<QString> symbols;

@@ -83,7 +83,9 @@ const Case kCases[] = {
     {"birthdate_keyword_in_capitals", "GEBURTSDATUM: 12.03.1980", true,
      {{"12.03.1980", C::birthdate}}},
     {"birthdate_french", "né le 12 mars 1980 à Lyon", true, {{"12 mars 1980", C::birthdate}}},
-    {"date_at_line_start_is_no_birthdate", "Vertrag\n12.03.1980 geboren", true, {}},
+    {"date_at_line_start_is_no_birthdate", "Vertrag\n12.03.1980 unterschrieben", true, {}},
+    {"keyword_after_the_date", "Vertrag\n12.03.1980 geboren", true, {{"12.03.1980", C::birthdate}}},
+    {"keyword_after_a_sentence_end_is_none", "Termin 12.03.1980. Geboren wurde nichts.", true, {}},
     {"date_without_keyword_is_no_birthdate", "Termin: 12.03.1980", true, {}},
     {"origin_line", "Name: x\nWohnort: Bern\n", true, {{"Bern", C::address}}},
     {"origin_line_any_case", "HEIMATORT :  Luzern  ", true, {{"Luzern", C::address}}},
@@ -173,7 +175,7 @@ TEST(PIIMasker, NamesComeLongestFirstAndOnceWhateverTheCase) {
 
 TEST(PIIMasker, FixedWordLists) {
     EXPECT_EQ(PIIMasker::titleWords().size(), 15);
-    EXPECT_EQ(PIIMasker::birthdateKeywords().size(), 8);
+    EXPECT_EQ(PIIMasker::birthdateKeywords().size(), 16);
 }
 
 // The patterns are built on first use; callers on several threads at once must all get the

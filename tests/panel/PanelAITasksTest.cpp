@@ -245,6 +245,45 @@ TEST_F(PanelAITaskCardTest, AMaskedPromptLeavesOnlyAfterTheReviewAndThePasteHold
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }
 
+// A saved instruction is the user's own text: its personal data leaves as the placeholders of
+// the card's session, shows in the review's instruction part and comes back in the answer. The
+// program's own lines of the system prompt go out as they are.
+TEST_F(PanelAITaskCardTest, SavedInstructionsLeaveMaskedAndComeBackInTheAnswer) {
+    LoopbackHttpServer server(answer({QStringLiteral("Gruss\n[NAME_1]")}));
+    ASSERT_TRUE(server.isListening());
+    useCloud(server);
+    const QString rule = QStringLiteral("Unterschreibe immer mit Max Mustermann, Tel. 030 12345678");
+    env->aiService().setSavedInstructions({rule});
+    windowSystem.setFrontmostWindow(WindowSystem::WindowHandle{42});
+    build();
+    controller->showPanel();
+    model().openSummaryTask(QStringLiteral("Das Meeting ist auf Donnerstag verschoben."));
+    AIDraftModel* draft = draftCard();
+    ASSERT_NE(draft, nullptr);
+    ASSERT_TRUE(draft->isReviewing());
+    PIIReviewModel* review = draft->reviewModel();
+    const QString instruction = review->instructionPart();
+    EXPECT_FALSE(instruction.contains(QStringLiteral("Mustermann"))) << instruction.toStdString();
+    EXPECT_FALSE(instruction.contains(QStringLiteral("12345678"))) << instruction.toStdString();
+    EXPECT_TRUE(instruction.contains(QStringLiteral("[NAME_1]"))) << instruction.toStdString();
+    EXPECT_TRUE(instruction.contains(QStringLiteral("[TEL_1]"))) << instruction.toStdString();
+    EXPECT_GE(review->instructionMaskCount(), 2);
+
+    review->send();
+    ASSERT_TRUE(pumpUntil([&] { return !draft->isStreaming(); }));
+    ASSERT_EQ(server.requestCount(), 1);
+    const QByteArray body = server.requests().at(0).body;
+    EXPECT_FALSE(body.contains("Mustermann")) << body.toStdString();
+    EXPECT_FALSE(body.contains("12345678")) << body.toStdString();
+    const QString system = QJsonDocument::fromJson(body).object().value(QStringLiteral("messages"))
+                               .toArray().at(0).toObject().value(QStringLiteral("content")).toString();
+    EXPECT_TRUE(system.contains(QStringLiteral("Unterschreibe immer mit [NAME_1], Tel. [TEL_1]")))
+        << system.toStdString();
+    EXPECT_TRUE(system.startsWith(env->aiService().systemPrompt(std::nullopt).section(u'\n', 0, 1)))
+        << "the program's own lines are not masked";
+    EXPECT_EQ(draft->text(), QStringLiteral("Gruss\nMax Mustermann"));
+}
+
 TEST_F(PanelAITaskCardTest, TheCardLoadsWithoutWarningsInEveryLook) {
     LoopbackHttpServer server(answer({QStringLiteral("Erster Satz."), QStringLiteral(" Zweiter.")}));
     build();

@@ -35,19 +35,13 @@
 #include <gtest/gtest.h>
 
 #include <QuickTestSupport.h>
+#include <Xdotool.h>
 
 #include <cstdio>
 
 namespace {
 
-// Runs xdotool and keeps the event loop turning while it works (the keys go to this process).
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForStarted(3000)) return false;
-    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000)) return false;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
+bool xdotool(const QStringList& arguments) { return runXdotool(arguments); }
 
 TEST(PanelWindowE2ETest, HotKeyTypeReturnPastesIntoTheTextWindow) {
     ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb-openbox.sh)";

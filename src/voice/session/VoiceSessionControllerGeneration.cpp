@@ -161,7 +161,7 @@ void VoiceSessionController::startGeneration(const QString& prompt, bool reviewe
     m_generationToken = token;
 
     std::unique_ptr<TextPieceStream> opened =
-        environment().aiService().stream(prompt, std::nullopt, reviewed);
+        environment().aiService().stream(prompt, std::nullopt, reviewed, session.get());
     if (!opened) {
         opened = TextPieceStream::failing(
             AIError::providerUnavailable(localized(QStringLiteral("KI ist ausgeschaltet."))));

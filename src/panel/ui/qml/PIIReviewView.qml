@@ -175,6 +175,14 @@ ColumnLayout {
                 color: Theme.primaryText
                 selectionColor: sheet.withAlpha(Theme.accent, 0.35)
                 selectedTextColor: Theme.primaryText
+                // A mouse selection gives the text the keyboard, and a focused text edit takes
+                // Ctrl+M for itself before any Shortcut sees it: it masks here as well.
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_M && (event.modifiers & Qt.ControlModifier)) {
+                        event.accepted = true
+                        sheet.maskSelection()
+                    }
+                }
             }
         }
 
