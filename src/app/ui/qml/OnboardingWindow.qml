@@ -41,6 +41,8 @@ Window {
         property int number: 1
         property bool done: false
         property string title
+        // What the step shows while not done.
+        property string pendingText: root.t("Ausstehend")
         default property alias body: bodyColumn.data
 
         Layout.fillWidth: true
@@ -86,7 +88,7 @@ Window {
                     }
                     Label {
                         visible: !card.done
-                        text: root.t("Ausstehend")
+                        text: card.pendingText
                         color: root.pendingColor
                         font.pixelSize: 11
                     }
@@ -148,21 +150,55 @@ Window {
             objectName: "step2"
             number: 2
             done: root.model.step2Done
-            title: root.t("Direktes Einfügen erlauben")
+            title: root.model.waylandSession ? root.t("Direktes Einfügen – nur in X11-Fenstern")
+                                             : root.t("Direktes Einfügen erlauben")
+            pendingText: root.model.waylandSession ? root.t("Eingeschränkt") : root.t("Ausstehend")
             Label {
-                visible: !root.model.step2Done
+                visible: !root.model.step2Done && !root.model.waylandSession
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: root.t("Damit ↩ den Inhalt direkt in deine App einfügt, braucht Tavrin eine X11-Sitzung mit XTest. Unter Wayland ohne XWayland landet die Auswahl nur in der Zwischenablage (dann selbst Strg+V drücken).")
             }
+            // In a Wayland session nothing here can be granted: the step says what reaches
+            // which windows, and what stands in for the hot key.
+            ColumnLayout {
+                objectName: "waylandNotes"
+                visible: root.model.waylandSession
+                Layout.fillWidth: true
+                spacing: 6
+                Repeater {
+                    model: [
+                        "Du nutzt eine Wayland-Sitzung. Tavrin läuft dort über XWayland und erreicht nur Programme mit X11-Fenstern.",
+                        "Geht: Kopien aus X11-Fenstern kommen sofort in den Verlauf, ↩ fügt direkt in X11-Fenster ein, und das Tastenkürzel wirkt, solange ein X11-Fenster den Fokus hat.",
+                        "Geht nicht: Hat ein Wayland-Fenster den Fokus, wirkt das Tastenkürzel nicht, und ↩ legt die Auswahl nur in die Zwischenablage (dann selbst Strg+V drücken). Kopien aus Wayland-Fenstern kommen erst an, wenn ein X11-Fenster den Fokus bekommt – und dann nur die letzte.",
+                        "Woher eine Kopie stammt, kann Tavrin hier nicht erkennen: Ausgeschlossene Apps wirken nicht, Passwort-Manager nur, wenn sie ihre Kopien als vertraulich markieren.",
+                        "Statt des Tastenkürzels: Lege in den Tastatur-Einstellungen deines Desktops ein Kürzel für den Befehl „tavrin“ an – ein weiterer Start öffnet das Panel des laufenden Tavrin."
+                    ]
+                    Label {
+                        required property string modelData
+                        required property int index
+                        objectName: "waylandNote" + index
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        text: root.t(modelData)
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    font.pixelSize: 11
+                    opacity: 0.7
+                    text: root.t("Alles davon geht in einer X11-Sitzung.")
+                }
+            }
             Button {
-                visible: !root.model.step2Done
+                visible: !root.model.step2Done && !root.model.waylandSession
                 Layout.alignment: Qt.AlignHCenter
                 text: root.t("Erneut prüfen")
                 onClicked: root.model.checkPermissionAgain()
             }
             Label {
-                visible: !root.model.step2Done
+                visible: !root.model.step2Done && !root.model.waylandSession
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 font.pixelSize: 11
