@@ -150,10 +150,10 @@ TEST_F(AppWindowsTest, SetupWindowInAWaylandSessionSaysWhatWorks) {
         }
     }
     ASSERT_EQ(shown.size(), 5);
-    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Du nutzt eine Wayland-Sitzung.")));
-    EXPECT_TRUE(shown[2].contains(QStringLiteral("wirkt das Tastenkürzel nicht")));
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Wayland-Sitzung: Tavrin läuft über")));
+    EXPECT_TRUE(shown[2].contains(QStringLiteral("Das Tastenkürzel wirkt nicht")));
     EXPECT_TRUE(shown[3].contains(QStringLiteral("Ausgeschlossene Apps wirken nicht")));
-    EXPECT_TRUE(shown[4].contains(QStringLiteral("Kürzel für den Befehl „tavrin“")));
+    EXPECT_TRUE(shown[4].contains(QStringLiteral("für den Befehl „tavrin“ öffnet das Panel")));
     // No label anywhere claims direct pasting is ready.
     std::function<void(QQuickItem*)> noReadyClaim = [&](QQuickItem* parent) {
         for (QQuickItem* child : parent->childItems()) {
@@ -169,8 +169,8 @@ TEST_F(AppWindowsTest, SetupWindowInAWaylandSessionSaysWhatWorks) {
 
     env->setAppLanguage(AppLanguage::english);
     EXPECT_EQ(item(*window, "waylandNote0")->property("text").toString(),
-              QStringLiteral("You are using a Wayland session. Tavrin runs there through XWayland "
-                             "and reaches only programs with X11 windows."));
+              QStringLiteral("Wayland session: Tavrin runs through XWayland and reaches only "
+                             "programs with X11 windows."));
 }
 
 namespace {

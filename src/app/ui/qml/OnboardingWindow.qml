@@ -168,11 +168,11 @@ Window {
                 spacing: 6
                 Repeater {
                     model: [
-                        "Du nutzt eine Wayland-Sitzung. Tavrin läuft dort über XWayland und erreicht nur Programme mit X11-Fenstern.",
-                        "Geht: Kopien aus X11-Fenstern kommen sofort in den Verlauf, ↩ fügt direkt in X11-Fenster ein, und das Tastenkürzel wirkt, solange ein X11-Fenster den Fokus hat.",
-                        "Geht nicht: Hat ein Wayland-Fenster den Fokus, wirkt das Tastenkürzel nicht, und ↩ legt die Auswahl nur in die Zwischenablage (dann selbst Strg+V drücken). Kopien aus Wayland-Fenstern kommen erst an, wenn ein X11-Fenster den Fokus bekommt – und dann nur die letzte.",
-                        "Woher eine Kopie stammt, kann Tavrin hier nicht erkennen: Ausgeschlossene Apps wirken nicht, Passwort-Manager nur, wenn sie ihre Kopien als vertraulich markieren.",
-                        "Statt des Tastenkürzels: Lege in den Tastatur-Einstellungen deines Desktops ein Kürzel für den Befehl „tavrin“ an – ein weiterer Start öffnet das Panel des laufenden Tavrin."
+                        "Wayland-Sitzung: Tavrin läuft über XWayland und erreicht nur Programme mit X11-Fenstern.",
+                        "Geht in X11-Fenstern: Kopieren, direktes Einfügen mit ↩ und das Tastenkürzel.",
+                        "Geht nicht in Wayland-Fenstern: Das Tastenkürzel wirkt nicht, ↩ legt die Auswahl nur in die Zwischenablage (dann Strg+V drücken), und Kopien kommen erst an, wenn ein X11-Fenster den Fokus bekommt – nur die letzte.",
+                        "Woher eine Kopie stammt, ist hier unbekannt: Ausgeschlossene Apps wirken nicht, Passwort-Manager nur, wenn sie ihre Kopien als vertraulich markieren.",
+                        "Statt des Tastenkürzels: Ein Kürzel deines Desktops für den Befehl „tavrin“ öffnet das Panel des laufenden Tavrin."
                     ]
                     Label {
                         required property string modelData
