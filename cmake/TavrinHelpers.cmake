@@ -12,7 +12,8 @@ function(tavrin_add_test)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Zurich;LC_ALL=C.UTF-8"
+    # Emptied session variables: a test run from a Wayland desktop still tests an X11 session.
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=Europe/Zurich;LC_ALL=C.UTF-8;WAYLAND_DISPLAY=;XDG_SESSION_TYPE="
     TIMEOUT 300)
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")

@@ -338,6 +338,7 @@
     <message><source>Auswahl: </source><translation>Selection: </translation></message>
     <message><source> Clips</source><translation> clips</translation></message>
     <message><source>⚠️ Einrichtung abschließen …</source><translation>⚠️ Finish Setup …</translation></message>
+    <message><source>⚠️ Unter Wayland nur eingeschränkt …</source><translation>⚠️ Limited under Wayland …</translation></message>
     <message><source>Stapel: %1 Item(s) übrig – Strg+V fügt das nächste ein</source><translation>Stack: %1 item(s) left – Ctrl+V pastes the next one</translation></message>
     <message><source>Stapel abbrechen</source><translation>Cancel Stack</translation></message>
     <message><source>Verlauf öffnen</source><translation>Open History</translation></message>
@@ -386,6 +387,14 @@
     <message><source>Erneut prüfen</source><translation>Check Again</translation></message>
     <message><source>Melde dich dafür in einer X11-Sitzung an – der Status hier aktualisiert sich automatisch.</source><translation>Log in to an X11 session for this – the status here updates by itself.</translation></message>
     <message><source>Direktes Einfügen ist bereit</source><translation>Direct pasting is ready</translation></message>
+    <message><source>Direktes Einfügen – nur in X11-Fenstern</source><translation>Direct Pasting – X11 Windows Only</translation></message>
+    <message><source>Eingeschränkt</source><translation>Limited</translation></message>
+    <message><source>Wayland-Sitzung: Tavrin läuft über XWayland und erreicht nur Programme mit X11-Fenstern.</source><translation>Wayland session: Tavrin runs through XWayland and reaches only programs with X11 windows.</translation></message>
+    <message><source>Geht in X11-Fenstern: Kopieren, direktes Einfügen mit ↩ und das Tastenkürzel.</source><translation>Works in X11 windows: copying, direct pasting with ↩ and the shortcut.</translation></message>
+    <message><source>Geht nicht in Wayland-Fenstern: Das Tastenkürzel wirkt nicht, ↩ legt die Auswahl nur in die Zwischenablage (dann Strg+V drücken), und Kopien kommen erst an, wenn ein X11-Fenster den Fokus bekommt – nur die letzte.</source><translation>Does not work in Wayland windows: the shortcut does nothing, ↩ only puts the selection on the clipboard (then press Ctrl+V), and copies arrive only when an X11 window gets the focus – only the last one.</translation></message>
+    <message><source>Woher eine Kopie stammt, ist hier unbekannt: Ausgeschlossene Apps wirken nicht, Passwort-Manager nur, wenn sie ihre Kopien als vertraulich markieren.</source><translation>Where a copy came from is unknown here: excluded apps have no effect, and password managers only when they mark their copies as confidential.</translation></message>
+    <message><source>Statt des Tastenkürzels: Ein Kürzel deines Desktops für den Befehl „tavrin“ öffnet das Panel des laufenden Tavrin.</source><translation>Instead of the shortcut: a desktop shortcut for the command “tavrin” opens the panel of the running Tavrin.</translation></message>
+    <message><source>Alles davon geht in einer X11-Sitzung.</source><translation>All of it works in an X11 session.</translation></message>
     <message><source>Falls das Einfügen noch nicht klappt, hilft ein Neustart von Tavrin.</source><translation>If pasting still does not work, restarting Tavrin helps.</translation></message>
     <message><source>Tavrin neu starten</source><translation>Restart Tavrin</translation></message>
     <message><source>Ausprobieren</source><translation>Try It Out</translation></message>
@@ -482,6 +491,7 @@
     <message><source>Direktes Einfügen:</source><translation>Direct paste:</translation></message>
     <message><source>Aktiv</source><translation>Active</translation></message>
     <message><source>XTest nicht verfügbar</source><translation>XTest not available</translation></message>
+    <message><source>Nur in X11-Fenstern (Wayland-Sitzung)</source><translation>Only in X11 windows (Wayland session)</translation></message>
     <message><source>Einrichtung öffnen …</source><translation>Open Setup …</translation></message>
     <message><source>Fügt den zuletzt kopierten Text ohne Formatierung in die aktive App ein – ohne das Panel zu öffnen.</source><translation>Pastes the most recently copied text without formatting into the active app – without opening the panel.</translation></message>
     <message><source>Halten, Anweisung sprechen („mach eine Liste daraus“, „antworte freundlich …“), loslassen – wirkt auf die letzte Kopie. Im Panel: %1 auf der Auswahl.</source><translation>Hold, speak an instruction (“make a list of it”, “reply kindly …”), release – acts on the last copy. In the panel: %1 on the selection.</translation></message>

@@ -362,7 +362,11 @@ QStringList CloudProvider::parseModelList(CloudService service, const QByteArray
 
 std::unique_ptr<TextPieceStream> CloudProvider::stream(const QString& system,
                                                        const QString& prompt) {
-    auto [stream, producer] = TextPieceStream::create();
+    // Named, not a structured binding: the lambdas below capture the producer, which clang
+    // before 16 refuses for a binding.
+    auto created = TextPieceStream::create();
+    std::unique_ptr<TextPieceStream> stream = std::move(created.first);
+    TextPieceProducer producer = std::move(created.second);
     const Choice choice = currentChoice();
     m_tasks.runInBackground([shared = m_shared, endpoints = m_endpoints, choice, system, prompt,
                              producer = std::move(producer)] {
@@ -389,7 +393,7 @@ std::unique_ptr<TextPieceStream> CloudProvider::stream(const QString& system,
             {[reader](int status, QByteArrayView bytes) { return reader->received(status, bytes); },
              [reader](const CloudHttpClient::Ending& ending) { reader->ended(ending); }});
     });
-    return std::move(stream);
+    return stream;
 }
 
 void CloudProvider::listModels(const QString& typedKey, QObject* context,

@@ -377,7 +377,11 @@ std::unique_ptr<TextPieceStream> LocalModelProvider::stream(const QString& syste
     if (!m_selectedModelID) {
         return TextPieceStream::failing(AIError::noModelSelected());
     }
-    auto [stream, producer] = TextPieceStream::create();
+    // Named, not a structured binding: the lambdas below capture the producer, which clang
+    // before 16 refuses for a binding.
+    auto created = TextPieceStream::create();
+    std::unique_ptr<TextPieceStream> stream = std::move(created.first);
+    TextPieceProducer producer = std::move(created.second);
     const QString modelID = *m_selectedModelID;
     QPointer<LocalModelProvider> self(this);
     ensureLoaded(modelID, [self, producer, modelID, system,
@@ -427,5 +431,5 @@ std::unique_ptr<TextPieceStream> LocalModelProvider::stream(const QString& syste
                 });
             });
     });
-    return std::move(stream);
+    return stream;
 }

@@ -127,6 +127,8 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
                 self->handleCapture(content);
             }
         });
+    // From XWayland the front window is an X11 one, while a copy may come from a native window.
+    m_watcher->setFrontApplicationIsSource(!m_parts.displaySession.isWayland());
     m_watcher->setOnBlocked([self](SensitiveContentPolicy::CaptureDecision decision) {
         if (self) {
             self->countBlockedCapture(decision);

@@ -170,6 +170,9 @@ public:
     qint64 captureBump() const { return m_captureBump; }
 
     bool accessibilityGranted() const { return m_accessibilityGranted; }
+    // A Wayland session: the program reaches X11 windows only (through XWayland), so direct
+    // paste, the hot keys and capture fall short for native windows however trusted the input.
+    bool isWaylandSession() const { return m_parts.displaySession.isWayland(); }
 
     // Protected boards unlocked by owner authentication; emptied when the panel hides.
     QSet<qint64> unlockedBoardIDs() const { return m_unlockedBoardIDs; }

@@ -2,6 +2,7 @@
 
 #include "AppStorage.h"
 
+#include <DisplaySession.h>
 #include <LocalModelInfo.h>
 #include <WhisperModelInfo.h>
 
@@ -56,6 +57,9 @@ struct AppEnvironmentParts {
     AppStorage storage;
 
     // Optional.
+    // The session the program runs in; X11 when not set. In a Wayland session copies carry no
+    // source application and the setup window and tray menu say what does not work there.
+    DisplaySession displaySession;
     // Without a login item the program counts as not registered to start at login.
     LoginItem* loginItem = nullptr;
     // Without owner authentication every board unlock is refused.

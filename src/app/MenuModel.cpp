@@ -60,6 +60,7 @@ MenuState MenuState::read(AppEnvironment& environment, const HotKeys* hotKeys) {
     MenuState state;
     state.language = environment.appLanguage();
     state.accessibilityGranted = environment.accessibilityGranted();
+    state.waylandSession = environment.isWaylandSession();
     PasteStackController& stack = environment.pasteStack();
     state.stackActive = stack.isActive();
     state.stackRemaining = stack.remaining();
@@ -152,7 +153,11 @@ std::vector<MenuRow> MenuModel::build(const MenuState& state) {
         rows.push_back(separator());
     }
 
-    if (!state.accessibilityGranted) {
+    if (state.waylandSession) {
+        rows.push_back(action(tr("⚠️ Unter Wayland nur eingeschränkt …", language),
+                              MenuCommand::finishSetup));
+        rows.push_back(separator());
+    } else if (!state.accessibilityGranted) {
         rows.push_back(action(tr("⚠️ Einrichtung abschließen …", language),
                               MenuCommand::finishSetup));
         rows.push_back(separator());

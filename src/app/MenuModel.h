@@ -20,7 +20,8 @@ class HotKeys;
 enum class MenuCommand {
     none,               // an inactive text, a separator or a section title
     showHistorySaveFailure,  // "Verlauf kann nicht gespeichert werden …": tell the cause
-    finishSetup,        // "⚠️ Einrichtung abschließen …": show the setup window
+    finishSetup,        // "⚠️ Einrichtung abschließen …" (in a Wayland session "⚠️ Unter
+                        // Wayland nur eingeschränkt …"): show the setup window
     cancelStack,        // end the running paste stack
     togglePanel,        // hide the floating panel when visible, else show it
     setUpVoicePaste,    // open the settings window in front
@@ -65,6 +66,9 @@ struct MenuRow {
 // What the menu is built from: a snapshot of the environment at one rebuild.
 struct MenuState {
     bool accessibilityGranted = false;
+    // A Wayland session: the warning row says the program is limited there, whatever the
+    // permission says.
+    bool waylandSession = false;
     bool stackActive = false;
     qint64 stackRemaining = 0;
     // Display text of the togglePanel shortcut; none while it has no shortcut.

@@ -9,7 +9,10 @@
 #include <AppLanguage.h>
 
 OnboardingModel::OnboardingModel(AppEnvironment& environment, HotKeys* hotKeys, QObject* parent)
-    : QObject(parent), m_environment(&environment), m_hotKeys(hotKeys) {
+    : QObject(parent),
+      m_environment(&environment),
+      m_hotKeys(hotKeys),
+      m_waylandSession(environment.isWaylandSession()) {
     connect(&environment, &AppEnvironment::refreshTokenChanged, this, &OnboardingModel::refresh);
     connect(&environment, &AppEnvironment::accessibilityGrantedChanged, this,
             &OnboardingModel::changed);

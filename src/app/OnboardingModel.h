@@ -10,7 +10,9 @@ class HotKeys;
 // The state of the setup window ("Tavrin einrichten"), which leads a new user through three
 // steps and shows which are done while it is open:
 //   1. copying: done once the history holds a clip;
-//   2. direct pasting: done while the environment counts synthetic input as trusted;
+//   2. direct pasting: done while the environment counts synthetic input as trusted, never in
+//      a Wayland session, where the program reaches X11 windows only (the step then says what
+//      works there and what does not);
 //   3. trying it: done once the panel was opened and a paste was tried.
 // The counts and flags are read afresh by refresh(): when the window comes on screen and after
 // every change of the environment's refresh token. Step 2 follows the environment directly.
@@ -27,6 +29,7 @@ class OnboardingModel : public QObject {
     Q_PROPERTY(bool didOpenPanel READ didOpenPanel NOTIFY changed)
     Q_PROPERTY(bool didTryPaste READ didTryPaste NOTIFY changed)
     Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted NOTIFY changed)
+    Q_PROPERTY(bool waylandSession READ waylandSession CONSTANT)
     Q_PROPERTY(bool step1Done READ step1Done NOTIFY changed)
     Q_PROPERTY(bool step2Done READ step2Done NOTIFY changed)
     Q_PROPERTY(bool step3Done READ step3Done NOTIFY changed)
@@ -47,7 +50,8 @@ public:
     bool didTryPaste() const { return m_didTryPaste; }
     bool accessibilityGranted() const;
     bool step1Done() const { return m_capturedCount > 0; }
-    bool step2Done() const { return accessibilityGranted(); }
+    bool waylandSession() const { return m_waylandSession; }
+    bool step2Done() const { return accessibilityGranted() && !waylandSession(); }
     bool step3Done() const { return m_didOpenPanel && m_didTryPaste; }
     int language() const;
     QString panelShortcut() const;
@@ -80,6 +84,7 @@ signals:
 private:
     QPointer<AppEnvironment> m_environment;
     HotKeys* m_hotKeys;
+    bool m_waylandSession;
     int m_capturedCount = 0;
     bool m_didOpenPanel = false;
     bool m_didTryPaste = false;

@@ -13,6 +13,7 @@
 #include <LlamaRuntime.h>
 #include <LocalModelProvider.h>
 #include <AppPaths.h>
+#include <DisplaySession.h>
 #include <AppLanguage.h>
 #include <BundleInfo.h>
 #include <DataErasureService.h>
@@ -286,6 +287,8 @@ int main(int argc, char** argv) {
     parts.clipboard = &clipboard;
     parts.windowSystem = &windowSystem;
     parts.syntheticInput = &syntheticInput;
+    parts.displaySession =
+        DisplaySession::fromEnvironment(QProcessEnvironment::systemEnvironment());
     parts.keyWatcher = &keyWatcher;
     parts.textRecognizer = &textRecognizer;
     parts.scheduler = &scheduler;

@@ -85,7 +85,8 @@ void PasteboardWatcher::poll() {
     }
 
     // The front application when the change was seen, not when its content has arrived.
-    std::optional<WindowSystem::Application> front = m_windowSystem.frontmostApplication();
+    std::optional<WindowSystem::Application> front =
+        m_frontApplicationIsSource ? m_windowSystem.frontmostApplication() : std::nullopt;
     SensitiveContentPolicy policy = m_policyProvider ? m_policyProvider() : SensitiveContentPolicy();
     m_clipboard.readBounded(
         captureFormatLimits(),

@@ -64,18 +64,25 @@ public:
     bool isSuspended() const { return m_isSuspended; }
     void setSuspended(bool suspended) { m_isSuspended = suspended; }
 
+    // Whether the front application is where a change came from. Not where copies also come
+    // from windows the window system cannot see (native windows of a Wayland session while the
+    // program runs on XWayland): a change then carries no source application, and no excluded
+    // application refuses it, since the front one may have had no part in it. True at creation.
+    bool frontApplicationIsSource() const { return m_frontApplicationIsSource; }
+    void setFrontApplicationIsSource(bool isSource) { m_frontApplicationIsSource = isSource; }
+
     // The change count last taken in.
     qint64 lastChangeCount() const { return m_lastChangeCount; }
 
     // One look at the clipboard. Costs one change-count read when nothing changed. Otherwise,
-    // unless paused or suspended: notes the front application, asks the policy once and has the
-    // content read within captureFormatLimits(). When the content arrives (within this call or
-    // later): skips the program's own writes, reports refused formats and excluded front
-    // applications to the blocked handler, and captures the rest: files (local file URLs only;
-    // then no image is read), else a PNG image (TIFF converted), the plain text and the RTF
-    // data. An image over its limit drops the whole change, as a clip would refuse it; a text
-    // or RTF over its limit is left out. A change with no text, no image and no files is
-    // dropped without a callback.
+    // unless paused or suspended: notes the front application (while it counts as the source),
+    // asks the policy once and has the content read within captureFormatLimits(). When the
+    // content arrives (within this call or later): skips the program's own writes, reports
+    // refused formats and excluded front applications to the blocked handler, and captures the
+    // rest: files (local file URLs only; then no image is read), else a PNG image (TIFF
+    // converted), the plain text and the RTF data. An image over its limit drops the whole
+    // change, as a clip would refuse it; a text or RTF over its limit is left out. A change with
+    // no text, no image and no files is dropped without a callback.
     void poll();
 
     // The formats the watcher reads and the most bytes each may have: the history's limits for
@@ -104,6 +111,7 @@ private:
     qint64 m_lastChangeCount = 0;
     bool m_isPaused = false;
     bool m_isSuspended = false;
+    bool m_frontApplicationIsSource = true;
     PolicyProvider m_policyProvider;
     CaptureHandler m_onCapture;
     BlockedHandler m_onBlocked;

@@ -120,11 +120,13 @@ QList<PanelActionChip> PanelFilterSuggestions::build(PanelModel& model) {
                           p.setBoardScopeRemoved(true);
                       })});
     }
+    // The lambdas copy the bindings through init-captures: clang before 16 cannot capture a
+    // structured binding by name.
     if (!state.filters.kind) {
         for (const auto& [keyword, kind] : kKindKeywords) {
             if (m(QString::fromUtf8(keyword))) {
                 chips.append({ClipItemKinds::label(kind), PanelFilterSymbols::forKind(kind),
-                              applying([kind](PanelModel& p) { p.setKindFilter(kind); })});
+                              applying([kind = kind](PanelModel& p) { p.setKindFilter(kind); })});
             }
         }
     }
@@ -132,7 +134,7 @@ QList<PanelActionChip> PanelFilterSuggestions::build(PanelModel& model) {
         for (const auto& [keyword, date] : kDateKeywords) {
             if (m(QString::fromUtf8(keyword))) {
                 chips.append({DateFilters::label(date), PanelFilterSymbols::forDate(date),
-                              applying([date](PanelModel& p) { p.setDateFilter(date); })});
+                              applying([date = date](PanelModel& p) { p.setDateFilter(date); })});
             }
         }
     }

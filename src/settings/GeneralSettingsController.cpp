@@ -109,7 +109,11 @@ void GeneralSettingsController::setRestoreClipboard(bool on) {
 }
 
 bool GeneralSettingsController::directPasteReady() const {
-    return m_environment && m_environment->accessibilityGranted();
+    return m_environment && m_environment->accessibilityGranted() && !waylandSession();
+}
+
+bool GeneralSettingsController::waylandSession() const {
+    return m_environment && m_environment->isWaylandSession();
 }
 
 void GeneralSettingsController::openSetup() {

@@ -29,6 +29,7 @@ class GeneralSettingsController : public QObject {
     Q_PROPERTY(int displaySizeIndex READ displaySizeIndex NOTIFY changed)
     Q_PROPERTY(bool restoreClipboard READ restoreClipboard NOTIFY changed)
     Q_PROPERTY(bool directPasteReady READ directPasteReady NOTIFY changed)
+    Q_PROPERTY(bool waylandSession READ waylandSession NOTIFY changed)
 
 public:
     // The display sizes offered, in points, in the order of their segments.
@@ -63,7 +64,9 @@ public:
     bool restoreClipboard() const;
     Q_INVOKABLE void setRestoreClipboard(bool on);
 
+    // Trusted synthetic input outside a Wayland session, where it reaches X11 windows only.
     bool directPasteReady() const;
+    bool waylandSession() const;
     // "Einrichtung öffnen …": brings the setup window to the front.
     Q_INVOKABLE void openSetup();
 

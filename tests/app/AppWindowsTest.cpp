@@ -124,6 +124,55 @@ TEST_F(AppWindowsTest, OnboardingWindowShowsTheStepsAndRecordsItsClosing) {
     EXPECT_EQ(count->property("text").toString(), QStringLiteral("✔ Items in history: 1"));
 }
 
+// On XWayland the keystroke is trusted, yet reaches no native window: the setup window claims
+// no readiness and says, in German, what works and what stands in for the hot key.
+TEST_F(AppWindowsTest, SetupWindowInAWaylandSessionSaysWhatWorks) {
+    AppEnvironmentParts p = parts();
+    p.displaySession = DisplaySession(DisplaySession::Kind::wayland);
+    build(std::move(p));
+    syntheticInput.setTrusted(true);
+    env->start();
+    OnboardingWindowController controller(*env);
+    controller.show();
+    QQuickWindow* window = controller.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isWarmingUp(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    QQuickItem* notes = item(*window, "waylandNotes");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(notes->isVisible());
+    QStringList shown;
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray name = "waylandNote" + QByteArray::number(i);
+        if (QQuickItem* note = item(*window, name.constData())) {
+            shown.append(note->property("text").toString());
+        }
+    }
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Wayland-Sitzung: Tavrin läuft über")));
+    EXPECT_TRUE(shown[2].contains(QStringLiteral("Das Tastenkürzel wirkt nicht")));
+    EXPECT_TRUE(shown[3].contains(QStringLiteral("Ausgeschlossene Apps wirken nicht")));
+    EXPECT_TRUE(shown[4].contains(QStringLiteral("für den Befehl „tavrin“ öffnet das Panel")));
+    // No label anywhere claims direct pasting is ready.
+    std::function<void(QQuickItem*)> noReadyClaim = [&](QQuickItem* parent) {
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->isVisible()) {
+                EXPECT_FALSE(child->property("text").toString().contains(
+                    QStringLiteral("Direktes Einfügen ist bereit")));
+            }
+            noReadyClaim(child);
+        }
+    };
+    noReadyClaim(window->contentItem());
+    saveArtifact(*window, QStringLiteral("onboarding-wayland.png"));
+
+    env->setAppLanguage(AppLanguage::english);
+    EXPECT_EQ(item(*window, "waylandNote0")->property("text").toString(),
+              QStringLiteral("Wayland session: Tavrin runs through XWayland and reaches only "
+                             "programs with X11 windows."));
+}
+
 namespace {
 
 // Watches every Qt Quick window of the program: counts the frames each has drawn, and notes how

@@ -167,6 +167,35 @@ TEST_F(AppEnvironmentTest, watcherHandsAcceptedChangesToTheHistory) {
     EXPECT_EQ(e.store().recent(1)[0].plainText, QStringLiteral("vom Watcher"));
 }
 
+// In a Wayland session the X11 window in front is no witness of where a copy came from: an
+// excluded application in front refuses nothing, and no copy is named after it.
+TEST_F(AppEnvironmentTest, copiesInAWaylandSessionCarryNoSourceApplication) {
+    const WindowSystem::Application xterm{QStringLiteral("XTerm"), QStringLiteral("XTerm")};
+    for (const DisplaySession::Kind kind :
+         {DisplaySession::Kind::x11, DisplaySession::Kind::wayland}) {
+        settingsBackend.removeAll();
+        AppEnvironmentParts p = parts();
+        p.displaySession = DisplaySession(kind);
+        AppEnvironment& e = build(std::move(p));
+        e.start();
+        e.settings().setExcludedBundleIDs({QStringLiteral("XTerm")});
+        windowSystem.setFrontmostApplication(xterm);
+        Clipboard::Content copied;
+        copied.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type), "aus dem Browser");
+        clipboard.copyFromOtherProgram(copied);
+        e.watcher()->poll();
+
+        const bool wayland = kind == DisplaySession::Kind::wayland;
+        ASSERT_EQ(rowCount(), wayland ? 1 : 0) << int(kind);
+        EXPECT_EQ(e.settings().blockedExcludedAppCount(), wayland ? 0 : 1);
+        if (wayland) {
+            const ClipItem stored = e.store().recent(1)[0];
+            EXPECT_EQ(stored.sourceAppBundleID, std::nullopt);
+            EXPECT_EQ(stored.sourceAppName, std::nullopt);
+        }
+    }
+}
+
 TEST_F(AppEnvironmentTest, refusedChangesAreCountedByDecision) {
     struct Case {
         Decision decision;

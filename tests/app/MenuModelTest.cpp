@@ -270,6 +270,24 @@ TEST(MenuModelTest, MenuTitleCutsAfterFortyFourCharacters) {
     EXPECT_EQ(MenuModel::menuTitle(noFiles, AppLanguage::english), QStringLiteral("File"));
 }
 
+// In a Wayland session the warning row says the program is limited there, trusted input or not,
+// and leads to the setup window, which tells what works.
+TEST(MenuModelTest, WaylandSessionLeadsWithItsOwnWarning) {
+    for (const bool granted : {true, false}) {
+        MenuState state;
+        state.accessibilityGranted = granted;
+        state.waylandSession = true;
+        const std::vector<MenuRow> rows = MenuModel::build(state);
+        EXPECT_EQ(outline(rows).mid(0, 3),
+                  QStringList({QStringLiteral("⚠️ Unter Wayland nur eingeschränkt …"),
+                               QStringLiteral("---"), QStringLiteral("Verlauf öffnen")}))
+            << granted;
+        EXPECT_EQ(rows[0].command, MenuCommand::finishSetup);
+        state.language = AppLanguage::english;
+        EXPECT_EQ(MenuModel::build(state)[0].text, QStringLiteral("⚠️ Limited under Wayland …"));
+    }
+}
+
 // --- Reading the environment and carrying out commands --------------------------------------
 
 class MenuEnvironmentTest : public AppEnvironmentTest {
@@ -328,6 +346,15 @@ TEST_F(MenuEnvironmentTest, StateReadsFiveNewestClipsGroupsAndVoiceShortcut) {
     hotKeys.setShortcut(HotKeyNames::togglePanel, std::nullopt);
     EXPECT_FALSE(MenuState::read(*env, &hotKeys).togglePanelShortcut);
     EXPECT_FALSE(MenuState::read(*env, nullptr).voicePasteShortcut);
+}
+
+TEST_F(MenuEnvironmentTest, StateReadsTheSession) {
+    build();
+    EXPECT_FALSE(MenuState::read(*env, nullptr).waylandSession);
+    AppEnvironmentParts p = parts();
+    p.displaySession = DisplaySession(DisplaySession::Kind::wayland);
+    build(std::move(p));
+    EXPECT_TRUE(MenuState::read(*env, nullptr).waylandSession);
 }
 
 TEST_F(MenuEnvironmentTest, PickersChangeModeContextAndInterval) {

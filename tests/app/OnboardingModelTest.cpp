@@ -70,6 +70,32 @@ TEST_F(OnboardingModelTest, EachStepTurnsDoneWithItsCondition) {
     EXPECT_EQ(steps(model), (Steps{true, true, true}));
 }
 
+// XTest answers on XWayland, yet the keystroke reaches no native window: the step stays open
+// in a Wayland session and says why instead.
+TEST_F(OnboardingModelTest, DirectPasteIsNeverReadyInAWaylandSession) {
+    struct Row {
+        DisplaySession::Kind session;
+        bool trusted;
+        bool step2Done;
+        bool wayland;
+    };
+    using Kind = DisplaySession::Kind;
+    const Row rows[] = {{Kind::x11, true, true, false},
+                        {Kind::x11, false, false, false},
+                        {Kind::wayland, true, false, true},
+                        {Kind::wayland, false, false, true}};
+    for (const Row& row : rows) {
+        AppEnvironmentParts p = parts();
+        p.displaySession = DisplaySession(row.session);
+        build(std::move(p));
+        syntheticInput.setTrusted(row.trusted);
+        env->start();
+        OnboardingModel model(*env);
+        EXPECT_EQ(model.step2Done(), row.step2Done) << int(row.session) << row.trusted;
+        EXPECT_EQ(model.waylandSession(), row.wayland);
+    }
+}
+
 TEST_F(OnboardingModelTest, UnreadableHistoryCountsAsEmpty) {
     build();
     storeText(QStringLiteral("a"));

@@ -425,6 +425,43 @@ TEST(PasteboardWatcherTest, EditedUserListAppliesFromNextCopy) {
     EXPECT_EQ(f.pollOnce(), blocked(Decision::blockedExcludedApp));
 }
 
+// Where the front window need not be where a copy came from (a native window of a Wayland
+// session, unseen from XWayland), the copy is neither named after the front application nor
+// refused for it: an excluded front application must not swallow other programs' copies.
+// What the content itself says still refuses it.
+TEST(PasteboardWatcherTest, FrontApplicationThatIsNoSourceNeitherNamesNorRefuses) {
+    const App xterm{QStringLiteral("XTerm"), QStringLiteral("XTerm")};
+    struct Row {
+        const char* name;
+        bool frontIsSource;
+        std::optional<App> front;
+        Clipboard::Content clipboard;
+        Outcome expected;
+    };
+    const std::vector<Row> rows = {
+        {"X11: the excluded front application refuses", true, xterm, content({{kUtf8, "a"}}),
+         blocked(Decision::blockedExcludedApp)},
+        {"X11: the front application is named", true, kEditor, content({{kUtf8, "a"}}),
+         captured(textFrom("a", kEditor))},
+        {"Wayland: an excluded front application refuses nothing", false, xterm,
+         content({{kUtf8, "a"}}), captured(textFrom("a", std::nullopt))},
+        {"Wayland: no front application is named", false, kEditor, content({{kUtf8, "a"}}),
+         captured(textFrom("a", std::nullopt))},
+        {"Wayland: a password manager in front refuses nothing", false, kKeePassXC,
+         content({{kUtf8, "a"}}), captured(textFrom("a", std::nullopt))},
+        {"Wayland: the password-manager hint still refuses", false, kEditor,
+         content({{kUtf8, "geheim"}, {kHint, "secret"}}), blocked(Decision::blockedConcealed)},
+    };
+    for (const Row& row : rows) {
+        WatcherFixture f;
+        f.userExcluded = {QStringLiteral("XTerm")};
+        f.watcher.setFrontApplicationIsSource(row.frontIsSource);
+        f.windows.setFrontmostApplication(row.front);
+        f.clipboard.copyFromOtherProgram(row.clipboard);
+        EXPECT_EQ(f.pollOnce(), row.expected) << row.name;
+    }
+}
+
 TEST(PasteboardWatcherTest, RefusalsGoNowhereUntilHandlerSet) {
     FakeClipboard clipboard;
     FakeWindowSystem windows;

@@ -163,6 +163,19 @@ TEST_F(GeneralSettingsControllerTest, DirectPasteFollowsTheInputTrustAndOpensThe
     EXPECT_EQ(setup->showCount(), 1);
 }
 
+// XTest answers on XWayland, but the keystroke reaches X11 windows only: never "Aktiv" there.
+TEST_F(GeneralSettingsControllerTest, DirectPasteIsNotReadyInAWaylandSession) {
+    AppEnvironmentParts p = parts();
+    p.displaySession = DisplaySession(DisplaySession::Kind::wayland);
+    build(std::move(p));
+    tab = std::make_unique<GeneralSettingsController>(*env);
+    syntheticInput.setTrusted(true);
+    env->accessibilityPollTick();
+    EXPECT_TRUE(env->accessibilityGranted());
+    EXPECT_FALSE(tab->directPasteReady());
+    EXPECT_TRUE(tab->waylandSession());
+}
+
 TEST_F(GeneralSettingsControllerTest, TheLanguagePickerSwitchesTheProgramAndKeepsTheNames) {
     makeTab();
     const QStringList names{QStringLiteral("Deutsch"), QStringLiteral("English")};

@@ -133,7 +133,11 @@ Item {
                 RowLayout {
                     spacing: 6
                     Symbol { symbol: "exclamationmark.triangle.fill"; tint: root.orange }
-                    Label { text: root.t("XTest nicht verfügbar"); color: root.orange }
+                    Label {
+                        text: root.tab.waylandSession ? root.t("Nur in X11-Fenstern (Wayland-Sitzung)")
+                                                      : root.t("XTest nicht verfügbar")
+                        color: root.orange
+                    }
                 }
                 Button {
                     objectName: "openSetupButton"

@@ -41,6 +41,8 @@ Window {
         property int number: 1
         property bool done: false
         property string title
+        // What the step shows while not done.
+        property string pendingText: root.t("Ausstehend")
         default property alias body: bodyColumn.data
 
         Layout.fillWidth: true
@@ -86,7 +88,7 @@ Window {
                     }
                     Label {
                         visible: !card.done
-                        text: root.t("Ausstehend")
+                        text: card.pendingText
                         color: root.pendingColor
                         font.pixelSize: 11
                     }
@@ -148,21 +150,55 @@ Window {
             objectName: "step2"
             number: 2
             done: root.model.step2Done
-            title: root.t("Direktes Einfügen erlauben")
+            title: root.model.waylandSession ? root.t("Direktes Einfügen – nur in X11-Fenstern")
+                                             : root.t("Direktes Einfügen erlauben")
+            pendingText: root.model.waylandSession ? root.t("Eingeschränkt") : root.t("Ausstehend")
             Label {
-                visible: !root.model.step2Done
+                visible: !root.model.step2Done && !root.model.waylandSession
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 text: root.t("Damit ↩ den Inhalt direkt in deine App einfügt, braucht Tavrin eine X11-Sitzung mit XTest. Unter Wayland ohne XWayland landet die Auswahl nur in der Zwischenablage (dann selbst Strg+V drücken).")
             }
+            // In a Wayland session nothing here can be granted: the step says what reaches
+            // which windows, and what stands in for the hot key.
+            ColumnLayout {
+                objectName: "waylandNotes"
+                visible: root.model.waylandSession
+                Layout.fillWidth: true
+                spacing: 6
+                Repeater {
+                    model: [
+                        "Wayland-Sitzung: Tavrin läuft über XWayland und erreicht nur Programme mit X11-Fenstern.",
+                        "Geht in X11-Fenstern: Kopieren, direktes Einfügen mit ↩ und das Tastenkürzel.",
+                        "Geht nicht in Wayland-Fenstern: Das Tastenkürzel wirkt nicht, ↩ legt die Auswahl nur in die Zwischenablage (dann Strg+V drücken), und Kopien kommen erst an, wenn ein X11-Fenster den Fokus bekommt – nur die letzte.",
+                        "Woher eine Kopie stammt, ist hier unbekannt: Ausgeschlossene Apps wirken nicht, Passwort-Manager nur, wenn sie ihre Kopien als vertraulich markieren.",
+                        "Statt des Tastenkürzels: Ein Kürzel deines Desktops für den Befehl „tavrin“ öffnet das Panel des laufenden Tavrin."
+                    ]
+                    Label {
+                        required property string modelData
+                        required property int index
+                        objectName: "waylandNote" + index
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        text: root.t(modelData)
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    font.pixelSize: 11
+                    opacity: 0.7
+                    text: root.t("Alles davon geht in einer X11-Sitzung.")
+                }
+            }
             Button {
-                visible: !root.model.step2Done
+                visible: !root.model.step2Done && !root.model.waylandSession
                 Layout.alignment: Qt.AlignHCenter
                 text: root.t("Erneut prüfen")
                 onClicked: root.model.checkPermissionAgain()
             }
             Label {
-                visible: !root.model.step2Done
+                visible: !root.model.step2Done && !root.model.waylandSession
                 Layout.fillWidth: true
                 wrapMode: Text.WordWrap
                 font.pixelSize: 11
