@@ -26,15 +26,24 @@ public:
     // `selection` as xclip names it: "clipboard" or "primary".
     explicit XclipOwner(const QByteArray& text,
                         const QString& selection = QStringLiteral("clipboard"))
-        : XclipOwner({}, text, selection) {}
+        : XclipOwner({}, text, selection, Waiting::runningEvents) {}
+
+    // As the constructor, but waits without running the event loop: this program hears of the
+    // copy, and of an owner that left before it, only when its event loop next runs, as a busy
+    // program does.
+    static std::unique_ptr<XclipOwner> withoutEvents(const QByteArray& text) {
+        return std::unique_ptr<XclipOwner>(new XclipOwner(
+            {}, text, QStringLiteral("clipboard"), Waiting::blocking));
+    }
 
     // Serves the bytes of the file at `path` under the X target `target` (UTF8_STRING, or a
     // MIME name such as "image/png"); the bytes never pass through this process.
     static std::unique_ptr<XclipOwner> servingFile(
         const QString& path, const QString& target = QStringLiteral("UTF8_STRING"),
         const QString& selection = QStringLiteral("clipboard")) {
-        return std::unique_ptr<XclipOwner>(new XclipOwner(
-            {QStringLiteral("-t"), target, QStringLiteral("-i"), path}, QByteArray(), selection));
+        return std::unique_ptr<XclipOwner>(
+            new XclipOwner({QStringLiteral("-t"), target, QStringLiteral("-i"), path}, QByteArray(),
+                           selection, Waiting::runningEvents));
     }
 
     // Serves `size` bytes of the letter "a" as a text, written a megabyte at a time to a file of
@@ -84,7 +93,10 @@ public:
     }
 
 private:
-    XclipOwner(const QStringList& arguments, const QByteArray& input, const QString& selection) {
+    enum class Waiting { runningEvents, blocking };
+
+    XclipOwner(const QStringList& arguments, const QByteArray& input, const QString& selection,
+               Waiting waiting) {
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("xclip"),
                         QStringList{QStringLiteral("-selection"), selection,
@@ -96,12 +108,21 @@ private:
         m_process.write(input);
         m_process.closeWriteChannel();
         // xclip says it waits for requests once it owns the selection.
-        m_ready = runEventsUntil(
-            [this] {
-                m_stderr += m_process.readAllStandardError();
-                return m_stderr.contains("Waiting for selection requests");
-            },
-            5000);
+        const auto owns = [this] {
+            m_stderr += m_process.readAllStandardError();
+            return m_stderr.contains("Waiting for selection requests");
+        };
+        if (waiting == Waiting::runningEvents) {
+            m_ready = runEventsUntil(owns, 5000);
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            while (!owns() && clock.elapsed() < 5000) {
+                m_process.waitForReadyRead(
+                    static_cast<int>(std::max<qint64>(1, 5000 - clock.elapsed())));
+            }
+            m_ready = owns();
+        }
         m_owning.start();
     }
 
