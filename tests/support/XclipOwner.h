@@ -18,11 +18,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 class XclipOwner {
 public:
-    // Waits up to five seconds for xclip to own the selection; isReady() says whether it does.
+    // Waits until xclip owns the selection or has ended; isReady() says whether it owns it.
     // `selection` as xclip names it: "clipboard" or "primary".
     explicit XclipOwner(const QByteArray& text,
                         const QString& selection = QStringLiteral("clipboard"))
@@ -107,22 +108,25 @@ private:
         }
         m_process.write(input);
         m_process.closeWriteChannel();
-        // xclip says it waits for requests once it owns the selection.
+        // xclip says it waits for requests once it owns the selection, which it takes only
+        // after reading all of its input. For a file of hundreds of megabytes on a busy machine
+        // that takes no time one could name, so the wait ends on xclip's word or its end; the
+        // test's own time limit bounds a hang.
         const auto owns = [this] {
             m_stderr += m_process.readAllStandardError();
             return m_stderr.contains("Waiting for selection requests");
         };
+        const auto settled = [&] { return owns() || m_process.state() == QProcess::NotRunning; };
         if (waiting == Waiting::runningEvents) {
-            m_ready = runEventsUntil(owns, 5000);
+            runEventsUntil(settled, std::numeric_limits<int>::max());
         } else {
-            QElapsedTimer clock;
-            clock.start();
-            while (!owns() && clock.elapsed() < 5000) {
-                m_process.waitForReadyRead(
-                    static_cast<int>(std::max<qint64>(1, 5000 - clock.elapsed())));
+            // xclip's word comes on stderr; its stdout goes nowhere.
+            m_process.setReadChannel(QProcess::StandardError);
+            while (!settled()) {
+                m_process.waitForReadyRead(-1);
             }
-            m_ready = owns();
         }
+        m_ready = owns();
         m_owning.start();
     }
 
