@@ -53,13 +53,15 @@ signals:
                         const QDBusVariant& value);
 };
 
-// A session bus of the test's own.
+// A session bus of the test's own. It starts no service of the machine's, so that an installed
+// desktop portal never answers in place of the stand-in or of its absence.
 class PrivateBus {
 public:
     PrivateBus() {
         m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-        m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
-                               QStringLiteral("--print-address=1")});
+        m_daemon.setArguments(
+            {QStringLiteral("--config-file=") + QStringLiteral(TAVRIN_TEST_SESSION_BUS_CONFIG),
+             QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         m_daemon.start();
         if (!m_daemon.waitForStarted(5000)) return;
         waitUntil([this] { return m_daemon.canReadLine(); }, 5000);
@@ -215,6 +217,14 @@ TEST_F(PortalColorSchemeSourceTest, WithoutAPortalThePaletteDecides) {
         ASSERT_TRUE(waitUntil([&] { return source.hasAnswered(); }));
         EXPECT_EQ(source.scheme(), dark ? ColorScheme::dark : ColorScheme::light);
     }
+}
+
+// An installed desktop portal is not started in place of the missing one.
+TEST_F(PortalColorSchemeSourceTest, ThePrivateBusStartsNoServiceOfTheMachine) {
+    const QDBusReply<QStringList> activatable =
+        bus->connect(QStringLiteral("lister")).interface()->activatableServiceNames();
+    ASSERT_TRUE(activatable.isValid()) << activatable.error().message().toStdString();
+    EXPECT_EQ(activatable.value().join(QLatin1Char(' ')).toStdString(), "org.freedesktop.DBus");
 }
 
 TEST_F(PortalColorSchemeSourceTest, WithoutABusThePaletteDecides) {

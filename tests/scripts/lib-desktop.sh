@@ -5,6 +5,10 @@
 # the wrapper exits, however it exits, the helper is stopped and reaped by its own id and the
 # wrapper's temporary file or folder is removed.
 #
+# Clean-up never changes the wrapper's exit status, the test's: what a desktop service of the
+# machine left in the temporary folder (the document portal's FUSE mount in a runtime folder) is
+# unmounted where it can be, and what still cannot be removed is named on stderr.
+#
 # The wrapper sets:
 #   desktop_service  the helper's process id, right after starting it with `&`
 #   desktop_temp     its temporary file or folder, right after making it
@@ -12,14 +16,33 @@
 desktop_service=""
 desktop_temp=""
 
+# desktop_unmount_under <folder>: lazily unmounts every mount at or below the folder, deepest
+# first (mountinfo's fifth field, spaces and the like written as octal escapes).
+desktop_unmount_under() {
+  local folder mount
+  folder=$(realpath -e -- "$1" 2>/dev/null) || return 0
+  awk -v folder="$folder" '$5 == folder || index($5, folder "/") == 1 { print $5 }' \
+    /proc/self/mountinfo | sort -r | while read -r mount; do
+    mount=$(printf '%b' "$mount")
+    fusermount3 -u -z "$mount" 2>/dev/null || fusermount -u -z "$mount" 2>/dev/null ||
+      umount -l -- "$mount" 2>/dev/null || true
+  done
+}
+
 desktop_cleanup() {
+  local status=$?
+  set +e
   if [[ -n "$desktop_service" ]]; then
-    kill "$desktop_service" 2>/dev/null || true
-    wait "$desktop_service" 2>/dev/null || true
+    kill "$desktop_service" 2>/dev/null
+    wait "$desktop_service" 2>/dev/null
   fi
   if [[ -n "$desktop_temp" ]]; then
-    rm -rf -- "$desktop_temp"
+    desktop_unmount_under "$desktop_temp"
+    if ! rm -rf -- "$desktop_temp" 2>/dev/null; then
+      echo "$(basename "$0"): left behind what could not be removed in $desktop_temp" >&2
+    fi
   fi
+  exit "$status"
 }
 trap desktop_cleanup EXIT
 

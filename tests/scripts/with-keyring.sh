@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a test program against a private Secret Service: its own D-Bus session and a
-# gnome-keyring daemon with a fresh, unlocked login keyring in a temporary HOME. Nothing of the
-# user's own session or keyring is touched; the temporary folder is removed and the daemon
-# stopped when the test ends. The test's exit status is passed on.
+# gnome-keyring daemon with a fresh, unlocked login keyring in a temporary HOME. The session
+# (session-bus.conf) starts no service of the machine's: the keyring is the one started here.
+# Nothing of the user's own session or keyring is touched; the temporary folder is removed and
+# the daemon stopped when the test ends. The test's exit status is passed on.
 #
 # Usage: with-keyring.sh <test-binary> [arguments...]
 set -euo pipefail
@@ -18,7 +19,7 @@ if [[ "${TAVRIN_KEYRING_SESSION:-}" != "1" ]]; then
   desktop_run env HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime" \
       XDG_DATA_HOME="$tmp/home/.local/share" XDG_CONFIG_HOME="$tmp/home/.config" \
       XDG_CACHE_HOME="$tmp/home/.cache" TAVRIN_KEYRING_SESSION=1 \
-      dbus-run-session -- "$0" "$@"
+      dbus-run-session --config-file="$here/session-bus.conf" -- "$0" "$@"
 fi
 
 # Inside the private session. The daemon runs in the foreground as our child so that it can be

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program on a private X server: Xvfb on a free display number (chosen by the server
 # itself, so parallel tests never collide), reachable only through its local socket, with its own
-# D-Bus session so that no bus daemon outlives the test. DISPLAY is exported for the test; the
+# D-Bus session (session-bus.conf: it starts no service of the machine's) so that no bus daemon
+# outlives the test. DISPLAY is exported for the test; the
 # server is stopped when the test ends and the test's exit status is passed on.
 #
 # Usage: with-xvfb.sh <test-binary> [arguments...]
@@ -32,7 +33,7 @@ fi
 export DISPLAY=":$display"
 
 if command -v dbus-run-session >/dev/null 2>&1; then
-  desktop_run dbus-run-session -- "$@"
+  desktop_run dbus-run-session --config-file="$here/session-bus.conf" -- "$@"
 else
   desktop_run "$@"
 fi

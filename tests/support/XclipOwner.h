@@ -18,23 +18,33 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 class XclipOwner {
 public:
-    // Waits up to five seconds for xclip to own the selection; isReady() says whether it does.
+    // Waits until xclip owns the selection or has ended; isReady() says whether it owns it.
     // `selection` as xclip names it: "clipboard" or "primary".
     explicit XclipOwner(const QByteArray& text,
                         const QString& selection = QStringLiteral("clipboard"))
-        : XclipOwner({}, text, selection) {}
+        : XclipOwner({}, text, selection, Waiting::runningEvents) {}
+
+    // As the constructor, but waits without running the event loop: this program hears of the
+    // copy, and of an owner that left before it, only when its event loop next runs, as a busy
+    // program does.
+    static std::unique_ptr<XclipOwner> withoutEvents(const QByteArray& text) {
+        return std::unique_ptr<XclipOwner>(new XclipOwner(
+            {}, text, QStringLiteral("clipboard"), Waiting::blocking));
+    }
 
     // Serves the bytes of the file at `path` under the X target `target` (UTF8_STRING, or a
     // MIME name such as "image/png"); the bytes never pass through this process.
     static std::unique_ptr<XclipOwner> servingFile(
         const QString& path, const QString& target = QStringLiteral("UTF8_STRING"),
         const QString& selection = QStringLiteral("clipboard")) {
-        return std::unique_ptr<XclipOwner>(new XclipOwner(
-            {QStringLiteral("-t"), target, QStringLiteral("-i"), path}, QByteArray(), selection));
+        return std::unique_ptr<XclipOwner>(
+            new XclipOwner({QStringLiteral("-t"), target, QStringLiteral("-i"), path}, QByteArray(),
+                           selection, Waiting::runningEvents));
     }
 
     // Serves `size` bytes of the letter "a" as a text, written a megabyte at a time to a file of
@@ -84,7 +94,10 @@ public:
     }
 
 private:
-    XclipOwner(const QStringList& arguments, const QByteArray& input, const QString& selection) {
+    enum class Waiting { runningEvents, blocking };
+
+    XclipOwner(const QStringList& arguments, const QByteArray& input, const QString& selection,
+               Waiting waiting) {
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("xclip"),
                         QStringList{QStringLiteral("-selection"), selection,
@@ -95,13 +108,25 @@ private:
         }
         m_process.write(input);
         m_process.closeWriteChannel();
-        // xclip says it waits for requests once it owns the selection.
-        m_ready = runEventsUntil(
-            [this] {
-                m_stderr += m_process.readAllStandardError();
-                return m_stderr.contains("Waiting for selection requests");
-            },
-            5000);
+        // xclip says it waits for requests once it owns the selection, which it takes only
+        // after reading all of its input. For a file of hundreds of megabytes on a busy machine
+        // that takes no time one could name, so the wait ends on xclip's word or its end; the
+        // test's own time limit bounds a hang.
+        const auto owns = [this] {
+            m_stderr += m_process.readAllStandardError();
+            return m_stderr.contains("Waiting for selection requests");
+        };
+        const auto settled = [&] { return owns() || m_process.state() == QProcess::NotRunning; };
+        if (waiting == Waiting::runningEvents) {
+            runEventsUntil(settled, std::numeric_limits<int>::max());
+        } else {
+            // xclip's word comes on stderr; its stdout goes nowhere.
+            m_process.setReadChannel(QProcess::StandardError);
+            while (!settled()) {
+                m_process.waitForReadyRead(-1);
+            }
+        }
+        m_ready = owns();
         m_owning.start();
     }
 
