@@ -264,10 +264,11 @@ public:
 
     // --- Capture and history actions ----------------------------------------------------
 
-    // Stores one accepted clipboard change as a clip, and has the clipboard keeper serve it once
-    // its owner leaves, unless it expires (sensitive, or forgetful mode). Sensitive plain text (by its settings)
+    // Stores one accepted clipboard change as a clip. Sensitive plain text (by its settings)
     // expires kSensitiveTextLifetime after capture, and in forgetful mode every clip after
-    // "forgetInterval" seconds, the earlier of the two winning. The clip goes through the
+    // "forgetInterval" seconds, the earlier of the two winning. A clip that does not expire is
+    // served again once the program that copied it leaves the clipboard (ClipboardKeeper);
+    // one that expires never is. The clip goes through the
     // capture save queue: stored now when the database takes it, else kept in memory and
     // tried again in capture order (see CaptureSaveQueue; historySaveFailing() tells when it
     // keeps failing). A failure is written as "Tavrin: Insert fehlgeschlagen: <description>".

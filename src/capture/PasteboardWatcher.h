@@ -76,9 +76,9 @@ public:
     // unless paused or suspended: notes the front application, asks the policy once and has the
     // content read within captureFormatLimits(). When the content arrives (within this call or
     // later): ignores an empty clipboard, skips the program's own writes, reports refused
-    // formats and excluded front applications to the blocked handler, and captures the rest: files (local file URLs only;
-    // then no image is read), else a PNG image (TIFF converted), the plain text and the RTF
-    // data. An image over its limit drops the whole change, as a clip would refuse it; a text
+    // formats and excluded front applications to the blocked handler, and captures the rest:
+    // files (local file URLs only; then no image is read), else a PNG image (TIFF converted),
+    // the plain text and the RTF data. An image over its limit drops the whole change, as a clip would refuse it; a text
     // or RTF over its limit is left out. A change with no text, no image and no files is
     // dropped without a callback.
     void poll();
