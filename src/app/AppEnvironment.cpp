@@ -10,6 +10,7 @@
 
 #include <AIService.h>
 #include <CaptureSaveQueue.h>
+#include <ClipboardKeeper.h>
 #include <VoiceTranscriber.h>
 #include <CloudProvider.h>
 #include <LocalModelProvider.h>
@@ -134,6 +135,13 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
             self->countBlockedCapture(decision);
         }
     });
+    m_keeper = std::make_unique<ClipboardKeeper>(*m_parts.clipboard);
+    // Both are owned here and the keeper goes first.
+    m_watcher->setOnPassed([this] {
+        if (m_keeper) {
+            m_keeper->forget();
+        }
+    });
 }
 
 AppEnvironment::~AppEnvironment() {
@@ -145,6 +153,7 @@ AppEnvironment::~AppEnvironment() {
     m_onboardingController.reset();
     m_panelController.reset();
     m_pasteStack.reset();
+    m_keeper.reset();
     m_watcher.reset();
     m_pasteService.reset();
     // Clips still waiting get one last try; what stays unsaved is reported.
@@ -344,6 +353,9 @@ void AppEnvironment::applyCaptureState() {
         m_watcher->startPolling(std::chrono::duration<double>(kPollInterval).count());
     }
     m_watcher->setPaused(m_captureMode == CaptureMode::off);
+    if (m_keeper && m_captureMode != CaptureMode::active) {
+        m_keeper->forget();
+    }
 }
 
 void AppEnvironment::beginMaskingReview() {

@@ -26,6 +26,7 @@
 class AIService;
 class AppDatabase;
 class CaptureSaveQueue;
+class ClipboardKeeper;
 class CloudProvider;
 class BoardStore;
 class ClipStore;
@@ -212,7 +213,8 @@ public:
     // The policy for one poll: the built-in refusals plus "excludedBundleIDs", read afresh.
     SensitiveContentPolicy capturePolicy() const;
     // Starts the watcher's polling every kPollInterval unless it polls already, then pauses it
-    // exactly when the capture mode is off.
+    // exactly when the capture mode is off. Outside the active mode the clipboard keeper
+    // forgets what it kept.
     void applyCaptureState();
 
     // Masking reviews on screen; while any is, the watcher is suspended.
@@ -267,7 +269,9 @@ public:
 
     // Stores one accepted clipboard change as a clip. Sensitive plain text (by its settings)
     // expires kSensitiveTextLifetime after capture, and in forgetful mode every clip after
-    // "forgetInterval" seconds, the earlier of the two winning. The clip goes through the
+    // "forgetInterval" seconds, the earlier of the two winning. A clip that does not expire is
+    // served again once the program that copied it leaves the clipboard (ClipboardKeeper);
+    // one that expires never is. The clip goes through the
     // capture save queue: stored now when the database takes it, else kept in memory and
     // tried again in capture order (see CaptureSaveQueue; historySaveFailing() tells when it
     // keeps failing). A failure is written as "Tavrin: Insert fehlgeschlagen: <description>".
@@ -367,6 +371,8 @@ private:
     // Stores captures into m_core's history; goes before it.
     std::unique_ptr<CaptureSaveQueue> m_captureSaves;
     std::unique_ptr<PasteboardWatcher> m_watcher;
+    // Serves the latest kept capture once its owner leaves the clipboard; gone with the watcher.
+    std::unique_ptr<ClipboardKeeper> m_keeper;
 
     std::unique_ptr<PasteStackController> m_pasteStack;
     std::unique_ptr<PanelController> m_panelController;

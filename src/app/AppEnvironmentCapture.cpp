@@ -6,6 +6,7 @@
 #include "TaskRunner.h"
 
 #include <CaptureSaveQueue.h>
+#include <ClipboardKeeper.h>
 #include <ClipItemFactory.h>
 #include <PasteService.h>
 #include <RecognizeText.h>
@@ -19,6 +20,9 @@
 void AppEnvironment::handleCapture(const CapturedContent& content) {
     std::optional<ClipItem> made = makeClipItem(content, now());
     if (!made) {
+        if (m_keeper) {
+            m_keeper->forget();
+        }
         return;
     }
     ClipItem item = std::move(*made);
@@ -43,6 +47,15 @@ void AppEnvironment::handleCapture(const CapturedContent& content) {
         const QDateTime forgetAt = now().addMSecs(intervalMs);
         if (!item.expiresAt || forgetAt < *item.expiresAt) {
             item.expiresAt = forgetAt;
+        }
+    }
+
+    // A clip that expires is not kept on the clipboard past its owner.
+    if (m_keeper) {
+        if (item.expiresAt) {
+            m_keeper->forget();
+        } else {
+            m_keeper->keep(content);
         }
     }
 

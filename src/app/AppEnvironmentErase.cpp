@@ -6,6 +6,7 @@
 #include "RepeatingTimer.h"
 
 #include <CaptureSaveQueue.h>
+#include <ClipboardKeeper.h>
 #include <LocalModelProvider.h>
 #include <VoiceTranscriber.h>
 #include <LoginItem.h>
@@ -13,6 +14,7 @@
 #include <PasteboardWatcher.h>
 
 void AppEnvironment::stopWatcherAndTimers() {
+    m_keeper.reset();
     if (m_watcher) {
         m_watcher->stopPolling();
         m_watcher.reset();

@@ -8,6 +8,7 @@
 #include "LaunchSequence.h"
 #include "QtTaskRunner.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 
 #include <AppDatabase.h>
 #include <LlamaRuntime.h>
@@ -248,6 +249,12 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // "Tavrin beenden" and the signals that end a desktop program end it alike: the event loop
+    // returns, and the environment stores the clips still waiting as it goes. Installed before
+    // the environment is made, so a second signal while it goes does not cut that short.
+    const auto quitProgram = [] { QCoreApplication::quit(); };
+    TerminationSignals terminationSignals([quitProgram](int) { quitProgram(); });
+
     QtClipboard clipboard;
     X11WindowSystem windowSystem;
     XTestSyntheticInput syntheticInput;
@@ -412,7 +419,7 @@ int main(int argc, char** argv) {
     privacyDesktop.storageFolder = AppDatabase::appSupportDirectory(*paths);
     settingsWindow.privacyTab().setDesktop(privacyDesktop);
     TrayController tray(environment, windowSystem, hotKeys,
-                        {[&] { settingsWindow.show(); }, [] { QCoreApplication::quit(); }, {}});
+                        {[&] { settingsWindow.show(); }, quitProgram, {}});
     tray.show();
 
     LaunchSequence::Steps steps;

@@ -28,7 +28,8 @@ PasteboardWatcher::PasteboardWatcher(Clipboard& clipboard, WindowSystem& windowS
       m_lastChangeCount(clipboard.changeCount()),
       m_policyProvider(std::move(policyProvider)),
       m_onCapture(std::move(onCapture)),
-      m_onBlocked([](SensitiveContentPolicy::CaptureDecision) {}) {}
+      m_onBlocked([](SensitiveContentPolicy::CaptureDecision) {}),
+      m_onPassed([] {}) {}
 
 PasteboardWatcher::~PasteboardWatcher() {
     stopPolling();
@@ -36,6 +37,10 @@ PasteboardWatcher::~PasteboardWatcher() {
 
 void PasteboardWatcher::setOnBlocked(BlockedHandler onBlocked) {
     m_onBlocked = std::move(onBlocked);
+}
+
+void PasteboardWatcher::setOnPassed(PassedHandler onPassed) {
+    m_onPassed = std::move(onPassed);
 }
 
 void PasteboardWatcher::startPolling(double intervalSeconds) {
@@ -81,6 +86,7 @@ void PasteboardWatcher::poll() {
     }
     m_lastChangeCount = m_clipboard.changeCount();
     if (m_isPaused || m_isSuspended) {
+        m_onPassed();
         return;
     }
 
@@ -106,17 +112,23 @@ void PasteboardWatcher::poll() {
 void PasteboardWatcher::handleContent(const Clipboard::Content& content,
                                       const std::optional<WindowSystem::Application>& front,
                                       const SensitiveContentPolicy& policy) {
+    if (content.isEmpty()) {
+        return;
+    }
     const QSet<QString> types(content.types.cbegin(), content.types.cend());
     const std::optional<QString> frontAppID = front ? front->identifier : std::nullopt;
 
     switch (policy.decide(types, frontAppID)) {
     case SensitiveContentPolicy::CaptureDecision::skipInternal:
+        m_onPassed();
         return;
     case SensitiveContentPolicy::CaptureDecision::blockedConcealed:
         m_onBlocked(SensitiveContentPolicy::CaptureDecision::blockedConcealed);
+        m_onPassed();
         return;
     case SensitiveContentPolicy::CaptureDecision::blockedExcludedApp:
         m_onBlocked(SensitiveContentPolicy::CaptureDecision::blockedExcludedApp);
+        m_onPassed();
         return;
     case SensitiveContentPolicy::CaptureDecision::allow:
         break;
@@ -132,6 +144,7 @@ void PasteboardWatcher::handleContent(const Clipboard::Content& content,
     } else {
         captured.pngImageData = readImagePNG(content);
         if (!captured.pngImageData && isImageOverLimit(content)) {
+            m_onPassed();
             return;
         }
     }
@@ -139,6 +152,7 @@ void PasteboardWatcher::handleContent(const Clipboard::Content& content,
     captured.rtfData = content.dataFor(QString::fromLatin1(Clipboard::kRtfType));
 
     if (!captured.plainText && !captured.pngImageData && captured.fileURLs.isEmpty()) {
+        m_onPassed();
         return;
     }
     if (m_onCapture) {

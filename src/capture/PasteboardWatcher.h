@@ -37,6 +37,7 @@ public:
     using PolicyProvider = std::function<SensitiveContentPolicy()>;
     using CaptureHandler = std::function<void(const CapturedContent&)>;
     using BlockedHandler = std::function<void(SensitiveContentPolicy::CaptureDecision)>;
+    using PassedHandler = std::function<void()>;
 
     // Takes in the clipboard's current change count. Not polling, not paused, not suspended;
     // refusals go nowhere until setOnBlocked().
@@ -49,6 +50,10 @@ public:
 
     // Receives every refused change, only ever with blockedConcealed or blockedExcludedApp.
     void setOnBlocked(BlockedHandler onBlocked);
+    // Receives every change taken in that ends without a capture: while paused or suspended,
+    // the program's own write, a refused change, a content that makes no clip. Not a change
+    // that left the clipboard empty (its owner left; nothing new was copied).
+    void setOnPassed(PassedHandler onPassed);
 
     // Watches: polls at every change notice of the clipboard and every `intervalSeconds` on the
     // main thread's event loop, replacing a running timer.
@@ -78,12 +83,12 @@ public:
     // One look at the clipboard. Costs one change-count read when nothing changed. Otherwise,
     // unless paused or suspended: notes the front application (while it counts as the source),
     // asks the policy once and has the content read within captureFormatLimits(). When the
-    // content arrives (within this call or later): skips the program's own writes, reports
-    // refused formats and excluded front applications to the blocked handler, and captures the
-    // rest: files (local file URLs only; then no image is read), else a PNG image (TIFF
-    // converted), the plain text and the RTF data. An image over its limit drops the whole
-    // change, as a clip would refuse it; a text or RTF over its limit is left out. A change with
-    // no text, no image and no files is dropped without a callback.
+    // content arrives (within this call or later): ignores an empty clipboard, skips the
+    // program's own writes, reports refused formats and excluded front applications to the
+    // blocked handler, and captures the rest: files (local file URLs only; then no image is
+    // read), else a PNG image (TIFF converted), the plain text and the RTF data. An image over
+    // its limit drops the whole change, as a clip would refuse it; a text or RTF over its limit
+    // is left out. A change with no text, no image and no files is dropped without a callback.
     void poll();
 
     // The formats the watcher reads and the most bytes each may have: the history's limits for
@@ -118,6 +123,7 @@ private:
     PolicyProvider m_policyProvider;
     CaptureHandler m_onCapture;
     BlockedHandler m_onBlocked;
+    PassedHandler m_onPassed;
     // Expires with the watcher, so that a late read's answer finds it gone.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -6,7 +6,8 @@ namespace {
 
 using Keystroke = PasteKeystrokes::Keystroke;
 
-// Window classes in lower case. Only programs that do not paste with Ctrl+V are listed.
+// Window classes in lower case. Only programs that do not paste with Ctrl+V are listed, all of
+// them terminal emulators.
 const QHash<QString, Keystroke>& table() {
     static const QHash<QString, Keystroke> kTable = [] {
         QHash<QString, Keystroke> table;
@@ -35,6 +36,10 @@ Keystroke PasteKeystrokes::forWindowClass(const std::optional<QString>& windowCl
         return Keystroke::controlV;
     }
     return table().value(windowClass->toLower(), Keystroke::controlV);
+}
+
+bool PasteKeystrokes::isTerminal(const std::optional<QString>& windowClass) {
+    return windowClass && table().contains(windowClass->toLower());
 }
 
 bool PasteKeystrokes::pastesPrimarySelection(Keystroke keystroke) {

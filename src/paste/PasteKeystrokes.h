@@ -23,6 +23,10 @@ public:
     // table and for a window without a class.
     static Keystroke forWindowClass(const std::optional<QString>& windowClass);
 
+    // Whether a window of `windowClass` is a terminal emulator: every class of the table is one.
+    // A terminal hands what is pasted to the program running in it as typed text.
+    static bool isTerminal(const std::optional<QString>& windowClass);
+
     // Whether `keystroke` pastes the PRIMARY selection rather than the clipboard.
     static bool pastesPrimarySelection(Keystroke keystroke);
 

@@ -1,6 +1,7 @@
 #include "PasteService.h"
 
 #include "PasteKeystrokes.h"
+#include "ShellQuoting.h"
 
 #include <TemplateFields.h>
 
@@ -27,10 +28,18 @@ QByteArray uriListLine(const QUrl& url) {
     return url.toEncoded() + "\r\n";
 }
 
-Clipboard::Content clipboardContent(const ClipItem& item, bool asPlainText) {
+Clipboard::Content clipboardContent(const ClipItem& item, bool asPlainText, bool intoTerminal) {
     const QString utf8Type = QString::fromLatin1(Clipboard::kPlainTextUtf8Type);
     const QString uriListType = QString::fromLatin1(Clipboard::kUriListType);
     Clipboard::Content content;
+    if (item.kind == ClipItemKind::file && intoTerminal) {
+        // A terminal types what it pastes: the paths, as the shell there reads them back.
+        if (!item.fileURLs.isEmpty()) {
+            content.setData(utf8Type, ShellQuoting::quotedPaths(item.fileURLs).toUtf8());
+        }
+        content.setData(internalMarkerType(), kMarkerValue);
+        return content;
+    }
     if (item.kind == ClipItemKind::file) {
         // The X11 clipboard holds one item: the file list and the marker share it.
         QByteArray list;
@@ -235,7 +244,16 @@ void PasteService::continueWithClipboard(std::optional<Clipboard::Content> conte
         m_saved.clipboard = makePasteboardSnapshot(*content);
     }
 
-    const bool written = write(copy, pending.asPlainText);
+    const std::optional<Target> keyTarget =
+        pending.target ? pending.target : m_windowSystem.frontmostWindow();
+    std::optional<QString> windowClass;
+    if (keyTarget) {
+        if (const auto application = m_windowSystem.applicationOf(*keyTarget)) {
+            windowClass = application->identifier;
+        }
+    }
+    pending.intoTerminal = PasteKeystrokes::isTerminal(windowClass);
+    const bool written = writeTo(m_clipboard, copy, pending.asPlainText, pending.intoTerminal);
     m_writtenChangeCount = m_clipboard.changeCount();
     if (!written) {
         finishWaitingPaste(PasteOutcome::failed);
@@ -256,14 +274,6 @@ void PasteService::continueWithClipboard(std::optional<Clipboard::Content> conte
         return;
     }
 
-    const std::optional<Target> keyTarget =
-        pending.target ? pending.target : m_windowSystem.frontmostWindow();
-    std::optional<QString> windowClass;
-    if (keyTarget) {
-        if (const auto application = m_windowSystem.applicationOf(*keyTarget)) {
-            windowClass = application->identifier;
-        }
-    }
     pending.keystroke = PasteKeystrokes::forWindowClass(windowClass);
     if (!PasteKeystrokes::pastesPrimarySelection(pending.keystroke)) {
         sendKeyOfPendingPaste();
@@ -298,7 +308,8 @@ void PasteService::continueWithPrimary(std::optional<Clipboard::Content> content
             m_saved.primary = std::move(snapshot);
         }
     }
-    const bool onPrimary = writeTo(*primary, pending.item, pending.asPlainText);
+    const bool onPrimary =
+        writeTo(*primary, pending.item, pending.asPlainText, pending.intoTerminal);
     m_primaryWrittenChangeCount = primary->changeCount();
     if (!onPrimary) {
         finishWaitingPaste(PasteOutcome::writtenOnly);
@@ -391,18 +402,19 @@ void PasteService::restoreAfterDelay(Saved saved) {
 bool PasteService::write(const ClipItem& item, bool asPlainText) {
     // Not recorded as the paste's own write: a write of its own (the paste stack) while a
     // restore is pending keeps that restore from putting older content over it.
-    return writeTo(m_clipboard, item, asPlainText);
+    return writeTo(m_clipboard, item, asPlainText, false);
 }
 
 bool PasteService::writeWithPrimary(const ClipItem& item, bool asPlainText) {
     const bool written = write(item, asPlainText);
     if (Clipboard* const primary = m_clipboard.primarySelection()) {
-        writeTo(*primary, item, asPlainText);
+        writeTo(*primary, item, asPlainText, false);
     }
     return written;
 }
 
-bool PasteService::writeTo(Clipboard& selection, const ClipItem& item, bool asPlainText) {
-    selection.write(clipboardContent(item, asPlainText));
+bool PasteService::writeTo(Clipboard& selection, const ClipItem& item, bool asPlainText,
+                           bool intoTerminal) {
+    selection.write(clipboardContent(item, asPlainText, intoTerminal));
     return selection.read().dataFor(internalMarkerType()) == kMarkerValue;
 }

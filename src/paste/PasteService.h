@@ -23,6 +23,9 @@
 // Ctrl+V, a terminal's Ctrl+Shift+V or Shift+Insert) once it is there, and, when asked to, puts
 // the clipboard's previous content back one second later.
 //
+// A file clip pasted into a terminal goes out as its paths, each quoted for a POSIX shell
+// (ShellQuoting), as plain text only; every other window gets the file list as text/uri-list.
+//
 // A window that pastes with Shift+Insert pastes the PRIMARY selection: the clip then goes on
 // PRIMARY too, and PRIMARY's previous content comes back with the clipboard's (PRIMARY is
 // emptied when nothing was selected before). Where the desktop has no PRIMARY, such a window
@@ -131,6 +134,8 @@ private:
         // gives the text of {zwischenablage}).
         bool savesClipboard = false;
         Keystroke keystroke = Keystroke::controlV;  // known once PRIMARY is awaited
+        // Whether the window the clip goes to is a terminal (known once the clip is written).
+        bool intoTerminal = false;
     };
     // A read of a selection whose answer has not come yet.
     struct Read {
@@ -153,8 +158,10 @@ private:
     // Ends the paste that is waiting for its content or its window.
     void finishWaitingPaste(PasteOutcome outcome);
     void restoreAfterDelay(Saved saved);
-    // Writes `item` as write() does to `selection`; returns whether it holds the marked write.
-    static bool writeTo(Clipboard& selection, const ClipItem& item, bool asPlainText);
+    // Writes `item` as write() does to `selection`, for a terminal (`intoTerminal`) a file list
+    // as its shell-quoted paths in plain text instead; returns whether it holds the marked write.
+    static bool writeTo(Clipboard& selection, const ClipItem& item, bool asPlainText,
+                        bool intoTerminal);
     // Cancels the waiting step and the pending restore of an earlier paste; returns that
     // paste's completion when it had not ended yet.
     Completion cancelEarlierPaste();

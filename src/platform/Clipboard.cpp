@@ -9,29 +9,51 @@ Clipboard* Clipboard::primarySelection() {
 }
 
 int Clipboard::addChangeHandler(ChangeHandler onChange) {
-    const int key = m_nextChangeHandlerKey++;
-    m_changeHandlers.emplace_back(key, std::move(onChange));
+    return addHandler(Notice::change, std::move(onChange));
+}
+
+int Clipboard::addAbandonHandler(ChangeHandler onAbandoned) {
+    return addHandler(Notice::abandon, std::move(onAbandoned));
+}
+
+int Clipboard::addHandler(Notice notice, ChangeHandler handler) {
+    const int key = m_nextHandlerKey++;
+    m_handlers.push_back(Handler{key, notice, std::move(handler)});
     return key;
 }
 
 void Clipboard::removeChangeHandler(int key) {
-    std::erase_if(m_changeHandlers, [key](const auto& entry) { return entry.first == key; });
+    std::erase_if(m_handlers, [key](const Handler& entry) { return entry.key == key; });
+}
+
+void Clipboard::removeAbandonHandler(int key) {
+    removeChangeHandler(key);
 }
 
 void Clipboard::notifyChanged() {
+    notify(Notice::change);
+}
+
+void Clipboard::notifyAbandoned() {
+    notify(Notice::abandon);
+}
+
+void Clipboard::notify(Notice notice) {
     // By key, as the list may change under a handler: a removed handler is skipped, one added
     // meanwhile waits for the next notice.
     std::vector<int> keys;
-    keys.reserve(m_changeHandlers.size());
-    for (const auto& entry : m_changeHandlers) {
-        keys.push_back(entry.first);
+    keys.reserve(m_handlers.size());
+    for (const Handler& entry : m_handlers) {
+        if (entry.notice == notice) {
+            keys.push_back(entry.key);
+        }
     }
     for (const int key : keys) {
-        const auto found = std::find_if(m_changeHandlers.cbegin(), m_changeHandlers.cend(),
-                                        [key](const auto& entry) { return entry.first == key; });
-        if (found != m_changeHandlers.cend()) {
+        const auto found = std::find_if(m_handlers.cbegin(), m_handlers.cend(),
+                                        [key](const Handler& entry) { return entry.key == key; });
+        if (found != m_handlers.cend()) {
             // A copy: the handler may remove itself while it runs.
-            const ChangeHandler handler = found->second;
+            const ChangeHandler handler = found->handler;
             handler();
         }
     }

@@ -102,6 +102,16 @@ public:
     // key is ignored.
     void removeChangeHandler(int key);
 
+    // Calls `onAbandoned` on the main thread when the clipboard was left without an owner: the
+    // owning program exited (or lost its connection to the desktop), or gave the clipboard up
+    // without a new content. Never while an owner holds it: not for a change of owner, nor for
+    // a notice that comes after another program took the clipboard. This program giving it up
+    // by an empty write() counts as well. Comes beside the change notice of the same change, in
+    // either order. Returns the key that removes it (removeAbandonHandler()). Nothing is ever
+    // called where the desktop does not tell why an owner left (the default).
+    int addAbandonHandler(ChangeHandler onAbandoned);
+    void removeAbandonHandler(int key);
+
     // The current content, copied out at once. Empty when the clipboard is empty.
     virtual Content read() const = 0;
 
@@ -132,8 +142,19 @@ protected:
     // Calls the change handlers in the order they were added; for implementations, after the
     // change count rose. A handler may add or remove handlers.
     void notifyChanged();
+    // The same for the abandon handlers; for implementations, once the clipboard has no owner.
+    void notifyAbandoned();
 
 private:
-    std::vector<std::pair<int, ChangeHandler>> m_changeHandlers;
-    int m_nextChangeHandlerKey = 1;
+    enum class Notice { change, abandon };
+    struct Handler {
+        int key = 0;
+        Notice notice = Notice::change;
+        ChangeHandler handler;
+    };
+    int addHandler(Notice notice, ChangeHandler handler);
+    void notify(Notice notice);
+
+    std::vector<Handler> m_handlers;
+    int m_nextHandlerKey = 1;
 };

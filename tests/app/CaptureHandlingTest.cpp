@@ -1,9 +1,12 @@
 #include "AppTestSupport.h"
 
+#include <PasteboardSnapshot.h>
 #include <PasteboardWatcher.h>
 #include <SettingsStore.h>
 
 #include <QSignalSpy>
+
+#include <functional>
 
 namespace {
 
@@ -193,6 +196,93 @@ TEST_F(AppEnvironmentTest, copiesInAWaylandSessionCarryNoSourceApplication) {
             EXPECT_EQ(stored.sourceAppBundleID, std::nullopt);
             EXPECT_EQ(stored.sourceAppName, std::nullopt);
         }
+    }
+}
+
+// Once the program that copied leaves the clipboard, the clipboard serves the latest capture
+// again, marked, and it is not captured a second time; a change that is not stored for good
+// (refused, captured while capture is off or forgetful, a secret that expires) is served no
+// more, and no older capture stands in for it.
+TEST_F(AppEnvironmentTest, clipboardKeepsTheLatestStoredCopyAfterItsOwnerLeaves) {
+    const auto copy = [this](const QByteArray& text, bool passwordHint = false) {
+        Clipboard::Content copied;
+        copied.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type), text);
+        if (passwordHint) {
+            copied.setData(QString::fromLatin1(Clipboard::kPasswordManagerHintType), "secret");
+        }
+        clipboard.copyFromOtherProgram(copied);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(AppEnvironment&)> copies;
+        std::optional<QByteArray> served;  // none: the clipboard stays empty
+        qint64 rows;
+    };
+    const Case cases[] = {
+        {"ordinary copy", [&](AppEnvironment&) { copy("Treffen um drei"); }, "Treffen um drei", 1},
+        {"two copies: the latest",
+         [&](AppEnvironment&) {
+             copy("erste");
+             copy("zweite");
+         },
+         "zweite", 2},
+        {"password manager hint",
+         [&](AppEnvironment&) {
+             copy("Treffen um drei");
+             copy("Sommer2026!Berg", true);
+         },
+         std::nullopt, 1},
+        {"excluded application",
+         [&](AppEnvironment& e) {
+             copy("Treffen um drei");
+             e.settings().setExcludedBundleIDs({QStringLiteral("Kalender")});
+             windowSystem.setFrontmostApplication(
+                 WindowSystem::Application{QStringLiteral("Kalender"), std::nullopt});
+             copy("geheimer Termin");
+         },
+         std::nullopt, 1},
+        {"secret that expires",
+         [&](AppEnvironment& e) {
+             e.settings().setPasswordAutoDelete(true);
+             copy("Sommer2026!Berg");
+         },
+         std::nullopt, 1},
+        {"forgetful mode",
+         [&](AppEnvironment& e) {
+             e.setCaptureMode(CaptureMode::forgetful);
+             copy("Treffen um drei");
+         },
+         std::nullopt, 1},
+        {"capture off",
+         [&](AppEnvironment& e) {
+             copy("Treffen um drei");
+             e.setCaptureMode(CaptureMode::off);
+             copy("nicht erfasst");
+         },
+         std::nullopt, 1},
+        {"capture turned off after the copy",
+         [&](AppEnvironment& e) {
+             copy("Treffen um drei");
+             e.setCaptureMode(CaptureMode::off);
+         },
+         std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        settingsBackend.removeAll();
+        windowSystem.setFrontmostApplication(std::nullopt);
+        clipboard.ownerExits();
+        AppEnvironment& e = build();
+        e.start();
+        c.copies(e);
+        clipboard.ownerExits();
+        const Clipboard::Content after = clipboard.current();
+        EXPECT_EQ(after.dataFor(QString::fromLatin1(Clipboard::kPlainTextUtf8Type)), c.served)
+            << c.name;
+        if (c.served) {
+            EXPECT_EQ(after.dataFor(internalMarkerType()), QByteArray(kInternalMarkerValue))
+                << c.name;
+        }
+        EXPECT_EQ(rowCount(), c.rows) << c.name;
     }
 }
 

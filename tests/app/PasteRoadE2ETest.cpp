@@ -2,7 +2,8 @@
 // the environment built from the X11 parts captures a text another process copies, and the
 // panel's paste path pastes that stored clip into the window the user came from, with the
 // clipboard from before the paste put back afterwards; and the same road into a real terminal
-// (xterm), which pastes with its own keystroke from the PRIMARY selection.
+// (xterm), which pastes with its own keystroke from the PRIMARY selection, and gets a file clip
+// as shell-quoted paths. A copy outlives the program that made it.
 //
 // Prints the time from the copy to the stored row, from paste() to the text in the target
 // window, and from the key to the restore (not asserted; figures for the closing note).
@@ -22,6 +23,7 @@
 #include <linux/XInput2KeyWatcher.h>
 #include <linux/XTestSyntheticInput.h>
 
+#include <ImageFixtures.h>
 #include <QtApplicationEnvironment.h>
 #include <X11TestSupport.h>
 #include <XclipOwner.h>
@@ -110,12 +112,17 @@ protected:
         return utf8 ? utf8 : content.dataFor(QString::fromLatin1(Clipboard::kPlainTextType));
     }
 
-    // What `selection` ("clipboard" or "primary") offers as text, read by another program
-    // (xclip) while the event loop runs, so this process can answer when it owns the selection.
-    static std::optional<QByteArray> selectionText(const QString& selection) {
+    // What `selection` ("clipboard" or "primary") offers as text (or under the X target
+    // `target`), read by another program (xclip) while the event loop runs, so this process can
+    // answer when it owns the selection.
+    static std::optional<QByteArray> selectionText(const QString& selection,
+                                                   const QString& target = {}) {
         QProcess xclip;
-        xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                              selection});
+        QStringList arguments = {QStringLiteral("-o"), QStringLiteral("-selection"), selection};
+        if (!target.isEmpty()) {
+            arguments << QStringLiteral("-t") << target;
+        }
+        xclip.start(QStringLiteral("xclip"), arguments);
         if (!runEventsUntil([&] { return xclip.state() == QProcess::NotRunning; }, 5000)) {
             xclip.kill();
             xclip.waitForFinished(2000);
@@ -211,6 +218,49 @@ TEST_F(PasteRoadE2ETest, CopiedTextIsStoredAndPastedBackIntoTheWindowTheUserCame
     EXPECT_EQ(target.text(), pastedText);
 }
 
+// The program that copied quits: the clipboard still pastes what it copied, text and image
+// alike, served by this program once the owner is gone (never while it still holds the
+// clipboard), and that is no new copy.
+TEST_F(PasteRoadE2ETest, CopyOutlivesTheProgramThatCopiedIt) {
+    const QString text = QStringLiteral("Grüße, auch nach dem Schließen");
+    std::unique_ptr<XclipOwner> textCopy;
+    ASSERT_TRUE(copyAndWaitForStoredClip(text, textCopy));
+    // xclip still owns the clipboard: its content, unmarked.
+    EXPECT_EQ(m_clipboard.read().dataFor(internalMarkerType()), std::nullopt);
+    textCopy->stop();
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return m_clipboard.read().dataFor(internalMarkerType()).has_value(); }, 5000))
+        << "the clipboard was left empty";
+    EXPECT_EQ(selectionText(QStringLiteral("clipboard")), text.toUtf8());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString imagePath = folder.filePath(QStringLiteral("bild.png"));
+    const QByteArray png = pngImage(64, 48);
+    {
+        QFile file(imagePath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(png), png.size());
+    }
+    const qint64 bumpBefore = m_env->captureBump();
+    std::unique_ptr<XclipOwner> imageCopy =
+        XclipOwner::servingFile(imagePath, QStringLiteral("image/png"));
+    ASSERT_TRUE(imageCopy->isReady());
+    ASSERT_TRUE(runEventsUntil([&] { return m_env->captureBump() > bumpBefore; }, 5000));
+    imageCopy->stop();
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            return m_clipboard.read().dataFor(QString::fromLatin1(Clipboard::kPngType)) == png;
+        },
+        5000))
+        << "the image was not served again";
+    EXPECT_EQ(selectionText(QStringLiteral("clipboard"), QStringLiteral("image/png")), png);
+
+    // What was served is not captured again.
+    runEventsFor(int(2 * AppEnvironment::kPollInterval.count()) + 100);
+    EXPECT_EQ(m_env->store().clipCount(), 2);
+}
+
 TEST_F(PasteRoadE2ETest, ClipPastedIntoXtermArrivesAndBothSelectionsComeBack) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -288,6 +338,37 @@ TEST_F(PasteRoadE2ETest, ClipPastedIntoXtermArrivesAndBothSelectionsComeBack) {
     EXPECT_TRUE(runEventsUntil([&] { return !m_env->pasteService().hasPendingRestore(); }, 5000));
     EXPECT_EQ(selectionText(QStringLiteral("clipboard")), previousClipboard.toUtf8());
     EXPECT_EQ(selectionText(QStringLiteral("primary")), previousSelection);
+
+    // A file clip pasted there arrives as its paths, each quoted for the shell, not as URLs.
+    ClipItem files;
+    files.kind = ClipItemKind::file;
+    files.fileURLs = {folder.filePath(QStringLiteral("Bericht März.pdf")),
+                      folder.filePath(QStringLiteral("it's here"))};
+    const QByteArray quotedPaths = "'" + folder.path().toUtf8() + "/Bericht März.pdf' '" +
+                                   folder.path().toUtf8() + "/it'\\''s here'";
+    ASSERT_TRUE(bringToFront(m_windows, handleOf(panel)));
+    outcome.reset();
+    m_env->pasteService().paste(files, false, terminal, [&](PasteOutcome o) { outcome = o; });
+    ASSERT_TRUE(runEventsUntil([&] { return outcome.has_value(); }, 5000));
+    EXPECT_EQ(outcome, PasteOutcome::pasted);
+    runEventsFor(200);
+    ASSERT_EQ(m_windows.frontmostWindow(), terminal);
+    QProcess secondReturn;
+    secondReturn.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(
+        runEventsUntil([&] { return secondReturn.state() == QProcess::NotRunning; }, 5000));
+    const QByteArray expected = clip.toUtf8() + '\n' + quotedPaths + '\n';
+    runEventsUntil(
+        [&] {
+            QFile file(received);
+            if (file.open(QIODevice::ReadOnly)) {
+                arrived = file.readAll();
+            }
+            return arrived.size() >= expected.size() && arrived.endsWith('\n');
+        },
+        5000);
+    EXPECT_EQ(arrived, expected);
+    EXPECT_TRUE(runEventsUntil([&] { return !m_env->pasteService().hasPendingRestore(); }, 5000));
 
     xterm.terminate();
     if (!xterm.waitForFinished(3000)) {

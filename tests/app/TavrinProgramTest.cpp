@@ -7,12 +7,14 @@
 // opaque corners without a compositing manager and rounded, see-through ones with one
 // (xcompmgr, started and stopped while the panel is open). Screenshots are kept. "Tavrin neu
 // starten" ends with exactly one program; a refused socket folder still allows only one; the
-// command line's help, version and usage errors start nothing.
+// command line's help, version and usage errors start nothing. SIGTERM stores the copies that
+// wait for a database another program holds, as quitting does.
 //
 // Everything is driven from outside, as a user's tools would: xclip, xdotool and xwininfo.
 // Each test has fresh XDG folders of its own.
 
 #include <QtApplicationEnvironment.h>
+#include <SqliteFaults.h>
 
 #include <QDir>
 #include <QFile>
@@ -187,6 +189,24 @@ QStringList visiblePopupsOfTheProgram() {
         }
     }
     return popups;
+}
+
+// The clips stored in the database at `path`; -1 when it cannot be read.
+int storedClipCount(const QString& path) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM clipItem", -1, &statement, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            count = sqlite3_column_int(statement, 0);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return count;
 }
 
 // Whether process `pid` runs (a process that ended has no program file any more).
@@ -508,6 +528,59 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
     }
 
     EXPECT_EQ(m_program.state(), QProcess::Running) << "the program is still running";
+}
+
+// SIGTERM (a logout, `systemctl --user stop`, `kill`) ends the program as "Tavrin beenden"
+// does: copies that wait in memory while another program holds the database are stored before
+// it ends, also when the signal comes the moment the database is free again.
+TEST_F(TavrinProgramTest, SigtermStoresTheCopiesWaitingInMemory) {
+    m_program.setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_FALSE(startProgram().isEmpty());
+    QString databasePath;
+    ASSERT_TRUE(waitFor([&] {
+        const QString out = QString::fromUtf8(m_program.readAllStandardOutput());
+        const qsizetype at = out.indexOf(QLatin1String("Tavrin: Datenbank: "));
+        if (at >= 0) {
+            databasePath = out.mid(at + 19).section(QLatin1Char('\n'), 0, 0);
+        }
+        return !databasePath.isEmpty();
+    }));
+
+    // A backup tool reads the database while three programs copy and quit.
+    ForeignReader reader(databasePath);
+    reader.begin();
+    const QStringList copies = {QStringLiteral("erste Kopie"), QStringLiteral("zweite Kopie"),
+                                QStringLiteral("dritte Kopie")};
+    for (const QString& text : copies) {
+        // xclip serves the text once, to the program's read, and ends.
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-l"),
+                     QStringLiteral("1"), QStringLiteral("-quiet")});
+        ASSERT_TRUE(xclip.waitForStarted());
+        xclip.write(text.toUtf8());
+        xclip.closeWriteChannel();
+        ASSERT_TRUE(xclip.waitForFinished(10000)) << "the program did not read " << text.toStdString();
+    }
+    // The program says so once its tries have failed for a while.
+    QByteArray diagnostics;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            diagnostics += m_program.readAllStandardError();
+            return diagnostics.contains("Kopie(n) warten");
+        },
+        20s));
+    EXPECT_TRUE(diagnostics.contains("Verlauf kann nicht gespeichert werden, 3 Kopie(n) warten"))
+        << diagnostics.toStdString();
+
+    // The reader ends, and the signal follows at once, long before the next try is due.
+    reader.end();
+    ::kill(pid_t(m_program.processId()), SIGTERM);
+    ASSERT_TRUE(m_program.waitForFinished(10000));
+    diagnostics += m_program.readAllStandardError();
+    EXPECT_EQ(m_program.exitStatus(), QProcess::NormalExit) << diagnostics.toStdString();
+    EXPECT_EQ(m_program.exitCode(), 0);
+    EXPECT_EQ(storedClipCount(databasePath), 3) << diagnostics.toStdString();
 }
 
 TEST_F(TavrinProgramTest, RestartEndsWithExactlyOneRunningProgram) {

@@ -689,6 +689,55 @@ TEST_F(PasteServiceTest, KeystrokeAndSelectionFollowTheTargetsWindowClass) {
     }
 }
 
+// A terminal types what it pastes: a file list goes there as the paths a shell reads back,
+// every other program keeps getting the list of file URLs.
+TEST_F(PasteServiceTest, FileClipPastesIntoTerminalsAsShellQuotedPaths) {
+    ClipItem files;
+    files.kind = ClipItemKind::file;
+    files.fileURLs = {QStringLiteral("/home/anna/Bericht März.pdf"),
+                      QStringLiteral("/tmp/it's here")};
+    const QByteArray quoted = "'/home/anna/Bericht März.pdf' '/tmp/it'\\''s here'";
+    const QByteArray uriList = "file:///home/anna/Bericht%20M%C3%A4rz.pdf\r\n"
+                               "file:///tmp/it's%20here\r\n";
+    struct Case {
+        const char* name;
+        QString windowClass;
+        bool withTarget;
+        std::optional<QByteArray> text;     // the plain text the key pastes
+        std::optional<QByteArray> uriList;  // the file list it pastes
+    };
+    const Case cases[] = {
+        {"file manager", QStringLiteral("Nautilus"), true, std::nullopt, uriList},
+        {"GNOME Terminal", QStringLiteral("Gnome-terminal"), true, quoted, std::nullopt},
+        {"konsole, no target: the front window", QStringLiteral("konsole"), false, quoted,
+         std::nullopt},
+        {"xterm, from PRIMARY", QStringLiteral("XTerm"), true, quoted, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_windows.setFrontmostWindow(c.withTarget ? kOtherWindow : kTarget);
+        m_windows.setApplicationOf(kTarget, application(c.windowClass));
+        m_windows.setApplicationOf(kOtherWindow, application(QStringLiteral("Tavrin")));
+        m_outcomes.clear();
+        m_input = FakeSyntheticInput();
+        makeService();
+        std::optional<Clipboard::Content> pasted;
+        m_input.setOnPasteKeystroke([&] {
+            const bool fromPrimary = m_input.keystrokes().back() == Keystroke::shiftInsert;
+            pasted = (fromPrimary ? m_clipboard.primary() : m_clipboard).current();
+        });
+
+        paste(files, c.withTarget ? std::optional(kTarget) : std::nullopt);
+        m_scheduler.advance(3s);
+
+        EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});
+        ASSERT_TRUE(pasted.has_value());
+        EXPECT_EQ(pasted->dataFor(kUtf8), c.text);
+        EXPECT_EQ(pasted->dataFor(kUriList), c.uriList);
+        EXPECT_TRUE(isMarked(*pasted));
+    }
+}
+
 TEST_F(PasteServiceTest, WhatPrimaryHoldsAfterAPasteIntoXterm) {
     struct Case {
         const char* name;

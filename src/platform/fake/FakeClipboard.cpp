@@ -55,6 +55,9 @@ void FakeClipboard::write(const Content& content) {
     }
     m_content = offered;
     countChange();
+    if (m_content.isEmpty()) {
+        notifyAbandoned();
+    }
 }
 
 void FakeClipboard::copyFromOtherProgram(const Content& content) {
@@ -65,6 +68,7 @@ void FakeClipboard::copyFromOtherProgram(const Content& content) {
 void FakeClipboard::ownerExits() {
     m_content = Content{};
     countChange();
+    notifyAbandoned();
 }
 
 void FakeClipboard::countChange() {

@@ -23,7 +23,8 @@ public:
     // changes so far, unless reads are held: then the content as it was at the call is answered
     // at deliverHeldReads(), or the content at that time at deliverHeldReadsOfTheCurrentCopy().
     void readBounded(const FormatLimits& limits, ReadHandler onRead) override;
-    // Keeps only the formats that have data, as the real clipboard offers them.
+    // Keeps only the formats that have data, as the real clipboard offers them. A write that
+    // leaves nothing gives the clipboard up (abandon handlers run).
     void write(const Content& content) override;
     Clipboard* primarySelection() override;
 
@@ -34,7 +35,8 @@ public:
 
     // Another program copies `content` (formats without data stay listed, as unreadable ones).
     void copyFromOtherProgram(const Content& content);
-    // The owner of the content exits: the clipboard empties.
+    // The owner of the content exits: the clipboard empties (a change), and the abandon
+    // handlers hear of it after the change handlers.
     void ownerExits();
 
     // Drops the change notices from now on (the change count still rises), as a desktop that

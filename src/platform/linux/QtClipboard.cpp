@@ -1,5 +1,6 @@
 #include "QtClipboard.h"
 
+#include "XcbSelectionOwnerWatch.h"
 #include "XcbSelectionReader.h"
 
 #include <QClipboard>
@@ -40,6 +41,22 @@ QtClipboard::QtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
                                             : QByteArrayLiteral("PRIMARY"));
         if (!m_reader->isConnected()) {
             m_reader.reset();
+        }
+    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb") &&
+        m_mode == QClipboard::Clipboard) {
+        using Reason = XcbSelectionOwnerWatch::Reason;
+        m_ownerWatch = std::make_unique<XcbSelectionOwnerWatch>(
+            QByteArray(), [](int) { return QByteArrayLiteral("CLIPBOARD"); },
+            [this](Reason reason, quint32 owner) {
+                const bool left = reason != Reason::ownerSet || owner == 0;
+                // A notice comes late: another program may have copied since.
+                if (left && !m_ownerWatch->owner()) {
+                    notifyAbandoned();
+                }
+            });
+        if (!m_ownerWatch->isWatching()) {
+            m_ownerWatch.reset();
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class XcbSelectionOwnerWatch;
 class XcbSelectionReader;
 
 // The clipboard through QClipboard (X11: the CLIPBOARD selection; its primarySelection() is the
@@ -21,6 +22,10 @@ class XcbSelectionReader;
 // read() asks the owner for every format at once and waits; on X11 each format is one round
 // trip to the owning program (Qt waits at most a few seconds for an owner that does not answer),
 // and the whole data comes into memory.
+//
+// On X11 the abandon handlers of the CLIPBOARD selection hear of an owner that exited or gave
+// the clipboard up through XFixes, on a connection of its own, once the server says the
+// clipboard has no owner; PRIMARY reports none.
 //
 // readBounded() answers through the event loop, never within the call. On X11 it reads another
 // program's content with an XcbSelectionReader on its own thread (one per selection); the
@@ -63,4 +68,5 @@ private:
     quint64 m_nextReadId = 0;
     // Declared after m_receiver, so its thread ends before the receiver goes.
     std::unique_ptr<XcbSelectionReader> m_reader;
+    std::unique_ptr<XcbSelectionOwnerWatch> m_ownerWatch;
 };

@@ -5,8 +5,7 @@
 #include <QByteArray>
 #include <memory>
 
-class QSocketNotifier;
-struct xcb_connection_t;
+class XcbSelectionOwnerWatch;
 
 // Follows the compositing manager of an X11 screen: by convention it owns the selection
 // _NET_WM_CM_S<screen number> while it runs. XFixes reports every change of that selection's
@@ -26,13 +25,6 @@ public:
     bool isCompositing() const override { return m_compositing; }
 
 private:
-    bool readOwner() const;
-    void readEvents();
-
-    xcb_connection_t* m_connection = nullptr;
-    quint32 m_root = 0;
-    quint32 m_selection = 0;
-    quint8 m_xfixesFirstEvent = 0;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<XcbSelectionOwnerWatch> m_owner;
     bool m_compositing = false;
 };

@@ -1,0 +1,47 @@
+#include "ClipboardKeeper.h"
+
+#include "PasteboardSnapshot.h"
+
+ClipboardKeeper::ClipboardKeeper(Clipboard& clipboard)
+    : m_clipboard(clipboard), m_abandonKey(clipboard.addAbandonHandler([this] { serve(); })) {}
+
+ClipboardKeeper::~ClipboardKeeper() {
+    m_clipboard.removeAbandonHandler(m_abandonKey);
+}
+
+void ClipboardKeeper::keep(const CapturedContent& content) {
+    m_kept = content;
+}
+
+void ClipboardKeeper::forget() {
+    m_kept.reset();
+}
+
+Clipboard::Content ClipboardKeeper::clipboardContentOf(const CapturedContent& content) {
+    Clipboard::Content served;
+    if (!content.fileURLs.isEmpty()) {
+        QByteArray list;
+        for (const QUrl& url : content.fileURLs) {
+            list += url.toEncoded() + "\r\n";  // RFC 2483 ends lines with CR LF
+        }
+        served.setData(QString::fromLatin1(Clipboard::kUriListType), list);
+    }
+    if (content.pngImageData) {
+        served.setData(QString::fromLatin1(Clipboard::kPngType), *content.pngImageData);
+    }
+    if (content.plainText) {
+        served.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type),
+                       content.plainText->toUtf8());
+    }
+    if (content.rtfData) {
+        served.setData(QString::fromLatin1(Clipboard::kRtfType), *content.rtfData);
+    }
+    return served;
+}
+
+void ClipboardKeeper::serve() {
+    if (!m_kept) {
+        return;
+    }
+    restorePasteboard(m_clipboard, PasteboardSnapshot{{clipboardContentOf(*m_kept)}});
+}
