@@ -21,7 +21,6 @@
 #include <AIDraftModel.h>
 #include <AIService.h>
 #include <AppEnvironment.h>
-#include <AppStorage.h>
 #include <MaskingSession.h>
 #include <OverlayCardTypes.h>
 #include <QtScheduler.h>
@@ -31,14 +30,10 @@
 #include <TextPieceStream.h>
 #include <VoiceSessionController.h>
 
-#include <FakeClipboard.h>
-#include <FakeKeyWatcher.h>
+#include "BenchDesktop.h"
+
 #include <FakeSecretStore.h>
-#include <FakeSettingsBackend.h>
-#include <FakeSyntheticInput.h>
-#include <FakeTextRecognizer.h>
 #include <FakeVoicePanelHost.h>
-#include <FakeWindowSystem.h>
 #include <IconImageProvider.h>
 #include <IconTable.h>
 #include <LoopbackCloud.h>
@@ -145,34 +140,23 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs = 120'000) {
 // The composition root over fakes, with real background work, a real scheduler and the cloud
 // on a loopback server, as the program has them.
 struct Desktop {
-    FakeSettingsBackend settings;
+    BenchDesktop fakes;
     FakeSecretStore secrets;
-    FakeClipboard clipboard;
-    FakeWindowSystem windowSystem;
-    FakeSyntheticInput input;
-    FakeKeyWatcher keyWatcher;
-    FakeTextRecognizer recognizer;
     QtScheduler scheduler;
     QtTaskRunner tasks;
     std::unique_ptr<AppEnvironment> env;
+    FakeClipboard& clipboard = fakes.clipboard;
+    FakeWindowSystem& windowSystem = fakes.windowSystem;
 
     explicit Desktop(const LoopbackHttpServer& server) {
-        SettingsBackend::setStandard(&settings);
-        AppEnvironmentParts p;
-        p.settingsBackend = &settings;
+        AppEnvironmentParts p = fakes.parts();
         p.secretStore = &secrets;
-        p.clipboard = &clipboard;
-        p.windowSystem = &windowSystem;
-        p.syntheticInput = &input;
-        p.keyWatcher = &keyWatcher;
-        p.textRecognizer = &recognizer;
         p.scheduler = &scheduler;
         p.taskRunner = &tasks;
-        p.storage = AppStorage::inMemory();
         p.writeDiagnostic = [](const QString&) {};
         env = std::make_unique<AppEnvironment>(std::move(p));
         env->start();
-        useLoopbackCloud(*env, settings, secrets, server.url("/v1"), false);
+        useLoopbackCloud(*env, fakes.settings, secrets, server.url("/v1"), false);
     }
 };
 
@@ -298,6 +282,17 @@ std::optional<Figures> measure(benchmark::State& state,
     return figures;
 }
 
+void report(benchmark::State& state, const Figures& figures);
+
+void runHost(benchmark::State& state, std::unique_ptr<Host> (*makeHost)(Desktop&),
+             bool withPlaceholders) {
+    for (auto _ : state) {
+        const auto figures = measure(state, makeHost, withPlaceholders);
+        if (!figures) return;
+        report(state, *figures);
+    }
+}
+
 void report(benchmark::State& state, const Figures& figures) {
     state.counters["max_stall_ms"] = figures.maxStallMs;
     state.counters["stalls_over_50ms"] = figures.stallsOver50;
@@ -307,144 +302,123 @@ void report(benchmark::State& state, const Figures& figures) {
     state.counters["chars"] = double(kAnswerCharacters);
 }
 
-void BM_DraftCard(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto figures = measure(
-            state,
-            [](Desktop& desktop) {
-                auto host = std::make_unique<Host>();
-                auto cancelled = std::make_shared<bool>(false);
-                AIDraftModel::Inputs inputs;
-                inputs.title = QStringLiteral("Antworten");
-                inputs.isCloud = true;
-                AIService* service = &desktop.env->aiService();
-                inputs.run = [service](const QString& prompt, bool reviewed) {
-                    return service->stream(prompt, std::nullopt, reviewed);
-                };
-                inputs.maskingSession = std::make_shared<MaskingSession>(true);
-                inputs.maskingSession->placeholder(QStringLiteral("Anna Meier"),
-                                                   PIICategory::name);
-                inputs.maskingSession->placeholder(QStringLiteral("CH93 0076 2011 6238 5295 7"),
-                                                   PIICategory::iban);
-                inputs.onCancel = [cancelled] { *cancelled = true; };
-                auto owned = std::make_shared<AIDraftModel>(
-                    std::move(inputs),
-                    AIDraftModel::Services{desktop.clipboard, desktop.scheduler, {}});
-                AIDraftModel* model = owned.get();
-                auto window = std::make_shared<CardWindow>(QStringLiteral("AIDraftOverlay.qml"),
-                                                           model);
-                host->parts = {owned, window};
-                host->window = window.get();
-                Host* raw = host.get();
-                QObject::connect(model, &AIDraftModel::textChanged, [raw] {
-                    if (raw->textChanges) ++*raw->textChanges;
-                });
-                host->start = [model] {
-                    model->startStream(QStringLiteral("Schreib eine lange Antwort."), true);
-                };
-                host->shown = [model] { return !model->isStreaming(); };
-                host->cancel = [model] { model->discard(); };
-                host->cancelled = [cancelled] { return *cancelled; };
-                host->shownCharacters = [model] { return model->text().size(); };
-                return host;
-            },
-            true);
-        if (!figures) return;
-        report(state, *figures);
-    }
+std::unique_ptr<Host> draftCardHost(Desktop& desktop) {
+    auto host = std::make_unique<Host>();
+    auto cancelled = std::make_shared<bool>(false);
+    AIDraftModel::Inputs inputs;
+    inputs.title = QStringLiteral("Antworten");
+    inputs.isCloud = true;
+    AIService* service = &desktop.env->aiService();
+    inputs.run = [service](const QString& prompt, bool reviewed) {
+        return service->stream(prompt, std::nullopt, reviewed);
+    };
+    inputs.maskingSession = std::make_shared<MaskingSession>(true);
+    inputs.maskingSession->placeholder(QStringLiteral("Anna Meier"),
+                                       PIICategory::name);
+    inputs.maskingSession->placeholder(QStringLiteral("CH93 0076 2011 6238 5295 7"),
+                                       PIICategory::iban);
+    inputs.onCancel = [cancelled] { *cancelled = true; };
+    auto owned = std::make_shared<AIDraftModel>(
+        std::move(inputs),
+        AIDraftModel::Services{desktop.clipboard, desktop.scheduler, {}});
+    AIDraftModel* model = owned.get();
+    auto window = std::make_shared<CardWindow>(QStringLiteral("AIDraftOverlay.qml"),
+                                               model);
+    host->parts = {owned, window};
+    host->window = window.get();
+    Host* raw = host.get();
+    QObject::connect(model, &AIDraftModel::textChanged, [raw] {
+        if (raw->textChanges) ++*raw->textChanges;
+    });
+    host->start = [model] {
+        model->startStream(QStringLiteral("Schreib eine lange Antwort."), true);
+    };
+    host->shown = [model] { return !model->isStreaming(); };
+    host->cancel = [model] { model->discard(); };
+    host->cancelled = [cancelled] { return *cancelled; };
+    host->shownCharacters = [model] { return model->text().size(); };
+    return host;
 }
 
-void BM_ReplyComposer(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto figures = measure(
-            state,
-            [](Desktop& desktop) {
-                auto host = std::make_unique<Host>();
-                auto cancelled = std::make_shared<bool>(false);
-                SettingsStore* settings = &desktop.env->settings();
-                auto owned = std::make_shared<ReplyComposerModel>(
-                    ReplyComposerModel::Services{
-                        desktop.env->aiService(), nullptr,
-                        [settings] { return settings->salutationForms(); },
-                        AIDraftModel::Services{desktop.clipboard, desktop.scheduler,
-                                               AIDraftModel::reviewIn(*desktop.env)}},
-                    QStringLiteral("Hallo Anna,\n\ndanke für die Unterlagen.\n\nViele Grüße\n"
-                                   "Peter Muster"),
-                    QList<PromptSnippet>{});
-                ReplyComposerModel* model = owned.get();
-                QObject::connect(model, &ReplyComposerModel::cancelled,
-                                 [cancelled] { *cancelled = true; });
-                auto window = std::make_shared<CardWindow>(
-                    QStringLiteral("ReplyComposerOverlay.qml"), model);
-                host->parts = {owned, window};
-                host->window = window.get();
-                Host* raw = host.get();
-                auto draft = [model] { return qobject_cast<AIDraftModel*>(model->draftCard()); };
-                // The card's view calls begin() once the draft phase shows.
-                host->start = [model, raw, draft] {
-                    model->startDraft();
-                    QObject::connect(draft(), &AIDraftModel::textChanged, [raw] {
-                        if (raw->textChanges) ++*raw->textChanges;
-                    });
-                };
-                host->shown = [draft] { return draft() && !draft()->isStreaming(); };
-                host->cancel = [draft] { draft()->discard(); };
-                host->cancelled = [cancelled] { return *cancelled; };
-                host->shownCharacters = [draft] { return draft() ? draft()->text().size() : 0; };
-                return host;
-            },
-            false);
-        if (!figures) return;
-        report(state, *figures);
-    }
+void BM_DraftCard(benchmark::State& state) { runHost(state, draftCardHost, true); }
+
+std::unique_ptr<Host> replyComposerHost(Desktop& desktop) {
+    auto host = std::make_unique<Host>();
+    auto cancelled = std::make_shared<bool>(false);
+    SettingsStore* settings = &desktop.env->settings();
+    auto owned = std::make_shared<ReplyComposerModel>(
+        ReplyComposerModel::Services{
+            desktop.env->aiService(), nullptr,
+            [settings] { return settings->salutationForms(); },
+            AIDraftModel::Services{desktop.clipboard, desktop.scheduler,
+                                   AIDraftModel::reviewIn(*desktop.env)}},
+        QStringLiteral("Hallo Anna,\n\ndanke für die Unterlagen.\n\nViele Grüße\n"
+                       "Peter Muster"),
+        QList<PromptSnippet>{});
+    ReplyComposerModel* model = owned.get();
+    QObject::connect(model, &ReplyComposerModel::cancelled,
+                     [cancelled] { *cancelled = true; });
+    auto window = std::make_shared<CardWindow>(
+        QStringLiteral("ReplyComposerOverlay.qml"), model);
+    host->parts = {owned, window};
+    host->window = window.get();
+    Host* raw = host.get();
+    auto draft = [model] { return qobject_cast<AIDraftModel*>(model->draftCard()); };
+    // The card's view calls begin() once the draft phase shows.
+    host->start = [model, raw, draft] {
+        model->startDraft();
+        QObject::connect(draft(), &AIDraftModel::textChanged, [raw] {
+            if (raw->textChanges) ++*raw->textChanges;
+        });
+    };
+    host->shown = [draft] { return draft() && !draft()->isStreaming(); };
+    host->cancel = [draft] { draft()->discard(); };
+    host->cancelled = [cancelled] { return *cancelled; };
+    host->shownCharacters = [draft] { return draft() ? draft()->text().size() : 0; };
+    return host;
 }
 
-void BM_VoiceBar(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto figures = measure(
-            state,
-            [](Desktop& desktop) {
-                auto host = std::make_unique<Host>();
-                auto panel = std::make_shared<FakeVoicePanelHost>();
-                VoiceSessionController::Parts parts;
-                parts.environment = desktop.env.get();
-                parts.panelHost = panel.get();
-                parts.scheduler = &desktop.scheduler;
-                parts.windowSystem = &desktop.windowSystem;
-                auto owned = std::make_shared<VoiceSessionController>(std::move(parts));
-                VoiceSessionController* controller = owned.get();
-                host->parts = {panel, owned};
-                Host* raw = host.get();
-                QObject::connect(controller, &VoiceSessionController::phaseChanged, [raw] {
-                    if (raw->textChanges) ++*raw->textChanges;
-                });
-                host->start = [controller] {
-                    controller->generate(QStringLiteral("Antworte"), QStringLiteral("Antworten"),
-                                         QStringLiteral("Hallo Anna"), false);
-                };
-                host->shown = [controller] {
-                    return controller->phase().kind == VoicePhase::Kind::preview;
-                };
-                auto cancelled = std::make_shared<bool>(false);
-                host->cancel = [controller, cancelled] {
-                    controller->cancelVoiceSession();
-                    *cancelled = true;
-                };
-                host->cancelled = [cancelled] { return *cancelled; };
-                // The bar shows no text while the answer arrives: "Abbrechen" comes 100 ms after
-                // the request, while the answer streams.
-                auto started = std::make_shared<QElapsedTimer>();
-                host->shownCharacters = [started]() -> qsizetype {
-                    if (!started->isValid()) started->start();
-                    return started->elapsed() >= 100 ? kCancelAfterCharacters : 0;
-                };
-                return host;
-            },
-            false);
-        if (!figures) return;
-        report(state, *figures);
-    }
+void BM_ReplyComposer(benchmark::State& state) { runHost(state, replyComposerHost, false); }
+
+std::unique_ptr<Host> voiceBarHost(Desktop& desktop) {
+    auto host = std::make_unique<Host>();
+    auto panel = std::make_shared<FakeVoicePanelHost>();
+    VoiceSessionController::Parts parts;
+    parts.environment = desktop.env.get();
+    parts.panelHost = panel.get();
+    parts.scheduler = &desktop.scheduler;
+    parts.windowSystem = &desktop.windowSystem;
+    auto owned = std::make_shared<VoiceSessionController>(std::move(parts));
+    VoiceSessionController* controller = owned.get();
+    host->parts = {panel, owned};
+    Host* raw = host.get();
+    QObject::connect(controller, &VoiceSessionController::phaseChanged, [raw] {
+        if (raw->textChanges) ++*raw->textChanges;
+    });
+    host->start = [controller] {
+        controller->generate(QStringLiteral("Antworte"), QStringLiteral("Antworten"),
+                             QStringLiteral("Hallo Anna"), false);
+    };
+    host->shown = [controller] {
+        return controller->phase().kind == VoicePhase::Kind::preview;
+    };
+    auto cancelled = std::make_shared<bool>(false);
+    host->cancel = [controller, cancelled] {
+        controller->cancelVoiceSession();
+        *cancelled = true;
+    };
+    host->cancelled = [cancelled] { return *cancelled; };
+    // The bar shows no text while the answer arrives: "Abbrechen" comes 100 ms after
+    // the request, while the answer streams.
+    auto started = std::make_shared<QElapsedTimer>();
+    host->shownCharacters = [started]() -> qsizetype {
+        if (!started->isValid()) started->start();
+        return started->elapsed() >= 100 ? kCancelAfterCharacters : 0;
+    };
+    return host;
 }
+
+void BM_VoiceBar(benchmark::State& state) { runHost(state, voiceBarHost, false); }
 
 BENCHMARK(BM_DraftCard)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplyComposer)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

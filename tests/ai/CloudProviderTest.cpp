@@ -367,6 +367,14 @@ constexpr qint64 kMiB = 1024 * 1024;
 // What one bounded read may add to the process's resident memory, the server's side included.
 constexpr qint64 kAllowedGrowth = 64 * kMiB;
 
+// The growth of the resident memory at its peak since the watch began.
+struct MemoryWatch {
+    const qint64 before = ResidentMemory::currentBytes();
+    const bool started = ResidentMemory::resetPeak();
+
+    qint64 peakGrowth() const { return ResidentMemory::peakBytes() - before; }
+};
+
 // `unit` over and over, made as the server sends it, until `budget` bytes or 20 seconds: to
 // the client a body without end.
 std::function<QByteArray()> repeated(const QByteArray& unit, qint64 budget) {
@@ -419,8 +427,8 @@ TEST_F(CloudProviderTest, AHugeOrEndlessAnswerEndsWithItsOwnErrorAndFreesItsMemo
         choose(CloudService::openAI);
         storeKey(CloudService::openAI, kKey.toUtf8());
         auto cloud = provider(server);
-        const qint64 before = ResidentMemory::currentBytes();
-        ASSERT_TRUE(ResidentMemory::resetPeak());
+        const MemoryWatch memory;
+        ASSERT_TRUE(memory.started);
 
         std::unique_ptr<TextPieceStream> stream = cloud->stream(u"s"_qs, u"p"_qs);
         const auto seen = tally(*stream);
@@ -431,7 +439,7 @@ TEST_F(CloudProviderTest, AHugeOrEndlessAnswerEndsWithItsOwnErrorAndFreesItsMemo
         EXPECT_EQ(seen->error->message(), row.message);
         EXPECT_LE(seen->characters, CloudProvider::kMaxAnswerCharacters);
         EXPECT_TRUE(server.waitForClientDisconnects(1)) << "reading stops at the limit";
-        EXPECT_LT(ResidentMemory::peakBytes() - before, kAllowedGrowth);
+        EXPECT_LT(memory.peakGrowth(), kAllowedGrowth);
     }
 }
 
@@ -440,8 +448,8 @@ TEST_F(CloudProviderTest, CancellingAnEndlessAnswerStopsReadingAtOnce) {
     choose(CloudService::openAI);
     storeKey(CloudService::openAI, kKey.toUtf8());
     auto cloud = provider(server);
-    const qint64 before = ResidentMemory::currentBytes();
-    ASSERT_TRUE(ResidentMemory::resetPeak());
+    const MemoryWatch memory;
+    ASSERT_TRUE(memory.started);
 
     std::unique_ptr<TextPieceStream> stream = cloud->stream(u"s"_qs, u"p"_qs);
     const auto seen = tally(*stream);
@@ -452,7 +460,7 @@ TEST_F(CloudProviderTest, CancellingAnEndlessAnswerStopsReadingAtOnce) {
     LoopbackHttpServer::waitUntil([] { return false; }, 100);
     EXPECT_EQ(seen->pieces, atCancel) << "nothing is handed on after the cancel";
     EXPECT_FALSE(seen->ended());
-    EXPECT_LT(ResidentMemory::peakBytes() - before, kAllowedGrowth);
+    EXPECT_LT(memory.peakGrowth(), kAllowedGrowth);
 }
 
 TEST_F(CloudProviderTest, AHugeModelListEndsWithItsOwnErrorAndFreesItsMemory) {
@@ -485,8 +493,8 @@ TEST_F(CloudProviderTest, AHugeModelListEndsWithItsOwnErrorAndFreesItsMemory) {
         LoopbackHttpServer server(row.response);
         choose(CloudService::moonshot);
         auto cloud = provider(server);
-        const qint64 before = ResidentMemory::currentBytes();
-        ASSERT_TRUE(ResidentMemory::resetPeak());
+        const MemoryWatch memory;
+        ASSERT_TRUE(memory.started);
         std::optional<CloudProvider::ModelList> result;
         QObject context;
         cloud->listModels(u"sk-typed"_qs, &context,
@@ -496,7 +504,7 @@ TEST_F(CloudProviderTest, AHugeModelListEndsWithItsOwnErrorAndFreesItsMemory) {
         ASSERT_TRUE(result->error);
         EXPECT_EQ(result->error->kind(), row.kind);
         EXPECT_EQ(result->error->message(), row.message);
-        EXPECT_LT(ResidentMemory::peakBytes() - before, kAllowedGrowth);
+        EXPECT_LT(memory.peakGrowth(), kAllowedGrowth);
     }
 }
 
