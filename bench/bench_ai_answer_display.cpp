@@ -11,11 +11,14 @@
 //
 // Per host (counters in milliseconds):
 // - max_stall_ms: the main thread's largest stall while the answer arrives and is shown
-//   (StallMonitor, a tick every 5 ms).
+//   (StallMonitor, a tick every 5 ms); stalls_over_50ms counts the stalls above 50 ms, and
+//   TAVRIN_BENCH_STALLS=1 prints each one above 30 ms with its time.
 // - shown_after_last_byte_ms: from the server's last byte to the whole answer shown (the card's
 //   stream ended and the window's next frame drawn; for the voice bar, its preview phase).
 // - cancel_ms: on a second answer, from "Abbrechen" (a queued call, as a click arrives, made once
-//   50 KB are shown) to the host's cancel done; pieces_after_cancel counts text changes after it.
+//   50 KB are shown; for the voice bar, which shows nothing while the answer arrives, 100 ms
+//   after the request) to the host's cancel done; pieces_after_cancel counts text changes (the
+//   voice bar: phase changes) in the 300 ms after it.
 //
 // bench_ai_answer_display [--benchmark_filter=...]; QT_QPA_PLATFORM defaults to offscreen.
 #include <AIDraftModel.h>

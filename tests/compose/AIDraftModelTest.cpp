@@ -142,7 +142,7 @@ TEST_F(AIDraftModelTest, ATrailingPlaceholderStillBeingWrittenIsHidden) {
     }
 }
 
-TEST_F(AIDraftModelTest, AMaskedAnswerIsShownUnmaskedFromTheWholeAnswerAtEveryPiece) {
+TEST_F(AIDraftModelTest, AMaskedAnswerIsShownUnmaskedAsItArrives) {
     auto model = card(inputs(true));
     session->mask(QStringLiteral("An Anna Meier, IBAN CH93 0076 2011 6238 5295 7"));
     ASSERT_EQ(session->mappings().size(), 2);
