@@ -264,7 +264,16 @@ void AIDraftModel::finishStream(const std::optional<AIError>& error) {
     if (m_inputs.finalize) {
         finished = m_inputs.finalize(finished);
     }
-    setText(finished);
+    if (finished.size() > m_text.size() && QStringView(finished).startsWith(m_text)) {
+        // Usually the end only adds what the last frame had not shown yet: the view appends it
+        // instead of laying out the whole draft again.
+        const qsizetype keep = m_text.size();
+        m_text = finished;
+        emit textExtended(int(keep), finished.sliced(keep));
+        announceText(keep == 0);
+    } else {
+        setText(finished);
+    }
     setStreaming(false);
     m_focusTask = m_services.scheduler.schedule(kRefinementFocusDelay, [this] {
         m_focusTask = 0;

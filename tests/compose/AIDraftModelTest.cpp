@@ -209,8 +209,13 @@ TEST_F(AIDraftModelTest, TheViewIsToldOnlyWhatIsNewAndEndsWithTheWholeUnmaskedAn
                              QStringLiteral(" gilt [siehe oben]. ");
     EXPECT_EQ(model->text(), unmasked.repeated(200).left(model->text().size()));
     EXPECT_LT(handedOn, 4 * unmasked.size() * 200) << "the view gets what is new, not all again";
+    // The end adds what the last frame had not shown, without handing on the whole draft.
+    feed(QStringLiteral("Gruss"));
+    runs.back().producer.yield(QStringLiteral(" zum Schluss"));
+    deliver();
     finish();
-    EXPECT_EQ(model->text(), unmasked.repeated(200));
+    EXPECT_EQ(model->text(), unmasked.repeated(200) + QStringLiteral("Gruss zum Schluss"));
+    EXPECT_EQ(view, model->text());
 }
 
 TEST_F(AIDraftModelTest, WithoutASessionAHiddenFragmentShowsWhenTheStreamEnds) {
