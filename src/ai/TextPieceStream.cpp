@@ -33,6 +33,11 @@ struct TextPieceStream::State {
         }
         if (event.type != EventType::piece) {
             producerEnded = true;
+        } else if (queue.size() >= TextPieceStream::kJoinedAbove &&
+                   queue.back().type == EventType::piece) {
+            // The consumer is far behind: what waits takes no more memory than its text.
+            queue.back().text += event.text;
+            return true;
         }
         queue.push_back(std::move(event));
         if (!deliveryScheduled) {

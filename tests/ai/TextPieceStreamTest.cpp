@@ -100,6 +100,23 @@ TEST(TextPieceStreamTest, aProducerFarAheadOfTheConsumerNeverHoldsItsThread) {
     EXPECT_EQ(delivered, 2000);
 }
 
+TEST(TextPieceStreamTest, piecesWaitingForABusyConsumerCostNoMoreThanTheirText) {
+    auto [stream, producer] = TextPieceStream::create();
+    Recorder recorder;
+    recorder.attach(*stream);
+    // The consumer's thread is busy while 20,000 pieces come.
+    QString sent;
+    for (int i = 0; i < 20'000; ++i) {
+        const QString piece = QString::number(i % 10);
+        sent += piece;
+        producer.yield(piece);
+    }
+    producer.finish();
+    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+    EXPECT_EQ(recorder.pieces.join(QString()), sent) << "the same text, in order";
+    EXPECT_LE(recorder.pieces.size(), qsizetype(TextPieceStream::kJoinedAbove) + 1);
+}
+
 TEST(TextPieceStreamTest, aFailureArrivesAfterThePiecesBeforeIt) {
     auto [stream, producer] = TextPieceStream::create();
     Recorder recorder;
