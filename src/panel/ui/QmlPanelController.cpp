@@ -177,6 +177,9 @@ void QmlPanelController::buildWindow(QSize size) {
     window->onEscape = [this] { handleEscape(); };
     window->shouldCloseOnResign = [this] { return shouldClosePanelOnResign(); };
     window->installEventFilter(this);
+    connect(window.get(), &QWindow::activeChanged, this, [this] {
+        if (m_window && m_window->isActive()) followHeldModifiers();
+    });
     m_window = std::move(window);
 }
 
@@ -325,6 +328,7 @@ void QmlPanelController::pasteKeepingOpen(const ClipItem& clip, bool asPlainText
                 if (done) done(outcome);
                 return;
             }
+            followHeldModifiers();
             if (outcome != PasteOutcome::pasted) {
                 m_isPastingWithPanelOpen = false;
             } else {
@@ -340,6 +344,13 @@ void QmlPanelController::pasteKeepingOpen(const ClipItem& clip, bool asPlainText
             }
             if (done) done(outcome);
         });
+}
+
+void QmlPanelController::followHeldModifiers() {
+    const Qt::KeyboardModifiers held = m_desktop.keyboardModifiers
+                                           ? m_desktop.keyboardModifiers()
+                                           : QGuiApplication::queryKeyboardModifiers();
+    m_model->setCommandHeld(held.testFlag(Qt::ControlModifier));
 }
 
 bool QmlPanelController::shouldClosePanelOnResign() const {
