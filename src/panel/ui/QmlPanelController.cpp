@@ -256,6 +256,7 @@ void QmlPanelController::showPanel() {
         }
         m_originAtShow = m_window->position();
         m_sizeAtShow = m_window->size();
+        m_window->forgetUserMove();
         m_window->show();
         m_window->requestActivate();
     }
@@ -272,9 +273,15 @@ void QmlPanelController::showPanel() {
 void QmlPanelController::hidePanel() {
     if (m_window && m_env && m_isVisible) {
         SettingsBackend& settings = m_env->settings().defaults();
-        if (m_window->position() != m_originAtShow) {
-            settings.setValue(PanelPlacement::kSavedOriginKey,
-                              PanelPlacement::pointText(m_window->position()));
+        // Only a move of the user's is kept. The position Qt reports may be stale or, under a
+        // reparenting window manager, briefly the window's place inside its frame; the place
+        // on the screen is asked of the display server.
+        if (m_window->wasMovedByUser()) {
+            const QPoint origin = m_window->mapToGlobal(QPoint(0, 0));
+            if (origin != m_originAtShow) {
+                settings.setValue(PanelPlacement::kSavedOriginKey,
+                                  PanelPlacement::pointText(origin));
+            }
         }
         if (m_window->size() != m_sizeAtShow) {
             settings.setValue(PanelPlacement::kSavedSizeKey,
