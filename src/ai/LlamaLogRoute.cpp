@@ -1,8 +1,9 @@
 #include "LlamaLogRoute.h"
 
+#include <LogLines.h>
+
 #include <cstdio>
 #include <mutex>
-#include <string>
 
 namespace {
 
@@ -34,7 +35,7 @@ void writeLine(const QString& line) {
 }  // namespace
 
 void LlamaLogRoute::log(ggml_log_level level, const char* text, void*) {
-    thread_local std::string pending;
+    thread_local LogLines pending;
     thread_local ggml_log_level pendingLevel = GGML_LOG_LEVEL_NONE;
     if (level != GGML_LOG_LEVEL_CONT) {
         pendingLevel = level;
@@ -43,14 +44,8 @@ void LlamaLogRoute::log(ggml_log_level level, const char* text, void*) {
         pending.clear();
         return;
     }
-    pending += text ? text : "";
-    std::size_t end = 0;
-    while ((end = pending.find('\n')) != std::string::npos) {
-        const QString line = QString::fromUtf8(pending.data(), qsizetype(end)).trimmed();
-        pending.erase(0, end + 1);
-        if (!line.isEmpty()) {
-            writeLine(QStringLiteral("Tavrin: llama.cpp: ") + line);
-        }
+    for (const QString& line : pending.append(text)) {
+        writeLine(QStringLiteral("Tavrin: llama.cpp: ") + line);
     }
 }
 
