@@ -13,8 +13,8 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 
 // A load under way, with everyone waiting for its model.
