@@ -1,8 +1,9 @@
 // The local runtime against llama.cpp's own `llama-simple`, built from the same tree, on one
 // random-weight model with the dimensions of a 1.5B qwen2 model in Q4_K_M (written once into
 // the benchmark cache), the same ChatML prompt and the same number of threads. Prints prompt
-// and generation tokens per second of both, the runtime's share of the example's speed, its
-// load time and its time to the first piece. A plain program:
+// and generation tokens per second of both over pairs of runs whose order alternates, the
+// median of the runtime's share of the example's speed per pair, its load time and its time to
+// the first piece. A plain program:
 //   bench_llama_runtime [--threads N] [--tokens N] [--runs N] [--model FILE]
 
 #include <ChatMLTemplate.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <future>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -100,7 +102,7 @@ Speeds runLlamaSimple(const QString& model, const QString& prompt, int tokens) {
 int main(int argc, char** argv) {
     int threads = 4;  // llama-simple's default
     int tokens = 128;
-    int runs = 3;
+    int runs = 8;
     QString modelArgument;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[i + 1]);
@@ -130,12 +132,18 @@ int main(int argc, char** argv) {
     // scaffolding tokens.
     const QString promptText = ChatMLTemplate::text(ChatMLTemplate::render(chat, LlamaRuntime::thinks(*handle)));
 
-    Speeds best{};
-    Speeds bestSimple{};
+    // Pairs, each a run of both; which runs first alternates, so a drift of the machine's speed
+    // weighs on both sides alike. The share is taken per pair, then its median.
+    std::vector<double> promptShares;
+    std::vector<double> generationShares;
+    Speeds ownMedian{};
+    Speeds simpleMedian{};
+    std::vector<Speeds> own;
+    std::vector<Speeds> simple;
     double firstPiece = 1e9;
     int promptTokens = 0;
     int generated = 0;
-    for (int run = 0; run < runs; ++run) {
+    const auto runOwn = [&] {
         LocalGenerationParameters parameters;
         parameters.maxTokens = tokens;
         parameters.seed = 42;
@@ -151,25 +159,55 @@ int main(int argc, char** argv) {
         const LlamaRuntime::GenerationStats stats = runtime.lastGenerationStats();
         promptTokens = stats.promptTokens;
         generated = stats.generatedTokens;
-        best.promptPerSecond = std::max(best.promptPerSecond, stats.promptTokens * 1000.0 / stats.promptMilliseconds);
-        best.generationPerSecond = std::max(best.generationPerSecond,
-                                            stats.generatedTokens * 1000.0 / stats.generationMilliseconds);
         firstPiece = std::min(firstPiece, stats.firstPieceMilliseconds);
-
-        const Speeds simple = runLlamaSimple(model, promptText, tokens);
-        bestSimple.promptPerSecond = std::max(bestSimple.promptPerSecond, simple.promptPerSecond);
-        bestSimple.generationPerSecond = std::max(bestSimple.generationPerSecond, simple.generationPerSecond);
+        return Speeds{stats.promptTokens * 1000.0 / stats.promptMilliseconds,
+                      stats.generatedTokens * 1000.0 / stats.generationMilliseconds};
+    };
+    for (int run = 0; run < runs; ++run) {
+        Speeds mine;
+        Speeds theirs;
+        if (run % 2 == 0) {
+            mine = runOwn();
+            theirs = runLlamaSimple(model, promptText, tokens);
+        } else {
+            theirs = runLlamaSimple(model, promptText, tokens);
+            mine = runOwn();
+        }
+        own.push_back(mine);
+        simple.push_back(theirs);
+        promptShares.push_back(mine.promptPerSecond / theirs.promptPerSecond);
+        generationShares.push_back(mine.generationPerSecond / theirs.generationPerSecond);
+        std::printf("pair %d (%s first): generation %.1f vs %.1f t/s = %.1f %%\n", run + 1,
+                    run % 2 == 0 ? "runtime" : "llama-simple", mine.generationPerSecond,
+                    theirs.generationPerSecond, 100.0 * generationShares.back());
     }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    const auto medianOf = [&](const std::vector<Speeds>& speeds) {
+        std::vector<double> prompt;
+        std::vector<double> generation;
+        for (const Speeds& s : speeds) {
+            prompt.push_back(s.promptPerSecond);
+            generation.push_back(s.generationPerSecond);
+        }
+        return Speeds{median(prompt), median(generation)};
+    };
+    ownMedian = medianOf(own);
+    simpleMedian = medianOf(simple);
 
-    std::printf("model: %s (%d threads, %d prompt tokens, %d generated, best of %d)\n",
+    std::printf("model: %s (%d threads, %d prompt tokens, %d generated, median of %d alternating "
+                "pairs)\n",
                 qPrintable(QFileInfo(model).fileName()), threads, promptTokens, generated, runs);
     std::printf("%-22s %12s %12s\n", "", "prompt t/s", "gen t/s");
-    std::printf("%-22s %12.1f %12.1f\n", "LlamaRuntime", best.promptPerSecond, best.generationPerSecond);
-    std::printf("%-22s %12.1f %12.1f\n", "llama-simple", bestSimple.promptPerSecond,
-                bestSimple.generationPerSecond);
-    std::printf("%-22s %11.1f%% %11.1f%%   (target >= 95 %%)\n", "share",
-                100.0 * best.promptPerSecond / bestSimple.promptPerSecond,
-                100.0 * best.generationPerSecond / bestSimple.generationPerSecond);
+    std::printf("%-22s %12.1f %12.1f\n", "LlamaRuntime", ownMedian.promptPerSecond,
+                ownMedian.generationPerSecond);
+    std::printf("%-22s %12.1f %12.1f\n", "llama-simple", simpleMedian.promptPerSecond,
+                simpleMedian.generationPerSecond);
+    std::printf("%-22s %11.1f%% %11.1f%%   (median share of the pairs; target >= 95 %%)\n",
+                "share", 100.0 * median(promptShares), 100.0 * median(generationShares));
     std::printf("load %.0f ms, first piece %.0f ms after the generation was asked for\n", loadMs,
                 firstPiece);
     return 0;

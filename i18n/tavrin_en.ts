@@ -558,6 +558,8 @@
     <message><source>„%1“ hat nicht die geprüfte Größe – die Datei wurde verworfen.</source><translation>“%1” does not have the verified size – the file was discarded.</translation></message>
     <message><source>„%1“ stimmt nicht mit der geprüften Prüfsumme überein – die Datei wurde verworfen.</source><translation>“%1” does not match the verified checksum – the file was discarded.</translation></message>
     <message><source>Die Modelldatei konnte nicht gespeichert werden: %1</source><translation>The model file could not be saved: %1</translation></message>
+    <message><source>Nicht genug Speicherplatz: %1 benötigt, %2 frei</source><translation>Not enough disk space: %1 needed, %2 free</translation></message>
+    <message><source>Das lokale Modell ist beschädigt – lösche es und lade es neu.</source><translation>The local model is damaged – delete it and download it again.</translation></message>
     <message><source>Cloud-Zugang</source><translation>Cloud access</translation></message>
     <message><source>Anbieter:</source><translation>Provider:</translation></message>
     <message><source>Wichtig: Ein Chat-Abo des Anbieters (ChatGPT Plus, Claude Pro …) genügt NICHT – nötig ist ein API-Key (Bezahlung nach Verbrauch) aus dessen Entwicklerkonsole.</source><translation>Important: a chat subscription (ChatGPT Plus, Claude Pro …) is NOT enough – you need an API key (pay as you go) from the provider's developer console.</translation></message>
@@ -783,6 +785,7 @@ Thank you for your message.”</translation></message>
     <message><source>Kein Kontext (nur Anweisung)</source><translation>No context (instruction only)</translation></message>
     <message><source>Nichts verstanden – nochmal versuchen.</source><translation>Didn’t catch that – try again.</translation></message>
     <message><source>Das Whisper-Modell ist beschädigt und kann nicht verwendet werden. Lösche es und lade es neu.</source><translation>The Whisper model is damaged and cannot be used. Delete it and download it again.</translation></message>
+    <message><source>Das heruntergeladene Whisper-Modell war beschädigt und wurde wieder gelöscht. Lade es erneut.</source><translation>The downloaded Whisper model was damaged and has been deleted again. Download it again.</translation></message>
     <message><source>Dieses Modell wird bereits geladen.</source><translation>This model is already being downloaded.</translation></message>
     <message><source>Das Mikrofon lässt sich nicht öffnen: %1</source><translation>The microphone cannot be opened: %1</translation></message>
     <message><source>Voice Paste (Spracherkennung, on-device)</source><translation>Voice Paste (speech recognition, on-device)</translation></message>

@@ -1,7 +1,10 @@
 #include "LlamaRuntime.h"
 
 #include "ChatMLTemplate.h"
+#include "GgufModelCheck.h"
+#include "LlamaLogRoute.h"
 #include "LlamaRepetitionPenalty.h"
+#include "LlamaTopP.h"
 #include "Utf8PieceBuffer.h"
 
 #include <AppLanguage.h>
@@ -30,16 +33,10 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// llama.cpp talks a lot; only its errors are worth a diagnostic line.
-void logFromLlama(ggml_log_level level, const char* text, void*) {
-    if (level == GGML_LOG_LEVEL_ERROR)
-        std::fprintf(stderr, "Tavrin: llama.cpp: %s", text);
-}
-
 void initialiseBackendOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        llama_log_set(logFromLlama, nullptr);
+        llama_log_set(LlamaLogRoute::log, nullptr);
         llama_backend_init();
     });
 }
@@ -253,6 +250,13 @@ void LlamaRuntime::load(const QString& firstFile, std::shared_ptr<CancellationTo
         };
         parameters.progress_callback_user_data = &state;
 
+        // llama.cpp stops the whole process over some damages instead of failing the load.
+        if (const std::optional<QString> problem = GgufModelCheck::problem(firstFile)) {
+            std::fprintf(stderr, "Tavrin: local model %s not loaded: %s\n",
+                         qPrintable(firstFile), qPrintable(*problem));
+            done(nullptr, loadFailure());
+            return;
+        }
         std::shared_ptr<LlamaModel> model;
         try {
             const QByteArray path = QFile::encodeName(firstFile);
@@ -314,6 +318,8 @@ void LlamaRuntime::runGeneration(const std::shared_ptr<LocalModel>& localModel,
     auto stop = std::make_shared<std::atomic_bool>(false);
     if (cancel)
         cancel->onCancelled([stop] { stop->store(true); });
+    // llama.cpp logs the computation the stop aborts as a failure: silent, it was asked for.
+    const LlamaLogRoute::IntendedStop quietStop(*stop);
 
     GenerationStats stats;
     std::optional<AIError> failure;
@@ -356,7 +362,7 @@ void LlamaRuntime::runGeneration(const std::shared_ptr<LocalModel>& localModel,
         for (std::size_t i = windowStart; i < prompt.size(); ++i)
             llama_sampler_accept(penalty, prompt[i]);
         llama_sampler_chain_add(sampler.get(), penalty);
-        llama_sampler_chain_add(sampler.get(), llama_sampler_init_top_p(parameters.topP, 1));
+        llama_sampler_chain_add(sampler.get(), makeTopP(parameters.topP));
         llama_sampler_chain_add(sampler.get(), llama_sampler_init_temp(parameters.temperature));
         const uint32_t seed = parameters.seed ? *parameters.seed : std::random_device{}();
         llama_sampler_chain_add(sampler.get(), llama_sampler_init_dist(seed));

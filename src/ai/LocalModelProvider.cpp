@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 
 // A load under way, with everyone waiting for its model.
@@ -35,6 +36,10 @@ QString notVerifiedText() {
     return localized(QStringLiteral(
         "Das gewählte lokale Modell ist nicht vollständig heruntergeladen und geprüft – lade es "
         "in den Einstellungen → KI herunter."));
+}
+
+QString damagedText() {
+    return localized(QStringLiteral("Das lokale Modell ist beschädigt – lösche es und lade es neu."));
 }
 
 QString noRuntimeText() {
@@ -249,8 +254,12 @@ void LocalModelProvider::finishDownload(const QString& modelID, std::optional<QS
     });
 }
 
+bool LocalModelProvider::isModelDamaged(const QString& modelID) const {
+    return m_damaged.contains(modelID);
+}
+
 void LocalModelProvider::selectModel(const QString& modelID) {
-    if (state(modelID) == ModelState::downloaded) {
+    if (state(modelID) == ModelState::downloaded && !isModelDamaged(modelID)) {
         setSelectedModelID(modelID);
     }
 }
@@ -270,6 +279,7 @@ void LocalModelProvider::deleteModel(const QString& modelID) {
     if (!m_modelsFolder.isEmpty()) {
         m_hub->remove(info->fileSet());
     }
+    m_damaged.remove(modelID);
     if (m_selectedModelID == modelID) {
         setSelectedModelID(firstDownloaded(modelID));
     }
@@ -301,6 +311,7 @@ void LocalModelProvider::resetAfterErasure() {
     m_model.reset();
     m_loadedModelID.reset();
     setSelectedModelID(std::nullopt);
+    m_damaged.clear();
     m_states.clear();
     for (const LocalModelInfo& info : std::as_const(m_catalogue)) {
         m_states.insert(info.id, Entry{});
@@ -337,39 +348,86 @@ void LocalModelProvider::ensureLoaded(const QString& modelID, Loaded loaded) {
         loaded(nullptr, AIError::providerUnavailable(notVerifiedText()));
         return;
     }
+    if (isModelDamaged(modelID)) {
+        loaded(nullptr, AIError::providerUnavailable(damagedText()));
+        return;
+    }
     auto job = std::make_shared<Loading>();
     job->modelID = modelID;
     job->waiting.append(std::move(loaded));
     m_loading = job;
 
+    const ModelFileSet set = info->fileSet();
+    const QString file = m_hub->filePath(set, set.files.first());
+    if (m_hub->isUnchanged(set)) {
+        startLoad(job, file);
+        return;
+    }
+    // A file changed since its digest was checked: it is hashed again before it is used.
+    QPointer<LocalModelProvider> self(this);
+    TaskRunner* tasks = &m_tasks;
+    m_tasks.runInBackground([self, tasks, hub = m_hub, set, file, job] {
+        bool intact = false;
+        try {
+            intact = hub->checkIntegrity(set, *job->cancel) == ModelHubClient::Integrity::intact;
+        } catch (const ModelHubError&) {
+            // Cancelled: the end below finds the token cancelled.
+        }
+        tasks->runOnMain([self, job, file, intact] {
+            if (!self) {
+                return;
+            }
+            if (intact && !job->cancel->isCancelled()) {
+                self->startLoad(job, file);
+            } else {
+                if (!job->cancel->isCancelled()) {
+                    std::fprintf(stderr, "Tavrin: %s does not match its verified digest\n",
+                                 qPrintable(file));
+                }
+                self->finishLoading(job, nullptr, std::nullopt);
+            }
+        });
+    });
+}
+
+void LocalModelProvider::startLoad(const std::shared_ptr<Loading>& job, const QString& file) {
     QPointer<LocalModelProvider> self(this);
     TaskRunner* tasks = &m_tasks;
     m_runtime->load(
-        m_hub->filePath(info->fileSet(), info->files.first()), job->cancel, [](double) {},
+        file, job->cancel, [](double) {},
         [self, tasks, job](std::shared_ptr<LocalModel> model, std::optional<AIError> error) {
-            tasks->runOnMain([self, job, model, error]() mutable {
-                if (!self) {
-                    return;
-                }
-                if (self->m_loading == job) {
-                    self->m_loading.reset();
-                    if (model && !job->cancel->isCancelled()) {
-                        self->m_model = model;
-                        self->m_loadedModelID = job->modelID;
-                    }
-                }
-                if (job->cancel->isCancelled()) {
-                    // Replaced by another load, deleted or erased: nobody gets this model.
-                    model.reset();
-                    error = AIError::cancelled();
-                } else if (!model && !error) {
-                    error = AIError::providerUnavailable(noRuntimeText());
-                }
-                for (const Loaded& waiting : std::as_const(job->waiting)) {
-                    waiting(model, error);
+            tasks->runOnMain([self, job, model, error] {
+                if (self) {
+                    self->finishLoading(job, model, error);
                 }
             });
         });
+}
+
+void LocalModelProvider::finishLoading(const std::shared_ptr<Loading>& job,
+                                       std::shared_ptr<LocalModel> model,
+                                       std::optional<AIError> error) {
+    if (m_loading == job) {
+        m_loading.reset();
+        if (model && !job->cancel->isCancelled()) {
+            m_model = model;
+            m_loadedModelID = job->modelID;
+        }
+    }
+    if (job->cancel->isCancelled() || (error && error->kind() == AIError::Kind::cancelled)) {
+        // Replaced by another load, deleted or erased: nobody gets this model.
+        model.reset();
+        error = AIError::cancelled();
+    } else if (!model) {
+        // Files that matched their pinned digests load; one that does not is not what was
+        // verified, whatever the runtime found in it. It stays unused until it is deleted.
+        m_damaged.insert(job->modelID);
+        error = AIError::providerUnavailable(damagedText());
+        emit changed();
+    }
+    for (const Loaded& waiting : std::as_const(job->waiting)) {
+        waiting(model, error);
+    }
 }
 
 std::unique_ptr<TextPieceStream> LocalModelProvider::stream(const QString& system,

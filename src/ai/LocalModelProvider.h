@@ -7,6 +7,7 @@
 #include <QLatin1StringView>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -28,7 +29,8 @@ class TaskRunner;
 // grows (think blocks removed).
 //
 // Only what is verified counts: a model is downloaded when every one of its files lies in its
-// folder at the pinned size and digest and the completion manifest exists. Only download() uses
+// folder at the pinned size and digest and the completion manifest exists; a file changed since
+// is hashed again before it is loaded. Only download() uses
 // the network; an answer loads verified files from disk or fails. Only catalogue rows are ever
 // downloaded, loaded or deleted, and their folders come from the catalogue, never from an id.
 //
@@ -97,7 +99,11 @@ public:
     // leaves downloaded only when the verified model is on disk. An id outside the catalogue,
     // or a row that is downloading already, fails without touching anything.
     void download(const QString& modelID, std::function<void(std::optional<QString>)> done = {});
-    // Selects a downloaded model; nothing for any other.
+    // True when the row's files are on disk but did not load or no longer match their
+    // digests: the row is shown without "Aktiv" and answers fail with a text that says to
+    // delete and download it again. Cleared by deleteModel() and resetAfterErasure().
+    bool isModelDamaged(const QString& modelID) const;
+    // Selects a downloaded model that is not damaged; nothing for any other.
     void selectModel(const QString& modelID);
     // Removes a catalogue model's files (a failure is ignored) after any generation or load of
     // it has been cancelled and has ended; a selected model gives way to the first other
@@ -134,7 +140,13 @@ private:
     void setEntry(const QString& modelID, Entry entry);
     std::optional<QString> firstDownloaded(const QString& except = QString()) const;
     // The loaded model for `modelID`, from verified files only; `loaded` on the main thread.
+    // A file whose modification time differs from the manifest's record is hashed again first.
     void ensureLoaded(const QString& modelID, Loaded loaded);
+    void startLoad(const std::shared_ptr<Loading>& job, const QString& file);
+    // Ends `job` on the main thread: a load without a model that was not cancelled marks the
+    // row damaged.
+    void finishLoading(const std::shared_ptr<Loading>& job, std::shared_ptr<LocalModel> model,
+                       std::optional<AIError> error);
     void finishDownload(const QString& modelID, std::optional<QString> error,
                         const std::function<void(std::optional<QString>)>& done);
     // Cancels what runs with the model of `modelID` (every model when empty) and waits for the
@@ -149,6 +161,7 @@ private:
     std::shared_ptr<ModelHubClient> m_hub;
 
     QHash<QString, Entry> m_states;
+    QSet<QString> m_damaged;
     std::optional<QString> m_selectedModelID;
     std::shared_ptr<LocalModel> m_model;
     std::optional<QString> m_loadedModelID;

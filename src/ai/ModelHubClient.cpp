@@ -17,6 +17,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QTimer>
 
 #include <openssl/evp.h>
@@ -25,6 +26,7 @@
 #include <cerrno>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -166,20 +168,22 @@ qint64 parseContentLength(const QByteArray& value) {
 class FileTransfer {
 public:
     FileTransfer(const CancellationToken& cancel, QUrl url, const ModelFile& file,
-                 QString partPath, std::function<void(qint64)> grown)
+                 QString partPath, std::function<void(qint64)> grown,
+                 const ModelHubClient::PartWriter& writer)
         : m_cancel(cancel),
           m_url(std::move(url)),
           m_file(file),
           m_partPath(std::move(partPath)),
-          m_grown(std::move(grown)) {}
+          m_grown(std::move(grown)),
+          m_writer(writer) {}
 
     // Leaves a verified part file, or throws. A cut connection is resumed where it broke; a
-    // part file that holds nothing is not left behind.
+    // part file that holds nothing, or one a write failed on, is not left behind.
     void run() {
         try {
             transfer();
         } catch (...) {
-            if (m_written == 0) {
+            if (m_written == 0 || m_writeFailed) {
                 m_part.close();
                 QFile::remove(m_partPath);
             }
@@ -239,6 +243,27 @@ private:
             m_written += buffer.size();
         }
         m_grown(m_written);
+    }
+
+    // Appends to the part file; the error of a failed write (the disk full, or the system's
+    // reason), which also marks the part file for removal.
+    std::optional<ModelHubError> write(const char* data, qint64 size) {
+        while (size > 0) {
+            errno = 0;
+            const qint64 written = m_writer(m_part.handle(), data, size);
+            if (written <= 0) {
+                const int error = written < 0 && errno != 0 ? errno : ENOSPC;
+                m_writeFailed = true;
+                if (error == ENOSPC || error == EDQUOT) {
+                    // The figures are the download's, filled in by its caller.
+                    return ModelHubError::diskFull(0, 0);
+                }
+                return ModelHubError::fileSystem(systemDetail(m_partPath, qt_error_string(error)));
+            }
+            data += written;
+            size -= written;
+        }
+        return std::nullopt;
     }
 
     // A size the server announces for the file that differs from the pin: it holds another
@@ -390,9 +415,11 @@ private:
                     fail(otherFile());
                     return;
                 }
-                if (size > 0 && m_part.write(data, size) != size) {
-                    fail(ModelHubError::fileSystem(systemDetail(m_partPath, m_part.errorString())));
-                    return;
+                if (size > 0) {
+                    if (std::optional<ModelHubError> failed = write(data, size)) {
+                        fail(*failed);
+                        return;
+                    }
                 }
                 m_digest.update(data, size);
                 m_written += size;
@@ -462,24 +489,82 @@ private:
     const ModelFile& m_file;
     QString m_partPath;
     std::function<void(qint64)> m_grown;
+    const ModelHubClient::PartWriter& m_writer;
     QFile m_part;
     QByteArray m_buffer{kReadChunk, Qt::Uninitialized};
+    bool m_writeFailed = false;
     DigestContext m_digest;
     qint64 m_written = 0;
     // Set once the server answered a range unusably: later requests ask for the whole body.
     bool m_wholeBodyOnly = false;
 };
 
-QJsonObject manifestOf(const ModelFileSet& set) {
+const QString kModifiedKey = QStringLiteral("modified");
+
+// Nanoseconds since the epoch of the last change of `path`'s content; -1 when it cannot be read.
+qint64 modificationTime(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return -1;
+    }
+    return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + qint64(info.st_mtim.tv_nsec);
+}
+
+// The pins of `set`; with `times` (one per file), also when each file last changed.
+QJsonObject manifestOf(const ModelFileSet& set, const QList<qint64>& times = {}) {
     QJsonArray files;
-    for (const ModelFile& file : set.files) {
-        files.append(QJsonObject{{QStringLiteral("path"), file.path},
-                                 {QStringLiteral("size"), QString::number(file.size)},
-                                 {QStringLiteral("sha256"), QString::fromLatin1(file.sha256)}});
+    for (qsizetype i = 0; i < set.files.size(); ++i) {
+        const ModelFile& file = set.files[i];
+        QJsonObject entry{{QStringLiteral("path"), file.path},
+                          {QStringLiteral("size"), QString::number(file.size)},
+                          {QStringLiteral("sha256"), QString::fromLatin1(file.sha256)}};
+        if (i < times.size()) {
+            entry.insert(kModifiedKey, QString::number(times[i]));
+        }
+        files.append(entry);
     }
     return QJsonObject{{QStringLiteral("repository"), set.repository},
                        {QStringLiteral("revision"), set.revision},
                        {QStringLiteral("files"), files}};
+}
+
+// `manifest` without the times it records, to compare with the pins.
+QJsonObject pinsOf(QJsonObject manifest, QList<qint64>* times) {
+    QJsonArray files = manifest.value(QStringLiteral("files")).toArray();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QJsonObject entry = files[i].toObject();
+        bool ok = false;
+        const qint64 time = entry.value(kModifiedKey).toString().toLongLong(&ok);
+        times->append(ok ? time : -1);
+        entry.remove(kModifiedKey);
+        files[i] = entry;
+    }
+    manifest.insert(QStringLiteral("files"), files);
+    return manifest;
+}
+
+// The SHA-256 of the file at `path` in lower-case hexadecimal; empty when it cannot be read.
+// Throws ModelHubError::cancelled when `cancel` fires on the way.
+QByteArray digestOf(const QString& path, const CancellationToken& cancel) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    DigestContext digest;
+    QByteArray buffer(kReadChunk, Qt::Uninitialized);
+    while (true) {
+        if (cancel.isCancelled()) {
+            throw ModelHubError::cancelled();
+        }
+        const qint64 count = file.read(buffer.data(), buffer.size());
+        if (count < 0) {
+            return {};
+        }
+        if (count == 0) {
+            return digest.hexDigest();
+        }
+        digest.update(buffer.constData(), count);
+    }
 }
 
 }  // namespace
@@ -488,8 +573,12 @@ QUrl ModelHubClient::defaultHubBase() {
     return QUrl(QStringLiteral("https://huggingface.co"));
 }
 
-ModelHubClient::ModelHubClient(QUrl hubBase, QString downloadBase)
-    : m_hubBase(std::move(hubBase)), m_downloadBase(QDir::cleanPath(std::move(downloadBase))) {}
+ModelHubClient::ModelHubClient(QUrl hubBase, QString downloadBase, PartWriter writer)
+    : m_hubBase(std::move(hubBase)),
+      m_downloadBase(QDir::cleanPath(std::move(downloadBase))),
+      m_writer(writer ? std::move(writer) : [](int descriptor, const char* data, qint64 size) {
+          return qint64(::write(descriptor, data, size_t(size)));
+      }) {}
 
 bool ModelHubClient::isSafeRelativePath(const QString& path) {
     if (path.isEmpty() || path.startsWith(QLatin1Char('/')) ||
@@ -563,28 +652,83 @@ QString ModelHubClient::manifestPath(const ModelFileSet& set) const {
 }
 
 bool ModelHubClient::isComplete(const ModelFileSet& set) const {
+    return recordedTimes(set).has_value();
+}
+
+std::optional<QList<qint64>> ModelHubClient::recordedTimes(const ModelFileSet& set) const {
     if (checkFileSet(set)) {
-        return false;
+        return std::nullopt;
     }
     const QString modelsRoot = m_downloadBase + QStringLiteral("/models");
     QFile manifest(manifestPath(set));
     if (isLink(manifest.fileName()) || !manifest.open(QIODevice::ReadOnly) ||
         manifest.size() > kManifestLimit) {
-        return false;
+        return std::nullopt;
     }
     const QJsonDocument stored = QJsonDocument::fromJson(manifest.readAll());
-    if (!stored.isObject() || stored.object() != manifestOf(set)) {
-        return false;
+    QList<qint64> times;
+    if (!stored.isObject() || pinsOf(stored.object(), &times) != manifestOf(set)) {
+        return std::nullopt;
     }
     for (const ModelFile& file : set.files) {
         const QString path = filePath(set, file);
         const QFileInfo info(path);
         if (!foldersAreReal(modelsRoot, info.absolutePath()) || info.isSymLink() ||
             !info.isFile() || info.size() != file.size) {
+            return std::nullopt;
+        }
+    }
+    return times;
+}
+
+bool ModelHubClient::isUnchanged(const ModelFileSet& set) const {
+    const std::optional<QList<qint64>> times = recordedTimes(set);
+    if (!times) {
+        return false;
+    }
+    for (qsizetype i = 0; i < set.files.size(); ++i) {
+        if (times->value(i, -1) != modificationTime(filePath(set, set.files[i]))) {
             return false;
         }
     }
     return true;
+}
+
+ModelHubClient::Integrity ModelHubClient::checkIntegrity(const ModelFileSet& set,
+                                                         const CancellationToken& cancel) {
+    const std::optional<QList<qint64>> recorded = recordedTimes(set);
+    if (!recorded) {
+        return Integrity::damaged;
+    }
+    QList<qint64> times;
+    bool changed = false;
+    for (qsizetype i = 0; i < set.files.size(); ++i) {
+        const ModelFile& file = set.files[i];
+        const QString path = filePath(set, file);
+        const qint64 time = modificationTime(path);
+        times.append(time);
+        if (time == recorded->value(i, -1)) {
+            continue;
+        }
+        if (digestOf(path, cancel) != file.sha256 || modificationTime(path) != time) {
+            return Integrity::damaged;
+        }
+        changed = true;
+    }
+    if (changed) {
+        // The files are the verified ones: their new times spare the next use this check.
+        writeManifest(set, times);
+    }
+    return Integrity::intact;
+}
+
+void ModelHubClient::writeManifest(const ModelFileSet& set, const QList<qint64>& times) const {
+    const QString key = manifestPath(set);
+    QSaveFile manifest(key);
+    if (!manifest.open(QIODevice::WriteOnly) ||
+        manifest.write(QJsonDocument(manifestOf(set, times)).toJson()) < 0 || !manifest.commit()) {
+        throw ModelHubError::fileSystem(systemDetail(key, manifest.errorString()));
+    }
 }
 
 void ModelHubClient::download(const ModelFileSet& set, const ProgressHandler& progress,
@@ -630,6 +774,21 @@ void ModelHubClient::download(const ModelFileSet& set, const ProgressHandler& pr
         removeEntry(key);
     }
 
+    // Whatever ends the download leaves no empty folder of it behind.
+    struct EmptyFolders {
+        const ModelHubClient* client;
+        const ModelFileSet& set;
+        ~EmptyFolders() { client->removeEmptyFolders(set); }
+    } emptyFolders{this, set};
+
+    const auto diskFull = [&] {
+        return ModelHubError::diskFull(bytesToFetch(set), freeBytes(repositoryFolder(set)));
+    };
+    if (const qint64 needed = bytesToFetch(set), free = freeBytes(repositoryFolder(set));
+        free >= 0 && needed > free) {
+        throw diskFull();
+    }
+
     for (const ModelFile& file : set.files) {
         const QString path = filePath(set, file);
         const QFileInfo info(path);
@@ -643,8 +802,9 @@ void ModelHubClient::download(const ModelFileSet& set, const ProgressHandler& pr
             throw ModelHubError::fileSystem(systemDetail(
                 path, localized(QStringLiteral("An dieser Stelle liegt keine gewöhnliche Datei."))));
         }
-        // A file in its place was renamed there only after its digest matched.
-        if (info.isFile() && info.size() == file.size) {
+        // A file in its place was renamed there only after its digest matched, but without a
+        // manifest nothing tells whether it changed since.
+        if (info.isFile() && info.size() == file.size && digestOf(path, cancel) == file.sha256) {
             inPlace += file.size;
             report(0);
             continue;
@@ -655,8 +815,16 @@ void ModelHubClient::download(const ModelFileSet& set, const ProgressHandler& pr
         if (cancel.isCancelled()) {
             throw ModelHubError::cancelled();
         }
-        FileTransfer transfer(cancel, fileUrl(set, file), file, path + kPartSuffix, report);
-        transfer.run();
+        FileTransfer transfer(cancel, fileUrl(set, file), file, path + kPartSuffix, report,
+                              m_writer);
+        try {
+            transfer.run();
+        } catch (const ModelHubError& error) {
+            if (error.kind() == ModelHubError::Kind::diskFull) {
+                throw diskFull();
+            }
+            throw;
+        }
         QFile part(path + kPartSuffix);
         if (!part.rename(path)) {
             throw ModelHubError::fileSystem(systemDetail(path, part.errorString()));
@@ -665,11 +833,11 @@ void ModelHubClient::download(const ModelFileSet& set, const ProgressHandler& pr
         report(0);
     }
 
-    QSaveFile manifest(key);
-    if (!manifest.open(QIODevice::WriteOnly) ||
-        manifest.write(QJsonDocument(manifestOf(set)).toJson()) < 0 || !manifest.commit()) {
-        throw ModelHubError::fileSystem(systemDetail(key, manifest.errorString()));
+    QList<qint64> times;
+    for (const ModelFile& file : set.files) {
+        times.append(modificationTime(filePath(set, file)));
     }
+    writeManifest(set, times);
     report(total - inPlace);
 }
 
@@ -705,6 +873,12 @@ bool ModelHubClient::remove(const ModelFileSet& set) {
         }
         clean = removeEntry(entry) && clean;
     }
+    removeEmptyFolders(set);
+    return clean && !isComplete(set);
+}
+
+void ModelHubClient::removeEmptyFolders(const ModelFileSet& set) const {
+    const QString modelsRoot = m_downloadBase + QStringLiteral("/models");
     // Folders left empty, from the deepest up to (not including) the models root.
     QStringList folders;
     for (const ModelFile& file : set.files) {
@@ -723,7 +897,30 @@ bool ModelHubClient::remove(const ModelFileSet& set) {
             QDir().rmdir(folder);
         }
     }
-    return clean && !isComplete(set);
+}
+
+qint64 ModelHubClient::bytesToFetch(const ModelFileSet& set) const {
+    qint64 needed = 0;
+    for (const ModelFile& file : set.files) {
+        const QString path = filePath(set, file);
+        const QFileInfo info(path);
+        if (info.isFile() && !info.isSymLink() && info.size() == file.size) {
+            continue;
+        }
+        const QFileInfo part(path + kPartSuffix);
+        const qint64 held = part.isFile() && !part.isSymLink() ? part.size() : 0;
+        needed += std::max<qint64>(0, file.size - held);
+    }
+    return needed;
+}
+
+qint64 ModelHubClient::freeBytes(const QString& folder) {
+    QString existing = folder;
+    while (!QFileInfo(existing).isDir() && existing != QFileInfo(existing).absolutePath()) {
+        existing = QFileInfo(existing).absolutePath();
+    }
+    const QStorageInfo storage(existing);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
 }
 
 bool ModelHubClient::isDownloading(const ModelFileSet& set) const {

@@ -2,6 +2,8 @@
 
 #include <AppLanguage.h>
 
+#include <QLocale>
+
 ModelHubError::ModelHubError(Kind kind, QString description, QString detail)
     : TavrinError(std::move(description)), m_kind(kind), m_detail(std::move(detail)) {}
 
@@ -48,6 +50,19 @@ ModelHubError ModelHubError::fileSystem(const QString& detail) {
     return {Kind::fileSystem,
             localized(QStringLiteral("Die Modelldatei konnte nicht gespeichert werden: %1"))
                 .arg(detail),
+            detail};
+}
+
+ModelHubError ModelHubError::diskFull(qint64 neededBytes, qint64 freeBytes) {
+    const QLocale locale(AppLanguages::current() == AppLanguage::english ? QLocale::English
+                                                                       : QLocale::German);
+    const auto size = [&](qint64 bytes) {
+        return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    };
+    const QString detail = size(neededBytes) + QLatin1Char('/') + size(freeBytes);
+    return {Kind::diskFull,
+            localized(QStringLiteral("Nicht genug Speicherplatz: %1 benötigt, %2 frei"))
+                .arg(size(neededBytes), size(freeBytes)),
             detail};
 }
 

@@ -24,6 +24,9 @@ public:
         digestMismatch,
         // A file or folder could not be written, renamed or read.
         fileSystem,
+        // The disk has too little free space for what is still to be fetched, found before the
+        // download or when a write ran out of space; no partial file is left.
+        diskFull,
         // The download was cancelled; what was received stays as ".part" for a later resume.
         cancelled,
     };
@@ -35,6 +38,9 @@ public:
     static ModelHubError sizeMismatch(const QString& path);
     static ModelHubError digestMismatch(const QString& path);
     static ModelHubError fileSystem(const QString& detail);
+    // "Nicht genug Speicherplatz: <needed> benötigt, <free> frei", the sizes formatted for the
+    // interface language.
+    static ModelHubError diskFull(qint64 neededBytes, qint64 freeBytes);
     static ModelHubError cancelled();
 
     Kind kind() const noexcept { return m_kind; }

@@ -128,7 +128,8 @@ QVariantMap LocalModelsSection::rowFor(const LocalModelInfo& info) const {
             break;
     }
     const double progress = m_provider->progress(info.id);
-    const bool active = state == LocalModelProvider::ModelState::downloaded &&
+    const bool damaged = m_provider->isModelDamaged(info.id);
+    const bool active = state == LocalModelProvider::ModelState::downloaded && !damaged &&
                         m_provider->selectedModelID() == info.id;
     return QVariantMap{
         {QStringLiteral("id"), info.id},
@@ -140,6 +141,7 @@ QVariantMap LocalModelsSection::rowFor(const LocalModelInfo& info) const {
         // Equal counts as enough.
         {QStringLiteral("memoryShort"), m_installedGB < info.recommendedMemoryGB},
         {QStringLiteral("active"), active},
+        {QStringLiteral("damaged"), damaged},
         {QStringLiteral("activeText"), text(QStringLiteral("Aktiv"))},
         {QStringLiteral("description"), text(info.description)},
         {QStringLiteral("sourceText"), text(QStringLiteral("Quelle ↗"))},

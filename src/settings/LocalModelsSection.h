@@ -64,7 +64,7 @@ public:
     QString memoryLabel() const;
     QString memoryValue() const;
     // Each row: id, title, size, memory (text), memoryShort (bool: shown in orange), active,
-    // description, sourceURL, licenseText, licenseURL, revisionText, state ("notDownloaded",
+    // damaged (only deleting is offered), description, sourceURL, licenseText, licenseURL, revisionText, state ("notDownloaded",
     // "downloading", "downloaded"), progress, percentText, deleteTip.
     QVariantList standardRows() const;
     QVariantList advancedRows() const;

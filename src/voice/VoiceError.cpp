@@ -26,6 +26,10 @@ QString VoiceError::sourceText(Case errorCase) {
                 "und lade es neu.");
         case Case::downloadRunning:
             return QStringLiteral("Dieses Modell wird bereits geladen.");
+        case Case::downloadedModelUnusable:
+            return QStringLiteral(
+                "Das heruntergeladene Whisper-Modell war beschädigt und wurde wieder gelöscht. "
+                "Lade es erneut.");
     }
     return {};
 }

@@ -20,6 +20,9 @@ public:
         modelUnusable,
         // The model is being downloaded already.
         downloadRunning,
+        // A download brought a file that matched its digest but is no Whisper model; it was
+        // removed again, so the row offers the download once more.
+        downloadedModelUnusable,
     };
 
     explicit VoiceError(Case errorCase);

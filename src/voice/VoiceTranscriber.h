@@ -171,7 +171,8 @@ public:
     // Downloads and verifies the row's file into its own folder. On success the model becomes
     // downloaded, selected when none is, and is loaded. Fails with featureUnavailable before
     // anything changes, with downloadRunning while the same model downloads, with the hub
-    // client's error or with modelUnusable (no ggml magic); the state then follows the disk.
+    // client's error or with downloadedModelUnusable (no ggml magic); the state then follows
+    // the disk.
     void downloadWhisperModel(const WhisperModelInfo& row, Completion done);
     // True while any speech model is downloading. No side effect.
     bool isDownloading() const;

@@ -104,13 +104,17 @@ void VoiceTranscriber::downloadWhisperModel(const WhisperModelInfo& row, Complet
             const QString downloaded = hub.filePath(set, set.files.first());
             if (!hasGgmlMagic(downloaded)) {
                 hub.remove(set);
-                throw VoiceError(VoiceError::Case::modelUnusable);
+                throw VoiceError(VoiceError::Case::downloadedModelUnusable);
             }
             placeModel(downloaded, target, pinned.fileName, pinned.sha256);
             hub.remove(set);
         } catch (...) {
             failure = std::current_exception();
         }
+        // The staging folders go once nothing is left in them (a cancelled download keeps its
+        // part file there for the next attempt).
+        QDir().rmdir(incoming + QStringLiteral("/models"));
+        QDir().rmdir(incoming);
         tasks->runOnMain([self, id, failure, done] {
             if (!self) return;
             if (failure) {

@@ -2,19 +2,32 @@
 #include <FakeLocalRuntime.h>
 #include <GgufTestModel.h>
 #include <LlamaRepetitionPenalty.h>
+#include <LlamaLogRoute.h>
 #include <LlamaRuntime.h>
+#include <LlamaTopP.h>
 #include <Utf8PieceBuffer.h>
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gguf.h>
 #include <llama.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <future>
+#include <mutex>
+#include <thread>
+#include <limits>
+#include <random>
+#include <set>
 #include <string_view>
 
 namespace {
@@ -346,6 +359,247 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"lastByteMissing", Kind::prefix, 1.0}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
 
+// Damages llama.cpp would stop the process over, or read past, in the header, the metadata and
+// the token list: each ends the load with an error.
+struct MetadataDamage {
+    const char* name;
+    // Changes the good model's bytes in place (the size stays) or writes a rewritten model.
+    std::function<bool(QByteArray& bytes, const QString& good, const QString& out)> damage;
+};
+
+template <typename T>
+void putAt(QByteArray& bytes, qsizetype offset, T value) {
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+// Where the value of `key` begins: after its name, its type and, for an array, its element
+// type and count.
+qsizetype valueOffset(const QByteArray& bytes, const char* key, bool array) {
+    const QByteArray name(key);
+    QByteArray prefixed(8, '\0');
+    putAt<std::uint64_t>(prefixed, 0, static_cast<std::uint64_t>(name.size()));
+    const qsizetype at = bytes.indexOf(prefixed + name);
+    return at < 0 ? -1 : at + 8 + name.size() + 4 + (array ? 4 + 8 : 0);
+}
+
+struct GgufDeleter {
+    void operator()(gguf_context* context) const { gguf_free(context); }
+};
+struct GgmlDeleter {
+    void operator()(ggml_context* context) const { ggml_free(context); }
+};
+
+// The good model with its metadata changed by `change`, tensors as they were.
+bool rewrite(const QString& good, const QString& out,
+             const std::function<void(gguf_context* metadata)>& change) {
+    ggml_context* raw = nullptr;
+    const gguf_init_params parameters{/*no_alloc=*/false, &raw};
+    std::unique_ptr<gguf_context, GgufDeleter> source(
+        gguf_init_from_file(good.toStdString().c_str(), parameters));
+    std::unique_ptr<ggml_context, GgmlDeleter> tensors(raw);
+    if (!source)
+        return false;
+    std::unique_ptr<gguf_context, GgufDeleter> target(gguf_init_empty());
+    gguf_set_kv(target.get(), source.get());
+    change(target.get());
+    for (int64_t i = 0; i < gguf_get_n_tensors(source.get()); ++i)
+        gguf_add_tensor(target.get(), ggml_get_tensor(tensors.get(), gguf_get_tensor_name(source.get(), i)));
+    return gguf_write_to_file(target.get(), out.toStdString().c_str(), false);
+}
+
+std::vector<std::string> tokenTexts(const QString& good) {
+    const gguf_init_params parameters{/*no_alloc=*/true, nullptr};
+    std::unique_ptr<gguf_context, GgufDeleter> metadata(
+        gguf_init_from_file(good.toStdString().c_str(), parameters));
+    const int64_t key = gguf_find_key(metadata.get(), "tokenizer.ggml.tokens");
+    std::vector<std::string> texts;
+    for (size_t i = 0; i < gguf_get_arr_n(metadata.get(), key); ++i)
+        texts.emplace_back(gguf_get_arr_str(metadata.get(), key, i));
+    return texts;
+}
+
+// One entry of the token list overwritten in place with the text of another entry of the same
+// length: the file keeps its size, the list holds that text twice.
+bool duplicateOneToken(QByteArray& bytes, const QString& good) {
+    const std::vector<std::string> texts = tokenTexts(good);
+    for (std::size_t later = 1000; later < texts.size(); ++later) {
+        const std::string& text = texts[later];
+        if (text.size() < 4 || text.find(' ') != std::string::npos)
+            continue;
+        QByteArray pattern(8, '\0');
+        putAt<std::uint64_t>(pattern, 0, text.size());
+        pattern += QByteArray::fromStdString(text);
+        if (bytes.count(pattern) != 1)
+            continue;
+        for (std::size_t earlier = 0; earlier < later; ++earlier) {
+            if (texts[earlier].size() == text.size() && texts[earlier] != text) {
+                const qsizetype at = bytes.indexOf(pattern) + 8;
+                std::memcpy(bytes.data() + at, texts[earlier].data(), text.size());
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+class DamagedMetadataTest : public LlamaRuntimeTest,
+                            public ::testing::WithParamInterface<MetadataDamage> {};
+
+TEST_P(DamagedMetadataTest, EndsTheLoadWithAnErrorNotTheProgram) {
+    const QString good = modelFile("chat.gguf");
+    const QString out = s_folder->filePath(QStringLiteral("metadata-%1.gguf").arg(QLatin1String(GetParam().name)));
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    const qsizetype size = bytes.size();
+    ASSERT_TRUE(GetParam().damage(bytes, good, out));
+    if (!QFileInfo::exists(out)) {
+        ASSERT_EQ(bytes.size(), size);
+        QFile damaged(out);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(bytes);
+    }
+    const Loaded loaded = loadBlocking(m_runtime, out);
+    EXPECT_EQ(loaded.model, nullptr);
+    ASSERT_TRUE(loaded.error.has_value());
+    EXPECT_EQ(loaded.error->kind(), AIError::Kind::providerUnavailable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedMetadataTest,
+    ::testing::Values(
+        MetadataDamage{"duplicatedTokenSameSize",
+                       [](QByteArray& bytes, const QString& good, const QString&) {
+                           return duplicateOneToken(bytes, good);
+                       }},
+        MetadataDamage{"magic", [](QByteArray& bytes, const QString&, const QString&) {
+                           bytes[3] = 'X';
+                           return true;
+                       }},
+        MetadataDamage{"versionZero", [](QByteArray& bytes, const QString&, const QString&) {
+                           putAt<std::uint32_t>(bytes, 4, 0);
+                           return true;
+                       }},
+        MetadataDamage{"versionFromTheFuture", [](QByteArray& bytes, const QString&, const QString&) {
+                           putAt<std::uint32_t>(bytes, 4, 77);
+                           return true;
+                       }},
+        MetadataDamage{"tensorCountHuge", [](QByteArray& bytes, const QString&, const QString&) {
+                           putAt<std::int64_t>(bytes, 8, std::int64_t(1) << 50);
+                           return true;
+                       }},
+        MetadataDamage{"keyCountHuge", [](QByteArray& bytes, const QString&, const QString&) {
+                           putAt<std::int64_t>(bytes, 16, std::int64_t(1) << 50);
+                           return true;
+                       }},
+        MetadataDamage{"firstKeyLengthHuge", [](QByteArray& bytes, const QString&, const QString&) {
+                           putAt<std::uint64_t>(bytes, 24, std::uint64_t(1) << 40);
+                           return true;
+                       }},
+        MetadataDamage{"tokenCountOneMore", [](QByteArray& bytes, const QString&, const QString&) {
+                           const qsizetype at = valueOffset(bytes, "tokenizer.ggml.tokens", true);
+                           if (at < 0)
+                               return false;
+                           std::uint64_t count = 0;
+                           std::memcpy(&count, bytes.constData() + at - 8, 8);
+                           putAt<std::uint64_t>(bytes, at - 8, count + 1);
+                           return true;
+                       }},
+        MetadataDamage{"tokenTypeArrayTypeChanged", [](QByteArray& bytes, const QString&, const QString&) {
+                           const qsizetype at = valueOffset(bytes, "tokenizer.ggml.token_type", true);
+                           if (at < 0)
+                               return false;
+                           putAt<std::uint32_t>(bytes, at - 12, GGUF_TYPE_FLOAT32);
+                           return true;
+                       }},
+        MetadataDamage{"tokenTypesOneShort", [](QByteArray&, const QString& good, const QString& out) {
+                           return rewrite(good, out, [](gguf_context* metadata) {
+                               const int64_t key = gguf_find_key(metadata, "tokenizer.ggml.token_type");
+                               std::vector<int32_t> types(
+                                   static_cast<const int32_t*>(gguf_get_arr_data(metadata, key)),
+                                   static_cast<const int32_t*>(gguf_get_arr_data(metadata, key)) +
+                                       gguf_get_arr_n(metadata, key) - 1);
+                               gguf_set_arr_data(metadata, "tokenizer.ggml.token_type", GGUF_TYPE_INT32,
+                                                 types.data(), types.size());
+                           });
+                       }},
+        MetadataDamage{"scoresOneShort", [](QByteArray&, const QString& good, const QString& out) {
+                           return rewrite(good, out, [](gguf_context* metadata) {
+                               const int64_t key = gguf_find_key(metadata, "tokenizer.ggml.tokens");
+                               std::vector<float> scores(gguf_get_arr_n(metadata, key) - 1, 0.0f);
+                               gguf_set_arr_data(metadata, "tokenizer.ggml.scores", GGUF_TYPE_FLOAT32,
+                                                 scores.data(), scores.size());
+                           });
+                       }},
+        MetadataDamage{"duplicatedTokenAppended", [](QByteArray&, const QString& good, const QString& out) {
+                           return rewrite(good, out, [good](gguf_context* metadata) {
+                               std::vector<std::string> texts = tokenTexts(good);
+                               texts.back() = texts.front();
+                               std::vector<const char*> pointers;
+                               for (const std::string& text : texts)
+                                   pointers.push_back(text.c_str());
+                               gguf_set_arr_str(metadata, "tokenizer.ggml.tokens", pointers.data(),
+                                                pointers.size());
+                           });
+                       }},
+        MetadataDamage{"tokenListMissing", [](QByteArray&, const QString& good, const QString& out) {
+                           return rewrite(good, out, [](gguf_context* metadata) {
+                               gguf_remove_key(metadata, "tokenizer.ggml.tokens");
+                           });
+                       }},
+        MetadataDamage{"tokenListOfNumbers", [](QByteArray&, const QString& good, const QString& out) {
+                           return rewrite(good, out, [](gguf_context* metadata) {
+                               const int64_t key = gguf_find_key(metadata, "tokenizer.ggml.tokens");
+                               std::vector<int32_t> numbers(gguf_get_arr_n(metadata, key), 7);
+                               gguf_set_arr_data(metadata, "tokenizer.ggml.tokens", GGUF_TYPE_INT32,
+                                                 numbers.data(), numbers.size());
+                           });
+                       }},
+        MetadataDamage{"architectureMissing", [](QByteArray&, const QString& good, const QString& out) {
+                           return rewrite(good, out, [](gguf_context* metadata) {
+                               gguf_remove_key(metadata, "general.architecture");
+                           });
+                       }}),
+    [](const ::testing::TestParamInfo<MetadataDamage>& info) { return std::string(info.param.name); });
+
+TEST(LlamaLogRouteTest, ErrorsBecomeWholeLinesAndAnIntendedStopLeavesNone) {
+    QStringList lines;
+    std::mutex mutex;
+    LlamaLogRoute::setWriter([&](const QString& line) {
+        std::lock_guard lock(mutex);
+        lines.append(line);
+    });
+    const auto logAborted = [] {
+        // What llama.cpp says when the abort callback stops a decode.
+        LlamaLogRoute::log(GGML_LOG_LEVEL_ERROR, "graph_compute: ggml_backend_sched_graph_compute_async failed with error 1\n", nullptr);
+        LlamaLogRoute::log(GGML_LOG_LEVEL_ERROR, "process_ubatch: failed to compute graph, ", nullptr);
+        LlamaLogRoute::log(GGML_LOG_LEVEL_CONT, "compute status: 1\n", nullptr);
+        LlamaLogRoute::log(GGML_LOG_LEVEL_ERROR, "llama_decode: failed to decode, ret = 2\n", nullptr);
+    };
+    LlamaLogRoute::log(GGML_LOG_LEVEL_INFO, "load: chatter\n", nullptr);
+    logAborted();
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("Tavrin: llama.cpp: graph_compute: ggml_backend_sched_graph_compute_async failed with error 1"),
+                         QStringLiteral("Tavrin: llama.cpp: process_ubatch: failed to compute graph, compute status: 1"),
+                         QStringLiteral("Tavrin: llama.cpp: llama_decode: failed to decode, ret = 2")}));
+
+    lines.clear();
+    std::atomic_bool stopped{false};
+    {
+        const LlamaLogRoute::IntendedStop scope(stopped);
+        LlamaLogRoute::log(GGML_LOG_LEVEL_ERROR, "a real failure before the stop\n", nullptr);
+        stopped = true;
+        logAborted();
+        // Another thread's failure is its own.
+        std::thread([&] { LlamaLogRoute::log(GGML_LOG_LEVEL_ERROR, "elsewhere\n", nullptr); }).join();
+    }
+    logAborted();
+    LlamaLogRoute::setWriter({});
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("Tavrin: llama.cpp: a real failure before the stop"));
+    EXPECT_EQ(lines[1], QStringLiteral("Tavrin: llama.cpp: elsewhere"));
+}
+
 struct PenaltyCase {
     const char* name;
     int window;
@@ -389,6 +643,123 @@ INSTANTIATE_TEST_SUITE_P(
         PenaltyCase{"candidatesInAnotherOrder", 2, {1, 2}, true, {1, 2, -4, 0, 3, -1}},
         PenaltyCase{"noWindow", 0, {1, 2}, false, {1, 4, -2, 0, 3, -1}}),
     [](const ::testing::TestParamInfo<PenaltyCase>& info) { return std::string(info.param.name); });
+
+struct TopPCase {
+    const char* name;
+    std::size_t size;
+    enum class Shape { flat, normal, peaked, steps, withNaN } shape;
+    float spread;  // normal: standard deviation; steps: number of distinct logits
+    float p;
+    // True when no two logits are equal: llama.cpp's own top-p must then agree exactly too.
+    bool distinct;
+};
+
+std::vector<llama_token_data> topPCandidates(const TopPCase& c) {
+    std::mt19937 random(static_cast<unsigned>(c.size) * 31u + static_cast<unsigned>(c.p * 1000));
+    std::normal_distribution<float> normal(0.0f, c.spread);
+    std::vector<llama_token_data> data;
+    std::set<float> seen;
+    for (std::size_t i = 0; i < c.size; ++i) {
+        float logit = 0.0f;
+        switch (c.shape) {
+            case TopPCase::Shape::flat: logit = 0.5f; break;
+            case TopPCase::Shape::normal: logit = normal(random); break;
+            case TopPCase::Shape::peaked: logit = i % 997 == 5 ? 30.0f + float(i % 7) * 0.1f : normal(random); break;
+            case TopPCase::Shape::steps: logit = float(random() % static_cast<unsigned>(c.spread)); break;
+            case TopPCase::Shape::withNaN:
+                logit = i % 101 == 50 ? std::numeric_limits<float>::quiet_NaN() : normal(random);
+                break;
+        }
+        while (c.distinct && !seen.insert(logit).second)
+            logit = std::nextafter(logit, std::numeric_limits<float>::infinity());
+        data.push_back({static_cast<llama_token>(i), logit, 0.0f});
+    }
+    return data;
+}
+
+// Top-p by the book: softmax in token order, one full sort (ties by id), then the running sum.
+std::vector<llama_token_data> fullSortTopP(std::vector<llama_token_data> data, float p) {
+    float maxLogit = data[0].logit;
+    for (const llama_token_data& d : data)
+        maxLogit = std::max(maxLogit, d.logit);
+    float sum = 0.0f;
+    for (llama_token_data& d : data) {
+        d.p = expf(d.logit - maxLogit);
+        sum += d.p;
+    }
+    for (llama_token_data& d : data)
+        d.p /= sum;
+    const auto key = [](float logit) {
+        return std::isnan(logit) ? -std::numeric_limits<float>::infinity() : logit;
+    };
+    std::sort(data.begin(), data.end(), [&](const llama_token_data& a, const llama_token_data& b) {
+        return key(a.logit) > key(b.logit) || (key(a.logit) == key(b.logit) && a.id < b.id);
+    });
+    float running = 0.0f;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        running += data[i].p;
+        if (running >= p) {
+            data.resize(i + 1);
+            break;
+        }
+    }
+    return data;
+}
+
+// A kept candidate with the bits of its probability (a damaged model's may be NaN).
+struct Kept {
+    llama_token id;
+    std::uint32_t p;
+    friend bool operator==(const Kept&, const Kept&) = default;
+};
+
+std::vector<Kept> keptOf(const llama_token_data* data, std::size_t size) {
+    std::vector<Kept> kept;
+    for (std::size_t i = 0; i < size; ++i)
+        kept.push_back({data[i].id, std::bit_cast<std::uint32_t>(data[i].p)});
+    return kept;
+}
+
+class TopPTest : public ::testing::TestWithParam<TopPCase> {};
+
+TEST_P(TopPTest, KeepsWhatAFullSortKeeps) {
+    const TopPCase& c = GetParam();
+    const std::vector<llama_token_data> candidates = topPCandidates(c);
+    const std::vector<llama_token_data> reference = fullSortTopP(candidates, c.p);
+
+    std::vector<llama_token_data> data = candidates;
+    llama_token_data_array array{data.data(), data.size(), -1, false};
+    applyTopP(array, c.p);
+    EXPECT_TRUE(array.sorted);
+    EXPECT_EQ(keptOf(array.data, array.size), keptOf(reference.data(), reference.size()));
+
+    if (c.distinct) {
+        std::vector<llama_token_data> theirs = candidates;
+        llama_token_data_array theirArray{theirs.data(), theirs.size(), -1, false};
+        llama_sampler* llamaTopP = llama_sampler_init_top_p(c.p, 1);
+        llama_sampler_apply(llamaTopP, &theirArray);
+        llama_sampler_free(llamaTopP);
+        EXPECT_EQ(keptOf(array.data, array.size), keptOf(theirArray.data, theirArray.size));
+    }
+}
+
+using Shape = TopPCase::Shape;
+INSTANTIATE_TEST_SUITE_P(
+    Table, TopPTest,
+    ::testing::Values(
+        TopPCase{"flatVocabulary", 151936, Shape::flat, 0, 0.9f, false},
+        TopPCase{"flatSmall", 100, Shape::flat, 0, 0.9f, false},
+        TopPCase{"wideNormalVocabulary", 151936, Shape::normal, 1.0f, 0.9f, true},
+        TopPCase{"narrowNormalVocabulary", 151936, Shape::normal, 6.0f, 0.9f, true},
+        TopPCase{"peakedVocabulary", 151936, Shape::peaked, 1.0f, 0.9f, true},
+        TopPCase{"fewCandidates", 40, Shape::normal, 2.0f, 0.9f, true},
+        TopPCase{"justOverOneStep", 300, Shape::normal, 0.1f, 0.99f, true},
+        TopPCase{"tiesEverywhere", 151936, Shape::steps, 50.0f, 0.9f, false},
+        TopPCase{"tiesAcrossTheBoundary", 5000, Shape::steps, 3.0f, 0.5f, false},
+        TopPCase{"notANumberAmongThem", 20000, Shape::withNaN, 1.0f, 0.9f, false},
+        TopPCase{"lowP", 151936, Shape::normal, 3.0f, 0.1f, true},
+        TopPCase{"oneCandidate", 1, Shape::normal, 1.0f, 0.9f, true}),
+    [](const ::testing::TestParamInfo<TopPCase>& info) { return std::string(info.param.name); });
 
 struct Utf8Case {
     const char* name;

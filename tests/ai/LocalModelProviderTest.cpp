@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -386,6 +387,91 @@ TEST_F(LocalModelProviderTest, anAnswerNeverDownloads) {
     EXPECT_TRUE(answer->error->description().contains(QStringLiteral("geprüft")));
     EXPECT_EQ(runtime.pendingLoads(), 0u);
     EXPECT_EQ(hub.requestCount(), 1);  // the preload's only
+}
+
+// A model file damaged where it lies is never loaded: a changed file is hashed again first, and
+// a file the runtime cannot load counts as damaged too. Either way the answer says what to do,
+// the row stops counting as usable, and only deleting it clears that.
+TEST_F(LocalModelProviderTest, aDamagedModelFileIsNeverLoadedAndSaysToDeleteAndDownloadIt) {
+    const QString damagedText =
+        QStringLiteral("Das lokale Modell ist beschädigt – lösche es und lade es neu.");
+    const QString file = modelsFolder() + "/models/org/First-GGUF/first.gguf";
+    struct Case {
+        const char* name;
+        bool changeOneByte;
+        bool runtimeRefuses;
+    };
+    const Case cases[] = {
+        {"one byte changed in place, same size", true, false},
+        {"the runtime cannot load it", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(modelsFolder()).removeRecursively();
+        preload(0);
+        settings.setValue(LocalModelProvider::kSelectedModelKey, id(0));
+        const auto provider = make();
+        if (c.changeOneByte) {
+            QFile damaged(file);
+            ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+            damaged.seek(777);
+            damaged.write(QByteArray(1, char(contents[0][777] ^ 0x01)));
+        }
+        const qsizetype loadsBefore = runtime.loadedFiles().size();
+        auto stream = provider->stream(QStringLiteral("S"), QStringLiteral("P"));
+        const auto answer = listen(*stream);
+        tasks.runAllTasks();
+        if (c.runtimeRefuses) {
+            ASSERT_EQ(runtime.pendingLoads(), 1u);
+            runtime.failLoad(AIError::providerUnavailable(QStringLiteral("kaputt")));
+            tasks.runMainTasks();
+        }
+        ASSERT_TRUE(waitUntil([&] { return answer->error.has_value(); }));
+        EXPECT_EQ(answer->error->description(), damagedText);
+        EXPECT_EQ(runtime.loadedFiles().size() - loadsBefore, c.runtimeRefuses ? 1 : 0)
+            << "a file that does not match its digest never reaches the runtime";
+        EXPECT_TRUE(provider->isModelDamaged(id(0)));
+        EXPECT_EQ(provider->state(id(0)), State::downloaded) << "so it can be deleted";
+
+        // The next answer fails the same way without another look at the file.
+        auto again = provider->stream(QStringLiteral("S"), QStringLiteral("P"));
+        const auto second = listen(*again);
+        EXPECT_TRUE(tasks.background.empty());
+        EXPECT_EQ(runtime.pendingLoads(), 0u);
+        ASSERT_TRUE(waitUntil([&] { return second->error.has_value(); }));
+        EXPECT_EQ(second->error->description(), damagedText);
+
+        provider->deleteModel(id(0));
+        EXPECT_FALSE(provider->isModelDamaged(id(0)));
+        EXPECT_EQ(provider->state(id(0)), State::notDownloaded);
+    }
+}
+
+// A file whose time changed but whose bytes did not is hashed, found intact and loaded; the
+// manifest then records the new time, so the next start does not hash it again.
+TEST_F(LocalModelProviderTest, aTouchedModelFileIsHashedOnceAndThenLoaded) {
+    preload(0);
+    settings.setValue(LocalModelProvider::kSelectedModelKey, id(0));
+    const QString file = modelsFolder() + "/models/org/First-GGUF/first.gguf";
+    {
+        QFile touched(file);
+        ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                        QFileDevice::FileModificationTime));
+    }
+    const auto provider = make();
+    auto stream = provider->stream(QStringLiteral("S"), QStringLiteral("P"));
+    EXPECT_EQ(runtime.pendingLoads(), 0u) << "hashed first, off the main thread";
+    EXPECT_EQ(tasks.background.size(), 1u);
+    tasks.runAllTasks();
+    ASSERT_EQ(runtime.pendingLoads(), 1u);
+    runtime.finishLoad();
+    tasks.runMainTasks();
+    EXPECT_EQ(runtime.pendingGenerations(), 1u);
+    EXPECT_FALSE(provider->isModelDamaged(id(0)));
+    runtime.finishGeneration();
+    tasks.runMainTasks();
+    EXPECT_TRUE(ModelHubClient(QUrl(hub.url()), modelsFolder()).isUnchanged(catalogue[0].fileSet()));
 }
 
 TEST_F(LocalModelProviderTest, answersEndClearlyWithoutAUsableSelection) {

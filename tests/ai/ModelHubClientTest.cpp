@@ -7,17 +7,26 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -334,8 +343,121 @@ TEST_F(ModelHubClientTest, aBadAnswerKeepsNothingAndSaysWhatWentWrong) {
         EXPECT_FALSE(error->description().isEmpty());
         EXPECT_FALSE(client.isComplete(set));
         EXPECT_EQ(entriesOnDisk(), QStringList()) << entriesOnDisk().join(u',').toStdString();
+        // Not even the empty folders of the repository stay.
+        EXPECT_EQ(QDir(folder.path() + QStringLiteral("/models")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
         EXPECT_EQ(hub.requestCount(), 1);
     }
+}
+
+TEST_F(ModelHubClientTest, aFullDiskIsNamedAndLeavesNoPartFileBehind) {
+    LoopbackHttpServer hub([this](const auto& request) { return serve(request); });
+    const auto leftovers = [this] {
+        return QDir(folder.path() + QStringLiteral("/models"))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    };
+
+    // Before anything is fetched: a file larger than any disk.
+    ModelFileSet huge = set;
+    huge.files = {ModelFile{QStringLiteral("huge.gguf"), qint64(1) << 60, set.files[0].sha256}};
+    ModelHubClient plain = clientFor(hub);
+    std::optional<ModelHubError> error = download(plain, huge);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), ModelHubError::Kind::diskFull);
+    EXPECT_TRUE(error->description().startsWith(QStringLiteral("Nicht genug Speicherplatz: 1,2 EB benötigt, ")))
+        << error->description().toStdString();
+    EXPECT_TRUE(error->description().endsWith(QStringLiteral(" frei")));
+    EXPECT_EQ(hub.requestCount(), 0);
+    EXPECT_EQ(leftovers(), QStringList());
+
+    // While writing: the disk fills up after some bytes, or the write fails otherwise.
+    struct Case {
+        const char* name;
+        int error;
+        ModelHubError::Kind kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no space left", ENOSPC, ModelHubError::Kind::diskFull, "Nicht genug Speicherplatz: "},
+        {"quota exceeded", EDQUOT, ModelHubError::Kind::diskFull, "Nicht genug Speicherplatz: "},
+        {"input/output error", EIO, ModelHubError::Kind::fileSystem, "Die Modelldatei konnte nicht gespeichert werden: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto room = std::make_shared<std::atomic<qint64>>(100'000);
+        ModelHubClient client(QUrl(hub.url()), folder.path(),
+                              [room, code = c.error](int descriptor, const char* data, qint64 size) -> qint64 {
+                                  const qint64 allowed = std::min(size, room->load());
+                                  if (allowed <= 0) {
+                                      errno = code;
+                                      return -1;
+                                  }
+                                  room->fetch_sub(allowed);
+                                  return ::write(descriptor, data, size_t(allowed));
+                              });
+        error = download(client, set);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), c.kind);
+        EXPECT_TRUE(error->description().startsWith(QLatin1String(c.text)))
+            << error->description().toStdString();
+        EXPECT_FALSE(error->description().contains(QStringLiteral("Unknown error")));
+        EXPECT_EQ(leftovers(), QStringList()) << leftovers().join(u',').toStdString();
+    }
+}
+
+TEST_F(ModelHubClientTest, aFileChangedSinceItsDigestMatchedIsHashedAgainBeforeUse) {
+    LoopbackHttpServer hub([this](const auto& request) { return serve(request); });
+    ModelHubClient client = clientFor(hub);
+    ASSERT_FALSE(download(client, set));
+    ASSERT_TRUE(client.isUnchanged(set));
+    const QString path = client.filePath(set, set.files[0]);
+    const auto setModified = [&](const QDateTime& when) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+
+    // Touched, the content the same: hashed once, then the new time is the recorded one.
+    setModified(QDateTime::currentDateTime().addDays(-3));
+    EXPECT_TRUE(client.isComplete(set));
+    EXPECT_FALSE(client.isUnchanged(set));
+    EXPECT_EQ(client.checkIntegrity(set, CancellationToken()), ModelHubClient::Integrity::intact);
+    EXPECT_TRUE(client.isUnchanged(set));
+
+    // A manifest of an earlier version records no times: hashed once too.
+    const QString manifest = path + QStringLiteral(".complete.json");
+    QJsonObject old = QJsonDocument::fromJson(readAll(manifest)).object();
+    QJsonArray files = old.value(QStringLiteral("files")).toArray();
+    for (QJsonValueRef entry : files) {
+        QJsonObject withoutTime = entry.toObject();
+        ASSERT_TRUE(withoutTime.contains(QStringLiteral("modified")));
+        withoutTime.remove(QStringLiteral("modified"));
+        entry = withoutTime;
+    }
+    old.insert(QStringLiteral("files"), files);
+    writeFile(manifest, QJsonDocument(old).toJson());
+    EXPECT_TRUE(client.isComplete(set));
+    EXPECT_FALSE(client.isUnchanged(set));
+    EXPECT_EQ(client.checkIntegrity(set, CancellationToken()), ModelHubClient::Integrity::intact);
+    EXPECT_TRUE(client.isUnchanged(set));
+
+    // One byte changed in place: same size, so still complete, but no longer the verified file.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(1234);
+        file.write(QByteArray(1, char(first[1234] ^ 0x20)));
+    }
+    EXPECT_TRUE(client.isComplete(set));
+    EXPECT_FALSE(client.isUnchanged(set));
+    EXPECT_EQ(client.checkIntegrity(set, CancellationToken()), ModelHubClient::Integrity::damaged);
+    EXPECT_FALSE(client.isUnchanged(set));
+    // Without a manifest, a new download hashes the file in place and replaces it rather than
+    // trusting its size.
+    QFile::remove(manifest);
+    ASSERT_FALSE(download(client, set));
+    EXPECT_EQ(readAll(path), first);
+    EXPECT_TRUE(client.isUnchanged(set));
 }
 
 TEST_F(ModelHubClientTest, anUnsafeOrUnpinnedRowIsRefusedBeforeAnythingIsFetchedOrWritten) {

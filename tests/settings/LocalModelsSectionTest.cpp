@@ -91,7 +91,9 @@ protected:
         QStringList parts;
         if (state == QLatin1String("notDownloaded")) parts << QStringLiteral("Laden");
         if (state == QLatin1String("downloading")) parts << r.value(QStringLiteral("percentText")).toString();
-        if (state == QLatin1String("downloaded") && !r.value(QStringLiteral("active")).toBool())
+        if (state == QLatin1String("downloaded") && r.value(QStringLiteral("damaged")).toBool())
+            parts << QStringLiteral("trash");
+        else if (state == QLatin1String("downloaded") && !r.value(QStringLiteral("active")).toBool())
             parts << QStringLiteral("Verwenden") << QStringLiteral("trash");
         if (state == QLatin1String("downloaded") && r.value(QStringLiteral("active")).toBool())
             parts << QStringLiteral("Aktiv") << QStringLiteral("trash");
@@ -198,6 +200,23 @@ TEST_F(LocalModelsSectionTest, aFailedDownloadShowsItsReasonUntilTheNextLaden) {
     finishDownloads();
     EXPECT_TRUE(section->downloadError().startsWith(QStringLiteral("Download failed: ")))
         << section->downloadError().toStdString();
+}
+
+TEST_F(LocalModelsSectionTest, aSelectedModelThatDoesNotLoadOffersOnlyDeletingThenLaden) {
+    section->startDownload(QStringLiteral("org/Small"));
+    tasks.runAll();
+    ASSERT_EQ(runtime.pendingLoads(), 1u);
+    runtime.failLoad(AIError::providerUnavailable(QStringLiteral("kaputt")));
+    tasks.runMain();
+    ASSERT_EQ(provider->selectedModelID(), std::nullopt);
+    provider->setSelectedModelID(QStringLiteral("org/Small"));
+    EXPECT_EQ(shown(QStringLiteral("org/Small")), QStringLiteral("trash"));
+    EXPECT_FALSE(rowOf(QStringLiteral("org/Small")).value(QStringLiteral("active")).toBool());
+    EXPECT_TRUE(section->downloadError().contains(QStringLiteral("beschädigt – lösche es und lade es neu")))
+        << section->downloadError().toStdString();
+
+    section->deleteModel(QStringLiteral("org/Small"));
+    EXPECT_EQ(shown(QStringLiteral("org/Small")), QStringLiteral("Laden"));
 }
 
 TEST_F(LocalModelsSectionTest, aSelectedModelThatIsNotOnDiskShowsLadenAndNoAktiv) {

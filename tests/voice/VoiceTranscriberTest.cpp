@@ -20,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -677,6 +678,8 @@ TEST_F(DownloadTest, theFirstDownloadIsVerifiedPlacedSelectedAndLoaded) {
     ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
     EXPECT_EQ(placed.readAll(), bytes);
     EXPECT_TRUE(QFile::exists(models + QStringLiteral("/model-a/verified")));
+    EXPECT_FALSE(QFileInfo::exists(models + QStringLiteral("/.incoming")))
+        << "no empty staging folder stays";
 
     // A second model keeps the selection.
     EXPECT_FALSE(download(b).failure);
@@ -725,20 +728,42 @@ TEST_F(DownloadTest, aFailedDownloadFallsBackToWhatIsOnDisk) {
         pinned(QStringLiteral("model-n"), QStringLiteral("ggml-n.bin"), QByteArray(2000, 'x'));
     QByteArray tampered = bytes;
     tampered[100] = char(tampered[100] ^ 1);
+    WhisperModelInfo tooLarge = pinned(QStringLiteral("model-l"), QStringLiteral("ggml-l.bin"), bytes);
+    tooLarge.fileSize = qint64(1) << 60;
     serve({{"ggml-a.bin", bytes}, {"ggml-w.bin", tampered}, {"ggml-n.bin", QByteArray(2000, 'x')}});
-    make({a, missing, wrongDigest, noMagic});
+    make({a, missing, wrongDigest, noMagic, tooLarge});
     ASSERT_FALSE(download(a).failure);
 
-    for (const WhisperModelInfo& row : {missing, wrongDigest, noMagic}) {
+    for (const WhisperModelInfo& row : {missing, wrongDigest, noMagic, tooLarge}) {
         const Outcome outcome = download(row);
         ASSERT_TRUE(outcome.answered) << row.id.toStdString();
         EXPECT_TRUE(outcome.failure) << row.id.toStdString();
         EXPECT_EQ(transcriber->state(row.id), State::notDownloaded) << row.id.toStdString();
         EXPECT_FALSE(QDir(models + QLatin1Char('/') + row.id).exists()) << row.id.toStdString();
     }
-    EXPECT_EQ(voiceCase(download(noMagic).failure), VoiceError::Case::modelUnusable);
+    const int requests = server->requestCount();
+    try {
+        std::rethrow_exception(download(tooLarge).failure);
+    } catch (const ModelHubError& error) {
+        EXPECT_EQ(error.kind(), ModelHubError::Kind::diskFull);
+    } catch (...) {
+        ADD_FAILURE() << "not a full disk";
+    }
+    EXPECT_EQ(server->requestCount(), requests) << "refused before fetching";
+    // The damaged file is gone again: the text says so, and does not ask to delete it.
+    const Outcome unusable = download(noMagic);
+    EXPECT_EQ(voiceCase(unusable.failure), VoiceError::Case::downloadedModelUnusable);
+    EXPECT_EQ(transcriber->state(noMagic.id), State::notDownloaded);
+    try {
+        std::rethrow_exception(unusable.failure);
+    } catch (const VoiceError& error) {
+        EXPECT_FALSE(error.description().contains(QStringLiteral("Lösche"))) << error.description().toStdString();
+        EXPECT_TRUE(error.description().contains(QStringLiteral("gelöscht")));
+    }
     EXPECT_EQ(transcriber->selectedModelID(), a.id);
     EXPECT_EQ(transcriber->state(a.id), State::downloaded);
+    // Nothing of the downloads' staging folder stays, after success and failure alike.
+    EXPECT_FALSE(QFileInfo::exists(models + QStringLiteral("/.incoming")));
 
     // A failed repeat of an installed model leaves it installed.
     server.reset();

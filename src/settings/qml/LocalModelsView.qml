@@ -147,6 +147,7 @@ ColumnLayout {
             Button {
                 objectName: "useButton"
                 visible: row.modelData.state === "downloaded" && !row.modelData.active
+                         && !row.modelData.damaged
                 text: row.modelData.useText
                 onClicked: view.section.useModel(row.modelData.id)
             }

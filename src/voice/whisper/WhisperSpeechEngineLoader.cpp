@@ -3,6 +3,7 @@
 #include "WhisperModelHeader.h"
 #include "WhisperSpeechEngine.h"
 
+#include <LogLines.h>
 #include <VoiceError.h>
 
 #include <QFile>
@@ -45,19 +46,15 @@ void writeLine(const QString& line) {
 // whisper.cpp hands over pieces of lines; a continued piece keeps the level of its line. Each
 // thread builds its own lines.
 void logFromWhisper(ggml_log_level level, const char* text, void*) {
-    thread_local std::string pending;
+    thread_local LogLines pending;
     thread_local ggml_log_level pendingLevel = GGML_LOG_LEVEL_NONE;
     if (level != GGML_LOG_LEVEL_CONT) pendingLevel = level;
     if (pendingLevel != GGML_LOG_LEVEL_WARN && pendingLevel != GGML_LOG_LEVEL_ERROR) {
         pending.clear();
         return;
     }
-    pending += text ? text : "";
-    std::size_t end = 0;
-    while ((end = pending.find('\n')) != std::string::npos) {
-        const QString line = QString::fromUtf8(pending.data(), qsizetype(end)).trimmed();
-        pending.erase(0, end + 1);
-        if (!line.isEmpty()) writeLine(QStringLiteral("Tavrin: whisper.cpp: ") + line);
+    for (const QString& line : pending.append(text)) {
+        writeLine(QStringLiteral("Tavrin: whisper.cpp: ") + line);
     }
 }
 

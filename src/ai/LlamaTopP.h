@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+struct llama_sampler;
+struct llama_token_data_array;
+
+// A llama.cpp sampler for top-p: the candidates get the probabilities of a softmax over all of
+// them, and only the most probable ones whose probabilities first add up to at least `p` (at
+// least one) are kept, most probable first, marked sorted. The same rule as llama.cpp's own
+// top-p sampler, which sorts the whole vocabulary whenever the 256 most probable tokens do not
+// reach `p`; this one selects the most probable tokens in widening steps and sorts only those.
+// Equal logits are ordered by token id, so the result is one order, not one of several.
+llama_sampler* makeTopP(float p);
+
+// The step itself, on `candidates` in place. Does nothing for `p` of 1 or more or for no
+// candidates.
+void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep = 1);
