@@ -1,12 +1,9 @@
 #include "AppLanguage.h"
-#include "LocalizedCount.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QTranslator>
-#include <algorithm>
-#include <limits>
 #include <memory>
 
 namespace {
@@ -14,19 +11,13 @@ namespace {
 const QString kDefaultTable = QStringLiteral("Localizable");
 const QString kDefaultFolder = QStringLiteral(":/i18n");
 
-// Each language's table is loaded once per folder and kept; a change of "appLanguage" is
-// still seen by the next call because the setting is read every time. The German table holds
-// only the singular and plural forms of counted texts (the keys themselves are German).
-struct LoadedTable {
-    bool loaded = false;
-    std::shared_ptr<const QTranslator> translator;
-};
-
+// The English translator is loaded once per folder and kept; a change of "appLanguage" is
+// still seen by the next call because the setting is read every time.
 struct TranslationCache {
     QMutex mutex;
     QString folder = kDefaultFolder;
-    LoadedTable german;
-    LoadedTable english;
+    bool loaded = false;
+    std::shared_ptr<const QTranslator> english;
 };
 
 TranslationCache& cache() {
@@ -45,36 +36,20 @@ SettingReader& settingReader() {
     return instance;
 }
 
-std::shared_ptr<const QTranslator> translatorFor(AppLanguage language) {
+std::shared_ptr<const QTranslator> englishTranslator() {
     TranslationCache& c = cache();
     QMutexLocker lock(&c.mutex);
-    LoadedTable& table = language == AppLanguage::english ? c.english : c.german;
-    if (!table.loaded) {
-        table.loaded = true;
+    if (!c.loaded) {
+        c.loaded = true;
         auto translator = std::make_shared<QTranslator>();
-        const QString path = QDir(c.folder).filePath(
-            QStringLiteral("tavrin_%1.qm").arg(AppLanguages::rawValue(language)));
+        const QString path = QDir(c.folder).filePath(QStringLiteral("tavrin_en.qm"));
         if (QFileInfo::exists(path) && translator->load(path)) {
-            table.translator = std::move(translator);
+            c.english = std::move(translator);
         } else {
-            table.translator.reset();
+            c.english.reset();
         }
     }
-    return table.translator;
-}
-
-// `count` < 0 asks for the text without a count.
-QString lookUp(const QString& key, AppLanguage language, const QString& table, int count) {
-    const auto translator = translatorFor(language);
-    if (!translator) return key;
-    const QByteArray context = (table.isEmpty() ? kDefaultTable : table).toUtf8();
-    const QByteArray source = key.toUtf8();
-    QString translated = translator->translate(context.constData(), source.constData(), nullptr, count);
-    // A text without forms has only the one, which a count past the first form does not find.
-    if (translated.isEmpty() && count >= 0) {
-        translated = translator->translate(context.constData(), source.constData());
-    }
-    return translated.isEmpty() ? key : translated;
+    return c.english;
 }
 
 }  // namespace
@@ -118,8 +93,8 @@ void setTranslationFolder(const QString& folder) {
     TranslationCache& c = cache();
     QMutexLocker lock(&c.mutex);
     c.folder = folder.isEmpty() ? kDefaultFolder : folder;
-    c.german = LoadedTable{};
-    c.english = LoadedTable{};
+    c.loaded = false;
+    c.english.reset();
 }
 
 }  // namespace AppLanguages
@@ -127,15 +102,9 @@ void setTranslationFolder(const QString& folder) {
 QString localized(const QString& key, std::optional<AppLanguage> language, const QString& table) {
     const AppLanguage effective = language.value_or(AppLanguages::current());
     if (effective == AppLanguage::german) return key;
-    return lookUp(key, effective, table, -1);
-}
-
-QString localizedCount(const QString& key, qint64 count, std::optional<AppLanguage> language,
-                       const QString& table) {
-    const AppLanguage effective = language.value_or(AppLanguages::current());
-    // Only the form is chosen here: every count beyond int's range takes the same form as a
-    // large one.
-    const int form = static_cast<int>(std::clamp<qint64>(count < 0 ? -count : count, 0,
-                                                         std::numeric_limits<int>::max()));
-    return lookUp(key, effective, table, form);
+    const auto translator = englishTranslator();
+    if (!translator) return key;
+    const QByteArray context = (table.isEmpty() ? kDefaultTable : table).toUtf8();
+    const QString translated = translator->translate(context.constData(), key.toUtf8().constData());
+    return translated.isEmpty() ? key : translated;
 }

@@ -98,7 +98,6 @@ void AIDraftModel::setReviewModel(std::shared_ptr<PIIReviewModel> review) {
         });
     }
     emit reviewModelChanged();
-    emit actionsChanged();
     if (old) {
         // Not now: the old review may be the sender of the signal that brought us here.
         QTimer::singleShot(0, [old = std::move(old)] {});
@@ -154,8 +153,7 @@ bool AIDraftModel::canCopy() const {
 }
 
 bool AIDraftModel::canPaste() const {
-    // While a request waits in the review, the draft on screen is the one it would replace.
-    return !m_text.isEmpty() && !m_isStreaming && !isReviewing();
+    return !m_text.isEmpty() && !m_isStreaming;
 }
 
 void AIDraftModel::begin() {
@@ -337,7 +335,7 @@ void AIDraftModel::copyDraft() {
 }
 
 void AIDraftModel::pasteDraft() {
-    if (canPaste() && m_inputs.onPaste) {
+    if (m_inputs.onPaste) {
         m_inputs.onPaste(m_text);
     }
 }

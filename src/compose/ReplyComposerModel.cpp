@@ -2,7 +2,6 @@
 
 #include "RecipientValues.h"
 
-#include <LocalizedCount.h>
 #include <AIError.h>
 #include <AppLanguage.h>
 #include <KeyNames.h>
@@ -289,7 +288,7 @@ QString ReplyComposerModel::instructionPlaceholder() {
 }
 
 QString ReplyComposerModel::mentionFooter(int count) {
-    return localizedCount(QStringLiteral("%1 Snippet(s) werden mitgegeben"), count).arg(count);
+    return localized(QStringLiteral("%1 Snippet(s) werden mitgegeben")).arg(count);
 }
 
 void ReplyComposerModel::cancel() {

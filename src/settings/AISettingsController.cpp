@@ -4,7 +4,6 @@
 #include "SpeechRecognitionSection.h"
 #include "VoicePresetsSection.h"
 
-#include <LocalizedCount.h>
 #include <AIError.h>
 #include <AIService.h>
 #include <APIKeyStoreError.h>
@@ -374,8 +373,7 @@ void AISettingsController::fetchModels(const QString& typedKey) {
                 m_settings.setValue(QString(CloudServices::kSelectedModelKey), m_cloudModel);
             }
             m_connectStatus =
-                localizedCount(QStringLiteral("✓ Verbunden – %1 Modelle verfügbar"),
-                               m_availableModels.size(), m_language)
+                text(QStringLiteral("✓ Verbunden – %1 Modelle verfügbar"))
                     .arg((m_language == AppLanguage::english ? QLocale(QLocale::English)
                                                              : QLocale(QLocale::German))
                              .toString(m_availableModels.size()));

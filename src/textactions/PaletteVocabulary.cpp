@@ -1,6 +1,5 @@
 #include "PaletteVocabulary.h"
 
-#include <LocalizedCount.h>
 #include <KeyNames.h>
 
 #include <array>
@@ -150,7 +149,7 @@ QString PaletteVocabulary::text(const QString& key, const QString& argument,
 QString PaletteVocabulary::text(const QString& key, qint64 number,
                                 std::optional<AppLanguage> language) {
     // Plain digits in both languages: no grouping, as a count in running text.
-    return filled(localizedCount(key, number, language), QString::number(number), language);
+    return text(key, QString::number(number), language);
 }
 
 QString PaletteVocabulary::title(QStringView id, std::optional<AppLanguage> language) {

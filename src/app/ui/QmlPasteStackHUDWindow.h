@@ -1,6 +1,5 @@
 #pragma once
 
-#include <IconTable.h>
 #include <PasteStackHUDModel.h>
 #include <PasteStackHUDWindow.h>
 
@@ -51,7 +50,6 @@ public:
 
 private:
     PasteStackHUDModel m_model;
-    IconTable m_icons;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

@@ -278,10 +278,7 @@ Rectangle {
                     focus: card.model.refinementFocused
                     onTextEdited: card.model.refinement = text
                     onActiveFocusChanged: card.model.refinementFocused = activeFocus
-                    // Return here sends the refinement, as the arrow does, and goes no further:
-                    // the field passes a Return on, which the card would take for "paste".
-                    Keys.onReturnPressed: (event) => { event.accepted = true; card.model.submitRefinement() }
-                    Keys.onEnterPressed: (event) => { event.accepted = true; card.model.submitRefinement() }
+                    onAccepted: card.model.submitRefinement()
                     Connections {
                         target: card.model
                         function onRefinementFocusedChanged() {

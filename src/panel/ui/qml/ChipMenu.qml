@@ -6,6 +6,7 @@ import QtQuick.Controls
 PanelMenu {
     id: menu
 
+    required property var icons
     property var entries: []
 
     function openWith(list) {
