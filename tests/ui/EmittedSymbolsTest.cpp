@@ -175,9 +175,13 @@ bool isOtherDottedName(const QString& text) {
                                              QStringLiteral("io"), QStringLiteral("me"),
                                              QStringLiteral("app"), QStringLiteral("net"),
                                              QStringLiteral("de")};
+    // Metadata keys of a language-model file ("general.architecture", "tokenizer.ggml.tokens").
+    static const QStringList modelKeyStarts = {QStringLiteral("general"),
+                                               QStringLiteral("tokenizer")};
     const QStringList parts = text.split(QLatin1Char('.'));
     return version.match(text).hasMatch() || fileEndings.contains(parts.last()) ||
-           domainStarts.contains(parts.first()) || abbreviations.contains(text);
+           domainStarts.contains(parts.first()) || abbreviations.contains(text) ||
+           modelKeyStarts.contains(parts.first());
 }
 
 // A literal compared against (`kind === "image"`) or the key of a pair (`{"symbol", …}`,
