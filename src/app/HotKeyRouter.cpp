@@ -38,11 +38,6 @@ HotKeyRouter::Actions HotKeyRouter::actionsFor(AppEnvironment& environment) {
             env->voiceController().finishRecording();
         }
     };
-    actions.cancelVoiceSession = [env] {
-        if (env) {
-            env->voiceController().cancelVoiceSession();
-        }
-    };
     actions.dictationGestureEnabled = [env] {
         return env && env->settings().dictationUsesFnShift();
     };
@@ -78,8 +73,8 @@ HotKeyRouter::~HotKeyRouter() {
 }
 
 void HotKeyRouter::registerHotKeys() {
-    on(HotKeyNames::togglePanel, HotKeys::Event::keyUp, [this] { togglePanel(); });
-    on(HotKeyNames::pastePlainLast, HotKeys::Event::keyUp, [this] {
+    onKeyUp(HotKeyNames::togglePanel, [this] { togglePanel(); });
+    onKeyUp(HotKeyNames::pastePlainLast, [this] {
         if (m_actions.pastePlainLast) {
             m_actions.pastePlainLast();
         }
@@ -87,19 +82,14 @@ void HotKeyRouter::registerHotKeys() {
     for (const auto& [name, mode] :
          {std::pair{HotKeyNames::voicePaste, VoiceController::Mode::command},
           std::pair{HotKeyNames::voiceDictation, VoiceController::Mode::dictation}}) {
-        on(name, HotKeys::Event::keyDown, [this, mode = mode] {
+        onKeyDown(name, [this, mode = mode] {
             if (m_actions.startVoiceSession) {
                 m_actions.startVoiceSession(mode);
             }
         });
-        on(name, HotKeys::Event::keyUp, [this] {
+        onKeyUp(name, [this] {
             if (m_actions.finishRecording) {
                 m_actions.finishRecording();
-            }
-        });
-        on(name, HotKeys::Event::escape, [this] {
-            if (m_actions.cancelVoiceSession) {
-                m_actions.cancelVoiceSession();
             }
         });
     }
@@ -116,32 +106,34 @@ bool HotKeyRouter::installDictationMonitor() {
 }
 
 void HotKeyRouter::registerOpenPalette() {
-    on(HotKeyNames::openPalette, HotKeys::Event::keyUp, [this] { openPalette(); });
+    onKeyUp(HotKeyNames::openPalette, [this] { openPalette(); });
     reportProblem(HotKeyNames::openPalette);
 }
 
-void HotKeyRouter::on(const QString& name, HotKeys::Event event, std::function<void()> body) {
+void HotKeyRouter::onKeyUp(const QString& name, std::function<void()> body) {
     if (!m_registeredNames.contains(name)) {
         m_registeredNames.append(name);
     }
-    HotKeys::Handler handler = [this, alive = m_alive, body = std::move(body)] {
+    m_hotKeys.onKeyUp(name, [this, alive = m_alive, body = std::move(body)] {
         m_taskRunner.runOnMain([alive, body] {
             if (*alive) {
                 body();
             }
         });
-    };
-    switch (event) {
-    case HotKeys::Event::keyDown:
-        m_hotKeys.onKeyDown(name, std::move(handler));
-        break;
-    case HotKeys::Event::keyUp:
-        m_hotKeys.onKeyUp(name, std::move(handler));
-        break;
-    case HotKeys::Event::escape:
-        m_hotKeys.onEscapeWhileHeld(name, std::move(handler));
-        break;
+    });
+}
+
+void HotKeyRouter::onKeyDown(const QString& name, std::function<void()> body) {
+    if (!m_registeredNames.contains(name)) {
+        m_registeredNames.append(name);
     }
+    m_hotKeys.onKeyDown(name, [this, alive = m_alive, body = std::move(body)] {
+        m_taskRunner.runOnMain([alive, body] {
+            if (*alive) {
+                body();
+            }
+        });
+    });
 }
 
 void HotKeyRouter::reportProblem(const QString& name) {

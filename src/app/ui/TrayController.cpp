@@ -14,7 +14,6 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
@@ -56,7 +55,6 @@ TrayController::TrayController(AppEnvironment& environment, WindowSystem& window
     connect(m_bounceTimer, &QTimer::timeout, this, &TrayController::showBounceFrame);
 
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayController::rebuildMenu);
-    QCoreApplication::instance()->installEventFilter(this);
     m_trayIcon->setContextMenu(m_menu.get());
     m_trayIcon->setToolTip(QStringLiteral("Tavrin"));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &TrayController::iconActivated);
@@ -171,7 +169,7 @@ void TrayController::rebuildMenu() {
                 }
                 // The shortcut is shown after a tab, in the menu's shortcut column, word for word
                 // as the row gives it ("Super+H" would read "Meta+H" as a key sequence). Shown
-                // only: eventFilter() answers the keys, in the menu and the program's windows.
+                // only: the menu is open too briefly for shortcuts of its own to matter.
                 QAction* action = menu.addAction(
                     row.shortcut.isEmpty() ? row.text : row.text + QLatin1Char('\t') + row.shortcut);
                 if (row.checkable) {
@@ -191,23 +189,6 @@ void TrayController::rebuildMenu() {
             }
         };
     fill(*m_menu, rows);
-}
-
-bool TrayController::eventFilter(QObject* watched, QEvent* event) {
-    // Key presses reach a window before its items and widgets; a popup menu is a window too.
-    if (event->type() != QEvent::KeyPress || !watched->isWindowType()) {
-        return false;
-    }
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const MenuCommand command = MenuModel::commandForKey(key->keyCombination());
-    if (command == MenuCommand::none || key->isAutoRepeat()) {
-        return command != MenuCommand::none;
-    }
-    m_menu->close();
-    MenuRow row;
-    row.command = command;
-    m_actions.perform(row, m_state);
-    return true;
 }
 
 QIcon TrayController::iconFor(TrayIconState::Symbol symbol, qreal lift) const {

@@ -6,9 +6,7 @@ import QtQuick.Controls
 // rules, maps {kind, text, checkable, checked, destructive, payload, children}, and hands the
 // chosen entry's payload to `chosen`; it holds no rule of its own.
 Menu {
-    // Not `menu`: inside an entry that name is the entry's own `MenuItem.menu`, the submenu
-    // the entry sits in, which has no `chosen`.
-    id: rootMenu
+    id: menu
 
     signal chosen(var payload)
 
@@ -36,10 +34,10 @@ Menu {
 
     // Replaces the entries by `list`.
     function refill(list) {
-        while (rootMenu.count > 0) {
-            rootMenu.removeItem(rootMenu.itemAt(0))
+        while (menu.count > 0) {
+            menu.removeItem(menu.itemAt(0))
         }
-        fill(rootMenu, list)
+        fill(menu, list)
     }
 
     font.pixelSize: 13
@@ -72,7 +70,7 @@ Menu {
                 verticalAlignment: Text.AlignVCenter
             }
             background: EntryHighlight { entry: item }
-            onTriggered: rootMenu.chosen(item.payload)
+            onTriggered: menu.chosen(item.payload)
         }
     }
     Component {

@@ -6,15 +6,8 @@ MouseArea {
     acceptedButtons: Qt.LeftButton
     onPressed: (mouse) => {
         mouse.accepted = true
-        const window = Window.window
-        if (window === null) {
-            return
-        }
-        // The program's floating windows know a move from the user leaving them.
-        if (typeof window.startMove === "function") {
-            window.startMove()
-        } else {
-            window.startSystemMove()
+        if (Window.window !== null) {
+            Window.window.startSystemMove()
         }
     }
 }
