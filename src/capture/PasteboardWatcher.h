@@ -24,9 +24,8 @@ class QTimer;
 //
 // The clipboard is read in the background (Clipboard::readBounded) within the history's size
 // limits, so a huge copy neither stalls the main thread nor is taken into memory. A read gives
-// the content as it is when the read runs, so the reads of changes in quick succession (an owner
-// leaving, the next copy) may find the same copy: a copy is looked at once, by the first read
-// that finds it, where the clipboard numbers its copies (Content::copyNumber).
+// the content as it is when the read runs: changes in quick succession may each bring the
+// latest content, which the history then holds once.
 //
 // Main thread only: poll(), the notice, the timer and the read's answer run there; the notice
 // of the program's own write comes within Clipboard::write(). The clipboard and the window
@@ -115,8 +114,6 @@ private:
     // The key of the change handler while watching.
     std::optional<int> m_changeHandlerKey;
     qint64 m_lastChangeCount = 0;
-    // The copy the latest read found; none when the clipboard could not tell.
-    std::optional<quint64> m_lastCopyNumber;
     bool m_isPaused = false;
     bool m_isSuspended = false;
     bool m_frontApplicationIsSource = true;

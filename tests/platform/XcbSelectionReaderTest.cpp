@@ -288,35 +288,6 @@ TEST_F(XcbSelectionReaderTest, TargetsMapToTheProgramsFormatNames) {
     }
 }
 
-// The number tells two reads of one copy from reads of two copies.
-TEST_F(XcbSelectionReaderTest, ReadsOfOneCopyShareItsNumberAndTheNextCopyHasAnother) {
-    XcbSelectionReader reader;
-    ASSERT_TRUE(reader.isConnected());
-    const Clipboard::FormatLimits limits{{kUtf8, kMiB}};
-    const auto readCopy = [&](const QByteArray& text) {
-        auto owner = std::make_unique<XclipOwner>(text);
-        EXPECT_TRUE(owner->isReady());
-        // The first read that finds this copy (the last one may still be offered).
-        QElapsedTimer clock;
-        clock.start();
-        std::optional<Clipboard::Content> content;
-        do {
-            content = readWithin(reader, limits);
-        } while (content && content->dataFor(kUtf8) != text && clock.elapsed() < 5000);
-        return std::make_pair(std::move(owner), content);
-    };
-
-    const auto [first, once] = readCopy("erste Kopie");
-    ASSERT_TRUE(once && once->copyNumber);
-    const std::optional<Clipboard::Content> again = readWithin(reader, limits);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->copyNumber, once->copyNumber);
-
-    const auto [second, next] = readCopy("zweite Kopie");
-    ASSERT_TRUE(next && next->copyNumber);
-    EXPECT_NE(next->copyNumber, once->copyNumber);
-}
-
 // xclip sends more than about 1 MB in INCR chunks and announces the exact size.
 TEST_F(XcbSelectionReaderTest, CopiesUpToTheLimitComeOutWhole) {
     const struct {

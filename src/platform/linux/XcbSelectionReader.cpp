@@ -9,7 +9,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
-#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <atomic>
@@ -40,9 +39,6 @@ constexpr qint64 kMaxTargetsBytes = 64 * 1024;
 
 // Most room set aside at the start of a chunked transfer; beyond it the buffer grows as needed.
 constexpr qint64 kMaxReservedBytes = 64 * 1024 * 1024;
-
-// Reads of one request when the owner keeps changing during them.
-constexpr int kMostReadsPerRequest = 3;
 
 // The property of the reader's window that owners write the converted data into.
 constexpr char kPropertyName[] = "TAVRIN_SELECTION";
@@ -77,24 +73,9 @@ private:
         xcb_atom_t type = XCB_ATOM_NONE;
         qint64 size = 0;  // bytes
     };
-    // The selection's owner as the server has it, with the number of its copy.
-    struct Owner {
-        xcb_window_t window = XCB_WINDOW_NONE;
-        std::optional<quint64> copyNumber;  // none without the XFixes extension
-    };
 
     void run();
     Clipboard::Content readContent(const Clipboard::FormatLimits& limits);
-    // The formats of the owner's copy; readContent() without the copy's number.
-    Clipboard::Content readFormats(const Clipboard::FormatLimits& limits);
-    // Asks the server for the owner. Every change of owner the server made before it answered
-    // has been counted once this returns.
-    Owner currentOwner();
-    // Counts `event` when it is the server's notice of a new owner of the selection (or of the
-    // owner leaving); says whether it was one.
-    bool countOwnerChange(const xcb_generic_event_t& event);
-    // Selects the server's notices of owner changes; leaves copies unnumbered without XFixes.
-    void watchOwnerChanges();
     Transfer convert(xcb_atom_t target, qint64 limit);
     Transfer receiveIncremental(qint64 announced, qint64 limit, Clock::time_point deadline);
     // The next event for this connection; none when `deadline` passed, the reader is stopping
@@ -124,11 +105,6 @@ private:
     xcb_atom_t m_incrAtom = XCB_ATOM_NONE;
     xcb_atom_t m_propertyAtom = XCB_ATOM_NONE;
     QHash<xcb_atom_t, QByteArray> m_atomNames;  // atoms never change their name on a server
-    // The code of XFixes' selection notice; 0 without the extension.
-    std::uint8_t m_ownerChangeEvent = 0;
-    // Owner changes counted since the reader started: the number of the current copy. Reader's
-    // thread only, once it runs.
-    quint64 m_ownerChanges = 0;
     int m_wakeFd = -1;
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
@@ -160,7 +136,6 @@ XcbSelectionReader::Worker::Worker(const QByteArray& displayName, const QByteArr
     m_targetsAtom = intern("TARGETS");
     m_incrAtom = intern("INCR");
     m_propertyAtom = intern(kPropertyName);
-    watchOwnerChanges();
     makeWindow();
     xcb_flush(m_connection);
     m_thread = std::thread([this] { run(); });
@@ -217,10 +192,8 @@ void XcbSelectionReader::Worker::run() {
             }
         }
         if (!request) {
-            // Events left over from earlier transfers mean nothing any more; owner changes
-            // number the copies.
+            // Events left over from earlier transfers mean nothing any more.
             while (XcbEvent stale{xcb_poll_for_event(m_connection)}) {
-                countOwnerChange(*stale);
             }
             // A broken connection stays readable; then only a new request or the end wakes.
             const bool broken = xcb_connection_has_error(m_connection) != 0;
@@ -238,81 +211,13 @@ void XcbSelectionReader::Worker::run() {
     }
 }
 
-void XcbSelectionReader::Worker::watchOwnerChanges() {
-    const xcb_query_extension_reply_t* xfixes =
-        xcb_get_extension_data(m_connection, &xcb_xfixes_id);
-    if (xfixes == nullptr || !xfixes->present) {
-        return;
-    }
-    // The version must be agreed before any other XFixes request.
-    std::free(xcb_xfixes_query_version_reply(
-        m_connection,
-        xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
-        nullptr));
-    m_ownerChangeEvent =
-        static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
-    xcb_xfixes_select_selection_input(m_connection, m_root, m_selectionAtom,
-                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-}
-
-bool XcbSelectionReader::Worker::countOwnerChange(const xcb_generic_event_t& event) {
-    if (m_ownerChangeEvent == 0 || (event.response_type & 0x7f) != m_ownerChangeEvent) {
-        return false;
-    }
-    const auto& notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
-    if (notice.selection == m_selectionAtom) {
-        ++m_ownerChanges;
-    }
-    return true;
-}
-
-XcbSelectionReader::Worker::Owner XcbSelectionReader::Worker::currentOwner() {
-    Owner owner;
-    const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, m_selectionAtom), nullptr));
-    if (reply) {
-        owner.window = reply->owner;
-    }
-    // The server sent its notices of earlier changes before the answer, so waiting for it
-    // brought them all into the queue. No transfer is under way: other events are stale.
-    while (XcbEvent event{xcb_poll_for_queued_event(m_connection)}) {
-        countOwnerChange(*event);
-    }
-    if (m_ownerChangeEvent != 0) {
-        owner.copyNumber = m_ownerChanges;
-    }
-    return owner;
-}
-
 Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::FormatLimits& limits) {
-    for (int attempt = 1;; ++attempt) {
-        const Owner before = currentOwner();
-        if (before.window == XCB_WINDOW_NONE) {
-            Clipboard::Content empty;
-            empty.copyNumber = before.copyNumber;
-            return empty;
-        }
-        Clipboard::Content content = readFormats(limits);
-        if (stopping()) {
-            return content;
-        }
-        if (currentOwner().copyNumber == before.copyNumber) {
-            content.copyNumber = before.copyNumber;
-            return content;
-        }
-        // A copy made during the read may have answered some of the formats: the new copy is
-        // read from the start. A clipboard that changes faster than it can be read gets an
-        // unnumbered content after a few tries rather than holding the reader for ever.
-        if (attempt == kMostReadsPerRequest) {
-            return content;
-        }
-    }
-}
-
-Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::FormatLimits& limits) {
     Clipboard::Content content;
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_selectionAtom), nullptr));
+    if (!owner || owner->owner == XCB_WINDOW_NONE) {
+        return content;
+    }
     const Transfer targets = convert(m_targetsAtom, kMaxTargetsBytes);
     if (targets.outcome == Outcome::timedOut) {
         diagnose((m_selectionLabel + QStringLiteral(": keine Formatliste innerhalb von %1 ms"))
@@ -492,11 +397,8 @@ XcbEvent XcbSelectionReader::Worker::nextEvent(Clock::time_point deadline) {
         if (stopping()) {
             return {};
         }
-        if (XcbEvent event{xcb_poll_for_event(m_connection)}) {
-            if (countOwnerChange(*event)) {
-                continue;
-            }
-            return event;
+        if (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            return XcbEvent(event);
         }
         if (xcb_connection_has_error(m_connection) != 0) {
             return {};

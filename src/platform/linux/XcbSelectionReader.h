@@ -27,11 +27,6 @@
 // name itself, MIME names and private names stay as they are, and the protocol's own targets
 // (TARGETS, MULTIPLE, TIMESTAMP, ...) and the legacy text encodings are left out.
 //
-// Each content read is numbered with its copy (Clipboard::Content::copyNumber) by the server's
-// XFixes notices of owner changes, which the reader counts from its start. A read during which
-// the owner changed starts again on the new copy, a few times at most; without XFixes, and when
-// the owner still changed, the content is unnumbered.
-//
 // read() may be called from any thread; handlers run on the reader's thread.
 class XcbSelectionReader {
 public:
