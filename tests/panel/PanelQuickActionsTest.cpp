@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTimeZone>
 
+#include <utility>
+
 namespace {
 
 const QString kMessage = QStringLiteral(
@@ -46,45 +48,45 @@ TEST(PanelQuickActionsTest, WhichActionsForWhichText) {
         std::optional<QString> text;
         bool aiOn;
         QStringList titles;
-        std::optional<QPair<Kind, QString>> first;  // kind and text of the first action
+        std::optional<std::pair<Kind, QString>> first;  // kind and text of the first action
     };
     const std::vector<Row> rows = {
         {"no plain text (image or file)", std::nullopt, true, {}, std::nullopt},
         {"a calculation", QStringLiteral("2+3*4"), false, {"= 14 einfügen"},
-         QPair(Kind::paste, QStringLiteral("14"))},
+         std::pair(Kind::paste, QStringLiteral("14"))},
         {"a timestamp only", QStringLiteral("1700000000"), true, {date + " einfügen"},
-         QPair(Kind::paste, date)},
+         std::pair(Kind::paste, date)},
         {"Base64", QStringLiteral("SGFsbG8gV2VsdA=="), false, {"Base64 dekodieren"},
-         QPair(Kind::draft, QStringLiteral("Hallo Welt"))},
+         std::pair(Kind::draft, QStringLiteral("Hallo Welt"))},
         {"percent-encoded", QStringLiteral("Hallo%20Welt"), false, {"URL dekodiert einfügen"},
-         QPair(Kind::paste, QStringLiteral("Hallo Welt"))},
+         std::pair(Kind::paste, QStringLiteral("Hallo Welt"))},
         {"a link with tracking", QStringLiteral("https://example.org/a?utm_source=x&id=1"), false,
-         {"Ohne Tracking einfügen"}, QPair(Kind::paste, QStringLiteral("https://example.org/a?id=1"))},
+         {"Ohne Tracking einfügen"}, std::pair(Kind::paste, QStringLiteral("https://example.org/a?id=1"))},
         {"a colour", QStringLiteral("#3366CC"), false, {"Als rgb(51, 102, 204)"},
-         QPair(Kind::colorAsRGB, QStringLiteral("#3366CC"))},
+         std::pair(Kind::colorAsRGB, QStringLiteral("#3366CC"))},
         {"one address", QStringLiteral("Schreib an anna@example.org, bitte."), false, {}, std::nullopt},
         {"two addresses", QStringLiteral("anna@example.org und ben@example.org"), false,
          {"2 E-Mail-Adressen"},
-         QPair(Kind::draft, QStringLiteral("anna@example.org\nben@example.org"))},
+         std::pair(Kind::draft, QStringLiteral("anna@example.org\nben@example.org"))},
         {"three plain lines", QStringLiteral("Kirschen\nÄpfel\nBirnen"), false,
          {"Zeilen sortieren", "Duplikate entfernen"},
-         QPair(Kind::sortedLines, QStringLiteral("Kirschen\nÄpfel\nBirnen"))},
+         std::pair(Kind::sortedLines, QStringLiteral("Kirschen\nÄpfel\nBirnen"))},
         {"the lines with two links", QStringLiteral("Kirschen https://a.example/k\nÄpfel https://b.example/a\nBirnen"),
          false, {"2 Links extrahieren"},
-         QPair(Kind::draft, QStringLiteral("https://a.example/k\nhttps://b.example/a"))},
+         std::pair(Kind::draft, QStringLiteral("https://a.example/k\nhttps://b.example/a"))},
         {"a message, AI on: reply", kMessage, true, {"Antwort verfassen"},
-         QPair(Kind::reply, kMessage)},
+         std::pair(Kind::reply, kMessage)},
         {"a message, AI off: its lines", kMessage, false,
          {"Zeilen sortieren", "Duplikate entfernen"}, std::nullopt},
         {"400 characters, AI on: no summary", repeated(QStringLiteral("wort "), 400), true, {},
          std::nullopt},
         {"401 characters, AI on: summary", repeated(QStringLiteral("wort "), 401), true,
-         {"Zusammenfassen"}, QPair(Kind::summary, repeated(QStringLiteral("wort "), 401))},
+         {"Zusammenfassen"}, std::pair(Kind::summary, repeated(QStringLiteral("wort "), 401))},
         {"401 characters, AI off: nothing", repeated(QStringLiteral("wort "), 401), false, {},
          std::nullopt},
         {"three local actions already: no summary", json, true,
          {"JSON formatieren", "2 E-Mail-Adressen", "2 Links extrahieren"},
-         QPair(Kind::formattedJSON, json)},
+         std::pair(Kind::formattedJSON, json)},
         {"20,001 characters with many links: no extraction", linksPastLimit, false,
          {"Zeilen sortieren", "Duplikate entfernen"}, std::nullopt},
     };

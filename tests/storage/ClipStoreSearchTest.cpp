@@ -342,7 +342,8 @@ TEST(ClipSearchIndexTest, FindsNeedlesAtEveryPositionAndLength) {
     for (int length = 1; length < 80; ++length) {
         hay = QByteArray(length, 'a');
         hay[length - 1] = 'q';
-        index.set(++id, hay, {false, id});
+        ++id;
+        index.set(id, hay, {false, id});
     }
     const QList<QByteArray> needles = {"q", "aq", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaq",
                                        QByteArray(78, 'a') + "q"};
