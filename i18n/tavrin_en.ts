@@ -779,6 +779,7 @@ Thank you for your message.”</translation></message>
     <message><source>Lokale Spracherkennung ist in dieser Version noch nicht verfügbar. Tavrin lädt keine Sprachmodelle herunter.</source><translation>Local speech recognition is not available in this version yet. Tavrin downloads no speech models.</translation></message>
     <message><source>Kein Whisper-Modell geladen (Einstellungen → KI → Spracherkennung).</source><translation>No Whisper model loaded (Settings → AI → Speech Recognition).</translation></message>
     <message><source>Kein Mikrofon gefunden oder Zugriff verweigert – prüfe das Eingabegerät in den Toneinstellungen des Systems.</source><translation>No microphone found or access refused – check the input device in the system's sound settings.</translation></message>
+    <message><source>Das Mikrofon ist nicht mehr verfügbar – die Aufnahme wurde verworfen. Prüfe das Eingabegerät in den Toneinstellungen des Systems.</source><translation>The microphone is no longer available – the recording was discarded. Check the input device in the system's sound settings.</translation></message>
     <message><source>Aufnahme zu kurz.</source><translation>Recording too short.</translation></message>
     <message><source>Wörtlich einfügen an der Cursorposition</source><translation>Insert verbatim at the cursor</translation></message>
     <message><source>Wirkt auf letzte Kopie: %@</source><translation>Acts on last copy: %@</translation></message>

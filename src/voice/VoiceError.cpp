@@ -18,6 +18,10 @@ QString VoiceError::sourceText(Case errorCase) {
             return QStringLiteral(
                 "Kein Mikrofon gefunden oder Zugriff verweigert – prüfe das Eingabegerät in den "
                 "Toneinstellungen des Systems.");
+        case Case::micLost:
+            return QStringLiteral(
+                "Das Mikrofon ist nicht mehr verfügbar – die Aufnahme wurde verworfen. Prüfe das "
+                "Eingabegerät in den Toneinstellungen des Systems.");
         case Case::tooShort:
             return QStringLiteral("Aufnahme zu kurz.");
         case Case::modelUnusable:

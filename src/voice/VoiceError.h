@@ -13,6 +13,8 @@ public:
         noModel,
         // No default audio input, or it cannot be opened.
         micDenied,
+        // The input went away or failed while recording; what it had recorded was dropped.
+        micLost,
         // Nothing recorded, or 0.4 s or less.
         tooShort,
         // The model file is damaged or is no Whisper model: its header or vocabulary is

@@ -156,6 +156,10 @@ void VoiceTranscriber::startRecording() {
                 if (self) self->drainTap(recording);
             });
         }
+    }, [tasks, self, recording = tap->number](const QString& cause) {
+        tasks->runOnMain([self, recording, cause] {
+            if (self) self->loseRecording(recording, cause);
+        });
     });
     m_tap = std::move(tap);
     m_isRecording = true;
@@ -176,6 +180,17 @@ void VoiceTranscriber::drainTap(quint64 recording) {
     const double before = m_level;
     for (float rms : levels) m_level = VoiceLevel::next(m_level, rms);
     if (m_level != before) emit levelChanged();
+}
+
+void VoiceTranscriber::loseRecording(quint64 recording, const QString& cause) {
+    // A failure of an earlier recording, or one that arrives after the recording ended anyway,
+    // changes nothing.
+    if (!m_isRecording || !m_tap || m_tap->number != recording) return;
+    finishTap(nullptr);
+    writeDiagnostic(
+        QStringLiteral("Tavrin: Mikrofon während der Aufnahme ausgefallen, Aufnahme verworfen: ") +
+        cause);
+    emit recordingLost();
 }
 
 void VoiceTranscriber::finishTap(std::vector<float>* samples) {

@@ -111,6 +111,9 @@ public:
     void stopAndTranscribe(TranscriptHandler handler);
     // Stops the recording and drops what it recorded. Nothing when not recording.
     void cancelRecording();
+    // (When the input fails while recording, the recording ends on its own: what it recorded
+    // is dropped, the level falls to 0, the cause is logged once and recordingLost() tells the
+    // recording's owner, which shows VoiceError::Case::micLost.)
     // Drops every transcription stopAndTranscribe() started that has not answered yet: one
     // still waiting for its model or for the engine never runs, a running one is told to stop
     // (the engine's job is aborted), and none of their handlers is ever called. Loading the
@@ -191,6 +194,9 @@ signals:
     void languageChanged();
     void recordingChanged();
     void levelChanged();
+    // The input failed while recording; emitted after the recording has ended (isRecording()
+    // is false).
+    void recordingLost();
 
 private:
     struct RecordingTap;
@@ -201,6 +207,7 @@ private:
     void writeDiagnostic(const QString& line) const;
     void finishTap(std::vector<float>* samples);
     void drainTap(quint64 recording);
+    void loseRecording(quint64 recording, const QString& cause);
     void dropEngine();
     void firstInstalledSelection(const QString& except);
     void fail(const Completion& done, std::exception_ptr failure);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 bool FakeAudioSource::loadWav(const QString& path) {
     std::optional<WavFile> wav = WavFile::read(path);
@@ -15,18 +16,30 @@ void FakeAudioSource::setInput(Format format, std::vector<float> samples) {
     m_samples = std::move(samples);
 }
 
-void FakeAudioSource::start(qsizetype framesPerBuffer, BufferHandler handler) {
-    if (m_handler) throw Error(QStringLiteral("already running"));
+void FakeAudioSource::start(qsizetype framesPerBuffer, BufferHandler handler,
+                            FailureHandler failed) {
+    if (m_running) throw Error(QStringLiteral("already running"));
     if (m_format.sampleRate <= 0) throw Error(QStringLiteral("no input"));
     if (m_startFailure) throw Error(*m_startFailure);
     ++m_startCount;
     m_framesPerBuffer = framesPerBuffer;
     m_handler = std::move(handler);
+    m_failed = std::move(failed);
+    m_running = true;
     m_position = 0;
 }
 
 void FakeAudioSource::stop() {
     m_handler = nullptr;
+    m_failed = nullptr;
+    m_running = false;
+}
+
+void FakeAudioSource::fail(const QString& cause) {
+    if (!m_handler) return;
+    m_handler = nullptr;
+    const FailureHandler failed = std::exchange(m_failed, nullptr);
+    if (failed) failed(cause);
 }
 
 int FakeAudioSource::play(int buffers) {

@@ -27,10 +27,12 @@ public:
 
     Format inputFormat() override { return m_format; }
     bool canOpenInput() override { return m_format.sampleRate > 0 && m_opens; }
-    void start(qsizetype framesPerBuffer, BufferHandler handler) override;
+    void start(qsizetype framesPerBuffer, BufferHandler handler,
+               FailureHandler failed = {}) override;
     void stop() override;
 
-    bool isRunning() const { return bool(m_handler); }
+    // Started and not stopped since (a failed input runs until stop()).
+    bool isRunning() const { return m_running; }
     int startCount() const { return m_startCount; }
     qsizetype framesPerBuffer() const { return m_framesPerBuffer; }
     // The handler installed by the running start; kept by a test to play a buffer "late".
@@ -43,6 +45,10 @@ public:
     int playAll();
     // Hands `frames` frames of silence in one buffer.
     void playSilence(qsizetype frames);
+    // The input fails while running, as a microphone that is unplugged: the failure handler is
+    // told `cause` and play() hands nothing more until the next start(). Nothing when not
+    // running or already failed.
+    void fail(const QString& cause);
 
 private:
     Format m_format;
@@ -50,6 +56,8 @@ private:
     std::optional<QString> m_startFailure;
     bool m_opens = true;
     BufferHandler m_handler;
+    FailureHandler m_failed;
+    bool m_running = false;
     qsizetype m_framesPerBuffer = 0;
     qsizetype m_position = 0;  // frames
     int m_startCount = 0;

@@ -10,20 +10,45 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
+
+namespace {
+
+QString errorText(QAudio::Error error) {
+    switch (error) {
+        case QAudio::OpenError:
+            return QStringLiteral("open error");
+        case QAudio::IOError:
+            return QStringLiteral("input/output error");
+        case QAudio::UnderrunError:
+            return QStringLiteral("underrun");
+        case QAudio::FatalError:
+            return QStringLiteral("fatal error");
+        case QAudio::NoError:
+            break;
+    }
+    return QStringLiteral("no data");
+}
+
+}  // namespace
 
 // Owns the QAudioSource on the reading thread and turns what it delivers into float buffers of
 // the asked size.
 class QtAudioSource::Reader : public QObject {
 public:
     // On the reading thread. Returns an error text, empty on success.
-    QString open(qsizetype framesPerBuffer, BufferHandler handler) {
+    QString open(qsizetype framesPerBuffer, BufferHandler handler, FailureHandler failed) {
         if (m_source) return QStringLiteral("already running");
         const QAudioDevice device = QMediaDevices::defaultAudioInput();
         if (device.isNull()) return QStringLiteral("no input");
         m_format = device.preferredFormat();
         m_framesPerBuffer = framesPerBuffer;
         m_handler = std::move(handler);
+        m_failed = std::move(failed);
+        m_emptyWakeUps = 0;
+        ++m_generation;
         m_source = std::make_unique<QAudioSource>(device, m_format);
         m_device = m_source->start();
         if (m_device == nullptr || m_source->error() != QAudio::NoError) {
@@ -32,18 +57,30 @@ public:
             return failure;
         }
         QObject::connect(m_device, &QIODevice::readyRead, this, [this] { read(); });
+        QObject::connect(m_source.get(), &QAudioSource::stateChanged, this,
+                         [this](QAudio::State state) {
+                             if (!m_source) return;
+                             if (const auto cause = runningFailure(state, m_source->error())) {
+                                 lose(*cause);
+                             }
+                         });
+        m_devices = std::make_unique<QMediaDevices>();
+        QObject::connect(m_devices.get(), &QMediaDevices::audioInputsChanged, this,
+                         [this, id = device.id()] {
+                             const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+                             const bool present =
+                                 std::any_of(inputs.cbegin(), inputs.cend(),
+                                             [&id](const QAudioDevice& d) { return d.id() == id; });
+                             if (!present) lose(QStringLiteral("the input device was removed"));
+                         });
         return {};
     }
 
     // On the reading thread.
     void close() {
-        if (m_source) {
-            if (m_device != nullptr) QObject::disconnect(m_device, nullptr, this, nullptr);
-            m_source->stop();
-        }
-        m_device = nullptr;
-        m_source.reset();
+        release();
         m_handler = nullptr;
+        m_failed = nullptr;
         m_pending.clear();
     }
 
@@ -59,25 +96,47 @@ public:
     }
 
 private:
-    static QString errorText(QAudio::Error error) {
-        switch (error) {
-            case QAudio::OpenError:
-                return QStringLiteral("open error");
-            case QAudio::IOError:
-                return QStringLiteral("input/output error");
-            case QAudio::UnderrunError:
-                return QStringLiteral("underrun");
-            case QAudio::FatalError:
-                return QStringLiteral("fatal error");
-            case QAudio::NoError:
-                break;
-        }
-        return QStringLiteral("no data");
+    // Stops reading at once: every further read of a dead stream makes the sound server's
+    // client library complain on stderr. The source itself is stopped once control is back in
+    // the event loop, since this may run inside one of its own signals.
+    void lose(const QString& cause) {
+        if (!m_source || !m_handler) return;
+        disconnectSignals();
+        m_handler = nullptr;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = m_generation] {
+                if (generation == m_generation) release();
+            },
+            Qt::QueuedConnection);
+        const FailureHandler failed = std::exchange(m_failed, nullptr);
+        if (failed) failed(cause);
+    }
+
+    void disconnectSignals() {
+        if (m_device != nullptr) QObject::disconnect(m_device, nullptr, this, nullptr);
+        if (m_source) QObject::disconnect(m_source.get(), nullptr, this, nullptr);
+        if (m_devices) QObject::disconnect(m_devices.get(), nullptr, this, nullptr);
+    }
+
+    void release() {
+        disconnectSignals();
+        if (m_source) m_source->stop();
+        m_device = nullptr;
+        m_source.reset();
+        m_devices.reset();
     }
 
     void read() {
         if (m_device == nullptr || !m_handler) return;
         const QByteArray bytes = m_device->readAll();
+        if (bytes.isEmpty()) {
+            if (++m_emptyWakeUps >= kEmptyWakeUps) {
+                lose(QStringLiteral("the input delivers no data"));
+            }
+            return;
+        }
+        m_emptyWakeUps = 0;
         const int frameBytes = m_format.bytesPerFrame();
         const int sampleBytes = m_format.bytesPerSample();
         const int channels = m_format.channelCount();
@@ -101,7 +160,12 @@ private:
     QAudioFormat m_format;
     qsizetype m_framesPerBuffer = 0;
     BufferHandler m_handler;
+    FailureHandler m_failed;
     std::unique_ptr<QAudioSource> m_source;
+    std::unique_ptr<QMediaDevices> m_devices;  // watches the input's removal
+    int m_emptyWakeUps = 0;
+    // Counts opens, so a release queued for a lost recording leaves a newer one alone.
+    quint64 m_generation = 0;
     QIODevice* m_device = nullptr;
     QByteArray m_raw;
     std::vector<float> m_pending;
@@ -147,19 +211,26 @@ bool QtAudioSource::canOpenInput() {
     return opened;
 }
 
-void QtAudioSource::start(qsizetype framesPerBuffer, BufferHandler handler) {
+void QtAudioSource::start(qsizetype framesPerBuffer, BufferHandler handler,
+                          FailureHandler failed) {
     ensureThread();
     QString failure;
     QMetaObject::invokeMethod(
         m_reader,
-        [this, &failure, framesPerBuffer, handler = std::move(handler)]() mutable {
-            failure = m_reader->open(framesPerBuffer, std::move(handler));
+        [this, &failure, framesPerBuffer, handler = std::move(handler),
+         failed = std::move(failed)]() mutable {
+            failure = m_reader->open(framesPerBuffer, std::move(handler), std::move(failed));
         },
         Qt::BlockingQueuedConnection);
     if (!failure.isEmpty()) {
         throw Error(localized(QStringLiteral("Das Mikrofon lässt sich nicht öffnen: %1"))
                         .arg(failure));
     }
+}
+
+std::optional<QString> QtAudioSource::runningFailure(QAudio::State state, QAudio::Error error) {
+    if (state != QAudio::StoppedState) return std::nullopt;
+    return error == QAudio::NoError ? QStringLiteral("the input stopped") : errorText(error);
 }
 
 void QtAudioSource::stop() {

@@ -2,7 +2,11 @@
 
 #include "AudioSource.h"
 
+#include <QAudio>
+#include <QString>
+
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -25,8 +29,19 @@ public:
 
     Format inputFormat() override;
     bool canOpenInput() override;
-    void start(qsizetype framesPerBuffer, BufferHandler handler) override;
+    void start(qsizetype framesPerBuffer, BufferHandler handler,
+               FailureHandler failed = {}) override;
     void stop() override;
+
+    // The cause of a failure when a running QAudioSource reports this state and error; none
+    // while it still records. A source that stops by itself, with or without an error, has
+    // failed: only stop() ends a recording on purpose.
+    static std::optional<QString> runningFailure(QAudio::State state, QAudio::Error error);
+    // Wake-ups in a row that may bring no data before the input counts as failed. The sound
+    // server's backend keeps waking the reader every period (50 ms) even after the stream
+    // died, and each read of a dead stream fails without changing the source's state; a live
+    // input brings data at nearly every wake-up.
+    static constexpr int kEmptyWakeUps = 20;
 
 private:
     class Reader;

@@ -89,6 +89,9 @@ VoiceBarModel::VoiceBarModel(Parts parts, QObject* parent)
     connect(controller, &VoiceSessionController::cloudReviewModelChanged, this,
             &VoiceBarModel::watchReviewModel);
     connect(m_transcriber, &VoiceTranscriber::levelChanged, this, &VoiceBarModel::levelChanged);
+    // A follow-up whose microphone went away is dropped like a failed one: the button is idle.
+    connect(m_transcriber, &VoiceTranscriber::recordingLost, this,
+            [this] { setRecordingFollowUp(false); });
     connect(&m_parts.environment->aiService(), &AIService::providerChanged, this,
             &VoiceBarModel::providerChanged);
     connect(m_parts.environment, &AppEnvironment::appLanguageChanged, this, [this] {

@@ -50,6 +50,8 @@ VoiceSessionController::VoiceSessionController(Parts parts, QObject* parent)
     }
     m_transcriber = m_parts.transcriber != nullptr ? m_parts.transcriber
                                                    : &m_parts.environment->voiceTranscriber();
+    connect(m_transcriber, &VoiceTranscriber::recordingLost, this,
+            &VoiceSessionController::recordingLost);
 }
 
 VoiceSessionController::~VoiceSessionController() = default;
@@ -232,6 +234,15 @@ void VoiceSessionController::finishRecording() {
         [self, token](const QString& text, std::exception_ptr failure) {
             if (self) self->transcriptArrived(token, text, failure);
         });
+}
+
+void VoiceSessionController::recordingLost() {
+    // The bar's follow-up recording is the bar's to end.
+    if (!m_sessionRecording) {
+        return;
+    }
+    m_sessionRecording = false;
+    showError(VoiceError(VoiceError::Case::micLost).description());
 }
 
 void VoiceSessionController::transcriptArrived(quint64 token, const QString& text,

@@ -175,6 +175,8 @@ private:
     // The answer of the microphone check of the session `token`.
     void continueStart(quint64 token, bool granted);
     void transcriptArrived(quint64 token, const QString& text, std::exception_ptr failure);
+    // The transcriber's recording ended because the input failed; it has dropped the audio.
+    void recordingLost();
     void showError(const QString& message);
     void setMode(Mode mode);
     void setContextLabel(const QString& label);

@@ -176,6 +176,41 @@ TEST_F(VoiceSessionTest, howARecordingEndsDecidesThePhaseAndThePanel) {
     }
 }
 
+// The microphone unplugged mid-sentence: the half recorded is not a dictation of its own.
+TEST_F(VoiceSessionTest, aMicrophoneLostWhileRecordingEndsTheSessionAndDropsTheRecording) {
+    for (Mode mode : {Mode::command, Mode::dictation}) {
+        SCOPED_TRACE(mode == Mode::command ? "command" : "dictation");
+        engines.setSegments({QStringLiteral("Hallo")});
+        diagnostics.clear();
+        pasted.clear();
+        build();
+        audio.setInput({16000, 1}, std::vector<float>(16000 * 2, 0.3f));
+        press(mode);
+        audio.play(6);
+        taskRunner.runAll();
+        ASSERT_GT(transcriber().level(), 0.0) << "the meter shows speech before the loss";
+
+        audio.fail(QStringLiteral("the input device was removed"));
+        taskRunner.runAll();
+        EXPECT_EQ(voice->phase(), VoicePhase::error(voiceText(VoiceError::Case::micLost)));
+        EXPECT_TRUE(host.isVisible());
+        EXPECT_FALSE(transcriber().isRecording());
+        EXPECT_FALSE(audio.isRunning()) << "the dead input is closed at once";
+        EXPECT_EQ(transcriber().level(), 0.0);
+
+        release();
+        EXPECT_EQ(voice->phase(), VoicePhase::error(voiceText(VoiceError::Case::micLost)))
+            << "the release transcribes nothing";
+        EXPECT_TRUE(engines.lastEngine() == nullptr || engines.lastEngine()->transcriptions() == 0);
+        EXPECT_TRUE(pasted.isEmpty());
+        const QStringList logged = diagnostics.filter(QStringLiteral("Mikrofon"));
+        ASSERT_EQ(logged.size(), 1) << "the cause is logged once";
+        EXPECT_TRUE(logged.first().startsWith(QStringLiteral("Tavrin: ")));
+        EXPECT_TRUE(logged.first().contains(QStringLiteral("the input device was removed")));
+        host.destroy();
+    }
+}
+
 // --- Where the result goes ------------------------------------------------------------------
 
 TEST_F(VoiceSessionTest, aDictationIsPastedIntoTheWindowInFrontWithoutEverShowingThePanel) {
