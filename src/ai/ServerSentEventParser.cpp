@@ -3,7 +3,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QJsonValue>
 
 namespace {
@@ -77,13 +76,7 @@ void ServerSentEventParser::readLine(const QByteArray& line, QStringList& pieces
 }
 
 void ServerSentEventParser::readEvent(const QByteArray& payload, QStringList& pieces) {
-    QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-    if (error.error == QJsonParseError::IllegalUTF8String) {
-        // Decoding replaces each bad sequence by U+FFFD; outside a JSON text such a byte stays
-        // a syntax error, so only strings are mended.
-        document = QJsonDocument::fromJson(QString::fromUtf8(payload).toUtf8());
-    }
+    const QJsonDocument document = QJsonDocument::fromJson(payload);
     if (!document.isObject()) {
         return;
     }
