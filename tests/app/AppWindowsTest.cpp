@@ -79,6 +79,15 @@ protected:
         return found;
     }
 
+    // Shows the setup window and waits until it is warmed up and on screen.
+    static void showSetupWindow(OnboardingWindowController& controller, QQuickWindow*& window) {
+        controller.show();
+        window = controller.window();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isWarmingUp(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
     // Keeps a picture of the window for people reading the test results.
     static void saveArtifact(QQuickWindow& window, const QString& fileName) {
         QDir().mkpath(QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR));
@@ -95,11 +104,8 @@ protected:
 TEST_F(AppWindowsTest, OnboardingWindowShowsTheStepsAndRecordsItsClosing) {
     build();
     OnboardingWindowController controller(*env);
-    controller.show();
-    QQuickWindow* window = controller.window();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isWarmingUp(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showSetupWindow(controller, window));
     EXPECT_EQ(window->title(), QStringLiteral("Tavrin einrichten"));
     EXPECT_EQ(window->width(), 520);
 
@@ -133,11 +139,8 @@ TEST_F(AppWindowsTest, SetupWindowInAWaylandSessionSaysWhatWorks) {
     syntheticInput.setTrusted(true);
     env->start();
     OnboardingWindowController controller(*env);
-    controller.show();
-    QQuickWindow* window = controller.window();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.isWarmingUp(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showSetupWindow(controller, window));
 
     QQuickItem* notes = item(*window, "waylandNotes");
     ASSERT_NE(notes, nullptr);
