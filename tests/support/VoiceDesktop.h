@@ -157,6 +157,11 @@ public:
 
     // As the program does a moment after its start, ahead of the first voice key.
     void preparePanel() { m_host.prepare(); }
+    // Watches the keys for the Super+Shift dictation gesture, as the program does after its
+    // start. Whether the desktop lets it watch them.
+    bool installDictationMonitor() {
+        return m_router->installDictationMonitor(m_keys, m_scheduler);
+    }
 
     void stop() {
         if (m_target.state() != QProcess::NotRunning) {
