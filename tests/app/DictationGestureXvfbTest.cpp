@@ -11,7 +11,6 @@
 #include <VoiceDesktop.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,24 +26,11 @@ protected:
             GTEST_SKIP() << "needs an X display (run through with-xvfb-openbox.sh)";
         }
         ASSERT_TRUE(m_folder.isValid());
-        const QString wav = m_folder.filePath(QStringLiteral("spoken.wav"));
-        QProcess espeak;
-        espeak.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("de"),
-                                                   QStringLiteral("-w"), wav,
-                                                   QStringLiteral("Hallo Welt")});
-        ASSERT_TRUE(espeak.waitForFinished(20'000))
-            << "espeak-ng is not installed (scripts/install-deps)";
-        m_engines.setSegments({QStringLiteral("Hallo Welt")});
-
         VoiceDesktop::Setup setup;
-        setup.model.id = QStringLiteral("gesture-model");
-        setup.model.displayName = QStringLiteral("Gesture");
-        setup.model.fileName = QStringLiteral("ggml-gesture.bin");
-        setup.model.fileSize = 4096;
-        setup.modelsFolder = m_folder.filePath(QStringLiteral("Models/whisper"));
-        ASSERT_EQ(VoiceDesktop::installModel(setup.modelsFolder, setup.model), QString());
+        ASSERT_EQ(VoiceDesktop::prepareSpoken(m_folder.path(), QStringLiteral("Hallo Welt"), setup),
+                  QString());
+        m_engines.setSegments({QStringLiteral("Hallo Welt")});
         setup.engines = &m_engines;
-        setup.recording = wav;
         ASSERT_EQ(m_desktop.start(std::move(setup)), QString());
         m_desktop.preparePanel();
         ASSERT_TRUE(m_desktop.installDictationMonitor());
