@@ -76,17 +76,23 @@ TEST_F(DictationGestureXvfbTest, aChordOpensNothingAHeldGestureOpensTheBarAndRel
         << "the bar stayed after the keys were let go";
 }
 
+// A window-manager chord completed late (Super+Shift+Up), and Escape, which the user presses to
+// call the dictation off.
 TEST_F(DictationGestureXvfbTest, anotherKeyWhileDictatingDropsItWithoutATrace) {
-    keyDown("super+shift");
-    ASSERT_TRUE(runEventsUntil([&] { return isRecording(); }, 2000))
-        << "Super+Shift held alone started no dictation";
-    xdotool({QStringLiteral("key"), QStringLiteral("Up")});
-    EXPECT_TRUE(runEventsUntil([&] { return !isRecording(); }, 2000))
-        << "the chord left the microphone on";
-    keyUp("super+shift");
-    runEventsFor(800);
-    EXPECT_EQ(m_desktop.targetText(), QString()) << "the dropped dictation was inserted";
-    EXPECT_FALSE(isBarOnScreen());
+    for (const char* key : {"Up", "Escape"}) {
+        SCOPED_TRACE(key);
+        keyDown("super+shift");
+        ASSERT_TRUE(runEventsUntil([&] { return isRecording(); }, 2000))
+            << "Super+Shift held alone started no dictation";
+        m_desktop.audio().playAll();
+        xdotool({QStringLiteral("key"), QString::fromLatin1(key)});
+        EXPECT_TRUE(runEventsUntil([&] { return !isRecording(); }, 2000))
+            << "the key left the microphone on";
+        keyUp("super+shift");
+        runEventsFor(800);
+        EXPECT_EQ(m_desktop.targetReports(), 0) << "the dropped dictation was inserted";
+        EXPECT_FALSE(isBarOnScreen());
+    }
 }
 
 TEST_F(DictationGestureXvfbTest, aHeldGestureWritesTheWordsIntoTheWindowOnRelease) {
