@@ -4,6 +4,7 @@
 #include "TaskRunner.h"
 
 #include <HotKeys.h>
+#include <VoiceTranscriber.h>
 #include "neighbours/PanelController.h"
 #include <SettingsStore.h>
 
@@ -38,6 +39,12 @@ HotKeyRouter::Actions HotKeyRouter::actionsFor(AppEnvironment& environment) {
             env->voiceController().finishRecording();
         }
     };
+    actions.cancelVoiceSession = [env] {
+        if (env) {
+            env->voiceController().cancelVoiceSession();
+        }
+    };
+    actions.isVoiceRecording = [env] { return env && env->voiceTranscriber().isRecording(); };
     actions.dictationGestureEnabled = [env] {
         return env && env->settings().dictationUsesFnShift();
     };
@@ -49,26 +56,12 @@ HotKeyRouter::HotKeyRouter(HotKeys& hotKeys, TaskRunner& taskRunner, Actions act
     : QObject(parent),
       m_hotKeys(hotKeys),
       m_taskRunner(taskRunner),
-      m_actions(std::move(actions)),
-      m_gesture(m_actions.dictationGestureEnabled,
-                [this] {
-                    if (m_actions.startVoiceSession) {
-                        m_actions.startVoiceSession(VoiceController::Mode::dictation);
-                    }
-                },
-                [this] {
-                    if (m_actions.finishRecording) {
-                        m_actions.finishRecording();
-                    }
-                }) {}
+      m_actions(std::move(actions)) {}
 
 HotKeyRouter::~HotKeyRouter() {
     *m_alive = false;
     for (const QString& name : m_registeredNames) {
         m_hotKeys.removeHandlers(name);
-    }
-    if (m_watchingModifiers) {
-        m_hotKeys.stopWatchingModifiers();
     }
 }
 
@@ -99,10 +92,28 @@ void HotKeyRouter::registerHotKeys() {
     }
 }
 
-bool HotKeyRouter::installDictationMonitor() {
-    m_watchingModifiers = m_hotKeys.watchModifiers(
-        [this](Qt::KeyboardModifiers modifiers) { m_gesture.modifiersChanged(modifiers); });
-    return m_watchingModifiers;
+bool HotKeyRouter::installDictationMonitor(KeyWatcher& keys, Scheduler& scheduler) {
+    DictationGesture::Actions gesture;
+    gesture.isEnabled = m_actions.dictationGestureEnabled;
+    gesture.start = [this] {
+        if (m_actions.startVoiceSession) {
+            m_actions.startVoiceSession(VoiceController::Mode::dictation);
+        }
+    };
+    gesture.finish = [this] { endDictationGesture(); };
+    gesture.cancel = m_actions.cancelVoiceSession;
+    m_gesture = std::make_unique<DictationGesture>(keys, scheduler, std::move(gesture));
+    return m_gesture->watch();
+}
+
+void HotKeyRouter::endDictationGesture() {
+    if (m_actions.isVoiceRecording && !m_actions.isVoiceRecording()) {
+        if (m_actions.cancelVoiceSession) {
+            m_actions.cancelVoiceSession();
+        }
+    } else if (m_actions.finishRecording) {
+        m_actions.finishRecording();
+    }
 }
 
 void HotKeyRouter::registerOpenPalette() {

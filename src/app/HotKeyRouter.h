@@ -12,6 +12,8 @@
 
 class AppEnvironment;
 class HotKeys;
+class KeyWatcher;
+class Scheduler;
 class TaskRunner;
 
 // Connects the global hot keys and the Super+Shift dictation gesture to what they do:
@@ -25,8 +27,10 @@ class TaskRunner;
 //
 // A hot-key handler only queues its body on the main thread (TaskRunner::runOnMain) and
 // returns; key-down and key-up of one press are two separate tasks. A body queued after the
-// router is gone does nothing. The gesture acts directly, since the modifier changes already
-// arrive on the main thread.
+// router is gone does nothing. The gesture (DictationGesture) acts directly, since the key
+// changes already arrive on the main thread; letting it go finishes the recording, or, when no
+// recording runs (its start failed with a message in the voice bar, or is still under way),
+// cancels the session, so the bar does not outlive the held keys.
 //
 // Main thread only. The hot keys and the task runner must outlive the router; the router
 // removes its handlers when it goes.
@@ -42,6 +46,9 @@ public:
         std::function<void()> pastePlainLast;
         std::function<void(VoiceController::Mode)> startVoiceSession;
         std::function<void()> finishRecording;
+        std::function<void()> cancelVoiceSession;
+        // Whether the microphone records for a voice session now.
+        std::function<bool()> isVoiceRecording;
         // The setting "dictationUsesFnShift", read at every modifier change.
         std::function<bool()> dictationGestureEnabled;
         // Receives "Tavrin: ..." lines for shortcuts that could not be taken; none drops them.
@@ -62,13 +69,12 @@ public:
     // The handlers of togglePanel, pastePlainLast, voicePaste (down, then up) and
     // voiceDictation (down, then up), in this order. Once.
     void registerHotKeys();
-    // Starts watching modifiers for the dictation gesture. False when the desktop offers no
-    // way to watch them (the gesture then never fires).
-    bool installDictationMonitor();
+    // Starts watching the keys for the dictation gesture, its delays on `scheduler`. False when
+    // the desktop offers no way to watch them (the gesture then never fires). Once; both must
+    // outlive the router.
+    bool installDictationMonitor(KeyWatcher& keys, Scheduler& scheduler);
     // The handler of openPalette. Once.
     void registerOpenPalette();
-
-    const DictationGesture& dictationGesture() const { return m_gesture; }
 
 signals:
     // The floating panel opens its command palette.
@@ -80,13 +86,13 @@ private:
     void reportProblem(const QString& name);
     void togglePanel();
     void openPalette();
+    void endDictationGesture();
 
     HotKeys& m_hotKeys;
     TaskRunner& m_taskRunner;
     Actions m_actions;
-    DictationGesture m_gesture;
+    std::unique_ptr<DictationGesture> m_gesture;
     QStringList m_registeredNames;
-    bool m_watchingModifiers = false;
     // Shared with queued bodies: false once the router is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -425,7 +425,9 @@ int main(int argc, char** argv) {
     LaunchSequence::Steps steps;
     steps.registerHotKeys = [&] { hotKeyRouter.registerHotKeys(); };
     steps.preloadSpeechModel = LaunchSequence::preloadSpeechModelStep(environment);
-    steps.installDictationMonitor = [&] { hotKeyRouter.installDictationMonitor(); };
+    steps.installDictationMonitor = [&] {
+        hotKeyRouter.installDictationMonitor(keyWatcher, scheduler);
+    };
     steps.registerOpenPalette = [&] { hotKeyRouter.registerOpenPalette(); };
     LaunchSequence::run(environment, steps);
     // The panel window is made (and warmed up) once the event loop runs, so the first hot key

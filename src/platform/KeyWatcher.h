@@ -2,12 +2,14 @@
 
 #include <Qt>
 #include <functional>
+#include <optional>
 
 // Key presses anywhere on the desktop, watched without taking them from the application that
 // receives them: the watcher only looks, it never delays, consumes or changes a key.
 //
 // Main thread only: start() and stop() are called there and the handler runs there, from the
-// main event loop. The handler may call stop() (or start() again) while it runs.
+// main event loop. The handler may call stop() (or start() again) while it runs. The same holds
+// for watchHeldKeys() and its handler, which run alongside start() and stop().
 class KeyWatcher {
 public:
     // One key going down. Auto-repeated presses are reported like separate presses where the
@@ -24,6 +26,16 @@ public:
     };
     using Handler = std::function<void(const KeyPress&)>;
 
+    // The keys held at one moment: the modifier keys among Control, Alt, Meta (Super) and Shift,
+    // and whether any other key is down. Lock keys (Caps Lock, Num Lock) count as neither.
+    struct HeldKeys {
+        Qt::KeyboardModifiers modifiers;
+        bool otherKey = false;
+
+        bool operator==(const HeldKeys& other) const = default;
+    };
+    using HeldKeysHandler = std::function<void(const HeldKeys&)>;
+
     enum class StartResult {
         watching,            // the handler now receives key presses
         noDisplay,           // no desktop session to watch (no X display reachable)
@@ -39,4 +51,14 @@ public:
     // watching.
     virtual void stop() = 0;
     virtual bool isWatching() const = 0;
+
+    // Reports the held keys after every press and every release of a key, in the order they
+    // happened, until stopped: a key tapped between two reports of the modifiers still shows as
+    // held in one report. Replaces an earlier handler. False when keys cannot be watched here
+    // (the handler is then never called).
+    virtual bool watchHeldKeys(HeldKeysHandler handler) = 0;
+    virtual void stopWatchingHeldKeys() = 0;
+    // Asks the desktop which keys are held right now, whatever reports are still on their way;
+    // none when it cannot tell.
+    virtual std::optional<HeldKeys> heldKeysNow() = 0;
 };

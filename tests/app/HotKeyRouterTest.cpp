@@ -7,6 +7,8 @@
 #include <neighbours/VoiceController.h>
 
 #include <FakeHotKeys.h>
+#include <FakeKeyWatcher.h>
+#include <ManualScheduler.h>
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@ struct ActionLog {
     QStringList calls;
     bool panelVisible = false;
     bool gestureEnabled = true;
+    bool recording = false;
     QStringList diagnostics;
 
     HotKeyRouter::Actions actions() {
@@ -37,6 +40,8 @@ struct ActionLog {
                                                              : "start:dictation");
         };
         a.finishRecording = [this] { calls << "finishRecording"; };
+        a.cancelVoiceSession = [this] { calls << "cancelVoiceSession"; };
+        a.isVoiceRecording = [this] { return recording; };
         a.dictationGestureEnabled = [this] { return gestureEnabled; };
         a.writeDiagnostic = [this](const QString& line) { diagnostics << line; };
         return a;
@@ -126,17 +131,33 @@ TEST_F(HotKeyRouterTest, bodiesQueuedBeforeTheRouterWentDoNothing) {
     EXPECT_TRUE(hotKeys.grabbedCombinations().isEmpty()) << "the router removed its handlers";
 }
 
-TEST_F(HotKeyRouterTest, theGestureStartsAndFinishesDictationDirectly) {
-    ASSERT_TRUE(router->installDictationMonitor());
-    hotKeys.changeModifiers(Qt::MetaModifier);
-    hotKeys.changeModifiers(Qt::MetaModifier | Qt::ShiftModifier);
-    EXPECT_EQ(log.calls, QStringList{"start:dictation"});
-    hotKeys.changeModifiers(Qt::MetaModifier);
-    EXPECT_EQ(log.calls, (QStringList{"start:dictation", "finishRecording"}));
-
-    log.gestureEnabled = false;
-    hotKeys.changeModifiers(Qt::MetaModifier | Qt::ShiftModifier);
-    EXPECT_EQ(log.calls.size(), 2);
+// Letting the gesture go ends the recording; when none runs (its start ended in a message in the
+// bar, or is still under way) the session is cancelled, so the bar goes with the keys.
+TEST_F(HotKeyRouterTest, theGestureStartsDictationAndItsReleaseEndsTheSession) {
+    struct Case {
+        const char* name;
+        bool recording;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"recording: transcribed", true, {"start:dictation", "finishRecording"}},
+        {"no recording: cancelled", false, {"start:dictation", "cancelVoiceSession"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeKeyWatcher keys;
+        ManualScheduler scheduler;
+        HotKeyRouter gestureRouter(hotKeys, taskRunner, log.actions());
+        ASSERT_TRUE(gestureRouter.installDictationMonitor(keys, scheduler));
+        log.calls.clear();
+        log.recording = c.recording;
+        keys.holdKeys(Qt::MetaModifier);
+        keys.holdKeys(Qt::MetaModifier | Qt::ShiftModifier);
+        scheduler.advance(DictationGesture::kHoldDelay);
+        EXPECT_EQ(log.calls, QStringList{"start:dictation"}) << "started directly";
+        keys.holdKeys(Qt::MetaModifier);
+        EXPECT_EQ(log.calls, c.calls);
+    }
 }
 
 TEST(HotKeyRouterReportTest, aTakenShortcutIsWrittenAsADiagnostic) {

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -43,24 +42,12 @@ protected:
         }
         ASSERT_TRUE(m_folder.isValid());
 
-        // What the microphone hears: a German sentence from espeak-ng.
-        const QString wav = m_folder.filePath(QStringLiteral("spoken.wav"));
-        QProcess espeak;
-        espeak.start(QStringLiteral("espeak-ng"),
-                     {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), wav, kSpoken});
-        ASSERT_TRUE(espeak.waitForFinished(20'000)) << "espeak-ng is not installed (scripts/install-deps)";
-        m_engines.setSegments({QStringLiteral("Hallo Welt")});
-
-        // One installed speech model, selected.
+        // What the microphone hears: a German sentence from espeak-ng; one installed speech
+        // model, selected.
         VoiceDesktop::Setup setup;
-        setup.model.id = QStringLiteral("e2e-model");
-        setup.model.displayName = QStringLiteral("E2E");
-        setup.model.fileName = QStringLiteral("ggml-e2e.bin");
-        setup.model.fileSize = 4096;
-        setup.modelsFolder = m_folder.filePath(QStringLiteral("Models/whisper"));
-        ASSERT_EQ(VoiceDesktop::installModel(setup.modelsFolder, setup.model), QString());
+        ASSERT_EQ(VoiceDesktop::prepareSpoken(m_folder.path(), kSpoken, setup), QString());
+        m_engines.setSegments({QStringLiteral("Hallo Welt")});
         setup.engines = &m_engines;
-        setup.recording = wav;
         setup.writeDiagnostic = [](const QString& line) {
             std::cout << line.toStdString() << std::endl;
         };

@@ -148,6 +148,50 @@ TEST_F(XInput2KeyWatcherTest, handlerMayStopTheWatch) {
     EXPECT_FALSE(watcher.isWatching());
 }
 
+// The dictation gesture reads the held keys: every press and release in order, a key tapped
+// among held modifiers included, and the server's own answer when asked.
+TEST_F(XInput2KeyWatcherTest, reportsTheHeldKeysAtEveryPressAndReleaseAndWhenAsked) {
+    using HeldKeys = KeyWatcher::HeldKeys;
+    constexpr Qt::KeyboardModifiers superShift{Qt::MetaModifier | Qt::ShiftModifier};
+    XInput2KeyWatcher watcher;
+    std::vector<HeldKeys> reports;
+    ASSERT_TRUE(watcher.watchHeldKeys([&](const HeldKeys& keys) { reports.push_back(keys); }));
+    // The paste stack's watch runs alongside on the same watcher.
+    ASSERT_EQ(watcher.start(recorder()), KeyWatcher::StartResult::watching);
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto send = [&](KeySym sym, bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down, CurrentTime);
+        XSync(display, False);
+    };
+    send(XK_Super_L, true);
+    send(XK_Shift_L, true);
+    EXPECT_EQ(watcher.heldKeysNow(), (HeldKeys{superShift, false}));
+    send(XK_Left, true);
+    EXPECT_EQ(watcher.heldKeysNow(), (HeldKeys{superShift, true}));
+    send(XK_Left, false);
+    send(XK_Shift_L, false);
+    send(XK_Super_L, false);
+    XCloseDisplay(display);
+
+    const std::vector<HeldKeys> expected = {
+        {Qt::MetaModifier, false}, {superShift, false}, {superShift, true},
+        {superShift, false},       {Qt::MetaModifier, false}, {Qt::NoModifier, false},
+    };
+    const QDeadlineTimer deadline(10'000);
+    while (reports.size() < expected.size() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(reports, expected);
+    EXPECT_EQ(watcher.heldKeysNow(), (HeldKeys{Qt::NoModifier, false}));
+
+    watcher.stopWatchingHeldKeys();
+    xdotool({"key", "v", "1"});
+    ASSERT_TRUE(waitForPressOf(Qt::Key_1)) << "the other watch goes on";
+    EXPECT_EQ(reports.size(), expected.size()) << "nothing reported once stopped";
+}
+
 TEST(XInput2KeyWatcherNoDisplayTest, unreachableDisplayIsReportedAndNothingWatched) {
     XInput2KeyWatcher watcher(":4711");
     EXPECT_EQ(watcher.start([](const KeyPress&) {}), KeyWatcher::StartResult::noDisplay);

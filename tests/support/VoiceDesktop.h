@@ -92,6 +92,26 @@ public:
         return {};
     }
 
+    // Fills `setup` for a microphone that plays `text` spoken in German by espeak-ng (written to
+    // <folder>/spoken.wav) and one small speech model installed under <folder>/Models/whisper
+    // and selected; the engines are the caller's. Empty on success, else what failed.
+    static QString prepareSpoken(const QString& folder, const QString& text, Setup& setup) {
+        const QString wav = folder + QStringLiteral("/spoken.wav");
+        QProcess espeak;
+        espeak.start(QStringLiteral("espeak-ng"),
+                     {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-w"), wav, text});
+        if (!espeak.waitForFinished(20'000) || espeak.exitCode() != 0) {
+            return QStringLiteral("espeak-ng is not installed (scripts/install-deps)");
+        }
+        setup.recording = wav;
+        setup.model.id = QStringLiteral("e2e-model");
+        setup.model.displayName = QStringLiteral("E2E");
+        setup.model.fileName = QStringLiteral("ggml-e2e.bin");
+        setup.model.fileSize = 4096;
+        setup.modelsFolder = folder + QStringLiteral("/Models/whisper");
+        return installModel(setup.modelsFolder, setup.model);
+    }
+
     // Builds the program's parts, prepares the voice panel and registers the global keys (the
     // dictation key as kDictationKey). Empty on success, else what failed.
     QString start(Setup setup) {
@@ -157,6 +177,11 @@ public:
 
     // As the program does a moment after its start, ahead of the first voice key.
     void preparePanel() { m_host.prepare(); }
+    // Watches the keys for the Super+Shift dictation gesture, as the program does after its
+    // start. Whether the desktop lets it watch them.
+    bool installDictationMonitor() {
+        return m_router->installDictationMonitor(m_keys, m_scheduler);
+    }
 
     void stop() {
         if (m_target.state() != QProcess::NotRunning) {

@@ -25,3 +25,28 @@ void FakeKeyWatcher::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     const Handler handler = m_handler;
     handler(KeyPress{key, modifiers});
 }
+
+bool FakeKeyWatcher::watchHeldKeys(HeldKeysHandler handler) {
+    if (m_startResult != StartResult::watching) {
+        m_heldKeysHandler = nullptr;
+        return false;
+    }
+    m_heldKeysHandler = std::move(handler);
+    return true;
+}
+
+std::optional<KeyWatcher::HeldKeys> FakeKeyWatcher::heldKeysNow() {
+    return m_heldNow ? *m_heldNow : std::optional<HeldKeys>(m_held);
+}
+
+void FakeKeyWatcher::holdKeys(Qt::KeyboardModifiers modifiers, bool otherKey) {
+    m_held = HeldKeys{modifiers, otherKey};
+    if (m_heldKeysHandler) {
+        const HeldKeysHandler handler = m_heldKeysHandler;
+        handler(m_held);
+    }
+}
+
+void FakeKeyWatcher::setHeldKeysNow(std::optional<HeldKeys> keys) {
+    m_heldNow = keys;
+}

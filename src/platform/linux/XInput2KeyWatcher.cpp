@@ -16,6 +16,7 @@ XInput2KeyWatcher::XInput2KeyWatcher(QByteArray displayName)
 
 XInput2KeyWatcher::~XInput2KeyWatcher() {
     stop();
+    stopWatchingHeldKeys();
     m_notifier.reset();
     if (m_display) {
         XCloseDisplay(m_display);
@@ -62,16 +63,7 @@ KeyWatcher::StartResult XInput2KeyWatcher::start(Handler handler) {
         return result;
     }
     if (!m_handler) {
-        // A fresh watch: forget events still queued from an earlier one and take the keys that
-        // are down right now, so a modifier held since before the start counts.
-        XSync(m_display, True);
-        char keys[32] = {};
-        XQueryKeymap(m_display, keys);
-        for (int code = 0; code < 256; ++code) {
-            m_keyDown[code] = (keys[code / 8] >> (code % 8)) & 1;
-        }
-        selectRawKeyEvents(true);
-        m_notifier->setEnabled(true);
+        beginWatch();
     }
     m_handler = std::move(handler);
     return StartResult::watching;
@@ -82,6 +74,62 @@ void XInput2KeyWatcher::stop() {
         return;
     }
     m_handler = nullptr;
+    endWatchIfIdle();
+}
+
+bool XInput2KeyWatcher::watchHeldKeys(HeldKeysHandler handler) {
+    if (connect() != StartResult::watching) {
+        m_heldKeysHandler = nullptr;
+        return false;
+    }
+    if (!m_heldKeysHandler) {
+        beginWatch();
+    }
+    m_heldKeysHandler = std::move(handler);
+    return true;
+}
+
+void XInput2KeyWatcher::stopWatchingHeldKeys() {
+    if (!m_heldKeysHandler) {
+        return;
+    }
+    m_heldKeysHandler = nullptr;
+    endWatchIfIdle();
+}
+
+std::optional<KeyWatcher::HeldKeys> XInput2KeyWatcher::heldKeysNow() {
+    if (connect() != StartResult::watching) {
+        return std::nullopt;
+    }
+    return heldKeys(queryKeymap());
+}
+
+std::array<bool, 256> XInput2KeyWatcher::queryKeymap() const {
+    char keys[32] = {};
+    XQueryKeymap(m_display, keys);
+    std::array<bool, 256> down{};
+    for (int code = 0; code < 256; ++code) {
+        down[code] = (keys[code / 8] >> (code % 8)) & 1;
+    }
+    return down;
+}
+
+void XInput2KeyWatcher::beginWatch() {
+    if (m_handler || m_heldKeysHandler) {
+        return;  // already reading for the other watch
+    }
+    // A fresh watch: forget events still queued from an earlier one and take the keys that are
+    // down right now, so a modifier held since before the start counts.
+    XSync(m_display, True);
+    m_keyDown = queryKeymap();
+    selectRawKeyEvents(true);
+    m_notifier->setEnabled(true);
+}
+
+void XInput2KeyWatcher::endWatchIfIdle() {
+    if (m_handler || m_heldKeysHandler) {
+        return;
+    }
     m_notifier->setEnabled(false);
     selectRawKeyEvents(false);
 }
@@ -123,7 +171,7 @@ void XInput2KeyWatcher::readEvents() {
             keycode = static_cast<const XIRawEvent*>(event.xcookie.data)->detail;
         }
         XFreeEventData(m_display, &event.xcookie);
-        if (keycode >= 0 && keycode < 256 && m_handler) {
+        if (keycode >= 0 && keycode < 256 && (m_handler || m_heldKeysHandler)) {
             handleRawKey(type == XI_RawKeyPress, keycode);
         }
     }
@@ -132,21 +180,35 @@ void XInput2KeyWatcher::readEvents() {
 void XInput2KeyWatcher::handleRawKey(bool isPress, int keycode) {
     if (!isPress) {
         m_keyDown[keycode] = false;
-        return;
+    } else if (m_handler) {
+        // The modifiers held before this key went down, as X itself reports them with a press.
+        const KeyPress press{keyOf(keycode), heldKeys(m_keyDown).modifiers};
+        m_keyDown[keycode] = true;
+        // A copy: the handler may stop this watch or start another, replacing m_handler.
+        const Handler handler = m_handler;
+        handler(press);
+    } else {
+        m_keyDown[keycode] = true;
     }
-    // The modifiers held before this key went down, as X itself reports them with a press.
-    const KeyPress press{keyOf(keycode), heldModifiers()};
-    m_keyDown[keycode] = true;
-    // A copy: the handler may stop this watch or start another, replacing m_handler.
-    const Handler handler = m_handler;
-    handler(press);
+    if (m_heldKeysHandler) {
+        const HeldKeysHandler handler = m_heldKeysHandler;
+        handler(heldKeys(m_keyDown));
+    }
 }
 
-Qt::KeyboardModifiers XInput2KeyWatcher::heldModifiers() const {
-    Qt::KeyboardModifiers held;
+KeyWatcher::HeldKeys XInput2KeyWatcher::heldKeys(const std::array<bool, 256>& down) const {
+    HeldKeys held;
     for (int code = 0; code < 256; ++code) {
-        if (m_keyDown[code]) {
-            held |= modifierOf(code);
+        if (!down[code]) {
+            continue;
+        }
+        if (const Qt::KeyboardModifiers modifier = modifierOf(code); modifier != Qt::NoModifier) {
+            held.modifiers |= modifier;
+            continue;
+        }
+        const KeySym sym = XkbKeycodeToKeysym(m_display, static_cast<KeyCode>(code), 0, 0);
+        if (sym != XK_Caps_Lock && sym != XK_Num_Lock && sym != XK_Shift_Lock) {
+            held.otherKey = true;
         }
     }
     return held;

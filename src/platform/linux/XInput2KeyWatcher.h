@@ -13,9 +13,12 @@ struct _XDisplay;
 // which every client may select and which reach the watcher whatever window has the focus.
 // Raw events are only copies: the focused application still gets every key.
 //
-// Raw events carry no modifier state, so the watcher keeps its own: it notes which modifier
-// keys are down from the raw presses and releases it sees, starting from the keyboard state at
-// start(). Keys are named by their meaning in the first keyboard layout.
+// Raw events carry no modifier state, so the watcher keeps its own: it notes which keys are down
+// from the raw presses and releases it sees, starting from the keyboard state when the first of
+// the two watches (start(), watchHeldKeys()) began. Both watches share one connection and one
+// selection of raw events. Keys are named by their meaning in the first keyboard layout.
+// heldKeysNow() asks the server (XQueryKeymap), which knows the keys whatever grab another
+// client holds.
 //
 // Its own Xlib connection is opened at the first start() and kept until destruction; its
 // events are read on the main event loop (a socket notifier). Needs a QCoreApplication.
@@ -33,12 +36,21 @@ public:
     void stop() override;
     bool isWatching() const override { return static_cast<bool>(m_handler); }
 
+    bool watchHeldKeys(HeldKeysHandler handler) override;
+    void stopWatchingHeldKeys() override;
+    std::optional<HeldKeys> heldKeysNow() override;
+
 private:
     StartResult connect();
+    // Begins or ends reading raw events as the first watch starts or the last one stops.
+    void beginWatch();
+    void endWatchIfIdle();
     void selectRawKeyEvents(bool on);
+    // The keys the server holds as down now, by X key code.
+    std::array<bool, 256> queryKeymap() const;
     void readEvents();
     void handleRawKey(bool isPress, int keycode);
-    Qt::KeyboardModifiers heldModifiers() const;
+    HeldKeys heldKeys(const std::array<bool, 256>& down) const;
     Qt::Key keyOf(int keycode) const;
     Qt::KeyboardModifiers modifierOf(int keycode) const;
 
@@ -47,5 +59,6 @@ private:
     int m_xiOpcode = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
     Handler m_handler;
+    HeldKeysHandler m_heldKeysHandler;
     std::array<bool, 256> m_keyDown{};  // by X key code
 };
