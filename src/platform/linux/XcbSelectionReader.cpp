@@ -9,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +40,9 @@ constexpr qint64 kMaxTargetsBytes = 64 * 1024;
 
 // Most room set aside at the start of a chunked transfer; beyond it the buffer grows as needed.
 constexpr qint64 kMaxReservedBytes = 64 * 1024 * 1024;
+
+// Reads of one request when new owners keep taking the selection during them.
+constexpr int kMostReadsPerRequest = 3;
 
 // The property of the reader's window that owners write the converted data into.
 constexpr char kPropertyName[] = "TAVRIN_SELECTION";
@@ -76,6 +80,13 @@ private:
 
     void run();
     Clipboard::Content readContent(const Clipboard::FormatLimits& limits);
+    // The formats of the owner's copy; readContent() without the owner and the copy's number.
+    Clipboard::Content readFormats(const Clipboard::FormatLimits& limits);
+    // Selects the server's notices of owner changes; without XFixes copies stay unnumbered.
+    void watchOwnerChanges();
+    // Counts `event` when it is the server's notice of a change of the selection's owner (a
+    // new owner, or the owner leaving); says whether it was such a notice.
+    bool countOwnerChange(const xcb_generic_event_t& event);
     Transfer convert(xcb_atom_t target, qint64 limit);
     Transfer receiveIncremental(qint64 announced, qint64 limit, Clock::time_point deadline);
     // The next event for this connection; none when `deadline` passed, the reader is stopping
@@ -105,6 +116,13 @@ private:
     xcb_atom_t m_incrAtom = XCB_ATOM_NONE;
     xcb_atom_t m_propertyAtom = XCB_ATOM_NONE;
     QHash<xcb_atom_t, QByteArray> m_atomNames;  // atoms never change their name on a server
+    // The code of XFixes' selection notice; 0 without the extension.
+    std::uint8_t m_ownerChangeEvent = 0;
+    // Owner changes counted since the reader started, in the order the server made them (the
+    // number of the copy the latest counted event belongs to), and how many of them set a new
+    // owner. Reader's thread only, once it runs.
+    quint64 m_ownerChanges = 0;
+    quint64 m_ownersSet = 0;
     int m_wakeFd = -1;
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
@@ -136,6 +154,7 @@ XcbSelectionReader::Worker::Worker(const QByteArray& displayName, const QByteArr
     m_targetsAtom = intern("TARGETS");
     m_incrAtom = intern("INCR");
     m_propertyAtom = intern(kPropertyName);
+    watchOwnerChanges();
     makeWindow();
     xcb_flush(m_connection);
     m_thread = std::thread([this] { run(); });
@@ -192,8 +211,10 @@ void XcbSelectionReader::Worker::run() {
             }
         }
         if (!request) {
-            // Events left over from earlier transfers mean nothing any more.
+            // Events left over from earlier transfers mean nothing any more; owner changes
+            // number the copies.
             while (XcbEvent stale{xcb_poll_for_event(m_connection)}) {
+                countOwnerChange(*stale);
             }
             // A broken connection stays readable; then only a new request or the end wakes.
             const bool broken = xcb_connection_has_error(m_connection) != 0;
@@ -211,13 +232,77 @@ void XcbSelectionReader::Worker::run() {
     }
 }
 
-Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::FormatLimits& limits) {
-    Clipboard::Content content;
-    const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, m_selectionAtom), nullptr));
-    if (!owner || owner->owner == XCB_WINDOW_NONE) {
-        return content;
+void XcbSelectionReader::Worker::watchOwnerChanges() {
+    const xcb_query_extension_reply_t* xfixes =
+        xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+    if (xfixes == nullptr || !xfixes->present) {
+        return;
     }
+    // The version must be agreed before any other XFixes request.
+    std::free(xcb_xfixes_query_version_reply(
+        m_connection,
+        xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
+        nullptr));
+    m_ownerChangeEvent =
+        static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+    xcb_xfixes_select_selection_input(m_connection, m_root, m_selectionAtom,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+}
+
+bool XcbSelectionReader::Worker::countOwnerChange(const xcb_generic_event_t& event) {
+    if (m_ownerChangeEvent == 0 || (event.response_type & 0x7f) != m_ownerChangeEvent) {
+        return false;
+    }
+    const auto& notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+    if (notice.selection == m_selectionAtom) {
+        ++m_ownerChanges;
+        if (notice.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
+            notice.owner != XCB_WINDOW_NONE) {
+            ++m_ownersSet;
+        }
+    }
+    return true;
+}
+
+Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::FormatLimits& limits) {
+    for (int attempt = 1;; ++attempt) {
+        const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, m_selectionAtom), nullptr));
+        // The server sent its notices of the changes it made before the answer ahead of it, so
+        // they are all in the queue now. No transfer is under way: other events are stale.
+        while (XcbEvent event{xcb_poll_for_queued_event(m_connection)}) {
+            countOwnerChange(*event);
+        }
+        const quint64 copyNumber = m_ownerChanges;
+        const quint64 ownersSetBefore = m_ownersSet;
+        Clipboard::Content content;
+        if (owner && owner->owner != XCB_WINDOW_NONE) {
+            content = readFormats(limits);
+        }
+        if (stopping()) {
+            return content;
+        }
+        // An owner that leaves once it has answered (or half way, when the rest of its formats
+        // fail) leaves what it answered: its copy. A new owner before the last answer may have
+        // answered some of the formats, so the new copy is read from the start; a clipboard
+        // that changes faster than it can be read gets an unnumbered content after a few reads
+        // rather than holding the reader for ever.
+        if (m_ownersSet == ownersSetBefore) {
+            if (m_ownerChangeEvent != 0) {
+                content.copyNumber = copyNumber;
+            }
+            return content;
+        }
+        if (attempt == kMostReadsPerRequest) {
+            return content;
+        }
+    }
+}
+
+Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::FormatLimits& limits) {
+    Clipboard::Content content;
     const Transfer targets = convert(m_targetsAtom, kMaxTargetsBytes);
     if (targets.outcome == Outcome::timedOut) {
         diagnose((m_selectionLabel + QStringLiteral(": keine Formatliste innerhalb von %1 ms"))
@@ -397,8 +482,11 @@ XcbEvent XcbSelectionReader::Worker::nextEvent(Clock::time_point deadline) {
         if (stopping()) {
             return {};
         }
-        if (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-            return XcbEvent(event);
+        if (XcbEvent event{xcb_poll_for_event(m_connection)}) {
+            if (countOwnerChange(*event)) {
+                continue;
+            }
+            return event;
         }
         if (xcb_connection_has_error(m_connection) != 0) {
             return {};

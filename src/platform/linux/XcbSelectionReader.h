@@ -27,6 +27,13 @@
 // name itself, MIME names and private names stay as they are, and the protocol's own targets
 // (TARGETS, MULTIPLE, TIMESTAMP, ...) and the legacy text encodings are left out.
 //
+// Each content read is numbered with its copy (Clipboard::Content::copyNumber) by the server's
+// XFixes notices of owner changes, which the reader counts from its start: reads that find the
+// same owner with no change between them have the same number. An owner that leaves once it
+// has answered keeps its copy's number. A read during which a new owner took the selection
+// starts again on the new copy, a few times at most; without XFixes, and when new owners keep
+// coming, the content is unnumbered.
+//
 // read() may be called from any thread; handlers run on the reader's thread.
 class XcbSelectionReader {
 public:
