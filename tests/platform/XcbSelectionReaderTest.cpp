@@ -1,7 +1,8 @@
 // The X11 selection reader against a real X server (run through tests/scripts/with-xvfb.sh):
 // ordinary and chunked (INCR) copies come out whole up to their limit; a copy over the limit is
 // refused without being taken into memory and without leaving its owner hanging; an owner that
-// stops answering costs at most the time limit and spoils no later read.
+// stops answering costs at most the time limit and spoils no later read, one that keeps answering
+// is read however long it takes, and each read is numbered with the copy it read.
 #include <linux/XcbScreen.h>
 #include <linux/XcbSelectionReader.h>
 
@@ -93,6 +94,7 @@ public:
         qint64 chunk = 64 * 1024;
         bool answers = true;                  // false: ignores every request
         bool stallsAfterFirstChunk = false;  // sends one chunk, then nothing more
+        std::chrono::milliseconds chunkDelay{0};  // a busy owner: the wait before each chunk
         qint64 patternOffset = 0;             // where in the pattern its text starts
         bool leavesAfterAnswering = false;    // gives the selection up with its last chunk
         // Takes the selection when the text is asked for, before this owner answers.
@@ -225,6 +227,7 @@ private:
                 if (script.stallsAfterFirstChunk && chunks > 0) {
                     continue;
                 }
+                std::this_thread::sleep_for(script.chunkDelay);
                 const qint64 length = std::min(script.chunk, script.size - sent);
                 const QByteArray bytes = pattern(script.patternOffset + sent, length);
                 xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property,
@@ -526,6 +529,22 @@ TEST_F(XcbSelectionReaderTest, OwnerThatStopsAnsweringCostsOnlyTheTimeLimit) {
         ASSERT_TRUE(next);
         EXPECT_TRUE(next->dataFor(kUtf8) == pattern(0, 5000));
     }
+}
+
+// A big copy of a busy owner takes longer in all than the owner may take for one answer.
+TEST_F(XcbSelectionReaderTest, OwnerThatKeepsAnsweringInTimeIsReadWholeHoweverLongItTakes) {
+    constexpr auto kAnswerLimit = 500ms;
+    ScriptedIncrOwner owner({.size = 12 * 1000, .chunk = 1000, .chunkDelay = 100ms});
+    ASSERT_TRUE(owner.isReady());
+    XcbSelectionReader reader({}, kAnswerLimit);
+    ASSERT_TRUE(reader.isConnected());
+
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<Clipboard::Content> content = readWithin(reader, {{kUtf8, kMiB}});
+    ASSERT_TRUE(content);
+    EXPECT_GT(clock.elapsed(), 2 * kAnswerLimit.count());
+    EXPECT_TRUE(content->dataFor(kUtf8) == pattern(0, 12 * 1000));
 }
 
 TEST_F(XcbSelectionReaderTest, ReaderEndsQuicklyDuringAReadAndNeverAnswersIt) {

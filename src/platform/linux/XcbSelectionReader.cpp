@@ -56,7 +56,7 @@ void diagnose(const QString& line) {
 class XcbSelectionReader::Worker {
 public:
     Worker(const QByteArray& displayName, const QByteArray& selection,
-           std::chrono::milliseconds formatTimeout);
+           std::chrono::milliseconds answerTimeout);
     ~Worker();
 
     bool isConnected() const { return m_connection != nullptr; }
@@ -88,7 +88,8 @@ private:
     // new owner, or the owner leaving); says whether it was such a notice.
     bool countOwnerChange(const xcb_generic_event_t& event);
     Transfer convert(xcb_atom_t target, qint64 limit);
-    Transfer receiveIncremental(qint64 announced, qint64 limit, Clock::time_point deadline);
+    // The chunks of an INCR transfer, each within the answer time limit, all before `end`.
+    Transfer receiveIncremental(qint64 announced, qint64 limit, Clock::time_point end);
     // The next event for this connection; none when `deadline` passed, the reader is stopping
     // or the connection broke.
     XcbEvent nextEvent(Clock::time_point deadline);
@@ -106,7 +107,7 @@ private:
     void wake();
     void clearWake();
 
-    const std::chrono::milliseconds m_formatTimeout;
+    const std::chrono::milliseconds m_answerTimeout;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_window_t m_window = XCB_WINDOW_NONE;
@@ -131,8 +132,8 @@ private:
 };
 
 XcbSelectionReader::Worker::Worker(const QByteArray& displayName, const QByteArray& selection,
-                                   std::chrono::milliseconds formatTimeout)
-    : m_formatTimeout(formatTimeout),
+                                   std::chrono::milliseconds answerTimeout)
+    : m_answerTimeout(answerTimeout),
       m_selectionLabel(selection == "CLIPBOARD" ? QStringLiteral("Zwischenablage")
                                                 : QStringLiteral("Auswahl ") +
                                                       QString::fromLatin1(selection)) {
@@ -306,7 +307,7 @@ Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::Form
     const Transfer targets = convert(m_targetsAtom, kMaxTargetsBytes);
     if (targets.outcome == Outcome::timedOut) {
         diagnose((m_selectionLabel + QStringLiteral(": keine Formatliste innerhalb von %1 ms"))
-                     .arg(m_formatTimeout.count()));
+                     .arg(m_answerTimeout.count()));
     }
     if (targets.outcome != Outcome::read) {
         return content;
@@ -360,9 +361,12 @@ Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::Form
                          .arg(*limit));
             break;
         case Outcome::timedOut:
-            diagnose((m_selectionLabel + QStringLiteral(": %1 kam nicht innerhalb von %2 ms"))
+            diagnose((m_selectionLabel +
+                      QStringLiteral(": %1 kam nicht, keine Antwort innerhalb von %2 ms oder "
+                                     "länger als %3 s in allem"))
                          .arg(format)
-                         .arg(m_formatTimeout.count()));
+                         .arg(m_answerTimeout.count())
+                         .arg(kMostTransferTime.count()));
             break;
         case Outcome::stopped:
             return content;
@@ -375,7 +379,8 @@ Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::Form
 
 XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::convert(xcb_atom_t target,
                                                                          qint64 limit) {
-    const Clock::time_point deadline = Clock::now() + m_formatTimeout;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + m_answerTimeout;
     xcb_convert_selection(m_connection, m_window, m_selectionAtom, target, m_propertyAtom,
                           XCB_CURRENT_TIME);
     xcb_flush(m_connection);
@@ -414,7 +419,7 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::convert(xcb_ato
         if (value.size() >= static_cast<qsizetype>(sizeof announced)) {
             std::memcpy(&announced, value.constData(), sizeof announced);
         }
-        return receiveIncremental(announced, limit, deadline);
+        return receiveIncremental(announced, limit, start + kMostTransferTime);
     }
     if (info->size > limit) {
         deleteProperty();
@@ -426,7 +431,7 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::convert(xcb_ato
 }
 
 XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::receiveIncremental(
-    qint64 announced, qint64 limit, Clock::time_point deadline) {
+    qint64 announced, qint64 limit, Clock::time_point end) {
     bool overLimit = announced > limit;
     QByteArray bytes;
     if (!overLimit) {
@@ -434,6 +439,7 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::receiveIncremen
         // a growing buffer, which would double the peak; untouched room costs no memory.
         bytes.reserve(static_cast<qsizetype>(std::min(limit, kMaxReservedBytes)));
     }
+    Clock::time_point deadline = std::min(Clock::now() + m_answerTimeout, end);
     for (;;) {
         const XcbEvent event = nextEvent(deadline);
         if (!event) {
@@ -474,6 +480,8 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::receiveIncremen
         } else {
             takeProperty(chunk->size, bytes);
         }
+        // The owner's time for the next chunk runs from the request for it.
+        deadline = std::min(Clock::now() + m_answerTimeout, end);
     }
 }
 
@@ -586,9 +594,9 @@ void XcbSelectionReader::Worker::replaceWindow() {
 }
 
 XcbSelectionReader::XcbSelectionReader(const QByteArray& displayName,
-                                       std::chrono::milliseconds formatTimeout,
+                                       std::chrono::milliseconds answerTimeout,
                                        const QByteArray& selection)
-    : m_worker(std::make_unique<Worker>(displayName, selection, formatTimeout)) {}
+    : m_worker(std::make_unique<Worker>(displayName, selection, answerTimeout)) {}
 
 XcbSelectionReader::~XcbSelectionReader() = default;
 
