@@ -82,8 +82,6 @@ private:
     Clipboard::Content readContent(const Clipboard::FormatLimits& limits);
     // The formats of the owner's copy; readContent() without the owner and the copy's number.
     Clipboard::Content readFormats(const Clipboard::FormatLimits& limits);
-    // Selects the server's notices of owner changes; without XFixes copies stay unnumbered.
-    void watchOwnerChanges();
     // Counts `event` when it is the server's notice of a change of the selection's owner (a
     // new owner, or the owner leaving); says whether it was such a notice.
     bool countOwnerChange(const xcb_generic_event_t& event);
@@ -117,7 +115,8 @@ private:
     xcb_atom_t m_incrAtom = XCB_ATOM_NONE;
     xcb_atom_t m_propertyAtom = XCB_ATOM_NONE;
     QHash<xcb_atom_t, QByteArray> m_atomNames;  // atoms never change their name on a server
-    // The code of XFixes' selection notice; 0 without the extension.
+    // The response type of XFixes' selection notices; 0 without the extension: copies stay
+    // unnumbered.
     std::uint8_t m_ownerChangeEvent = 0;
     // Owner changes counted since the reader started, in the order the server made them (the
     // number of the copy the latest counted event belongs to), and how many of them set a new
@@ -155,7 +154,7 @@ XcbSelectionReader::Worker::Worker(const QByteArray& displayName, const QByteArr
     m_targetsAtom = intern("TARGETS");
     m_incrAtom = intern("INCR");
     m_propertyAtom = intern(kPropertyName);
-    watchOwnerChanges();
+    m_ownerChangeEvent = screen->watchSelectionOwner(m_selectionAtom).value_or(0);
     makeWindow();
     xcb_flush(m_connection);
     m_thread = std::thread([this] { run(); });
@@ -231,25 +230,6 @@ void XcbSelectionReader::Worker::run() {
         }
         request->onRead(std::move(content));
     }
-}
-
-void XcbSelectionReader::Worker::watchOwnerChanges() {
-    const xcb_query_extension_reply_t* xfixes =
-        xcb_get_extension_data(m_connection, &xcb_xfixes_id);
-    if (xfixes == nullptr || !xfixes->present) {
-        return;
-    }
-    // The version must be agreed before any other XFixes request.
-    std::free(xcb_xfixes_query_version_reply(
-        m_connection,
-        xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
-        nullptr));
-    m_ownerChangeEvent =
-        static_cast<std::uint8_t>(xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY);
-    xcb_xfixes_select_selection_input(m_connection, m_root, m_selectionAtom,
-                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
 }
 
 bool XcbSelectionReader::Worker::countOwnerChange(const xcb_generic_event_t& event) {
