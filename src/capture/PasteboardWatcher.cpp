@@ -98,9 +98,16 @@ void PasteboardWatcher::poll() {
         captureFormatLimits(),
         [this, alive = std::weak_ptr<int>(m_lifetime), front = std::move(front),
          policy = std::move(policy)](const Clipboard::Content& content) {
-            if (!alive.expired()) {
-                handleContent(content, front, policy);
+            if (alive.expired()) {
+                return;
             }
+            if (content.copyNumber) {
+                if (content.copyNumber == m_lastCopyNumber) {
+                    return;  // the read of an earlier change found this copy already
+                }
+                m_lastCopyNumber = content.copyNumber;
+            }
+            handleContent(content, front, policy);
         });
 }
 

@@ -24,8 +24,9 @@ class QTimer;
 //
 // The clipboard is read in the background (Clipboard::readBounded) within the history's size
 // limits, so a huge copy neither stalls the main thread nor is taken into memory. A read gives
-// the content as it is when the read runs: changes in quick succession may each bring the
-// latest content, which the history then holds once.
+// the content as it is when the read runs, so the reads of changes in quick succession (an owner
+// leaving, the next copy) may find the same copy: a copy is looked at once, by the first read
+// that finds it, where the clipboard numbers its copies (Content::copyNumber).
 //
 // Main thread only: poll(), the notice, the timer and the read's answer run there; the notice
 // of the program's own write comes within Clipboard::write(). The clipboard and the window
@@ -87,7 +88,8 @@ public:
     // blocked handler, and captures the rest: files (local file URLs only; then no image is
     // read), else a PNG image (TIFF converted), the plain text and the RTF data. An image over
     // its limit drops the whole change, as a clip would refuse it; a text or RTF over its limit
-    // is left out. A change with no text, no image and no files is dropped without a callback.
+    // is left out. A change with no text, no image and no files is dropped without a callback,
+    // and so is one whose read found the copy an earlier change's read found.
     void poll();
 
     // The formats the watcher reads and the most bytes each may have: the history's limits for
@@ -114,6 +116,8 @@ private:
     // The key of the change handler while watching.
     std::optional<int> m_changeHandlerKey;
     qint64 m_lastChangeCount = 0;
+    // The copy the latest numbered read found. Reads answer in order and numbers only grow.
+    std::optional<quint64> m_lastCopyNumber;
     bool m_isPaused = false;
     bool m_isSuspended = false;
     bool m_frontApplicationIsSource = true;

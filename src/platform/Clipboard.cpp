@@ -101,6 +101,7 @@ std::optional<qint64> Clipboard::limitFor(const FormatLimits& limits, const QStr
 Clipboard::Content Clipboard::boundedCopy(const Content& content, const FormatLimits& limits) {
     Content bounded;
     bounded.types = content.types;
+    bounded.copyNumber = content.copyNumber;
     for (const QString& type : content.types) {
         const auto bytes = content.data.constFind(type);
         const std::optional<qint64> limit = limitFor(limits, type);

@@ -37,6 +37,11 @@ public:
         // Formats a bounded read left without data because theirs was larger than its limit;
         // a subset of `types`. Always empty after read().
         QStringList overLimitTypes;
+        // Which copy a bounded read found: every change of the clipboard's owner (a program
+        // copying, this one writing, the owner leaving) brings a new number, so two reads with
+        // the same number read one and the same copy. None where the clipboard cannot tell,
+        // after read(), and for a read that new copies kept overtaking.
+        std::optional<quint64> copyNumber;
 
         bool isEmpty() const { return types.isEmpty(); }
         bool hasType(const QString& type) const { return types.contains(type); }
@@ -48,7 +53,12 @@ public:
         // neither has data.
         std::optional<QString> plainText() const;
 
-        bool operator==(const Content& other) const = default;
+        // Equal when they offer the same formats and data; the copy they came from is no part
+        // of the content.
+        bool operator==(const Content& other) const {
+            return types == other.types && data == other.data &&
+                   overLimitTypes == other.overLimitTypes;
+        }
     };
 
     // MIME names of the formats the program understands.

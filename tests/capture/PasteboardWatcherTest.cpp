@@ -295,6 +295,35 @@ TEST(PasteboardWatcherTest, LateContentIsJudgedByTheChangesMoment) {
     EXPECT_EQ(f.captures.front(), textFrom(QStringLiteral("spät"), kEditor));
 }
 
+// An owner leaves and the next copy comes before the reader gets to either change, as on a busy
+// machine: both reads find the next copy, which is captured once.
+TEST(PasteboardWatcherTest, ReadsOfTwoChangesThatFindTheSameCopyCaptureItOnce) {
+    WatcherFixture f;
+    f.clipboard.copyFromOtherProgram(content({{kUtf8, "erste Kopie"}}));
+    f.watcher.poll();
+    f.clipboard.setHoldingReads(true);
+    f.clipboard.ownerExits();
+    f.watcher.poll();
+    f.clipboard.copyFromOtherProgram(content({{kUtf8, "zweite Kopie"}}));
+    f.watcher.poll();
+
+    f.clipboard.deliverHeldReadsOfTheCurrentCopy();
+
+    EXPECT_EQ(f.captures,
+              (std::vector<CapturedContent>{textFrom(QStringLiteral("erste Kopie"), {}),
+                                            textFrom(QStringLiteral("zweite Kopie"), {})}));
+}
+
+// The same text copied twice is two copies; each is captured (the history moves it up).
+TEST(PasteboardWatcherTest, SameTextCopiedAgainIsCapturedAgain) {
+    WatcherFixture f;
+    for (int copy = 0; copy < 2; ++copy) {
+        f.clipboard.copyFromOtherProgram(content({{kUtf8, "noch einmal"}}));
+        f.watcher.poll();
+    }
+    EXPECT_EQ(f.captures.size(), 2u);
+}
+
 TEST(PasteboardWatcherTest, ContentArrivingAfterTheWatcherIsGoneIsDropped) {
     FakeClipboard clipboard;
     clipboard.setHoldingReads(true);

@@ -30,6 +30,22 @@ namespace {
     new QtApplicationEnvironment<QGuiApplication>("PasteboardWatcherX11Test",
                                                   QtTestPlatform::x11));
 
+// Waits, without running this program's event loop, until the X server hands out `text` as the
+// clipboard: xclip says it owns the clipboard a moment before the server has heard so.
+bool servedWithoutEvents(const QByteArray& text) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        QProcess reader;
+        reader.start(QStringLiteral("xclip"), {QStringLiteral("-selection"),
+                                               QStringLiteral("clipboard"), QStringLiteral("-o")});
+        if (reader.waitForFinished(5000) && reader.readAllStandardOutput() == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
 class PasteboardWatcherX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,6 +104,33 @@ TEST_F(PasteboardWatcherX11Test, CopiesAreCapturedThroughTheChangeNoticeWithoutA
         EXPECT_EQ(m_captures.back().plainText, QString::fromUtf8(text));
     }
     EXPECT_EQ(m_captures.size(), 2u);
+}
+
+// The owner of a captured copy leaves and the next copy is made before this program hears of
+// either: the reads of both changes find the next copy, which is captured once.
+TEST_F(PasteboardWatcherX11Test, CopyAfterALeavingOwnerHeardOfLateIsCapturedOnce) {
+    m_watcher->startPolling(3600);
+    auto first = std::make_unique<XclipOwner>("erste Kopie");
+    ASSERT_TRUE(first->isReady());
+    ASSERT_TRUE(runEventsUntil([this] { return !m_captures.empty(); }, 5000));
+
+    first.reset();
+    const std::unique_ptr<XclipOwner> second = XclipOwner::withoutEvents("zweite Kopie");
+    ASSERT_TRUE(second->isReady());
+    ASSERT_TRUE(servedWithoutEvents("zweite Kopie"));
+    ASSERT_TRUE(runEventsUntil([this] { return m_captures.size() >= 2; }, 5000));
+    // Reads answer in order: once a later copy is captured, both changes have been read.
+    XclipOwner third("dritte Kopie");
+    ASSERT_TRUE(third.isReady());
+    ASSERT_TRUE(runEventsUntil(
+        [this] { return m_captures.back().plainText == QStringLiteral("dritte Kopie"); }, 5000));
+
+    QStringList texts;
+    for (const CapturedContent& capture : m_captures) {
+        texts.append(capture.plainText.value_or(QString()));
+    }
+    EXPECT_EQ(texts.join(QStringLiteral(" | ")).toStdString(),
+              "erste Kopie | zweite Kopie | dritte Kopie");
 }
 
 TEST_F(PasteboardWatcherX11Test, OtherProgramSeesTheMarker) {

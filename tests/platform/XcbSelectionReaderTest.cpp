@@ -1,7 +1,8 @@
 // The X11 selection reader against a real X server (run through tests/scripts/with-xvfb.sh):
 // ordinary and chunked (INCR) copies come out whole up to their limit; a copy over the limit is
 // refused without being taken into memory and without leaving its owner hanging; an owner that
-// stops answering costs at most the time limit and spoils no later read.
+// stops answering costs at most the time limit and spoils no later read, one that keeps answering
+// is read however long it takes, and each read is numbered with the copy it read.
 #include <linux/XcbScreen.h>
 #include <linux/XcbSelectionReader.h>
 
@@ -93,6 +94,11 @@ public:
         qint64 chunk = 64 * 1024;
         bool answers = true;                  // false: ignores every request
         bool stallsAfterFirstChunk = false;  // sends one chunk, then nothing more
+        std::chrono::milliseconds chunkDelay{0};  // a busy owner: the wait before each chunk
+        qint64 patternOffset = 0;             // where in the pattern its text starts
+        bool leavesAfterAnswering = false;    // gives the selection up with its last chunk
+        // Takes the selection when the text is asked for, before this owner answers.
+        ScriptedIncrOwner* overtakenBy = nullptr;
     };
 
     explicit ScriptedIncrOwner(Script script) : m_script(script) {
@@ -108,11 +114,7 @@ public:
         m_window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1,
                           1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
-        std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
-            xcb_get_selection_owner_reply(
-                m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
-        m_ready = owner && owner->owner == m_window;
+        m_ready = takeSelection();
         m_thread = std::thread([this] { serve(); });
     }
 
@@ -134,6 +136,16 @@ public:
     }
     // Transfers sent to their end (the closing empty chunk).
     int completedTransfers() const { return m_completed; }
+
+    // Owns the clipboard once this returns; says whether it does. Any thread (xcb is
+    // thread-safe).
+    bool takeSelection() {
+        xcb_set_selection_owner(m_connection, m_window, m_clipboard, XCB_CURRENT_TIME);
+        std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> owner(
+            xcb_get_selection_owner_reply(
+                m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+        return owner && owner->owner == m_window;
+    }
 
 private:
     xcb_atom_t intern(const char* name) {
@@ -189,6 +201,9 @@ private:
                                         request.property, XCB_ATOM_ATOM, 32, 2, offered);
                     notify(request, request.property);
                 } else if (request.target == m_utf8) {
+                    if (script.overtakenBy != nullptr) {
+                        script.overtakenBy->takeSelection();
+                    }
                     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
                     xcb_change_window_attributes(m_connection, request.requestor,
                                                  XCB_CW_EVENT_MASK, &events);
@@ -212,8 +227,9 @@ private:
                 if (script.stallsAfterFirstChunk && chunks > 0) {
                     continue;
                 }
+                std::this_thread::sleep_for(script.chunkDelay);
                 const qint64 length = std::min(script.chunk, script.size - sent);
-                const QByteArray bytes = pattern(sent, length);
+                const QByteArray bytes = pattern(script.patternOffset + sent, length);
                 xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property,
                                     m_utf8, 8, static_cast<std::uint32_t>(length),
                                     bytes.constData());
@@ -221,6 +237,9 @@ private:
                 if (length == 0) {
                     sent = -1;
                     ++m_completed;
+                    if (script.leavesAfterAnswering) {
+                        xcb_destroy_window(m_connection, m_window);
+                    }
                 } else {
                     sent += length;
                 }
@@ -285,6 +304,58 @@ TEST_F(XcbSelectionReaderTest, TargetsMapToTheProgramsFormatNames) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(XcbSelectionReader::formatForTarget(c.target), c.format) << c.target.constData();
+    }
+}
+
+// The number tells two reads of one copy from reads of two copies; an owner that leaves once
+// it has answered leaves its copy, and a copy made while the reader reads another is read whole.
+TEST_F(XcbSelectionReaderTest, EachReadIsNumberedWithTheCopyItRead) {
+    const Clipboard::FormatLimits limits{{kUtf8, kMiB}};
+    const QByteArray firstText = pattern(0, 3000);
+    const QByteArray nextText = pattern(7, 3000);
+    XcbSelectionReader reader;
+    ASSERT_TRUE(reader.isConnected());
+
+    {
+        SCOPED_TRACE("one copy read twice, then the next copy");
+        ScriptedIncrOwner first({.size = 3000});
+        ASSERT_TRUE(first.isReady());
+        const std::optional<Clipboard::Content> once = readWithin(reader, limits);
+        const std::optional<Clipboard::Content> again = readWithin(reader, limits);
+        ScriptedIncrOwner next({.size = 3000, .patternOffset = 7});
+        ASSERT_TRUE(next.isReady());
+        const std::optional<Clipboard::Content> later = readWithin(reader, limits);
+        ASSERT_TRUE(once && again && later);
+        EXPECT_TRUE(once->dataFor(kUtf8) == firstText);
+        EXPECT_TRUE(later->dataFor(kUtf8) == nextText);
+        ASSERT_TRUE(once->copyNumber);
+        EXPECT_EQ(again->copyNumber, once->copyNumber);
+        ASSERT_TRUE(later->copyNumber);
+        EXPECT_NE(later->copyNumber, once->copyNumber);
+    }
+    {
+        SCOPED_TRACE("an owner that leaves with its last answer");
+        ScriptedIncrOwner leaving({.size = 3000, .leavesAfterAnswering = true});
+        ASSERT_TRUE(leaving.isReady());
+        const std::optional<Clipboard::Content> served = readWithin(reader, limits);
+        const std::optional<Clipboard::Content> after = readWithin(reader, limits);
+        ASSERT_TRUE(served && after);
+        EXPECT_TRUE(served->dataFor(kUtf8) == firstText);
+        EXPECT_TRUE(after->isEmpty());
+        EXPECT_TRUE(served->copyNumber);
+        EXPECT_NE(after->copyNumber, served->copyNumber);
+    }
+    {
+        SCOPED_TRACE("a copy made while the text is asked for");
+        ScriptedIncrOwner next({.size = 3000, .patternOffset = 7});
+        ScriptedIncrOwner first({.size = 3000, .overtakenBy = &next});
+        ASSERT_TRUE(first.isReady());
+        const std::optional<Clipboard::Content> overtaken = readWithin(reader, limits);
+        const std::optional<Clipboard::Content> again = readWithin(reader, limits);
+        ASSERT_TRUE(overtaken && again);
+        EXPECT_TRUE(overtaken->dataFor(kUtf8) == nextText);
+        EXPECT_TRUE(overtaken->copyNumber);
+        EXPECT_EQ(again->copyNumber, overtaken->copyNumber);
     }
 }
 
@@ -458,6 +529,22 @@ TEST_F(XcbSelectionReaderTest, OwnerThatStopsAnsweringCostsOnlyTheTimeLimit) {
         ASSERT_TRUE(next);
         EXPECT_TRUE(next->dataFor(kUtf8) == pattern(0, 5000));
     }
+}
+
+// A big copy of a busy owner takes longer in all than the owner may take for one answer.
+TEST_F(XcbSelectionReaderTest, OwnerThatKeepsAnsweringInTimeIsReadWholeHoweverLongItTakes) {
+    constexpr auto kAnswerLimit = 500ms;
+    ScriptedIncrOwner owner({.size = 12 * 1000, .chunk = 1000, .chunkDelay = 100ms});
+    ASSERT_TRUE(owner.isReady());
+    XcbSelectionReader reader({}, kAnswerLimit);
+    ASSERT_TRUE(reader.isConnected());
+
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<Clipboard::Content> content = readWithin(reader, {{kUtf8, kMiB}});
+    ASSERT_TRUE(content);
+    EXPECT_GT(clock.elapsed(), 2 * kAnswerLimit.count());
+    EXPECT_TRUE(content->dataFor(kUtf8) == pattern(0, 12 * 1000));
 }
 
 TEST_F(XcbSelectionReaderTest, ReaderEndsQuicklyDuringAReadAndNeverAnswersIt) {

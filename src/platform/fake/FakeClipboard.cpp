@@ -14,21 +14,34 @@ Clipboard::Content FakeClipboard::read() const {
     return m_content;
 }
 
+Clipboard::Content FakeClipboard::boundedRead(const FormatLimits& limits) const {
+    Content bounded = boundedCopy(m_content, limits);
+    bounded.copyNumber = static_cast<quint64>(m_changeCount);
+    return bounded;
+}
+
 void FakeClipboard::readBounded(const FormatLimits& limits, ReadHandler onRead) {
     ++m_readCount;
-    Content bounded = boundedCopy(m_content, limits);
     if (m_holdingReads) {
-        m_heldReads.emplace_back(std::move(bounded), std::move(onRead));
+        m_heldReads.push_back(HeldRead{boundedRead(limits), limits, std::move(onRead)});
         return;
     }
-    onRead(std::move(bounded));
+    onRead(boundedRead(limits));
 }
 
 void FakeClipboard::deliverHeldReads() {
     while (!m_heldReads.empty()) {
-        auto [content, onRead] = std::move(m_heldReads.front());
+        HeldRead held = std::move(m_heldReads.front());
         m_heldReads.pop_front();
-        onRead(std::move(content));
+        held.onRead(std::move(held.content));
+    }
+}
+
+void FakeClipboard::deliverHeldReadsOfTheCurrentCopy() {
+    while (!m_heldReads.empty()) {
+        HeldRead held = std::move(m_heldReads.front());
+        m_heldReads.pop_front();
+        held.onRead(boundedRead(held.limits));
     }
 }
 

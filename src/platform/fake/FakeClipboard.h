@@ -19,8 +19,9 @@ public:
 
     qint64 changeCount() const override { return m_changeCount; }
     Content read() const override;
-    // Answers at once (before returning) with the bounded copy of the content, unless reads are
-    // held: then the content as it was at the call is answered at deliverHeldReads().
+    // Answers at once (before returning) with the bounded copy of the content, numbered by the
+    // changes so far, unless reads are held: then the content as it was at the call is answered
+    // at deliverHeldReads(), or the content at that time at deliverHeldReadsOfTheCurrentCopy().
     void readBounded(const FormatLimits& limits, ReadHandler onRead) override;
     // Keeps only the formats that have data, as the real clipboard offers them. A write that
     // leaves nothing gives the clipboard up (abandon handlers run).
@@ -46,6 +47,9 @@ public:
     void setHoldingReads(bool holding) { m_holdingReads = holding; }
     // Answers the held reads in order.
     void deliverHeldReads();
+    // Answers the held reads in order, each with the content as it is now, as a reader does that
+    // gets to reads only after later changes.
+    void deliverHeldReadsOfTheCurrentCopy();
 
     // How often read() or readBounded(), and write() were called.
     int readCount() const { return m_readCount; }
@@ -67,5 +71,13 @@ private:
     int m_writeCount = 0;
     bool m_holdingReads = false;
     bool m_droppingNotices = false;
-    std::deque<std::pair<Content, ReadHandler>> m_heldReads;
+    struct HeldRead {
+        Content content;  // as it was when the read was asked for
+        FormatLimits limits;
+        ReadHandler onRead;
+    };
+    // The content now as a bounded read with `limits` gives it.
+    Content boundedRead(const FormatLimits& limits) const;
+
+    std::deque<HeldRead> m_heldReads;
 };

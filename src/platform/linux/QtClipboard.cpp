@@ -36,7 +36,7 @@ QtClipboard::QtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
     if (QGuiApplication::platformName() == QLatin1String("xcb") &&
         (m_mode == QClipboard::Clipboard || m_mode == QClipboard::Selection)) {
         m_reader = std::make_unique<XcbSelectionReader>(
-            QByteArray(), XcbSelectionReader::kFormatTimeout,
+            QByteArray(), XcbSelectionReader::kAnswerTimeout,
             m_mode == QClipboard::Clipboard ? QByteArrayLiteral("CLIPBOARD")
                                             : QByteArrayLiteral("PRIMARY"));
         if (!m_reader->isConnected()) {

@@ -29,8 +29,8 @@ class XcbSelectionReader;
 //
 // readBounded() answers through the event loop, never within the call. On X11 it reads another
 // program's content with an XcbSelectionReader on its own thread (one per selection); the
-// program's own content is copied out of QClipboard (no other program to wait for). On another
-// Qt platform it reads as read() does.
+// program's own content is copied out of QClipboard (no other program to wait for). Only the
+// reader's answers carry a copy number. On another Qt platform it reads as read() does.
 //
 // Needs a QGuiApplication; main thread only.
 class QtClipboard : public Clipboard {

@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <optional>
 
 // A connection to an X display and the root window of its screen, for the xcb-based parts of
@@ -17,4 +18,9 @@ struct XcbScreen {
     // (":0.1" is screen 1, default 0). None when the display cannot be reached or has no such
     // screen; nothing is left open then.
     static std::optional<XcbScreen> connect(const QByteArray& displayName);
+
+    // Asks the server to report every change of `selection`'s owner to this connection (XFixes):
+    // a new owner set (possibly none), the owner's window destroyed, its client closed. Returns
+    // the response type of those notices; none when the server lacks XFixes. Sent, not flushed.
+    std::optional<std::uint8_t> watchSelectionOwner(xcb_atom_t selection) const;
 };

@@ -30,22 +30,11 @@ XcbSelectionOwnerWatch::XcbSelectionOwnerWatch(
     m_selection = atom->atom;
     std::free(atom);
 
-    const xcb_query_extension_reply_t* xfixes =
-        xcb_get_extension_data(m_connection, &xcb_xfixes_id);
-    if (xfixes == nullptr || !xfixes->present) {
+    const std::optional<std::uint8_t> noticeType = screen->watchSelectionOwner(m_selection);
+    if (!noticeType) {
         return;
     }
-    // The version must be agreed before any other XFixes request.
-    std::free(xcb_xfixes_query_version_reply(
-        m_connection,
-        xcb_xfixes_query_version(m_connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION),
-        nullptr));
-    m_xfixesFirstEvent = xfixes->first_event;
-    xcb_xfixes_select_selection_input(
-        m_connection, screen->root, m_selection,
-        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-            XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    m_noticeType = *noticeType;
     xcb_flush(m_connection);
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection),
                                                    QSocketNotifier::Read);
@@ -82,7 +71,7 @@ void XcbSelectionOwnerWatch::readEvents() {
         return;
     }
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-        if ((event->response_type & 0x7f) == m_xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+        if ((event->response_type & 0x7f) == m_noticeType) {
             const auto* notice = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
             Reason reason = Reason::ownerSet;
             if (notice->subtype == XCB_XFIXES_SELECTION_EVENT_SELECTION_WINDOW_DESTROY) {

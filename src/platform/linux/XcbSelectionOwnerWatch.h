@@ -48,7 +48,7 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     quint32 m_selection = 0;
-    quint8 m_xfixesFirstEvent = 0;
+    quint8 m_noticeType = 0;  // the response type of XFixes' selection notices
     NoticeHandler m_onNotice;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };

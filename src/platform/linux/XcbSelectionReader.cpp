@@ -9,6 +9,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <atomic>
@@ -40,6 +41,9 @@ constexpr qint64 kMaxTargetsBytes = 64 * 1024;
 // Most room set aside at the start of a chunked transfer; beyond it the buffer grows as needed.
 constexpr qint64 kMaxReservedBytes = 64 * 1024 * 1024;
 
+// Reads of one request when new owners keep taking the selection during them.
+constexpr int kMostReadsPerRequest = 3;
+
 // The property of the reader's window that owners write the converted data into.
 constexpr char kPropertyName[] = "TAVRIN_SELECTION";
 
@@ -52,7 +56,7 @@ void diagnose(const QString& line) {
 class XcbSelectionReader::Worker {
 public:
     Worker(const QByteArray& displayName, const QByteArray& selection,
-           std::chrono::milliseconds formatTimeout);
+           std::chrono::milliseconds answerTimeout);
     ~Worker();
 
     bool isConnected() const { return m_connection != nullptr; }
@@ -76,8 +80,14 @@ private:
 
     void run();
     Clipboard::Content readContent(const Clipboard::FormatLimits& limits);
+    // The formats of the owner's copy; readContent() without the owner and the copy's number.
+    Clipboard::Content readFormats(const Clipboard::FormatLimits& limits);
+    // Counts `event` when it is the server's notice of a change of the selection's owner (a
+    // new owner, or the owner leaving); says whether it was such a notice.
+    bool countOwnerChange(const xcb_generic_event_t& event);
     Transfer convert(xcb_atom_t target, qint64 limit);
-    Transfer receiveIncremental(qint64 announced, qint64 limit, Clock::time_point deadline);
+    // The chunks of an INCR transfer, each within the answer time limit, all before `end`.
+    Transfer receiveIncremental(qint64 announced, qint64 limit, Clock::time_point end);
     // The next event for this connection; none when `deadline` passed, the reader is stopping
     // or the connection broke.
     XcbEvent nextEvent(Clock::time_point deadline);
@@ -95,7 +105,7 @@ private:
     void wake();
     void clearWake();
 
-    const std::chrono::milliseconds m_formatTimeout;
+    const std::chrono::milliseconds m_answerTimeout;
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_window_t m_window = XCB_WINDOW_NONE;
@@ -105,6 +115,14 @@ private:
     xcb_atom_t m_incrAtom = XCB_ATOM_NONE;
     xcb_atom_t m_propertyAtom = XCB_ATOM_NONE;
     QHash<xcb_atom_t, QByteArray> m_atomNames;  // atoms never change their name on a server
+    // The response type of XFixes' selection notices; 0 without the extension: copies stay
+    // unnumbered.
+    std::uint8_t m_ownerChangeEvent = 0;
+    // Owner changes counted since the reader started, in the order the server made them (the
+    // number of the copy the latest counted event belongs to), and how many of them set a new
+    // owner. Reader's thread only, once it runs.
+    quint64 m_ownerChanges = 0;
+    quint64 m_ownersSet = 0;
     int m_wakeFd = -1;
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
@@ -113,8 +131,8 @@ private:
 };
 
 XcbSelectionReader::Worker::Worker(const QByteArray& displayName, const QByteArray& selection,
-                                   std::chrono::milliseconds formatTimeout)
-    : m_formatTimeout(formatTimeout),
+                                   std::chrono::milliseconds answerTimeout)
+    : m_answerTimeout(answerTimeout),
       m_selectionLabel(selection == "CLIPBOARD" ? QStringLiteral("Zwischenablage")
                                                 : QStringLiteral("Auswahl ") +
                                                       QString::fromLatin1(selection)) {
@@ -136,6 +154,7 @@ XcbSelectionReader::Worker::Worker(const QByteArray& displayName, const QByteArr
     m_targetsAtom = intern("TARGETS");
     m_incrAtom = intern("INCR");
     m_propertyAtom = intern(kPropertyName);
+    m_ownerChangeEvent = screen->watchSelectionOwner(m_selectionAtom).value_or(0);
     makeWindow();
     xcb_flush(m_connection);
     m_thread = std::thread([this] { run(); });
@@ -192,8 +211,10 @@ void XcbSelectionReader::Worker::run() {
             }
         }
         if (!request) {
-            // Events left over from earlier transfers mean nothing any more.
+            // Events left over from earlier transfers mean nothing any more; owner changes
+            // number the copies.
             while (XcbEvent stale{xcb_poll_for_event(m_connection)}) {
+                countOwnerChange(*stale);
             }
             // A broken connection stays readable; then only a new request or the end wakes.
             const bool broken = xcb_connection_has_error(m_connection) != 0;
@@ -211,17 +232,62 @@ void XcbSelectionReader::Worker::run() {
     }
 }
 
-Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::FormatLimits& limits) {
-    Clipboard::Content content;
-    const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, m_selectionAtom), nullptr));
-    if (!owner || owner->owner == XCB_WINDOW_NONE) {
-        return content;
+bool XcbSelectionReader::Worker::countOwnerChange(const xcb_generic_event_t& event) {
+    if (m_ownerChangeEvent == 0 || (event.response_type & 0x7f) != m_ownerChangeEvent) {
+        return false;
     }
+    const auto& notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
+    if (notice.selection == m_selectionAtom) {
+        ++m_ownerChanges;
+        if (notice.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
+            notice.owner != XCB_WINDOW_NONE) {
+            ++m_ownersSet;
+        }
+    }
+    return true;
+}
+
+Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::FormatLimits& limits) {
+    for (int attempt = 1;; ++attempt) {
+        const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, m_selectionAtom), nullptr));
+        // The server sent its notices of the changes it made before the answer ahead of it, so
+        // they are all in the queue now. No transfer is under way: other events are stale.
+        while (XcbEvent event{xcb_poll_for_queued_event(m_connection)}) {
+            countOwnerChange(*event);
+        }
+        const quint64 copyNumber = m_ownerChanges;
+        const quint64 ownersSetBefore = m_ownersSet;
+        Clipboard::Content content;
+        if (owner && owner->owner != XCB_WINDOW_NONE) {
+            content = readFormats(limits);
+        }
+        if (stopping()) {
+            return content;
+        }
+        // An owner that leaves once it has answered (or half way, when the rest of its formats
+        // fail) leaves what it answered: its copy. A new owner before the last answer may have
+        // answered some of the formats, so the new copy is read from the start; a clipboard
+        // that changes faster than it can be read gets an unnumbered content after a few reads
+        // rather than holding the reader for ever.
+        if (m_ownersSet == ownersSetBefore) {
+            if (m_ownerChangeEvent != 0) {
+                content.copyNumber = copyNumber;
+            }
+            return content;
+        }
+        if (attempt == kMostReadsPerRequest) {
+            return content;
+        }
+    }
+}
+
+Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::FormatLimits& limits) {
+    Clipboard::Content content;
     const Transfer targets = convert(m_targetsAtom, kMaxTargetsBytes);
     if (targets.outcome == Outcome::timedOut) {
         diagnose((m_selectionLabel + QStringLiteral(": keine Formatliste innerhalb von %1 ms"))
-                     .arg(m_formatTimeout.count()));
+                     .arg(m_answerTimeout.count()));
     }
     if (targets.outcome != Outcome::read) {
         return content;
@@ -275,9 +341,12 @@ Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::Form
                          .arg(*limit));
             break;
         case Outcome::timedOut:
-            diagnose((m_selectionLabel + QStringLiteral(": %1 kam nicht innerhalb von %2 ms"))
+            diagnose((m_selectionLabel +
+                      QStringLiteral(": %1 kam nicht, keine Antwort innerhalb von %2 ms oder "
+                                     "länger als %3 s in allem"))
                          .arg(format)
-                         .arg(m_formatTimeout.count()));
+                         .arg(m_answerTimeout.count())
+                         .arg(kMostTransferTime.count()));
             break;
         case Outcome::stopped:
             return content;
@@ -290,7 +359,8 @@ Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::Form
 
 XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::convert(xcb_atom_t target,
                                                                          qint64 limit) {
-    const Clock::time_point deadline = Clock::now() + m_formatTimeout;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + m_answerTimeout;
     xcb_convert_selection(m_connection, m_window, m_selectionAtom, target, m_propertyAtom,
                           XCB_CURRENT_TIME);
     xcb_flush(m_connection);
@@ -329,7 +399,7 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::convert(xcb_ato
         if (value.size() >= static_cast<qsizetype>(sizeof announced)) {
             std::memcpy(&announced, value.constData(), sizeof announced);
         }
-        return receiveIncremental(announced, limit, deadline);
+        return receiveIncremental(announced, limit, start + kMostTransferTime);
     }
     if (info->size > limit) {
         deleteProperty();
@@ -341,7 +411,7 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::convert(xcb_ato
 }
 
 XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::receiveIncremental(
-    qint64 announced, qint64 limit, Clock::time_point deadline) {
+    qint64 announced, qint64 limit, Clock::time_point end) {
     bool overLimit = announced > limit;
     QByteArray bytes;
     if (!overLimit) {
@@ -349,6 +419,7 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::receiveIncremen
         // a growing buffer, which would double the peak; untouched room costs no memory.
         bytes.reserve(static_cast<qsizetype>(std::min(limit, kMaxReservedBytes)));
     }
+    Clock::time_point deadline = std::min(Clock::now() + m_answerTimeout, end);
     for (;;) {
         const XcbEvent event = nextEvent(deadline);
         if (!event) {
@@ -389,6 +460,8 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::receiveIncremen
         } else {
             takeProperty(chunk->size, bytes);
         }
+        // The owner's time for the next chunk runs from the request for it.
+        deadline = std::min(Clock::now() + m_answerTimeout, end);
     }
 }
 
@@ -397,8 +470,11 @@ XcbEvent XcbSelectionReader::Worker::nextEvent(Clock::time_point deadline) {
         if (stopping()) {
             return {};
         }
-        if (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-            return XcbEvent(event);
+        if (XcbEvent event{xcb_poll_for_event(m_connection)}) {
+            if (countOwnerChange(*event)) {
+                continue;
+            }
+            return event;
         }
         if (xcb_connection_has_error(m_connection) != 0) {
             return {};
@@ -498,9 +574,9 @@ void XcbSelectionReader::Worker::replaceWindow() {
 }
 
 XcbSelectionReader::XcbSelectionReader(const QByteArray& displayName,
-                                       std::chrono::milliseconds formatTimeout,
+                                       std::chrono::milliseconds answerTimeout,
                                        const QByteArray& selection)
-    : m_worker(std::make_unique<Worker>(displayName, selection, formatTimeout)) {}
+    : m_worker(std::make_unique<Worker>(displayName, selection, answerTimeout)) {}
 
 XcbSelectionReader::~XcbSelectionReader() = default;
 

@@ -18,25 +18,37 @@
 // fetched; an INCR transfer (data sent in chunks, its size announced first) is given up as soon as
 // the announced size or the sum of the chunks passes the limit. The owner's side of a given-up
 // transfer is still drained (each chunk deleted unread), because some owners (xclip) serve nobody
-// else until their transfer ends. Each format, TARGETS included, has a time limit (5 s unless
-// given) from its request to its last chunk, draining included; past that its transfer is abandoned
-// and the format counts as unreadable (or as over its limit, when it was known to be).
+// else until their transfer ends. Each answer of the owner (the list of targets, a format's first
+// answer, every chunk, draining included) has a time limit (5 s unless given): an owner silent
+// for longer is given up on. An owner that keeps answering is read to the end, however long a big
+// copy takes on a busy desktop, up to kMostTransferTime per format in all. A format given up on
+// counts as unreadable (or as over its limit, when it was known to be).
 //
 // X targets map to the program's format names: UTF8_STRING is "text/plain;charset=utf-8",
 // STRING (Latin-1, re-encoded as UTF-8) stands for "text/plain" unless the owner offers that
 // name itself, MIME names and private names stay as they are, and the protocol's own targets
 // (TARGETS, MULTIPLE, TIMESTAMP, ...) and the legacy text encodings are left out.
 //
+// Each content read is numbered with its copy (Clipboard::Content::copyNumber) by the server's
+// XFixes notices of owner changes, which the reader counts from its start: reads that find the
+// same owner with no change between them have the same number. An owner that leaves once it
+// has answered keeps its copy's number. A read during which a new owner took the selection
+// starts again on the new copy, a few times at most; without XFixes, and when new owners keep
+// coming, the content is unnumbered.
+//
 // read() may be called from any thread; handlers run on the reader's thread.
 class XcbSelectionReader {
 public:
-    // Time one format may take, from its request to its last chunk.
-    static constexpr std::chrono::milliseconds kFormatTimeout{5000};
+    // Longest the owner may take for one answer: from a request to its answer, from one chunk
+    // to the next.
+    static constexpr std::chrono::milliseconds kAnswerTimeout{5000};
+    // Longest one format's transfer may take in all, however steadily the owner answers.
+    static constexpr std::chrono::seconds kMostTransferTime{60};
 
     // Connects to `displayName` (":0"; empty means $DISPLAY) and starts the thread. `selection`
     // is the X name of the selection read: "CLIPBOARD" or "PRIMARY".
     explicit XcbSelectionReader(const QByteArray& displayName = {},
-                                std::chrono::milliseconds formatTimeout = kFormatTimeout,
+                                std::chrono::milliseconds answerTimeout = kAnswerTimeout,
                                 const QByteArray& selection = QByteArrayLiteral("CLIPBOARD"));
     // Stops the thread; a read in progress ends at its next wait for the owner (within one X
     // round trip) and its handler, like those of queued reads, never runs.
