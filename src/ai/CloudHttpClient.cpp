@@ -32,6 +32,7 @@ int statusOf(const QNetworkReply* reply) {
 // What one exchange knows on the client's thread.
 struct Exchange {
     CloudHttpClient::Callbacks callbacks;
+    std::shared_ptr<CancellationToken> token;
     QUrl origin;
     bool redirectRefused = false;
     int redirectStatus = 0;
@@ -98,6 +99,7 @@ void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb, con
     auto exchange = std::make_shared<Exchange>();
     exchange->callbacks = std::move(callbacks);
     exchange->origin = request.url();
+    exchange->token = token;
     QNetworkReply* reply = body.isEmpty() && verb == "GET"
                                ? m_network->get(request)
                                : m_network->sendCustomRequest(request, verb, body);
@@ -115,13 +117,31 @@ void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb, con
         if (exchange->redirectRefused) {
             return;
         }
-        const QByteArray bytes = reply->readAll();
-        if (!exchange->callbacks.received(statusOf(reply), bytes)) {
+        // The network layer keeps taking what the sender sends while the callbacks work; a
+        // sender that far outruns them ends the exchange before the memory fills.
+        if (reply->bytesAvailable() > kMaxWaitingBytes) {
+            exchange->callbacks.ended({Ending::Kind::overrun, statusOf(reply), QString()});
             stop(reply);
+            return;
+        }
+        while (reply->bytesAvailable() > 0) {
+            // Not a byte more once cancelled, though the queued stop may not have come yet.
+            if (exchange->token && exchange->token->isCancelled()) {
+                stop(reply);
+                return;
+            }
+            const QByteArray bytes = reply->read(kReadBytes);
+            if (!exchange->callbacks.received(statusOf(reply), bytes)) {
+                stop(reply);
+                return;
+            }
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, exchange] {
         reply->deleteLater();
+        if (exchange->token && exchange->token->isCancelled()) {
+            return;
+        }
         const int status = statusOf(reply);
         if (exchange->redirectRefused) {
             exchange->callbacks.ended(
@@ -129,8 +149,8 @@ void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb, con
             return;
         }
         // Bytes that came with the end (a short body arrives with `finished` alone).
-        if (reply->bytesAvailable() > 0) {
-            const QByteArray bytes = reply->readAll();
+        while (reply->bytesAvailable() > 0) {
+            const QByteArray bytes = reply->read(kReadBytes);
             if (!exchange->callbacks.received(status, bytes)) {
                 return;
             }

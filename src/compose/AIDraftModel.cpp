@@ -43,17 +43,21 @@ AIDraftModel::MakeReview AIDraftModel::reviewIn(AppEnvironment& environment) {
 
 AIDraftModel::~AIDraftModel() {
     cancelStream();
+    cancelFrame();
     if (m_focusTask != 0) {
         m_services.scheduler.cancel(m_focusTask);
     }
 }
 
 void AIDraftModel::setText(const QString& text) {
-    if (text == m_text) {
-        return;
+    if (text != m_text) {
+        const bool wasEmpty = m_text.isEmpty();
+        m_text = text;
+        announceText(wasEmpty);
     }
-    const bool wasEmpty = m_text.isEmpty();
-    m_text = text;
+}
+
+void AIDraftModel::announceText(bool wasEmpty) {
     emit textChanged();
     if (wasEmpty != m_text.isEmpty()) {
         emit statusTextChanged();
@@ -177,6 +181,8 @@ void AIDraftModel::startStream(const QString& prompt, bool reviewed) {
     m_lastPrompt = prompt;
     m_lastReviewed = reviewed;
     m_answer.clear();
+    m_settledAnswer = 0;
+    m_settledShown = 0;
     setText(QString());
     setErrorText(std::nullopt);
     setStreaming(true);
@@ -198,14 +204,54 @@ void AIDraftModel::startStream(const QString& prompt, bool reviewed) {
     TextPieceStream* current = m_stream.get();
     connect(current, &TextPieceStream::piece, this, [this](const QString& piece) {
         m_answer += piece;
-        setText(shownText(m_answer));
+        if (m_frameTask == 0) {
+            m_frameTask = m_services.scheduler.schedule(kFrameInterval, [this] { showArrived(); });
+        }
     });
     connect(current, &TextPieceStream::finished, this, [this] { finishStream(std::nullopt); });
     connect(current, &TextPieceStream::failed, this,
             [this](const AIError& error) { finishStream(error); });
 }
 
+void AIDraftModel::showArrived() {
+    m_frameTask = 0;
+    // Only the end from the last "[" may still become a placeholder or be hidden as one being
+    // written: a placeholder holds no "[" of its own. Once its "]" has text after it (more
+    // than the line feed the trailing pattern allows) it is decided as well.
+    const qsizetype windowStart = std::max(m_settledAnswer, m_answer.size() - kUnresolvedTail);
+    const QStringView window = QStringView(m_answer).sliced(windowStart);
+    const qsizetype open = window.lastIndexOf(QLatin1Char('['));
+    const qsizetype close = open < 0 ? -1 : window.indexOf(QLatin1Char(']'), open);
+    const qsizetype tailStart = open < 0 || (close >= 0 && close < window.size() - 2)
+                                    ? m_answer.size()
+                                    : windowStart + open;
+    const QString settled = m_answer.sliced(m_settledAnswer, tailStart - m_settledAnswer);
+    const QString added = m_inputs.maskingSession ? m_inputs.maskingSession->unmask(settled)
+                                                  : settled;
+    const QString tail = shownText(m_answer.sliced(tailStart));
+    m_settledAnswer = tailStart;
+    const qsizetype keep = m_settledShown;
+    if (added.isEmpty() && QStringView(m_text).sliced(keep) == tail) {
+        return;
+    }
+    const bool wasEmpty = m_text.isEmpty();
+    m_text.truncate(keep);
+    m_text += added;
+    m_settledShown = m_text.size();
+    m_text += tail;
+    emit textExtended(int(keep), added + tail);
+    announceText(wasEmpty);
+}
+
+void AIDraftModel::cancelFrame() {
+    if (m_frameTask != 0) {
+        m_services.scheduler.cancel(m_frameTask);
+        m_frameTask = 0;
+    }
+}
+
 void AIDraftModel::finishStream(const std::optional<AIError>& error) {
+    cancelFrame();
     if (m_stream) {
         // Dropped once it has finished emitting.
         m_stream.release()->deleteLater();
@@ -218,7 +264,16 @@ void AIDraftModel::finishStream(const std::optional<AIError>& error) {
     if (m_inputs.finalize) {
         finished = m_inputs.finalize(finished);
     }
-    setText(finished);
+    if (finished.size() > m_text.size() && QStringView(finished).startsWith(m_text)) {
+        // Usually the end only adds what the last frame had not shown yet: the view appends it
+        // instead of laying out the whole draft again.
+        const qsizetype keep = m_text.size();
+        m_text = finished;
+        emit textExtended(int(keep), finished.sliced(keep));
+        announceText(keep == 0);
+    } else {
+        setText(finished);
+    }
     setStreaming(false);
     m_focusTask = m_services.scheduler.schedule(kRefinementFocusDelay, [this] {
         m_focusTask = 0;
@@ -294,6 +349,7 @@ void AIDraftModel::cancelStream() {
     disconnect(stream, nullptr, this, nullptr);
     stream->cancel();
     stream->deleteLater();
+    cancelFrame();
 }
 
 QString AIDraftModel::hidePartialPlaceholder(const QString& answer) {

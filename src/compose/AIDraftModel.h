@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,9 +24,15 @@ class TextPieceStream;
 // before the user approved the masked prompt in the review; the answer's placeholders are put
 // back as it arrives.
 //
-// The shown text is derived anew from the whole answer so far at every piece: a trailing
-// placeholder still being written is cut, then the session un-masks the rest, so a placeholder
-// split over two pieces never shows half. The finished text is un-masked in full and finalised.
+// While an answer arrives its pieces are gathered and shown once a frame (kFrameInterval), and
+// showing costs time in proportion to what is new: the answer up to its last "[" near the end
+// is settled, un-masked once and appended to the shown text; only that short tail, which a later
+// piece may still turn into a placeholder, is derived anew each frame (a placeholder still
+// being written is cut, then the session un-masks the rest), so a placeholder split over two
+// pieces never shows half. A placeholder that a model pads with more than kUnresolvedTail
+// characters of white space is put back only in the finished text, which is un-masked in full
+// and finalised. textExtended tells a view what changed, so it appends instead of laying out
+// the whole draft again.
 //
 // Main thread only. The clipboard and the scheduler are not owned and must outlive the card.
 class AIDraftModel : public QObject {
@@ -52,6 +59,11 @@ class AIDraftModel : public QObject {
     Q_PROPERTY(bool canSendRefinement READ canSendRefinement NOTIFY refinementChanged)
 
 public:
+    // Pieces that arrive within one frame are shown together.
+    static constexpr std::chrono::milliseconds kFrameInterval{16};
+    // The end of an answer, from its last "[", that is shown but not yet settled at most.
+    static constexpr qsizetype kUnresolvedTail = 64;
+
     using Run = std::function<std::unique_ptr<TextPieceStream>(const QString& prompt,
                                                                bool reviewed)>;
     // Makes the review of the unmasked `prompt` over `session` (the review masks it itself).
@@ -154,6 +166,10 @@ public:
     static QStringList symbolNames();
 
 signals:
+    // The shown text is now its first `keep` characters, unchanged, followed by `added`; sent
+    // while an answer arrives, right before textChanged. A view that keeps its own copy edits
+    // it so and ignores that textChanged; any other textChanged replaces the text.
+    void textExtended(int keep, const QString& added);
     void textChanged();
     void isStreamingChanged();
     void errorTextChanged();
@@ -171,6 +187,11 @@ private:
     void sendReviewedPrompt(const PIIReviewModel& review);
     // The end of the current stream, normal or with `error`.
     void finishStream(const std::optional<AIError>& error);
+    // Shows what arrived since the last frame.
+    void showArrived();
+    // Tells that the shown text changed, and what depends on its being empty.
+    void announceText(bool wasEmpty);
+    void cancelFrame();
 
     Inputs m_inputs;
     Services m_services;
@@ -179,6 +200,10 @@ private:
     std::optional<QString> m_errorText;
     std::unique_ptr<TextPieceStream> m_stream;
     QString m_answer;
+    // How much of m_answer is settled, and its length once shown (the start of m_text).
+    qsizetype m_settledAnswer = 0;
+    qsizetype m_settledShown = 0;
+    quint64 m_frameTask = 0;
     QString m_refinement;
     std::shared_ptr<PIIReviewModel> m_reviewModel;
     std::optional<QString> m_lastPrompt;
