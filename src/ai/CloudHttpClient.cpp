@@ -25,6 +25,26 @@ void stop(QNetworkReply* reply) {
     reply->deleteLater();
 }
 
+// Bounds what the network layer reads ahead of the callbacks to kReadBufferBytes. Without a
+// bound it reads all the sender sends and queues it for the client's thread, which may be far
+// slower (parsing, a busy machine): what waits then grows with the sender's speed. Qt hands the
+// bound to the connection only when it is set after the request has gone to Qt's network
+// thread; set before, only the hand-over between the threads is bounded and the connection
+// reads on without limit. A request goes there in a later event (a followed redirect's in the
+// second), so the bound is set `events` events later, before any byte of the answer is read.
+void boundReadingAhead(QNetworkReply* reply, int events) {
+    QMetaObject::invokeMethod(
+        reply,
+        [reply, events] {
+            if (events > 1) {
+                boundReadingAhead(reply, events - 1);
+            } else {
+                reply->setReadBufferSize(CloudHttpClient::kReadBufferBytes);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 int statusOf(const QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -103,10 +123,13 @@ void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb, con
     QNetworkReply* reply = body.isEmpty() && verb == "GET"
                                ? m_network->get(request)
                                : m_network->sendCustomRequest(request, verb, body);
+    boundReadingAhead(reply, 1);
 
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, exchange](const QUrl& to) {
         if (sameOrigin(exchange->origin, to)) {
             emit reply->redirectAllowed();
+            // Qt follows in one event and sends the new request in the next.
+            boundReadingAhead(reply, 2);
             return;
         }
         exchange->redirectRefused = true;
@@ -115,13 +138,6 @@ void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb, con
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, exchange] {
         if (exchange->redirectRefused) {
-            return;
-        }
-        // The network layer keeps taking what the sender sends while the callbacks work; a
-        // sender that far outruns them ends the exchange before the memory fills.
-        if (reply->bytesAvailable() > kMaxWaitingBytes) {
-            exchange->callbacks.ended({Ending::Kind::overrun, statusOf(reply), QString()});
-            stop(reply);
             return;
         }
         while (reply->bytesAvailable() > 0) {

@@ -24,16 +24,16 @@ class QNetworkAccessManager;
 //
 // The callbacks run on the client's thread. Cancelling an exchange's token, or destroying the
 // client, drops the connection at once and calls nothing more: no byte that arrives after the
-// cancel is handed on. Bytes are handed on in parts of at most kReadBytes; a sender that gets
-// more than kMaxWaitingBytes ahead of the callbacks ends the exchange with `Ending::overrun`.
+// cancel is handed on. Bytes are handed on in parts of at most kReadBytes. A sender faster than
+// the callbacks is held back: the network layer takes no more than kReadBufferBytes ahead of
+// them and leaves the rest with the sender, however slow this thread is.
 class CloudHttpClient {
 public:
     static constexpr int kTransferTimeoutMs = 60'000;
     // Bytes handed to `received` at a time.
     static constexpr qint64 kReadBytes = 256 * 1024;
-    // Bytes received but not yet handed on at most: far more than any real service gets ahead
-    // of the reader, far less than would strain the memory.
-    static constexpr qint64 kMaxWaitingBytes = 16 * 1024 * 1024;
+    // Bytes the network layer reads ahead of the callbacks at most.
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
     struct Ending {
         enum class Kind {
@@ -47,8 +47,6 @@ public:
             redirectRefused,
             // The token was cancelled before the request went out.
             cancelled,
-            // The sender got more than kMaxWaitingBytes ahead of the callbacks.
-            overrun,
         };
         Kind kind = Kind::complete;
         // The answer's HTTP status; 0 when none came.

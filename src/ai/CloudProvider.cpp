@@ -145,7 +145,6 @@ public:
         using Kind = CloudHttpClient::Ending::Kind;
         switch (ending.kind) {
         case Kind::cancelled: return;
-        case Kind::overrun: m_producer.fail(tooLarge()); return;
         case Kind::redirectRefused: m_producer.fail(redirectRefused(ending.status)); return;
         case Kind::transportFailure:
         case Kind::timedOut:
@@ -483,7 +482,6 @@ void CloudProvider::listModels(const QString& typedKey, QObject* context,
                      using Kind = CloudHttpClient::Ending::Kind;
                      switch (ending.kind) {
                      case Kind::cancelled: deliver({{}, AIError::cancelled()}); return;
-                     case Kind::overrun: deliver({{}, tooLarge()}); return;
                      case Kind::redirectRefused:
                          deliver({{}, redirectRefused(ending.status)});
                          return;
