@@ -1,5 +1,7 @@
 #pragma once
 
+#include <AIError.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -9,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class AIError;
 class AppEnvironment;
 class Clipboard;
 class MaskingSession;
@@ -24,7 +25,8 @@ class TextPieceStream;
 // before the user approved the masked prompt in the review; the answer's placeholders are put
 // back as it arrives.
 //
-// While an answer arrives its pieces are gathered and shown once a frame (kFrameInterval), and
+// While an answer arrives its pieces are gathered and shown once a frame (kFrameInterval), at
+// most kMaxCharactersPerFrame of them a frame, and
 // showing costs time in proportion to what is new: the answer up to its last "[" near the end
 // is settled, un-masked once and appended to the shown text; only that short tail, which a later
 // piece may still turn into a placeholder, is derived anew each frame (a placeholder still
@@ -63,6 +65,11 @@ public:
     static constexpr std::chrono::milliseconds kFrameInterval{16};
     // The end of an answer, from its last "[", that is shown but not yet settled at most.
     static constexpr qsizetype kUnresolvedTail = 64;
+    // Characters of the answer a frame adds at most. The text view's cost of a frame grows
+    // with what it adds, so a fast answer is shown over several frames rather than in one that
+    // holds the thread. An answer whose end comes while more than this waits to be shown ends
+    // (isStreaming turns false) only once the frames have shown it all.
+    static constexpr qsizetype kMaxCharactersPerFrame = 4096;
 
     using Run = std::function<std::unique_ptr<TextPieceStream>(const QString& prompt,
                                                                bool reviewed)>;
@@ -187,8 +194,12 @@ private:
     void sendReviewedPrompt(const PIIReviewModel& review);
     // The end of the current stream, normal or with `error`.
     void finishStream(const std::optional<AIError>& error);
-    // Shows what arrived since the last frame.
+    // Shows what arrived since the last frame, kMaxCharactersPerFrame of it at most.
     void showArrived();
+    void scheduleFrame();
+    // The stream ended with `error` (or none): finishes once all that arrived is shown.
+    void endArrived(const std::optional<AIError>& error);
+    void finishWhenShown();
     // Tells that the shown text changed, and what depends on its being empty.
     void announceText(bool wasEmpty);
     void cancelFrame();
@@ -203,6 +214,10 @@ private:
     // How much of m_answer is settled, and its length once shown (the start of m_text).
     qsizetype m_settledAnswer = 0;
     qsizetype m_settledShown = 0;
+    // How much of m_answer the last frame took in.
+    qsizetype m_shownAnswer = 0;
+    // The stream's end (its error, if any) while frames still show what came before it.
+    std::optional<std::optional<AIError>> m_pendingEnd;
     quint64 m_frameTask = 0;
     QString m_refinement;
     std::shared_ptr<PIIReviewModel> m_reviewModel;

@@ -185,6 +185,22 @@ TEST_F(AIDraftModelTest, PiecesOfOneFrameAreShownTogether) {
     EXPECT_EQ(model->text(), QStringLiteral("Wort ").repeated(500));
 }
 
+TEST_F(AIDraftModelTest, AnAnswerFasterThanTheFramesIsShownAFramesShareAtATime) {
+    auto model = card(inputs());
+    model->begin();
+    QSignalSpy ends(model.get(), &AIDraftModel::isStreamingChanged);
+    const QString answer = QStringLiteral("Wort ").repeated(AIDraftModel::kMaxCharactersPerFrame);
+    runs.back().producer.yield(answer);
+    finish();
+    EXPECT_TRUE(model->isStreaming()) << "the end waits until all of the answer is shown";
+    for (int frame = 1; frame <= 5; ++frame) {
+        scheduler.advance(AIDraftModel::kFrameInterval);
+        EXPECT_EQ(model->text(), answer.left(frame * AIDraftModel::kMaxCharactersPerFrame));
+        EXPECT_EQ(model->isStreaming(), frame < 5);
+    }
+    EXPECT_EQ(ends.count(), 1);
+}
+
 TEST_F(AIDraftModelTest, TheViewIsToldOnlyWhatIsNewAndEndsWithTheWholeUnmaskedAnswer) {
     auto model = card(inputs(true));
     session->mask(QStringLiteral("An Anna Meier, IBAN CH93 0076 2011 6238 5295 7"));
