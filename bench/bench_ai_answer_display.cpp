@@ -11,8 +11,10 @@
 //
 // Per host (counters in milliseconds):
 // - max_stall_ms: the main thread's largest stall while the answer arrives and is shown
-//   (StallMonitor, a tick every 5 ms); stalls_over_50ms counts the stalls above 50 ms, and
-//   TAVRIN_BENCH_STALLS=1 prints each one above 30 ms with its time.
+//   (StallMonitor, a tick every 5 ms); stalls_over_50ms counts the stalls above 50 ms;
+//   max_busy_ms is the main thread's largest processor time between two ticks, the part of a
+//   stall it spent working rather than waiting for a processor on a loaded machine; and
+//   TAVRIN_BENCH_STALLS=1 prints each stall above 30 ms with its time and its busy part.
 // - shown_after_last_byte_ms: from the server's last byte to the whole answer shown (the card's
 //   stream ended and the window's next frame drawn; for the voice bar, its preview phase).
 // - cancel_ms: on a second answer, from "Abbrechen" (a queued call, as a click arrives, made once
@@ -218,6 +220,7 @@ struct Host {
 
 struct Figures {
     double maxStallMs = 0;
+    double maxBusyMs = 0;
     int stallsOver50 = 0;
     double shownAfterLastByteMs = 0;
     double cancelMs = 0;
@@ -248,10 +251,13 @@ std::optional<Figures> measure(benchmark::State& state,
         const qint64 shownNs = host->window ? host->window->nextFrameNs() : nowNs();
         stalls.stop();
         figures.maxStallMs = stalls.maxStallMs();
+        figures.maxBusyMs = stalls.maxBusyMs();
         figures.stallsOver50 = stalls.stallsOver(50);
         if (qEnvironmentVariableIsSet("TAVRIN_BENCH_STALLS")) {
+            size_t index = 0;
             for (const auto& [at, late] : stalls.stallsOverWithTimes(30)) {
-                std::fprintf(stderr, "stall %.0f ms at %.0f ms (shown at %.0f ms)\n", late, at,
+                std::fprintf(stderr, "stall %.0f ms (busy %.0f ms) at %.0f ms (shown at %.0f ms)\n",
+                             late, stalls.busyBeforeStallMs(30, index++), at,
                              double(shownNs - startNs) / 1e6);
             }
         }
@@ -298,6 +304,7 @@ void runHost(benchmark::State& state, std::unique_ptr<Host> (*makeHost)(Desktop&
 
 void report(benchmark::State& state, const Figures& figures) {
     state.counters["max_stall_ms"] = figures.maxStallMs;
+    state.counters["max_busy_ms"] = figures.maxBusyMs;
     state.counters["stalls_over_50ms"] = figures.stallsOver50;
     state.counters["shown_after_last_byte_ms"] = figures.shownAfterLastByteMs;
     state.counters["cancel_ms"] = figures.cancelMs;
