@@ -199,6 +199,7 @@
     <message><source>Keine Verbindung zum Dienst: %1</source><translation>No connection to the service: %1</translation></message>
     <message><source>Weiterleitung an eine andere Adresse abgelehnt.</source><translation>Redirect to another address refused.</translation></message>
     <message><source>Die Antwort des Dienstes brach ab, bevor sie vollständig war.</source><translation>The service's answer broke off before it was complete.</translation></message>
+    <message><source>Die Antwort des Dienstes ist zu groß und wurde abgebrochen.</source><translation>The service's answer is too large and was stopped.</translation></message>
     <message><source>Die Modellliste des Dienstes ist kein gültiges JSON (%1).</source><translation>The service's model list is not valid JSON (%1).</translation></message>
     <message><source>Freundlich</source><translation>Friendly</translation></message>
     <message><source>Kurz</source><translation>Brief</translation></message>

@@ -25,6 +25,26 @@ void stop(QNetworkReply* reply) {
     reply->deleteLater();
 }
 
+// Bounds what the network layer reads ahead of the callbacks to kReadBufferBytes. Without a
+// bound it reads all the sender sends and queues it for the client's thread, which may be far
+// slower (parsing, a busy machine): what waits then grows with the sender's speed. Qt hands the
+// bound to the connection only when it is set after the request has gone to Qt's network
+// thread; set before, only the hand-over between the threads is bounded and the connection
+// reads on without limit. A request goes there in a later event (a followed redirect's in the
+// second), so the bound is set `events` events later, before any byte of the answer is read.
+void boundReadingAhead(QNetworkReply* reply, int events) {
+    QMetaObject::invokeMethod(
+        reply,
+        [reply, events] {
+            if (events > 1) {
+                boundReadingAhead(reply, events - 1);
+            } else {
+                reply->setReadBufferSize(CloudHttpClient::kReadBufferBytes);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 int statusOf(const QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -32,6 +52,7 @@ int statusOf(const QNetworkReply* reply) {
 // What one exchange knows on the client's thread.
 struct Exchange {
     CloudHttpClient::Callbacks callbacks;
+    std::shared_ptr<CancellationToken> token;
     QUrl origin;
     bool redirectRefused = false;
     int redirectStatus = 0;
@@ -98,13 +119,17 @@ void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb, con
     auto exchange = std::make_shared<Exchange>();
     exchange->callbacks = std::move(callbacks);
     exchange->origin = request.url();
+    exchange->token = token;
     QNetworkReply* reply = body.isEmpty() && verb == "GET"
                                ? m_network->get(request)
                                : m_network->sendCustomRequest(request, verb, body);
+    boundReadingAhead(reply, 1);
 
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, exchange](const QUrl& to) {
         if (sameOrigin(exchange->origin, to)) {
             emit reply->redirectAllowed();
+            // Qt follows in one event and sends the new request in the next.
+            boundReadingAhead(reply, 2);
             return;
         }
         exchange->redirectRefused = true;
@@ -115,13 +140,24 @@ void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb, con
         if (exchange->redirectRefused) {
             return;
         }
-        const QByteArray bytes = reply->readAll();
-        if (!exchange->callbacks.received(statusOf(reply), bytes)) {
-            stop(reply);
+        while (reply->bytesAvailable() > 0) {
+            // Not a byte more once cancelled, though the queued stop may not have come yet.
+            if (exchange->token && exchange->token->isCancelled()) {
+                stop(reply);
+                return;
+            }
+            const QByteArray bytes = reply->read(kReadBytes);
+            if (!exchange->callbacks.received(statusOf(reply), bytes)) {
+                stop(reply);
+                return;
+            }
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, exchange] {
         reply->deleteLater();
+        if (exchange->token && exchange->token->isCancelled()) {
+            return;
+        }
         const int status = statusOf(reply);
         if (exchange->redirectRefused) {
             exchange->callbacks.ended(
@@ -129,8 +165,8 @@ void CloudHttpClient::start(QNetworkRequest request, const QByteArray& verb, con
             return;
         }
         // Bytes that came with the end (a short body arrives with `finished` alone).
-        if (reply->bytesAvailable() > 0) {
-            const QByteArray bytes = reply->readAll();
+        while (reply->bytesAvailable() > 0) {
+            const QByteArray bytes = reply->read(kReadBytes);
             if (!exchange->callbacks.received(status, bytes)) {
                 return;
             }

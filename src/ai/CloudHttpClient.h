@@ -23,10 +23,17 @@ class QNetworkAccessManager;
 // ends the exchange with `Ending::redirectRefused` and the redirect's status.
 //
 // The callbacks run on the client's thread. Cancelling an exchange's token, or destroying the
-// client, drops the connection at once and calls nothing more.
+// client, drops the connection at once and calls nothing more: no byte that arrives after the
+// cancel is handed on. Bytes are handed on in parts of at most kReadBytes. A sender faster than
+// the callbacks is held back: the network layer takes no more than kReadBufferBytes ahead of
+// them and leaves the rest with the sender, however slow this thread is.
 class CloudHttpClient {
 public:
     static constexpr int kTransferTimeoutMs = 60'000;
+    // Bytes handed to `received` at a time.
+    static constexpr qint64 kReadBytes = 256 * 1024;
+    // Bytes the network layer reads ahead of the callbacks at most.
+    static constexpr qint64 kReadBufferBytes = 1024 * 1024;
 
     struct Ending {
         enum class Kind {

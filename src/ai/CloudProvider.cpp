@@ -31,6 +31,18 @@ namespace {
 
 const QString kInvalidBaseURLText = QStringLiteral(
     "Ungültige Basis-URL. Entfernte Endpunkte brauchen HTTPS; HTTP ist nur lokal erlaubt.");
+const QString kTooLargeText =
+    QStringLiteral("Die Antwort des Dienstes ist zu groß und wurde abgebrochen.");
+
+AIError tooLarge() { return AIError::platformFailure(localized(kTooLargeText)); }
+
+// Appends to `body` what of `bytes` still fits below CloudProvider::kMaxErrorBodyBytes; true
+// once the body is full and reading should stop.
+bool gatherErrorBody(QByteArray& body, QByteArrayView bytes) {
+    const qsizetype room = CloudProvider::kMaxErrorBodyBytes - body.size();
+    body.append(bytes.first(std::min(room, bytes.size())));
+    return body.size() >= CloudProvider::kMaxErrorBodyBytes;
+}
 
 bool isSuccess(int status) { return status >= 200 && status <= 299; }
 
@@ -97,6 +109,12 @@ std::optional<AIError> unusable(const APIKeyStore::ReadResult& stored) {
     return std::nullopt;
 }
 
+// The error of a model list answered with `status`: the start of its body, without the key.
+AIError modelListError(int status, const QByteArray& body, const QString& key) {
+    const QByteArray start = withoutKey(body, key).left(CloudProvider::kModelListErrorBytes);
+    return AIError::httpError(status, QString::fromUtf8(start));
+}
+
 AIError redirectRefused(int status) {
     return AIError::httpError(
         status, localized(QStringLiteral("Weiterleitung an eine andere Adresse abgelehnt.")));
@@ -114,11 +132,9 @@ public:
 
     bool received(int status, QByteArrayView bytes) {
         if (!isSuccess(status)) {
-            for (const QByteArray& line : m_errorLines.feed(bytes)) {
-                if (!gatherErrorLine(line)) {
-                    failWithStatus(status);
-                    return false;
-                }
+            if (gatherErrorBody(m_errorBody, bytes)) {
+                failWithStatus(status);
+                return false;
             }
             return true;
         }
@@ -138,9 +154,6 @@ public:
         case Kind::complete: break;
         }
         if (!isSuccess(ending.status)) {
-            for (const QByteArray& line : m_errorLines.finish()) {
-                gatherErrorLine(line);
-            }
             failWithStatus(ending.status);
             return;
         }
@@ -160,9 +173,18 @@ private:
     // ended).
     bool handOn(const QStringList& pieces, int status) {
         for (const QString& piece : pieces) {
+            m_answerCharacters += piece.size();
+            if (m_answerCharacters > CloudProvider::kMaxAnswerCharacters) {
+                m_producer.fail(tooLarge());
+                return false;
+            }
             if (!m_producer.yield(piece)) {
                 return false;
             }
+        }
+        if (m_parser.isOverflowed()) {
+            m_producer.fail(tooLarge());
+            return false;
         }
         if (m_parser.errorMessage()) {
             m_producer.fail(AIError::httpError(status, limited(*m_parser.errorMessage())));
@@ -175,15 +197,17 @@ private:
         return true;
     }
 
-    // False once the gathered text is long enough.
-    bool gatherErrorLine(const QByteArray& line) {
-        m_errorText += QString::fromUtf8(line);
-        return !TextHelpers::hasMoreCharactersThan(m_errorText,
-                                                   CloudProvider::kErrorTextCharacters);
-    }
-
+    // The body's lines are joined without their terminators.
     void failWithStatus(int status) {
-        m_producer.fail(AIError::httpError(status, limited(m_errorText)));
+        LineSplitter lines;
+        QString text;
+        for (const QList<QByteArray>& some : {lines.feed(m_errorBody), lines.finish()}) {
+            for (const QByteArray& line : some) {
+                text += QString::fromUtf8(line);
+            }
+        }
+        m_errorBody = QByteArray();
+        m_producer.fail(AIError::httpError(status, limited(text)));
     }
 
     QString limited(const QString& text) const {
@@ -192,8 +216,8 @@ private:
     }
 
     ServerSentEventParser m_parser;
-    LineSplitter m_errorLines;
-    QString m_errorText;
+    qsizetype m_answerCharacters = 0;
+    QByteArray m_errorBody;
     QString m_key;
     TextPieceProducer m_producer;
 };
@@ -213,6 +237,8 @@ CloudProvider::CloudProvider(SettingsBackend& settings, SecretStore& secrets, Ta
 CloudProvider::~CloudProvider() = default;
 
 QString CloudProvider::invalidBaseURLText() { return kInvalidBaseURLText; }
+
+QString CloudProvider::tooLargeText() { return kTooLargeText; }
 
 std::optional<QUrl> CloudProvider::validatedBaseURL(const QString& raw) {
     QString text = raw.trimmed();
@@ -331,6 +357,9 @@ QStringList CloudProvider::parseModelList(CloudService service, const QByteArray
     if (!document.isObject() || !data.isArray()) {
         return {};
     }
+    if (data.toArray().size() > kMaxModels) {
+        throw tooLarge();
+    }
     QStringList ids;
     for (const QJsonValue& entry : data.toArray()) {
         if (!entry.isObject()) {
@@ -428,9 +457,24 @@ void CloudProvider::listModels(const QString& typedKey, QObject* context,
                 return;
             }
             auto body = std::make_shared<QByteArray>();
+            // Past a limit the answer is not read further and no end is reported: the result
+            // is delivered here.
             shared->client.send(
                 std::move(http.request), http.verb, http.body, nullptr,
-                {[body](int, QByteArrayView bytes) {
+                {[body, key, deliver](int status, QByteArrayView bytes) {
+                     if (!isSuccess(status)) {
+                         if (gatherErrorBody(*body, bytes)) {
+                             deliver({{}, modelListError(status, *body, key)});
+                             *body = QByteArray();
+                             return false;
+                         }
+                         return true;
+                     }
+                     if (body->size() + bytes.size() > CloudProvider::kMaxModelListBytes) {
+                         *body = QByteArray();
+                         deliver({{}, tooLarge()});
+                         return false;
+                     }
                      body->append(bytes);
                      return true;
                  },
@@ -448,9 +492,7 @@ void CloudProvider::listModels(const QString& typedKey, QObject* context,
                      case Kind::complete: break;
                      }
                      if (!isSuccess(ending.status)) {
-                         const QByteArray start =
-                             withoutKey(*body, key).left(CloudProvider::kModelListErrorBytes);
-                         deliver({{}, AIError::httpError(ending.status, QString::fromUtf8(start))});
+                         deliver({{}, modelListError(ending.status, *body, key)});
                          return;
                      }
                      try {

@@ -60,6 +60,16 @@ public:
     // Bytes of an error answer's body kept in the message of a failed model list.
     static constexpr int kModelListErrorBytes = 200;
 
+    // What is read of an answer at most; past a limit the request ends with tooLargeText().
+    // The text of one streamed answer, in UTF-16 code units: far above what any offered model
+    // writes in one answer.
+    static constexpr qsizetype kMaxAnswerCharacters = 4 * 1024 * 1024;
+    // The body of an error answer: more than its message ever needs; reading stops there.
+    static constexpr qsizetype kMaxErrorBodyBytes = 16 * 1024;
+    // The body of a model list and the entries of its list.
+    static constexpr qsizetype kMaxModelListBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype kMaxModels = 5'000;
+
     using Endpoints = CloudEndpoints;
 
     // A request as sent: address and headers, method, body.
@@ -92,6 +102,8 @@ public:
     static std::optional<QUrl> validatedBaseURL(const QString& raw);
     // The text of a refused custom base address (German; `localized` it for the user).
     static QString invalidBaseURLText();
+    // The text of an answer or model list that passed a limit (German).
+    static QString tooLargeText();
 
     // The service, model and custom base address now in the settings.
     Choice currentChoice() const;
@@ -104,7 +116,8 @@ public:
     // Streams the answer of the selected service. Fails with missingAPIKey without a key,
     // providerUnavailable for an invalid custom address or an unusable stored key, httpError
     // for an error status, a refused redirect or an error event inside the answer, and
-    // platformFailure for a broken connection, a time-out or an answer cut off before its end.
+    // platformFailure for a broken connection, a time-out, an answer cut off before its end or
+    // one past the limits above (pieces already handed on stay delivered).
     std::unique_ptr<TextPieceStream> stream(const QString& system, const QString& prompt) override;
 
     // The chat request of `choice` with `apiKey`. Throws AIError (providerUnavailable for an
@@ -116,7 +129,8 @@ public:
     static HttpRequest modelsRequest(const Choice& choice, const Endpoints& endpoints,
                                      const QString& apiKey);
     // The ids of a model-list answer of `service`, sorted; OpenAI's are filtered to chat models.
-    // Another JSON shape gives an empty list; a body that is not JSON throws AIError. Pure.
+    // Another JSON shape gives an empty list; a body that is not JSON, or a list of more than
+    // kMaxModels entries, throws AIError. Pure.
     static QStringList parseModelList(CloudService service, const QByteArray& body);
 
     // Lists the selected service's models with `typedKey` (white space at both ends dropped)

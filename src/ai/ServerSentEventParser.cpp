@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QJsonValue>
 
 namespace {
@@ -76,7 +77,13 @@ void ServerSentEventParser::readLine(const QByteArray& line, QStringList& pieces
 }
 
 void ServerSentEventParser::readEvent(const QByteArray& payload, QStringList& pieces) {
-    const QJsonDocument document = QJsonDocument::fromJson(payload);
+    QJsonParseError error;
+    QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+    if (error.error == QJsonParseError::IllegalUTF8String) {
+        // Decoding replaces each bad sequence by U+FFFD; outside a JSON text such a byte stays
+        // a syntax error, so only strings are mended.
+        document = QJsonDocument::fromJson(QString::fromUtf8(payload).toUtf8());
+    }
     if (!document.isObject()) {
         return;
     }

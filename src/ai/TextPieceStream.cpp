@@ -1,5 +1,6 @@
 #include "TextPieceStream.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -32,15 +33,25 @@ struct TextPieceStream::State {
         }
         if (event.type != EventType::piece) {
             producerEnded = true;
+        } else if (queue.size() >= TextPieceStream::kJoinedAbove &&
+                   queue.back().type == EventType::piece) {
+            // The consumer is far behind: what waits takes no more memory than its text.
+            queue.back().text += event.text;
+            return true;
         }
         queue.push_back(std::move(event));
         if (!deliveryScheduled) {
             deliveryScheduled = true;
-            TextPieceStream* target = consumer;
-            QMetaObject::invokeMethod(
-                target, [target] { target->deliver(); }, Qt::QueuedConnection);
+            postDelivery();
         }
         return true;
+    }
+
+    // Called with the mutex held, `consumer` set.
+    void postDelivery() {
+        TextPieceStream* target = consumer;
+        QMetaObject::invokeMethod(
+            target, [target] { target->deliver(); }, Qt::QueuedConnection);
     }
 
     bool wanted() {
@@ -140,12 +151,20 @@ bool TextPieceStream::isCancelled() const {
 
 void TextPieceStream::deliver() {
     const QPointer<TextPieceStream> self(this);
+    QElapsedTimer slice;
+    slice.start();
     while (true) {
         State::Event event;
         {
             std::lock_guard lock(m_state->mutex);
             if (m_ended || m_state->queue.empty()) {
                 m_state->deliveryScheduled = false;
+                return;
+            }
+            if (slice.hasExpired(kDeliverySliceMs)) {
+                // The rest in a later call: what else waits on this thread (input, a cancel,
+                // painting) runs in between, however fast the producer is.
+                m_state->postDelivery();
                 return;
             }
             event = std::move(m_state->queue.front());

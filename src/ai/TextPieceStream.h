@@ -48,8 +48,11 @@ private:
 // The one stream of text pieces between a language-model provider and its consumer: ordered and
 // unbounded, so a fast producer is never held back by a slow consumer. It lives on the thread
 // that made it (the main thread) and emits there, in order: `piece` for every piece, then at
-// most one of `finished` or `failed`. Pieces are emitted one by one as they arrive, never
-// joined.
+// most one of `finished` or `failed`. Pieces are emitted one by one as they arrive, in runs of
+// at most kDeliverySliceMs: between two runs the thread's other events are handled, so a
+// producer faster than the consumer never holds the thread. Only while kJoinedAbove events
+// wait (a consumer far behind, its thread busy elsewhere) is a new piece joined to the last
+// waiting one, so that what waits takes no more memory than its text; the text is the same.
 //
 // Cancelling or destroying the stream cancels the token shared with the producer, drops what is
 // still queued and ends the stream without an error: neither `finished` nor `failed` follows, so
@@ -59,6 +62,9 @@ class TextPieceStream : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr qint64 kDeliverySliceMs = 8;
+    static constexpr std::size_t kJoinedAbove = 4096;
+
     // A new stream on the calling thread and the producing end of it.
     static std::pair<std::unique_ptr<TextPieceStream>, TextPieceProducer> create();
     // A stream that ends with `error` as soon as control returns to the event loop.

@@ -43,17 +43,21 @@ AIDraftModel::MakeReview AIDraftModel::reviewIn(AppEnvironment& environment) {
 
 AIDraftModel::~AIDraftModel() {
     cancelStream();
+    cancelFrame();
     if (m_focusTask != 0) {
         m_services.scheduler.cancel(m_focusTask);
     }
 }
 
 void AIDraftModel::setText(const QString& text) {
-    if (text == m_text) {
-        return;
+    if (text != m_text) {
+        const bool wasEmpty = m_text.isEmpty();
+        m_text = text;
+        announceText(wasEmpty);
     }
-    const bool wasEmpty = m_text.isEmpty();
-    m_text = text;
+}
+
+void AIDraftModel::announceText(bool wasEmpty) {
     emit textChanged();
     if (wasEmpty != m_text.isEmpty()) {
         emit statusTextChanged();
@@ -177,6 +181,10 @@ void AIDraftModel::startStream(const QString& prompt, bool reviewed) {
     m_lastPrompt = prompt;
     m_lastReviewed = reviewed;
     m_answer.clear();
+    m_settledAnswer = 0;
+    m_settledShown = 0;
+    m_shownAnswer = 0;
+    m_pendingEnd.reset();
     setText(QString());
     setErrorText(std::nullopt);
     setStreaming(true);
@@ -198,14 +206,85 @@ void AIDraftModel::startStream(const QString& prompt, bool reviewed) {
     TextPieceStream* current = m_stream.get();
     connect(current, &TextPieceStream::piece, this, [this](const QString& piece) {
         m_answer += piece;
-        setText(shownText(m_answer));
+        scheduleFrame();
     });
-    connect(current, &TextPieceStream::finished, this, [this] { finishStream(std::nullopt); });
+    connect(current, &TextPieceStream::finished, this, [this] { endArrived(std::nullopt); });
     connect(current, &TextPieceStream::failed, this,
-            [this](const AIError& error) { finishStream(error); });
+            [this](const AIError& error) { endArrived(error); });
+}
+
+void AIDraftModel::scheduleFrame() {
+    if (m_frameTask == 0) {
+        m_frameTask = m_services.scheduler.schedule(kFrameInterval, [this] { showArrived(); });
+    }
+}
+
+void AIDraftModel::endArrived(const std::optional<AIError>& error) {
+    if (m_answer.size() - m_settledAnswer <= kMaxCharactersPerFrame) {
+        finishStream(error);
+        return;
+    }
+    // More than a frame's share waits: the frames still to come show it first.
+    m_pendingEnd = error;
+    scheduleFrame();
+}
+
+void AIDraftModel::showArrived() {
+    m_frameTask = 0;
+    // At most kMaxCharactersPerFrame more of the answer: the rest in the next frames, as if it
+    // had not arrived yet.
+    const qsizetype end = std::min(m_answer.size(), m_settledAnswer + kMaxCharactersPerFrame);
+    m_shownAnswer = end;
+    if (end < m_answer.size()) {
+        scheduleFrame();
+    }
+    // Only the end from the last "[" may still become a placeholder or be hidden as one being
+    // written: a placeholder holds no "[" of its own. Once its "]" has text after it (more
+    // than the line feed the trailing pattern allows) it is decided as well.
+    const qsizetype windowStart = std::max(m_settledAnswer, end - kUnresolvedTail);
+    const QStringView window = QStringView(m_answer).sliced(windowStart, end - windowStart);
+    const qsizetype open = window.lastIndexOf(QLatin1Char('['));
+    const qsizetype close = open < 0 ? -1 : window.indexOf(QLatin1Char(']'), open);
+    const qsizetype tailStart = open < 0 || (close >= 0 && close < window.size() - 2)
+                                    ? end
+                                    : windowStart + open;
+    const QString settled = m_answer.sliced(m_settledAnswer, tailStart - m_settledAnswer);
+    const QString added = m_inputs.maskingSession ? m_inputs.maskingSession->unmask(settled)
+                                                  : settled;
+    const QString tail = shownText(m_answer.sliced(tailStart, end - tailStart));
+    m_settledAnswer = tailStart;
+    const qsizetype keep = m_settledShown;
+    if (added.isEmpty() && QStringView(m_text).sliced(keep) == tail) {
+        finishWhenShown();
+        return;
+    }
+    const bool wasEmpty = m_text.isEmpty();
+    m_text.truncate(keep);
+    m_text += added;
+    m_settledShown = m_text.size();
+    m_text += tail;
+    emit textExtended(int(keep), added + tail);
+    announceText(wasEmpty);
+    finishWhenShown();
+}
+
+void AIDraftModel::finishWhenShown() {
+    if (m_pendingEnd && m_shownAnswer == m_answer.size()) {
+        const std::optional<AIError> error = *m_pendingEnd;
+        finishStream(error);
+    }
+}
+
+void AIDraftModel::cancelFrame() {
+    if (m_frameTask != 0) {
+        m_services.scheduler.cancel(m_frameTask);
+        m_frameTask = 0;
+    }
 }
 
 void AIDraftModel::finishStream(const std::optional<AIError>& error) {
+    cancelFrame();
+    m_pendingEnd.reset();
     if (m_stream) {
         // Dropped once it has finished emitting.
         m_stream.release()->deleteLater();
@@ -218,7 +297,16 @@ void AIDraftModel::finishStream(const std::optional<AIError>& error) {
     if (m_inputs.finalize) {
         finished = m_inputs.finalize(finished);
     }
-    setText(finished);
+    if (finished.size() > m_text.size() && QStringView(finished).startsWith(m_text)) {
+        // Usually the end only adds what the last frame had not shown yet: the view appends it
+        // instead of laying out the whole draft again.
+        const qsizetype keep = m_text.size();
+        m_text = finished;
+        emit textExtended(int(keep), finished.sliced(keep));
+        announceText(keep == 0);
+    } else {
+        setText(finished);
+    }
     setStreaming(false);
     m_focusTask = m_services.scheduler.schedule(kRefinementFocusDelay, [this] {
         m_focusTask = 0;
@@ -294,6 +382,8 @@ void AIDraftModel::cancelStream() {
     disconnect(stream, nullptr, this, nullptr);
     stream->cancel();
     stream->deleteLater();
+    cancelFrame();
+    m_pendingEnd.reset();
 }
 
 QString AIDraftModel::hidePartialPlaceholder(const QString& answer) {

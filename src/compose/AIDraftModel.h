@@ -1,14 +1,16 @@
 #pragma once
 
+#include <AIError.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class AIError;
 class AppEnvironment;
 class Clipboard;
 class MaskingSession;
@@ -23,9 +25,16 @@ class TextPieceStream;
 // before the user approved the masked prompt in the review; the answer's placeholders are put
 // back as it arrives.
 //
-// The shown text is derived anew from the whole answer so far at every piece: a trailing
-// placeholder still being written is cut, then the session un-masks the rest, so a placeholder
-// split over two pieces never shows half. The finished text is un-masked in full and finalised.
+// While an answer arrives its pieces are gathered and shown once a frame (kFrameInterval), at
+// most kMaxCharactersPerFrame of them a frame, and
+// showing costs time in proportion to what is new: the answer up to its last "[" near the end
+// is settled, un-masked once and appended to the shown text; only that short tail, which a later
+// piece may still turn into a placeholder, is derived anew each frame (a placeholder still
+// being written is cut, then the session un-masks the rest), so a placeholder split over two
+// pieces never shows half. A placeholder that a model pads with more than kUnresolvedTail
+// characters of white space is put back only in the finished text, which is un-masked in full
+// and finalised. textExtended tells a view what changed, so it appends instead of laying out
+// the whole draft again.
 //
 // Main thread only. The clipboard and the scheduler are not owned and must outlive the card.
 class AIDraftModel : public QObject {
@@ -52,6 +61,16 @@ class AIDraftModel : public QObject {
     Q_PROPERTY(bool canSendRefinement READ canSendRefinement NOTIFY refinementChanged)
 
 public:
+    // Pieces that arrive within one frame are shown together.
+    static constexpr std::chrono::milliseconds kFrameInterval{16};
+    // The end of an answer, from its last "[", that is shown but not yet settled at most.
+    static constexpr qsizetype kUnresolvedTail = 64;
+    // Characters of the answer a frame adds at most. The text view's cost of a frame grows
+    // with what it adds, so a fast answer is shown over several frames rather than in one that
+    // holds the thread. An answer whose end comes while more than this waits to be shown ends
+    // (isStreaming turns false) only once the frames have shown it all.
+    static constexpr qsizetype kMaxCharactersPerFrame = 4096;
+
     using Run = std::function<std::unique_ptr<TextPieceStream>(const QString& prompt,
                                                                bool reviewed)>;
     // Makes the review of the unmasked `prompt` over `session` (the review masks it itself).
@@ -154,6 +173,10 @@ public:
     static QStringList symbolNames();
 
 signals:
+    // The shown text is now its first `keep` characters, unchanged, followed by `added`; sent
+    // while an answer arrives, right before textChanged. A view that keeps its own copy edits
+    // it so and ignores that textChanged; any other textChanged replaces the text.
+    void textExtended(int keep, const QString& added);
     void textChanged();
     void isStreamingChanged();
     void errorTextChanged();
@@ -171,6 +194,15 @@ private:
     void sendReviewedPrompt(const PIIReviewModel& review);
     // The end of the current stream, normal or with `error`.
     void finishStream(const std::optional<AIError>& error);
+    // Shows what arrived since the last frame, kMaxCharactersPerFrame of it at most.
+    void showArrived();
+    void scheduleFrame();
+    // The stream ended with `error` (or none): finishes once all that arrived is shown.
+    void endArrived(const std::optional<AIError>& error);
+    void finishWhenShown();
+    // Tells that the shown text changed, and what depends on its being empty.
+    void announceText(bool wasEmpty);
+    void cancelFrame();
 
     Inputs m_inputs;
     Services m_services;
@@ -179,6 +211,14 @@ private:
     std::optional<QString> m_errorText;
     std::unique_ptr<TextPieceStream> m_stream;
     QString m_answer;
+    // How much of m_answer is settled, and its length once shown (the start of m_text).
+    qsizetype m_settledAnswer = 0;
+    qsizetype m_settledShown = 0;
+    // How much of m_answer the last frame took in.
+    qsizetype m_shownAnswer = 0;
+    // The stream's end (its error, if any) while frames still show what came before it.
+    std::optional<std::optional<AIError>> m_pendingEnd;
+    quint64 m_frameTask = 0;
     QString m_refinement;
     std::shared_ptr<PIIReviewModel> m_reviewModel;
     std::optional<QString> m_lastPrompt;

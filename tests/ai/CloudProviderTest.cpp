@@ -14,8 +14,10 @@
 #include <LoopbackHttpServer.h>
 #include <QtApplicationEnvironment.h>
 #include <QtTaskRunner.h>
+#include <ResidentMemory.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -337,6 +339,173 @@ TEST_F(CloudProviderTest, CancellingMidStreamClosesTheConnection) {
     ASSERT_TRUE(LoopbackHttpServer::waitUntil([&] { return !received->pieces.isEmpty(); }));
     stream.reset();
     EXPECT_TRUE(second.waitForClientDisconnects(1));
+}
+
+// What a consumer that keeps nothing saw of one stream: a huge answer costs the test no memory.
+struct Tally {
+    qsizetype characters = 0;
+    qsizetype pieces = 0;
+    bool finished = false;
+    std::optional<AIError> error;
+
+    bool ended() const { return finished || error.has_value(); }
+};
+
+std::shared_ptr<Tally> tally(TextPieceStream& stream) {
+    auto seen = std::make_shared<Tally>();
+    QObject::connect(&stream, &TextPieceStream::piece, [seen](const QString& text) {
+        seen->characters += text.size();
+        ++seen->pieces;
+    });
+    QObject::connect(&stream, &TextPieceStream::finished, [seen] { seen->finished = true; });
+    QObject::connect(&stream, &TextPieceStream::failed,
+                     [seen](const AIError& error) { seen->error = error; });
+    return seen;
+}
+
+constexpr qint64 kMiB = 1024 * 1024;
+// What one bounded read may add to the process's resident memory, the server's side included.
+constexpr qint64 kAllowedGrowth = 64 * kMiB;
+
+// The growth of the resident memory at its peak since the watch began.
+struct MemoryWatch {
+    const qint64 before = ResidentMemory::currentBytes();
+    const bool started = ResidentMemory::resetPeak();
+
+    qint64 peakGrowth() const { return ResidentMemory::peakBytes() - before; }
+};
+
+// `unit` over and over, made as the server sends it, until `budget` bytes or 20 seconds: to
+// the client a body without end.
+std::function<QByteArray()> repeated(const QByteArray& unit, qint64 budget) {
+    QByteArray block;
+    while (block.size() < 64 * 1024) {
+        block += unit;
+    }
+    return [block, budget, sent = qint64(0), deadline = QDeadlineTimer(20'000)]() mutable {
+        if (sent >= budget || deadline.hasExpired()) {
+            return QByteArray();
+        }
+        sent += block.size();
+        return block;  // shared, not copied
+    };
+}
+
+Response endlessAnswer(int status, const QByteArray& start, const QByteArray& unit,
+                       qint64 budget = 512 * kMiB) {
+    return Response::generated(LoopbackHttpServer::statusLine(status) +
+                                   "Content-Type: text/event-stream\r\nConnection: close\r\n\r\n",
+                               [start, rest = repeated(unit, budget), first = true]() mutable {
+                                   if (first && !start.isEmpty()) {
+                                       first = false;
+                                       return start;
+                                   }
+                                   return rest();
+                               });
+}
+
+TEST_F(CloudProviderTest, AHugeOrEndlessAnswerEndsWithItsOwnErrorAndFreesItsMemory) {
+    const AIError tooLarge = AIError::platformFailure(CloudProvider::tooLargeText());
+    struct Row {
+        const char* name;
+        Response response;
+        AIError::Kind kind;
+        QString message;
+    } rows[] = {
+        {"one line of 300 MB without a break",
+         endlessAnswer(200, "data: {\"choices\":[{\"delta\":{\"content\":\"", "x", 300 * kMiB),
+         AIError::Kind::platformFailure, tooLarge.message()},
+        {"events without end",
+         endlessAnswer(200, {}, openAIEvent("ein Stück Text, ")), AIError::Kind::platformFailure,
+         tooLarge.message()},
+        {"an error body of 300 MB", endlessAnswer(500, {}, "Fehler ", 300 * kMiB),
+         AIError::Kind::httpError, QString::fromUtf8(QByteArray("Fehler ").repeated(43).left(300))},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackHttpServer server(row.response);
+        choose(CloudService::openAI);
+        storeKey(CloudService::openAI, kKey.toUtf8());
+        auto cloud = provider(server);
+        const MemoryWatch memory;
+        ASSERT_TRUE(memory.started);
+
+        std::unique_ptr<TextPieceStream> stream = cloud->stream(u"s"_qs, u"p"_qs);
+        const auto seen = tally(*stream);
+        ASSERT_TRUE(LoopbackHttpServer::waitUntil([&] { return seen->ended(); }, 30'000));
+        EXPECT_FALSE(seen->finished);
+        ASSERT_TRUE(seen->error);
+        EXPECT_EQ(seen->error->kind(), row.kind);
+        EXPECT_EQ(seen->error->message(), row.message);
+        EXPECT_LE(seen->characters, CloudProvider::kMaxAnswerCharacters);
+        EXPECT_TRUE(server.waitForClientDisconnects(1)) << "reading stops at the limit";
+        EXPECT_LT(memory.peakGrowth(), kAllowedGrowth);
+    }
+}
+
+TEST_F(CloudProviderTest, CancellingAnEndlessAnswerStopsReadingAtOnce) {
+    LoopbackHttpServer server(endlessAnswer(200, {}, openAIEvent("ein Stück Text, ")));
+    choose(CloudService::openAI);
+    storeKey(CloudService::openAI, kKey.toUtf8());
+    auto cloud = provider(server);
+    const MemoryWatch memory;
+    ASSERT_TRUE(memory.started);
+
+    std::unique_ptr<TextPieceStream> stream = cloud->stream(u"s"_qs, u"p"_qs);
+    const auto seen = tally(*stream);
+    ASSERT_TRUE(LoopbackHttpServer::waitUntil([&] { return seen->pieces >= 1000; }));
+    stream->cancel();
+    const qsizetype atCancel = seen->pieces;
+    EXPECT_TRUE(server.waitForClientDisconnects(1)) << "the connection closes";
+    LoopbackHttpServer::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(seen->pieces, atCancel) << "nothing is handed on after the cancel";
+    EXPECT_FALSE(seen->ended());
+    EXPECT_LT(memory.peakGrowth(), kAllowedGrowth);
+}
+
+TEST_F(CloudProviderTest, AHugeModelListEndsWithItsOwnErrorAndFreesItsMemory) {
+    // More entries than any service offers, in few bytes.
+    QByteArray many = "{\"data\":[";
+    for (int i = 0; i <= CloudProvider::kMaxModels; ++i) {
+        many += "{\"id\":\"m" + QByteArray::number(i) + "\"},";
+    }
+    many.chop(1);
+    many += "]}";
+    EXPECT_THROW(CloudProvider::parseModelList(CloudService::custom, many), AIError);
+
+    const QString tooLarge = AIError::platformFailure(CloudProvider::tooLargeText()).message();
+    struct Row {
+        const char* name;
+        Response response;
+        AIError::Kind kind;
+        QString message;
+    } rows[] = {
+        {"300 MB of models", endlessAnswer(200, "{\"data\":[", "{\"id\":\"modell\"},", 300 * kMiB),
+         AIError::Kind::platformFailure, tooLarge},
+        {"more entries than allowed", Response::ok(many), AIError::Kind::platformFailure,
+         tooLarge},
+        {"an error body of 300 MB", endlessAnswer(503, {}, "Wartung ", 300 * kMiB),
+         AIError::Kind::httpError,
+         QString::fromUtf8(QByteArray("Wartung ").repeated(26).left(200))},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackHttpServer server(row.response);
+        choose(CloudService::moonshot);
+        auto cloud = provider(server);
+        const MemoryWatch memory;
+        ASSERT_TRUE(memory.started);
+        std::optional<CloudProvider::ModelList> result;
+        QObject context;
+        cloud->listModels(u"sk-typed"_qs, &context,
+                          [&result](const CloudProvider::ModelList& list) { result = list; });
+        ASSERT_TRUE(LoopbackHttpServer::waitUntil([&] { return result.has_value(); }, 30'000));
+        EXPECT_TRUE(result->ids.isEmpty());
+        ASSERT_TRUE(result->error);
+        EXPECT_EQ(result->error->kind(), row.kind);
+        EXPECT_EQ(result->error->message(), row.message);
+        EXPECT_LT(memory.peakGrowth(), kAllowedGrowth);
+    }
 }
 
 TEST_F(CloudProviderTest, ARedirectToAnotherOriginIsRefusedAndSendsNothingThere) {

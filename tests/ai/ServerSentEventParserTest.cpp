@@ -249,6 +249,78 @@ TEST(ServerSentEventParserTest, AnAnswerWithoutItsEndMarkIsNotComplete) {
     }
 }
 
+TEST(ServerSentEventParserTest, BytesThatAreNotUtf8BecomeReplacementCharactersAndTheTextStays) {
+    const QString bad = QString(QChar(0xFFFD));
+    const struct {
+        const char* name;
+        Dialect dialect;
+        QByteArray event;
+        QStringList pieces;
+    } rows[] = {
+        {"OpenAI-compatible, a lone continuation byte", Dialect::openAICompatible,
+         "{\"choices\":[{\"delta\":{\"content\":\"Gr\x80" "ezi\"}}]}",
+         {u"Gr"_qs + bad + u"ezi"_qs}},
+        {"OpenAI-compatible, a sequence cut short", Dialect::openAICompatible,
+         "{\"choices\":[{\"delta\":{\"content\":\"f\xC3r \xC3\"}}]}",
+         {u"f"_qs + bad + u"r "_qs + bad}},
+        {"Anthropic, a byte never used in UTF-8", Dialect::anthropic,
+         "{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\","
+         "\"text\":\"Stra\xFF" "e\"}}",
+         {u"Stra"_qs + bad + u"e"_qs}},
+        {"Anthropic, Latin-1 instead of UTF-8", Dialect::anthropic,
+         "{\"type\":\"content_block_delta\",\"delta\":{\"text\":\"M\xFC" "hle\"}}",
+         {u"M"_qs + bad + u"hle"_qs}},
+        // A bad byte outside a text leaves no JSON: passed over as before.
+        {"OpenAI-compatible, outside a text", Dialect::openAICompatible,
+         "{\"choices\":[{\"delta\":{\"content\":\"x\"}}]\xFF}", {}},
+        {"not JSON at all", Dialect::anthropic, "Stra\xFF" "e", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome outcome =
+            read(row.dialect, "data: " + row.event + "\n\ndata: [DONE]\n\n");
+        EXPECT_EQ(outcome.pieces, row.pieces);
+        EXPECT_FALSE(outcome.error);
+    }
+}
+
+TEST(ServerSentEventParserTest, ALineLongerThanTheLimitEndsTheReading) {
+    ServerSentEventParser parser(Dialect::openAICompatible, 64);
+    const QByteArray event = "data: {\"choices\":[{\"delta\":{\"content\":\"kurz\"}}]}\n";
+    QStringList pieces = parser.feed(event + "data: " + QByteArray(100, 'x'));
+    EXPECT_TRUE(parser.isOverflowed());
+    pieces += parser.feed(event);
+    pieces += parser.finish();
+    EXPECT_EQ(pieces, QStringList{u"kurz"_qs}) << "what came before the long line stays";
+}
+
+TEST(LineSplitterTest, ALineIsHeldOnlyUpToItsLimit) {
+    const struct {
+        const char* name;
+        QList<QByteArray> chunks;
+        QList<QByteArray> lines;
+        bool overflowed;
+    } rows[] = {
+        {"at the limit", {"12345678\n"}, {"12345678"}, false},
+        {"at the limit with CR LF", {"1234", "567\r", "\n"}, {"1234567"}, false},
+        {"past it in one piece", {"ab\n123456789\ncd\n"}, {"ab"}, true},
+        {"past it across pieces", {"ab\n12345", "6789"}, {"ab"}, true},
+        {"past it without an end", {"1234", "56789"}, {}, true},
+        {"nothing after the overflow", {"123456789", "\nab\n"}, {}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LineSplitter splitter(8);
+        QList<QByteArray> lines;
+        for (const QByteArray& chunk : row.chunks) {
+            lines += splitter.feed(chunk);
+        }
+        lines += splitter.finish();
+        EXPECT_EQ(lines, row.lines);
+        EXPECT_EQ(splitter.isOverflowed(), row.overflowed);
+    }
+}
+
 TEST(LineSplitterTest, LinesEndAtLineFeedAndLoseTheCarriageReturnBeforeIt) {
     LineSplitter splitter;
     QList<QByteArray> lines = splitter.feed("eins\r\nzw");

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QStringList>
 #include <QThread>
 #include <EventLoopWait.h>
@@ -72,6 +74,47 @@ TEST(TextPieceStreamTest, piecesFromAnotherThreadArriveOnTheMainThreadInOrder) {
     EXPECT_EQ(recorder.finishedCount, 1);
     EXPECT_FALSE(recorder.error.has_value());
     EXPECT_FALSE(recorder.offMainThread);
+}
+
+TEST(TextPieceStreamTest, aProducerFarAheadOfTheConsumerNeverHoldsItsThread) {
+    auto [stream, producer] = TextPieceStream::create();
+    int delivered = 0;
+    // A consumer that takes a while for each piece: 2,000 pieces take some 100 ms.
+    QObject::connect(stream.get(), &TextPieceStream::piece, [&delivered](const QString&) {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.nsecsElapsed() < 50'000) {
+        }
+        ++delivered;
+    });
+    for (int i = 0; i < 2000; ++i) {
+        producer.yield(QStringLiteral("x"));
+    }
+    producer.finish();
+    // Waits behind the first delivery, as a key press or a cancel would.
+    std::optional<int> deliveredWhenOtherWorkRan;
+    QTimer::singleShot(0, [&] { deliveredWhenOtherWorkRan = delivered; });
+    ASSERT_TRUE(waitUntil([&] { return stream->isEnded(); }));
+    ASSERT_TRUE(deliveredWhenOtherWorkRan.has_value());
+    EXPECT_LT(*deliveredWhenOtherWorkRan, 2000) << "other work ran between two runs of pieces";
+    EXPECT_EQ(delivered, 2000);
+}
+
+TEST(TextPieceStreamTest, piecesWaitingForABusyConsumerCostNoMoreThanTheirText) {
+    auto [stream, producer] = TextPieceStream::create();
+    Recorder recorder;
+    recorder.attach(*stream);
+    // The consumer's thread is busy while 20,000 pieces come.
+    QString sent;
+    for (int i = 0; i < 20'000; ++i) {
+        const QString piece = QString::number(i % 10);
+        sent += piece;
+        producer.yield(piece);
+    }
+    producer.finish();
+    ASSERT_TRUE(waitUntil([&] { return recorder.ended(); }));
+    EXPECT_EQ(recorder.pieces.join(QString()), sent) << "the same text, in order";
+    EXPECT_LE(recorder.pieces.size(), qsizetype(TextPieceStream::kJoinedAbove) + 1);
 }
 
 TEST(TextPieceStreamTest, aFailureArrivesAfterThePiecesBeforeIt) {

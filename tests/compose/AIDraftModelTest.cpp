@@ -94,11 +94,12 @@ protected:
                                                   AIDraftModel::reviewIn(*env)});
     }
 
-    // Hands `piece` to the newest run and lets the card take it.
+    // Hands `piece` to the newest run and lets the card take and show it.
     void feed(const QString& piece) {
         ASSERT_FALSE(runs.empty());
         runs.back().producer.yield(piece);
         deliver();
+        scheduler.advance(AIDraftModel::kFrameInterval);
     }
     void finish() {
         runs.back().producer.finish();
@@ -141,7 +142,7 @@ TEST_F(AIDraftModelTest, ATrailingPlaceholderStillBeingWrittenIsHidden) {
     }
 }
 
-TEST_F(AIDraftModelTest, AMaskedAnswerIsShownUnmaskedFromTheWholeAnswerAtEveryPiece) {
+TEST_F(AIDraftModelTest, AMaskedAnswerIsShownUnmaskedAsItArrives) {
     auto model = card(inputs(true));
     session->mask(QStringLiteral("An Anna Meier, IBAN CH93 0076 2011 6238 5295 7"));
     ASSERT_EQ(session->mappings().size(), 2);
@@ -168,6 +169,69 @@ TEST_F(AIDraftModelTest, AMaskedAnswerIsShownUnmaskedFromTheWholeAnswerAtEveryPi
     EXPECT_EQ(model->text(), QStringLiteral("Liebe Anna Meier, Ihre IBAN ") + kIban +
                                  QStringLiteral(" ist [A]"));
     EXPECT_FALSE(model->isStreaming());
+}
+
+TEST_F(AIDraftModelTest, PiecesOfOneFrameAreShownTogether) {
+    auto model = card(inputs());
+    model->begin();
+    QSignalSpy changes(model.get(), &AIDraftModel::textChanged);
+    for (int i = 0; i < 500; ++i) {
+        runs.back().producer.yield(QStringLiteral("Wort "));
+    }
+    deliver();
+    EXPECT_EQ(changes.count(), 0) << "nothing is laid out before the frame";
+    scheduler.advance(AIDraftModel::kFrameInterval);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(model->text(), QStringLiteral("Wort ").repeated(500));
+}
+
+TEST_F(AIDraftModelTest, AnAnswerFasterThanTheFramesIsShownAFramesShareAtATime) {
+    auto model = card(inputs());
+    model->begin();
+    QSignalSpy ends(model.get(), &AIDraftModel::isStreamingChanged);
+    const QString answer = QStringLiteral("Wort ").repeated(AIDraftModel::kMaxCharactersPerFrame);
+    runs.back().producer.yield(answer);
+    finish();
+    EXPECT_TRUE(model->isStreaming()) << "the end waits until all of the answer is shown";
+    for (int frame = 1; frame <= 5; ++frame) {
+        scheduler.advance(AIDraftModel::kFrameInterval);
+        EXPECT_EQ(model->text(), answer.left(frame * AIDraftModel::kMaxCharactersPerFrame));
+        EXPECT_EQ(model->isStreaming(), frame < 5);
+    }
+    EXPECT_EQ(ends.count(), 1);
+}
+
+TEST_F(AIDraftModelTest, TheViewIsToldOnlyWhatIsNewAndEndsWithTheWholeUnmaskedAnswer) {
+    auto model = card(inputs(true));
+    session->mask(QStringLiteral("An Anna Meier, IBAN CH93 0076 2011 6238 5295 7"));
+    model->startStream(QStringLiteral("[NAME_1]"), true);
+    // What a view that only applies textExtended holds.
+    QString view;
+    qsizetype handedOn = 0;
+    QObject::connect(model.get(), &AIDraftModel::textExtended, [&](int keep, const QString& added) {
+        ASSERT_LE(keep, view.size());
+        view.truncate(keep);
+        view += added;
+        handedOn += added.size();
+    });
+    // Placeholders cut anywhere, one rewritten by the model, a bracket that is none.
+    const QString unit = QStringLiteral("Liebe [NAME_1], Ihre IBAN [ iban 1 ] gilt [siehe oben]. ");
+    const QString answer = unit.repeated(200);
+    for (qsizetype at = 0, step = 1; at < answer.size(); at += step, step = step % 7 + 1) {
+        feed(answer.mid(at, step));
+        ASSERT_EQ(view, model->text());
+    }
+    const QString unmasked = QStringLiteral("Liebe Anna Meier, Ihre IBAN ") + kIban +
+                             QStringLiteral(" gilt [siehe oben]. ");
+    EXPECT_EQ(model->text(), unmasked.repeated(200).left(model->text().size()));
+    EXPECT_LT(handedOn, 4 * unmasked.size() * 200) << "the view gets what is new, not all again";
+    // The end adds what the last frame had not shown, without handing on the whole draft.
+    feed(QStringLiteral("Gruss"));
+    runs.back().producer.yield(QStringLiteral(" zum Schluss"));
+    deliver();
+    finish();
+    EXPECT_EQ(model->text(), unmasked.repeated(200) + QStringLiteral("Gruss zum Schluss"));
+    EXPECT_EQ(view, model->text());
 }
 
 TEST_F(AIDraftModelTest, WithoutASessionAHiddenFragmentShowsWhenTheStreamEnds) {

@@ -47,11 +47,13 @@ protected:
                     : nullptr;
     }
 
-    // Runs the event loop and the environment's background work until `done` holds.
+    // Runs the event loop and the environment's background work until `done` holds; the
+    // manual clock moves a frame each time, so the card shows what arrived.
     bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10'000) {
         return LoopbackHttpServer::waitUntil(
             [&] {
                 taskRunner.runAll();
+                scheduler.advance(AIDraftModel::kFrameInterval);
                 return done();
             },
             timeoutMs);

@@ -14,6 +14,9 @@
 // `Response::file` answers like a file server: byte ranges for resumed downloads, pieces at a
 // pace, and connections cut in the middle of a body.
 //
+// `Response::generated` sends a body made as it goes: each piece is asked for only once the
+// connection has taken the ones before, so a huge or endless answer costs the test no memory.
+//
 // Request bodies are read by "Content-Length" only. Header-only, Qt Core and Qt Network.
 
 #include <QByteArray>
@@ -78,6 +81,18 @@ public:
         QList<Write> writes;
         // Close the connection after the last write; false keeps it open until the client goes.
         bool close = true;
+        // After the writes: pieces from `source` until it gives an empty one, each asked for
+        // when less than kSourceBacklog bytes wait to go out. The source must end by itself
+        // (a byte budget, a deadline); it runs on the server's thread.
+        std::function<QByteArray()> source;
+
+        // `head` (status line and headers, blank line included), then the pieces of `source`;
+        // the body ends when the server closes the connection.
+        static Response generated(QByteArray head, std::function<QByteArray()> source) {
+            Response response = raw(std::move(head));
+            response.source = std::move(source);
+            return response;
+        }
 
         // The bytes as they stand, status line and headers included.
         static Response raw(QByteArray bytes) {
@@ -166,6 +181,9 @@ public:
     };
 
     using Handler = std::function<Response(const Request&)>;
+
+    // Bytes a generated body keeps waiting in the socket at most.
+    static constexpr qint64 kSourceBacklog = 256 * 1024;
 
     static QByteArray statusLine(int code) {
         return "HTTP/1.1 " + QByteArray::number(code) + " " + reason(code) + "\r\n";
@@ -287,6 +305,8 @@ private:
         QByteArray buffer;
         bool responding = false;
         bool finished = false;
+        bool pumping = false;
+        QMetaObject::Connection pumpConnection;
     };
 
     void acceptAll() {
@@ -357,6 +377,10 @@ private:
         if (socket.isNull() || socket->state() != QAbstractSocket::ConnectedState) {
             return;
         }
+        if (index >= response->writes.size() && response->source) {
+            pump(socket, connection, response);
+            return;
+        }
         if (index >= response->writes.size()) {
             connection->finished = true;
             {
@@ -387,6 +411,31 @@ private:
             send();
         } else {
             QTimer::singleShot(write.delayMs, Qt::PreciseTimer, socket.data(), send);
+        }
+    }
+
+    // Writes pieces of the response's source while the socket takes them, then finishes the
+    // response; called again each time the socket wrote something.
+    void pump(QPointer<QTcpSocket> socket, std::shared_ptr<Connection> connection,
+              std::shared_ptr<Response> response) {
+        if (!connection->pumping) {
+            connection->pumping = true;
+            connection->pumpConnection = QObject::connect(
+                socket.data(), &QTcpSocket::bytesWritten, socket.data(),
+                [this, socket, connection, response] { pump(socket, connection, response); });
+        }
+        while (!socket.isNull() && socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < kSourceBacklog) {
+            const QByteArray bytes = response->source();
+            if (bytes.isEmpty()) {
+                QObject::disconnect(connection->pumpConnection);
+                connection->pumping = false;
+                auto rest = std::make_shared<Response>(*response);
+                rest->source = nullptr;
+                writeNext(socket, connection, rest, rest->writes.size());
+                return;
+            }
+            socket->write(bytes);
         }
     }
 

@@ -2,14 +2,16 @@
 
 // Watches the thread it is made on for stalls: a precise timer ticks every `interval` and
 // records how late each tick came. A tick that comes more than `interval` after the previous
-// one shows the event loop was busy for the difference. Needs a running Qt event loop on that
-// thread; header-only, Qt Core only.
+// one shows the event loop was held up for the difference: busy, or waiting for a processor on
+// a loaded machine. The thread's processor time between two ticks tells the two apart. Needs a
+// running Qt event loop on that thread; header-only, Qt Core and POSIX clocks.
 
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -25,8 +27,10 @@ public:
     void start() {
         m_lateness.clear();
         m_times.clear();
+        m_busy.clear();
         m_clock.start();
         m_last = 0;
+        m_lastBusyNs = threadTimeNs();
         m_timer.start();
     }
     void stop() { m_timer.stop(); }
@@ -42,6 +46,18 @@ public:
                                  [&](double late) { return late > thresholdMs; }));
     }
     int tickCount() const { return int(m_lateness.size()); }
+    // The thread's processor time between two ticks, at most, in milliseconds: the part of a
+    // stall the thread itself spent working.
+    double maxBusyMs() const {
+        return m_busy.empty() ? 0.0 : *std::max_element(m_busy.cbegin(), m_busy.cend());
+    }
+    // The processor time before the tick of stallsOverWithTimes' entry `index`.
+    double busyBeforeStallMs(double thresholdMs, size_t index) const {
+        for (size_t i = 0; i < m_lateness.size(); ++i) {
+            if (m_lateness[i] > thresholdMs && index-- == 0) return m_busy[i];
+        }
+        return 0.0;
+    }
     // (when since start(), how late) of each tick later than `thresholdMs`, in milliseconds.
     std::vector<std::pair<double, double>> stallsOverWithTimes(double thresholdMs) const {
         std::vector<std::pair<double, double>> result;
@@ -58,6 +74,15 @@ private:
         m_last = nowNs;
         m_lateness.push_back(std::max(0.0, sinceLastMs - double(m_interval.count())));
         m_times.push_back(double(nowNs) / 1e6);
+        const qint64 busyNs = threadTimeNs();
+        m_busy.push_back(double(busyNs - m_lastBusyNs) / 1e6);
+        m_lastBusyNs = busyNs;
+    }
+
+    static qint64 threadTimeNs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     }
 
     std::chrono::milliseconds m_interval;
@@ -66,4 +91,6 @@ private:
     qint64 m_last = 0;
     std::vector<double> m_lateness;
     std::vector<double> m_times;
+    std::vector<double> m_busy;
+    qint64 m_lastBusyNs = 0;
 };

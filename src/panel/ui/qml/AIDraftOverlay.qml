@@ -201,10 +201,12 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 2
                 ScrollBar.vertical.policy: card.streaming ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                // Its text follows the model through the Connections below: appended to while the
+                // answer arrives, so a long answer is never laid out whole again.
                 TextArea {
                     id: editor
                     objectName: "draftEditor"
-                    text: card.model.text
+                    Component.onCompleted: text = card.model.text
                     readOnly: card.streaming
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
@@ -225,7 +227,7 @@ Rectangle {
                 objectName: "waiting"
                 anchors.centerIn: parent
                 spacing: 10
-                opacity: card.streaming && card.model.text.length === 0 ? 1 : 0
+                opacity: card.streaming && editor.length === 0 ? 1 : 0
                 visible: opacity > 0
                 Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutQuad } }
                 TypingDots { anchors.horizontalCenter: parent.horizontalCenter }
@@ -350,7 +352,16 @@ Rectangle {
     // While it arrives the newest text stays in view; at the end the draft shows from the top.
     Connections {
         target: card.model
+        // The textChanged that follows a textExtended is already in the editor.
+        property bool extended: false
+        function onTextExtended(keep, added) {
+            if (keep < editor.length) editor.remove(keep, editor.length)
+            editor.insert(keep, added)
+            extended = true
+        }
         function onTextChanged() {
+            if (extended) extended = false
+            else editor.text = card.model.text
             if (card.streaming) editor.cursorPosition = editor.length
         }
         function onIsStreamingChanged() {
