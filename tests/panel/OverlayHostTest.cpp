@@ -3,6 +3,7 @@
 // the panel's operations, and the rename layer of a saved search.
 #include "PanelControllerTestSupport.h"
 
+#include <EventLoopWait.h>
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
 
@@ -83,13 +84,14 @@ TEST_F(OverlayHostTest, EachOverlayShowsItsCardWithItsWidth) {
         {"AI task", {PanelOverlay::AITask{"T", "t", "s"}}, nullptr, 0},
         {"reply", {PanelOverlay::ReplyComposer{QStringLiteral("Hallo")}}, nullptr, 0},
     };
+    auto* backdrop = host()->findChild<QQuickItem*>(QStringLiteral("overlayBackdrop"));
+    ASSERT_NE(backdrop, nullptr);
     for (const Case& c : cases) {
         model().setOverlay(c.overlay);
-        settle(250);
+        // The layer fades in and counts as shown from its first frame on; for a card in a window
+        // of its own that frame comes only after the window has been made and drawn.
+        EXPECT_TRUE(waitUntil([&] { return backdrop->isVisible(); })) << c.name;
         QQuickItem* shown = card();
-        auto* backdrop = host()->findChild<QQuickItem*>(QStringLiteral("overlayBackdrop"));
-        ASSERT_NE(backdrop, nullptr);
-        EXPECT_TRUE(backdrop->isVisible()) << c.name;
         if (c.type == nullptr) {
             EXPECT_EQ(shown, nullptr) << c.name;
         } else {
@@ -104,8 +106,7 @@ TEST_F(OverlayHostTest, EachOverlayShowsItsCardWithItsWidth) {
             EXPECT_NEAR(centre.x(), controller->rootItem()->width() / 2, 1) << c.name;
         }
         model().closeOverlay();
-        settle(250);
-        EXPECT_FALSE(backdrop->isVisible()) << c.name;
+        EXPECT_TRUE(waitUntil([&] { return !backdrop->isVisible(); })) << c.name;
         EXPECT_EQ(card(), nullptr) << c.name;
     }
     EXPECT_TRUE(warnings.take().isEmpty());

@@ -23,6 +23,7 @@
 #include <PIIReviewModel.h>
 #include <PasteboardWatcher.h>
 #include <SettingsBackend.h>
+#include <TextPieceStream.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -683,9 +684,10 @@ TEST_F(VoiceGenerationTest, ANewSessionWhileAnAnswerStreamsIsNotOverwrittenByThe
     const VoicePhase newSession = controller->phase();
     ASSERT_NE(newSession.kind, Kind::generating);
 
-    // The old answer's last piece and its end arrive meanwhile.
-    ASSERT_TRUE(pumpUntil([&] { return server->responsesFinished() >= 1; }));
-    settle(200);
+    // The old answer's rest arrives meanwhile, or, when its first piece came only after the new
+    // session had started, the controller dropped it at that piece and the server never finished
+    // it. Once the controller holds no stream, nothing of the old answer can arrive any more.
+    ASSERT_TRUE(pumpUntil([&] { return controller->findChildren<TextPieceStream*>().isEmpty(); }));
     EXPECT_EQ(controller->phase(), newSession);
 }
 
