@@ -2,8 +2,11 @@
 // random-weight model with the dimensions of whisper.cpp's "base" model and the same 30 s of
 // German espeak-ng speech (one 16 kHz WAV file, read by both), with the same decoding values and
 // threads. Prints the real-time factor of both (processing time ÷ audio time), the engine's
-// speed as a share of the program's, the model load time of both, and the resampler's cost per
-// second of microphone audio. A plain program:
+// speed as a share of the program's, whether both gave the same transcript (and where they part
+// when not), the model load time of both, and the resampler's cost per second of microphone
+// audio. Audio longer than 30 s is decoded in several windows, so `--seconds 120` checks that a
+// long dictation is decoded as whisper-cli decodes it. Exits with 2 when the transcripts differ.
+// A plain program:
 //   bench_whisper [--threads N] [--runs N] [--seconds N] [--model FILE]
 //
 // The model (about 150 MB) is written into a temporary folder and removed at the end.
@@ -52,8 +55,9 @@ struct CliRun {
 };
 
 // whisper-cli with the engine's decoding values: greedy, best of 5, temperature 0 rising by
-// 0.2 on a fallback, thresholds 2.4 / -1.0 / 0.6, no carried context, German, timestamps kept
-// for the segmentation. It cannot switch off blank suppression (the engine does), which only
+// 0.2 on a fallback, thresholds 2.4 / -1.0 / 0.6, German, timestamps kept for the segmentation,
+// and no text as a prompt (`-mc 0`: neither an earlier recording's nor, on long audio, the
+// windows' before). It cannot switch off blank suppression (the engine does), which only
 // bans a blank as a window's first token.
 CliRun runCli(const QString& model, const QString& wav, int threads) {
     const QStringList arguments{
@@ -171,6 +175,7 @@ int main(int argc, char** argv) {
     std::vector<double> cliMs;
     std::vector<double> cliLoadMs;
     std::vector<double> cliProcessMs;
+    std::vector<double> pairShares;
     QString engineText;
     QString cliText;
     // Alternating, so that a change in the machine's load falls on both.
@@ -183,6 +188,7 @@ int main(int argc, char** argv) {
         cliMs.push_back(cli.transcriptionMs);
         cliLoadMs.push_back(cli.loadMs);
         cliProcessMs.push_back(cli.processMs);
+        pairShares.push_back(100.0 * cli.transcriptionMs / engineMs.back());
         cliText = cli.text;
     }
 
@@ -198,12 +204,22 @@ int main(int argc, char** argv) {
                 "%.0f ms)\n",
                 cliMedian, cliRtf, *std::min_element(cliMs.begin(), cliMs.end()),
                 median(cliProcessMs));
-    std::printf("engine speed: %.1f %% of whisper-cli's (goal: at least 95 %%)\n",
-                100.0 * cliRtf / engineRtf);
-    std::printf("same transcript: %s\n", engineText == cliText ? "yes" : "no");
-    if (engineText != cliText) {
-        std::printf("  engine:      %s\n  whisper-cli: %s\n", qPrintable(engineText.left(300)),
-                    qPrintable(cliText.left(300)));
+    std::printf("engine speed: %.1f %% of whisper-cli's (goal: at least 95 %%); median of the "
+                "pairs' shares %.1f %%\n",
+                100.0 * cliRtf / engineRtf, median(pairShares));
+    const bool sameTranscript = engineText == cliText;
+    std::printf("same transcript: %s (%lld characters)\n", sameTranscript ? "yes" : "no",
+                static_cast<long long>(engineText.size()));
+    if (!sameTranscript) {
+        const auto parting = std::mismatch(engineText.cbegin(), engineText.cend(),
+                                           cliText.cbegin(), cliText.cend());
+        const qsizetype at = parting.first - engineText.cbegin();
+        const qsizetype from = std::max<qsizetype>(0, at - 60);
+        std::printf("  they part at character %lld of %lld / %lld:\n  engine:      …%s\n"
+                    "  whisper-cli: …%s\n",
+                    static_cast<long long>(at), static_cast<long long>(engineText.size()),
+                    static_cast<long long>(cliText.size()), qPrintable(engineText.mid(from, 200)),
+                    qPrintable(cliText.mid(from, 200)));
     }
     std::printf("model load: engine %.0f ms (header check and whisper.cpp), whisper-cli %.0f ms\n",
                 engineLoadMs, median(cliLoadMs));
@@ -211,5 +227,5 @@ int main(int argc, char** argv) {
                 "22.05 kHz mono %.0f us\n",
                 resamplerMicroseconds(48000, 2), resamplerMicroseconds(44100, 1),
                 resamplerMicroseconds(22050, 1));
-    return 0;
+    return sameTranscript ? 0 : 2;
 }

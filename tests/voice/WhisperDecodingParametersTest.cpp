@@ -57,6 +57,30 @@ TEST(WhisperDecodingParametersTest, languageCodeOrAutomatic) {
     }
 }
 
+// whisper.cpp cuts a recording into 30-second windows and, unless its text budget is zero,
+// prompts each window with the text of the ones before, also under no_context: a long dictation
+// then decodes otherwise (and slower) than its windows would alone.
+TEST(WhisperDecodingParametersTest, noWindowIsPromptedWithTheTextBeforeIt) {
+    struct Row {
+        const char* name;
+        bool carryContext;
+        QString initialPrompt;
+        bool textBudget;
+    } const rows[] = {
+        {"every transcription", false, QString(), false},
+        {"carrying the context", true, QString(), true},
+        {"an initial prompt", false, QStringLiteral("Tavrin"), true},
+    };
+    for (const Row& row : rows) {
+        SpeechDecodingOptions options = SpeechDecodingOptions::forLanguage(QStringLiteral("de"));
+        options.carryContext = row.carryContext;
+        options.initialPrompt = row.initialPrompt;
+        const WhisperDecodingParameters made(options);
+        EXPECT_EQ(made.parameters().n_max_text_ctx > 0, row.textBudget) << row.name;
+        EXPECT_EQ(made.parameters().no_context, !row.carryContext) << row.name;
+    }
+}
+
 TEST(WhisperDecodingParametersTest, abortFollowsTheCancellation) {
     const WhisperDecodingParameters made(SpeechDecodingOptions::forLanguage(QStringLiteral("de")));
     CancellationToken cancel;

@@ -24,6 +24,12 @@ WhisperDecodingParameters::WhisperDecodingParameters(const SpeechDecodingOptions
     p.n_threads = options.threads > 0 ? options.threads : 1;
     p.translate = options.translate;
     p.no_context = !options.carryContext;
+    // whisper.cpp's no_context only forgets an earlier call's text: within one call it still
+    // gives each 30-second window the text of the windows before it as a prompt (at the lower
+    // fallback temperatures). Without a prompt budget every window of a long dictation is
+    // decoded as the first one is, and no window pays for decoding that prompt. An initial
+    // prompt needs the budget, and with it whisper.cpp carries the windows' text as well.
+    if (!options.carryContext && m_initialPrompt.isEmpty()) p.n_max_text_ctx = 0;
     p.initial_prompt = m_initialPrompt.isEmpty() ? nullptr : m_initialPrompt.constData();
     p.prompt_tokens = nullptr;
     p.prompt_n_tokens = 0;

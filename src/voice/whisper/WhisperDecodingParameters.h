@@ -11,9 +11,10 @@ class CancellationToken;
 // whisper.cpp's parameters for one transcription with `options`: greedy decoding keeping the
 // best of `bestOf` on a fallback, the temperature and its steps, the fallback thresholds, the
 // language code or "auto" (never detection alone), no translation, no text of an earlier
-// recording, no initial prompt, nothing printed by whisper.cpp itself and no special tokens in
-// the segment texts. A language code whisper.cpp does not know is taken as "auto". The
-// parameters point into this object, which must outlive their use.
+// recording nor of an earlier window of the same recording, no initial prompt, nothing printed
+// by whisper.cpp itself and no special tokens in the segment texts. A language code whisper.cpp
+// does not know is taken as "auto". The parameters point into this object, which must outlive
+// their use.
 class WhisperDecodingParameters {
 public:
     explicit WhisperDecodingParameters(const SpeechDecodingOptions& options);
