@@ -4,6 +4,8 @@
 
 #include "neighbours/VoiceController.h"
 
+#include <HotKeys.h>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,15 +13,16 @@
 #include <memory>
 
 class AppEnvironment;
-class HotKeys;
 class TaskRunner;
 
 // Connects the global hot keys and the Super+Shift dictation gesture to what they do:
 //
 //   togglePanel     key-up: hide the floating panel when it is visible, else show it
 //   pastePlainLast  key-up: paste the newest text clip as plain text
-//   voicePaste      key-down: start a voice session in command mode; key-up: finish recording
-//   voiceDictation  key-down: start a voice session in dictation mode; key-up: finish recording
+//   voicePaste      key-down: start a voice session in command mode; key-up: finish recording;
+//                   Escape while held: cancel the session (the key's grab keeps Escape from
+//                   every window then)
+//   voiceDictation  as voicePaste, in dictation mode
 //   openPalette     key-up: show the panel when hidden, then, one main-loop turn later,
 //                   announce openPaletteRequested() so the panel opens its command palette
 //
@@ -42,6 +45,7 @@ public:
         std::function<void()> pastePlainLast;
         std::function<void(VoiceController::Mode)> startVoiceSession;
         std::function<void()> finishRecording;
+        std::function<void()> cancelVoiceSession;
         // The setting "dictationUsesFnShift", read at every modifier change.
         std::function<bool()> dictationGestureEnabled;
         // Receives "Tavrin: ..." lines for shortcuts that could not be taken; none drops them.
@@ -75,8 +79,8 @@ signals:
     void openPaletteRequested();
 
 private:
-    void onKeyUp(const QString& name, std::function<void()> body);
-    void onKeyDown(const QString& name, std::function<void()> body);
+    // Queues `body` on the main thread for each `event` of `name`.
+    void on(const QString& name, HotKeys::Event event, std::function<void()> body);
     void reportProblem(const QString& name);
     void togglePanel();
     void openPalette();

@@ -270,8 +270,7 @@ bool PanelKeyboard::handlePlainDeleteKey(int key, Qt::KeyboardModifiers modifier
     if (!panelVisible || m_model.overlay() || m_model.renamingCollectionActive()) {
         return false;
     }
-    if (!m_model.query().isEmpty() || isAutoRepeat || modifiers.testFlag(kCommand) ||
-        !isDelete(key)) {
+    if (!m_model.query().isEmpty() || modifiers.testFlag(kCommand) || !isDelete(key)) {
         return false;
     }
     const PanelSearchState& state = m_model.searchState();
@@ -282,6 +281,11 @@ bool PanelKeyboard::handlePlainDeleteKey(int key, Qt::KeyboardModifiers modifier
     const QList<DisplayItem> rows = m_model.selectedItems();
     if (rows.isEmpty()) {
         return false;
+    }
+    // A held key deletes once. Its repeats are taken, not passed on: the search field's own
+    // handler deletes the selection on the same key and would go on deleting row after row.
+    if (isAutoRepeat) {
+        return true;
     }
     m_model.deleteItems(rows);
     return true;

@@ -37,6 +37,7 @@ struct ActionLog {
                                                              : "start:dictation");
         };
         a.finishRecording = [this] { calls << "finishRecording"; };
+        a.cancelVoiceSession = [this] { calls << "cancel"; };
         a.dictationGestureEnabled = [this] { return gestureEnabled; };
         a.writeDiagnostic = [this](const QString& line) { diagnostics << line; };
         return a;
@@ -91,6 +92,25 @@ TEST_F(HotKeyRouterTest, eachNameRunsItsBodyLaterOnTheMainQueue) {
         taskRunner.runMain();
         EXPECT_EQ(log.calls, c.calls);
     }
+}
+
+// The voice key's grab keeps Escape from every window while the key is held: Escape then
+// cancels the session through the key, and the release that follows finds no recording.
+TEST_F(HotKeyRouterTest, escapeWhileAVoiceKeyIsHeldCancelsItsSession) {
+    for (const QString& name : {HotKeyNames::voicePaste, HotKeyNames::voiceDictation}) {
+        log.calls.clear();
+        ASSERT_TRUE(hotKeys.press(name));
+        ASSERT_TRUE(hotKeys.pressEscapeWhileHeld(name));
+        ASSERT_TRUE(hotKeys.release(name));
+        taskRunner.runAll();
+        EXPECT_EQ(log.calls.mid(1), QStringList({"cancel", "finishRecording"}))
+            << name.toStdString();
+    }
+    // The other keys leave Escape alone.
+    log.calls.clear();
+    hotKeys.pressEscapeWhileHeld(HotKeyNames::togglePanel);
+    taskRunner.runAll();
+    EXPECT_TRUE(log.calls.isEmpty());
 }
 
 TEST_F(HotKeyRouterTest, togglePanelAlternates) {

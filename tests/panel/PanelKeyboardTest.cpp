@@ -361,10 +361,13 @@ TEST_F(PanelKeyboardTest, PlainDeleteWatcher) {
         bool repeat;
         bool visible;
         bool consumed;
+        std::optional<bool> deletes;  // as consumed when not given
     };
     const std::vector<Case> cases = {
         {"plain Delete deletes the selection", [] {}, Qt::Key_Backspace, kNone, false, true, true},
-        {"a repeat is ignored", [] {}, Qt::Key_Backspace, kNone, true, true, false},
+        // Taken, so that the field's handler does not delete on it either.
+        {"a repeat is taken and deletes nothing", [] {}, Qt::Key_Backspace, kNone, true, true,
+         true, false},
         {"Ctrl+Delete is left to the field", [] {}, Qt::Key_Delete, kCmd, false, true, false},
         {"hidden panel", [] {}, Qt::Key_Backspace, kNone, false, false, false},
         {"text in the field", [this] { panel->setQuery(QStringLiteral("s")); }, Qt::Key_Backspace,
@@ -391,7 +394,8 @@ TEST_F(PanelKeyboardTest, PlainDeleteWatcher) {
         EXPECT_EQ(panel->handlePlainDeleteKey(c.key, int(c.modifiers), c.repeat, c.visible),
                   c.consumed)
             << c.name;
-        EXPECT_EQ(panel->deletedHistoryClips().size() - batches, c.consumed ? 1 : 0) << c.name;
+        EXPECT_EQ(panel->deletedHistoryClips().size() - batches, c.deletes.value_or(c.consumed) ? 1 : 0)
+            << c.name;
     }
 }
 

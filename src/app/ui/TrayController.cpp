@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
@@ -55,6 +56,7 @@ TrayController::TrayController(AppEnvironment& environment, WindowSystem& window
     connect(m_bounceTimer, &QTimer::timeout, this, &TrayController::showBounceFrame);
 
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayController::rebuildMenu);
+    QCoreApplication::instance()->installEventFilter(this);
     m_trayIcon->setContextMenu(m_menu.get());
     m_trayIcon->setToolTip(QStringLiteral("Tavrin"));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &TrayController::iconActivated);
@@ -169,7 +171,7 @@ void TrayController::rebuildMenu() {
                 }
                 // The shortcut is shown after a tab, in the menu's shortcut column, word for word
                 // as the row gives it ("Super+H" would read "Meta+H" as a key sequence). Shown
-                // only: the menu is open too briefly for shortcuts of its own to matter.
+                // only: eventFilter() answers the keys, in the menu and the program's windows.
                 QAction* action = menu.addAction(
                     row.shortcut.isEmpty() ? row.text : row.text + QLatin1Char('\t') + row.shortcut);
                 if (row.checkable) {
@@ -189,6 +191,23 @@ void TrayController::rebuildMenu() {
             }
         };
     fill(*m_menu, rows);
+}
+
+bool TrayController::eventFilter(QObject* watched, QEvent* event) {
+    // Key presses reach a window before its items and widgets; a popup menu is a window too.
+    if (event->type() != QEvent::KeyPress || !watched->isWindowType()) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const MenuCommand command = MenuModel::commandForKey(key->keyCombination());
+    if (command == MenuCommand::none || key->isAutoRepeat()) {
+        return command != MenuCommand::none;
+    }
+    m_menu->close();
+    MenuRow row;
+    row.command = command;
+    m_actions.perform(row, m_state);
+    return true;
 }
 
 QIcon TrayController::iconFor(TrayIconState::Symbol symbol, qreal lift) const {

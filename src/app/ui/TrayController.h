@@ -70,6 +70,11 @@ public:
     void rebuildMenu();
     void checkForUpdates();
 
+protected:
+    // The keys the menu shows for its commands, while the menu or any window of the program
+    // has the keyboard.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A tray message (or, without a tray, a message box) was shown with `text`.
     void messageShown(const QString& text);

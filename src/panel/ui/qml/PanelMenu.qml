@@ -6,7 +6,9 @@ import QtQuick.Controls
 // rules, maps {kind, text, checkable, checked, destructive, payload, children}, and hands the
 // chosen entry's payload to `chosen`; it holds no rule of its own.
 Menu {
-    id: menu
+    // Not `menu`: inside an entry that name is the entry's own `MenuItem.menu`, the submenu
+    // the entry sits in, which has no `chosen`.
+    id: rootMenu
 
     signal chosen(var payload)
 
@@ -34,10 +36,10 @@ Menu {
 
     // Replaces the entries by `list`.
     function refill(list) {
-        while (menu.count > 0) {
-            menu.removeItem(menu.itemAt(0))
+        while (rootMenu.count > 0) {
+            rootMenu.removeItem(rootMenu.itemAt(0))
         }
-        fill(menu, list)
+        fill(rootMenu, list)
     }
 
     font.pixelSize: 13
@@ -70,7 +72,7 @@ Menu {
                 verticalAlignment: Text.AlignVCenter
             }
             background: EntryHighlight { entry: item }
-            onTriggered: menu.chosen(item.payload)
+            onTriggered: rootMenu.chosen(item.payload)
         }
     }
     Component {
