@@ -2,6 +2,7 @@
 
 #include "AppEnvironment.h"
 
+#include <LocalizedCount.h>
 #include <BoardStore.h>
 #include <ClipStore.h>
 #include <HotKeys.h>
@@ -196,7 +197,9 @@ std::vector<MenuRow> MenuModel::build(const MenuState& state) {
     }
 
     if (state.stackActive) {
-        rows.push_back(text(tr("Stapel: %1 Item(s) übrig – Strg+V fügt das nächste ein", language)
+        rows.push_back(text(localizedCount(QStringLiteral("Stapel: %1 Item(s) übrig – Strg+V fügt "
+                                                          "das nächste ein"),
+                                           state.stackRemaining, language)
                                 .arg(state.stackRemaining)));
         rows.push_back(action(tr("Stapel abbrechen", language), MenuCommand::cancelStack));
         rows.push_back(separator());

@@ -64,7 +64,10 @@ bool PanelKeyboard::handleKeyPress(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     }
     if (key == Qt::Key_Space) {
-        if (option) {
+        // Marking for the stack: Ctrl+Space, which the common desktops leave to the window
+        // with the keyboard; Alt+Space as well where it arrives (most window managers take it
+        // for their window menu).
+        if (command || option) {
             for (const DisplayItem& row : m_model.selectedItems()) {
                 m_neighbours.toggleStackMark(row);
             }

@@ -429,6 +429,35 @@ TEST_F(AppWindowsTest, LeftClickOnTheTrayIconOpensTheMenuMiddleClickDoesNothing)
     }
 }
 
+// The capture modes carry their symbols into the tray menu; entries without one show none.
+TEST_F(AppWindowsTest, TrayMenuEntriesShowTheirSymbols) {
+    build();
+    FakeHotKeys hotKeys(&settingsBackend);
+    TrayController tray(*env, windowSystem, &hotKeys, {});
+    const struct {
+        const char* text;
+        bool symbol;
+    } cases[] = {{"Ein", true}, {"Vergesslich", true}, {"Aus", true}, {"Tavrin beenden", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QAction* found = nullptr;
+        for (QAction* action : tray.menu().actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == QString::fromUtf8(c.text)) {
+                found = action;
+            }
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(!found->icon().isNull(), c.symbol);
+        if (c.symbol) {
+            const QImage drawn = found->icon().pixmap(16, 16).toImage();
+            bool inked = false;
+            for (int y = 0; y < drawn.height() && !inked; ++y)
+                for (int x = 0; x < drawn.width() && !inked; ++x) inked = qAlpha(drawn.pixel(x, y)) > 0;
+            EXPECT_TRUE(inked) << "the symbol is drawn";
+        }
+    }
+}
+
 TEST_F(AppWindowsTest, WithoutATrayTheMenuLivesInASmallWindow) {
     build();
     FakeHotKeys hotKeys(&settingsBackend);

@@ -152,7 +152,17 @@ TEST(PanelKeyboard, KeyTable) {
          [](T& t) { EXPECT_FALSE(t.p().keyboard().isAwaitingSpaceRelease()); }},
         {"12 Meta+Space starts a voice session on the selection", nothing, Qt::Key_Space, kCtl,
          true, [](T& t) { EXPECT_TRUE(t.p().keyboard().isAwaitingSpaceRelease()); }},
-        {"13 Space on an empty query opens the quick look", nothing, Qt::Key_Space, kCmd, true,
+        {"10 Ctrl+Space, which window managers leave alone, marks the selected rows too",
+         [](T& t) { t.p().extendSelection(1); }, Qt::Key_Space, kCmd, true,
+         [](T& t) {
+             EXPECT_EQ(t.neighbours.calls,
+                       QStringList({"stack:" + t.h(t.c1), "stack:" + t.h(t.c2)}));
+             EXPECT_TRUE(t.p().multiSelectedIDs().isEmpty());
+         }},
+        {"10 Ctrl+Space marks with text in the field as well",
+         [](T& t) { t.p().setQuery(QStringLiteral("e")); }, Qt::Key_Space, kCmd, true,
+         [](T& t) { EXPECT_EQ(t.neighbours.calls.size(), 1); }},
+        {"13 Space on an empty query opens the quick look", nothing, Qt::Key_Space, kNone, true,
          [](T& t) {
              EXPECT_EQ(t.neighbours.calls, QStringList({"quickLook:" + QString::number(*t.c1.id)}));
          }},

@@ -2,6 +2,8 @@
 
 #include <AppEnvironment.h>
 #include <HotKeys.h>
+#include <IconImageProvider.h>
+#include <IconTable.h>
 #include <PasteStackController.h>
 #include <SettingsStore.h>
 #include <TrayIconPainter.h>
@@ -174,6 +176,7 @@ void TrayController::rebuildMenu() {
                 // only: eventFilter() answers the keys, in the menu and the program's windows.
                 QAction* action = menu.addAction(
                     row.shortcut.isEmpty() ? row.text : row.text + QLatin1Char('\t') + row.shortcut);
+                if (!row.symbol.isEmpty()) action->setIcon(menuSymbol(row.symbol));
                 if (row.checkable) {
                     if (group == nullptr) {
                         group = new QActionGroup(&menu);
@@ -208,6 +211,19 @@ bool TrayController::eventFilter(QObject* watched, QEvent* event) {
     row.command = command;
     m_actions.perform(row, m_state);
     return true;
+}
+
+QIcon TrayController::menuSymbol(const QString& symbol) {
+    const QColor color = QApplication::palette().color(QPalette::WindowText);
+    const QString id = IconTable::fileFor(IconTable::hasSymbol(symbol) ? symbol
+                                                                      : IconTable::kFallbackSymbol) +
+                       QLatin1Char('/') + color.name(QColor::HexArgb).mid(1);
+    IconImageProvider icons;
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        icon.addPixmap(QPixmap::fromImage(icons.requestImage(id, nullptr, QSize(size, size))));
+    }
+    return icon;
 }
 
 QIcon TrayController::iconFor(TrayIconState::Symbol symbol, qreal lift) const {
