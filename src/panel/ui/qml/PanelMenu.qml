@@ -28,7 +28,7 @@ Menu {
             } else {
                 target.addItem(itemComponent.createObject(target.contentItem, {
                     text: entry.text, payload: entry.payload, symbol: entry.symbol || "",
-                    symbols: menu.icons,
+                    symbols: rootMenu.icons,
                     destructive: entry.destructive === true,
                     section: entry.kind === "section",
                     enabled: entry.kind === "action",
@@ -59,7 +59,7 @@ Menu {
 
     font.pixelSize: 13
     padding: 4
-    width: fittingWidth(menu)
+    width: fittingWidth(rootMenu)
     background: MenuBackground {}
     // Draws the entries that open a submenu.
     delegate: SubmenuEntry {}
@@ -166,7 +166,7 @@ Menu {
             id: submenu
             font.pixelSize: 13
             padding: 4
-            width: menu.fittingWidth(submenu)
+            width: rootMenu.fittingWidth(submenu)
             background: MenuBackground {}
             delegate: SubmenuEntry {}
         }
