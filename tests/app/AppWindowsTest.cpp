@@ -458,6 +458,27 @@ TEST_F(AppWindowsTest, TrayMenuEntriesShowTheirSymbols) {
     }
 }
 
+// A message without a tray is a box beside the program's windows: the panel, opened by its hot
+// key while the box is still up, takes keys and clicks as always.
+TEST_F(AppWindowsTest, WithoutATrayAMessageBoxLeavesTheOtherWindowsUsable) {
+    build();
+    TrayController tray(*env, windowSystem, nullptr, {});
+    tray.show();
+    ASSERT_FALSE(tray.usesTray());
+    QSignalSpy shown(&tray, &TrayController::messageShown);
+    settingsBackend.setValue(QString(UpdateChecker::kFeedURLKey),
+                             QStringLiteral("http://example.org/feed.json"));
+    tray.checkForUpdates();  // refused at once: no HTTPS, so no request leaves the machine
+    ASSERT_EQ(shown.size(), 1);
+    QWidget* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QMessageBox") && widget->isVisible()) box = widget;
+    }
+    ASSERT_NE(box, nullptr) << "the message is shown";
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    box->close();
+}
+
 TEST_F(AppWindowsTest, WithoutATrayTheMenuLivesInASmallWindow) {
     build();
     FakeHotKeys hotKeys(&settingsBackend);

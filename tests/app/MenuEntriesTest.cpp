@@ -28,6 +28,7 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 #include <neighbours/HeadlessOnboardingController.h>
 #include <neighbours/PanelController.h>
 #include <TrayController.h>
+#include <UpdateChecker.h>
 
 #include <LibrarySidebarModel.h>
 #include <QmlLibraryController.h>
@@ -106,6 +107,9 @@ protected:
     void SetUp() override {
         useBasicControlsStyle();
         SettingsBackend::setStandard(&settingsBackend);
+        // The tray menu's update check is refused at once: no request leaves the machine.
+        settingsBackend.setValue(QString(UpdateChecker::kFeedURLKey),
+                                 QStringLiteral("http://127.0.0.1:9/version.json"));
         AppEnvironmentParts p = parts();
         p.makeLibraryController = [this](AppEnvironment&) {
             auto library = std::make_unique<HeadlessLibraryController>();

@@ -340,5 +340,8 @@ void TrayController::showMessage(const QString& text, bool warning) {
     auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
                                 QStringLiteral("Tavrin"), text);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // A message box is application-modal by default: while it stood unanswered, the panel
+    // opened by its hot key would take no key and no click.
+    box->setWindowModality(Qt::NonModal);
     box->show();
 }
