@@ -77,7 +77,7 @@
     <message><source>Bibliothek öffnen (Boards verwalten)</source><translation>Open Library (Manage Boards)</translation></message>
     <message><source>Abgelaufene Items jetzt löschen</source><translation>Delete Expired Items Now</translation></message>
     <message><source>Nichts abgelaufen</source><translation>Nothing expired</translation></message>
-    <message><source>%1 abgelaufene Items gelöscht</source><translation>%1 expired items deleted</translation></message>
+    <message numerus="yes"><source>%1 abgelaufene Items gelöscht</source><translation><numerusform>%1 expired item deleted</numerusform><numerusform>%1 expired items deleted</numerusform></translation></message>
     <message><source>Kontext: %1</source><translation>Context: %1</translation></message>
     <message><source>Aktion suchen …</source><translation>Search actions …</translation></message>
     <message><source>Häufig verwendet</source><translation>Frequently Used</translation></message>
@@ -340,7 +340,7 @@
     <message><source> Clips</source><translation> clips</translation></message>
     <message><source>⚠️ Einrichtung abschließen …</source><translation>⚠️ Finish Setup …</translation></message>
     <message><source>⚠️ Unter Wayland nur eingeschränkt …</source><translation>⚠️ Limited under Wayland …</translation></message>
-    <message><source>Stapel: %1 Item(s) übrig – Strg+V fügt das nächste ein</source><translation>Stack: %1 item(s) left – Ctrl+V pastes the next one</translation></message>
+    <message numerus="yes"><source>Stapel: %1 Item(s) übrig – Strg+V fügt das nächste ein</source><translation><numerusform>Stack: %1 item left – Ctrl+V pastes the next one</numerusform><numerusform>Stack: %1 items left – Ctrl+V pastes the next one</numerusform></translation></message>
     <message><source>Stapel abbrechen</source><translation>Cancel Stack</translation></message>
     <message><source>Verlauf öffnen</source><translation>Open History</translation></message>
     <message><source>Voice Paste: %1 halten und sprechen</source><translation>Voice Paste: hold %1 and speak</translation></message>
@@ -572,7 +572,7 @@
     <message><source>Erst „Verbinden“ liest den gespeicherten API-Key und lädt die Modellliste vom Anbieter.</source><translation>Only “Connect” reads the stored API key and loads the model list from the provider.</translation></message>
     <message><source>Verbinden</source><translation>Connect</translation></message>
     <message><source>Verbindet …</source><translation>Connecting …</translation></message>
-    <message><source>✓ Verbunden – %1 Modelle verfügbar</source><translation>✓ Connected – %1 models available</translation></message>
+    <message numerus="yes"><source>✓ Verbunden – %1 Modelle verfügbar</source><translation><numerusform>✓ Connected – %1 model available</numerusform><numerusform>✓ Connected – %1 models available</numerusform></translation></message>
     <message><source>Verbindung fehlgeschlagen: %1</source><translation>Connection failed: %1</translation></message>
     <message><source>Modell:</source><translation>Model:</translation></message>
     <message><source>Eigenes Modell …</source><translation>Custom model …</translation></message>
@@ -604,12 +604,12 @@ Thank you for your message.”</translation></message>
     <message><source>Schlüssel im Schlüsselbund der Sitzung (Secret Service) · kein Klartext auf der Platte</source><translation>Key in the session keyring (Secret Service) · no plain text on disk</translation></message>
     <message><source>Keine Netzwerkverbindungen</source><translation>No network connections</translation></message>
     <message><source>Updates, Modell-Downloads und Cloud-KI nur auf deinen Klick</source><translation>Updates, model downloads and cloud AI only when you click</translation></message>
-    <message><source>%1 Items im Verlauf · %2 in Boards</source><translation>%1 items in history · %2 in boards</translation></message>
+    <message numerus="yes"><source>%1 Items im Verlauf · %2 in Boards</source><translation><numerusform>%1 item in history · %2 in boards</numerusform><numerusform>%1 items in history · %2 in boards</numerusform></translation></message>
     <message><source>Verlauf: %1 verschlüsselt gespeichert</source><translation>History: %1 stored encrypted</translation></message>
     <message><source>Verlauf wird gezählt …</source><translation>Counting the history …</translation></message>
-    <message><source>%1 Kopien nie gespeichert</source><translation>%1 copies never stored</translation></message>
+    <message numerus="yes"><source>%1 Kopien nie gespeichert</source><translation><numerusform>%1 copy never stored</numerusform><numerusform>%1 copies never stored</numerusform></translation></message>
     <message><source>%1× als vertraulich markiert · %2× aus ausgeschlossenen Apps</source><translation>%1× marked confidential · %2× from excluded apps</translation></message>
-    <message><source>%1 Secrets mit Auto-Verfall</source><translation>%1 secrets with auto-expiry</translation></message>
+    <message numerus="yes"><source>%1 Secrets mit Auto-Verfall</source><translation><numerusform>%1 secret with auto-expiry</numerusform><numerusform>%1 secrets with auto-expiry</numerusform></translation></message>
     <message><source>Erkannte 2FA-Codes, Passwörter und API-Keys – löschen sich nach 60 Sekunden</source><translation>Detected 2FA codes, passwords and API keys – deleted after 60 seconds</translation></message>
     <message><source>Speicherort anzeigen</source><translation>Show storage location</translation></message>
     <message><source>Duplikate</source><translation>Duplicates</translation></message>
@@ -618,7 +618,7 @@ Thank you for your message.”</translation></message>
     <message><source>Fast identische Kopien im Verlauf zusammenführen? Pro Gruppe bleibt ein Item erhalten.</source><translation>Merge near-identical copies in the history? One item per group is kept.</translation></message>
     <message><source>Duplikate bereinigen</source><translation>Clean Up Duplicates</translation></message>
     <message><source>Duplikate werden gesucht …</source><translation>Looking for duplicates …</translation></message>
-    <message><source>%1 Duplikate entfernt.</source><translation>%1 duplicates removed.</translation></message>
+    <message numerus="yes"><source>%1 Duplikate entfernt.</source><translation><numerusform>%1 duplicate removed.</numerusform><numerusform>%1 duplicates removed.</numerusform></translation></message>
     <message><source>Keine Duplikate gefunden.</source><translation>No duplicates found.</translation></message>
     <message><source>Bereinigung fehlgeschlagen: %1</source><translation>Clean-up failed: %1</translation></message>
     <message><source>Aufbewahrung</source><translation>Retention</translation></message>
@@ -651,11 +651,11 @@ Thank you for your message.”</translation></message>
     <message><source>OK</source><translation>OK</translation></message>
     <message><source>Export abgebrochen (Passphrase fehlt oder zu kurz).</source><translation>Export cancelled (passphrase missing or too short).</translation></message>
     <message><source>Sicherung wird exportiert …</source><translation>Exporting backup …</translation></message>
-    <message><source>Exportiert: %1 Verlaufs-Items, %2 Board(s).</source><translation>Exported: %1 history items, %2 board(s).</translation></message>
-    <message><source>%1 beschädigte Inhalte konnten nicht gesichert werden.</source><translation>%1 damaged contents could not be backed up.</translation></message>
+    <message><source>Exportiert: %1, %2.</source><translation>Exported: %1, %2.</translation></message>
+    <message numerus="yes"><source>%1 beschädigte Inhalte konnten nicht gesichert werden.</source><translation><numerusform>%1 damaged item could not be backed up.</numerusform><numerusform>%1 damaged items could not be backed up.</numerusform></translation></message>
     <message><source>Export fehlgeschlagen: %1</source><translation>Export failed: %1</translation></message>
     <message><source>Sicherung wird importiert …</source><translation>Importing backup …</translation></message>
-    <message><source>Importiert: %1 Verlaufs-Items, %2 Board(s).</source><translation>Imported: %1 history items, %2 board(s).</translation></message>
+    <message><source>Importiert: %1, %2.</source><translation>Imported: %1, %2.</translation></message>
     <message><source>Import fehlgeschlagen: %1</source><translation>Import failed: %1</translation></message>
     <message><source>Gesamten Verlauf löschen …</source><translation>Delete Entire History …</translation></message>
     <message><source>Gesamten Verlauf unwiderruflich löschen?</source><translation>Delete the entire history irrevocably?</translation></message>
@@ -774,7 +774,7 @@ Thank you for your message.”</translation></message>
     <message><source>Antwort an:</source><translation>Reply to:</translation></message>
     <message><source>Anrede wählen – wird für die Grußzeile gebraucht</source><translation>Choose a salutation – needed for the greeting line</translation></message>
     <message><source>Anweisung … (@ erwähnt Snippets, Diktat via %1)</source><translation>Instruction … (@ mentions snippets, dictation via %1)</translation></message>
-    <message><source>%1 Snippet(s) werden mitgegeben</source><translation>%1 snippet(s) included</translation></message>
+    <message numerus="yes"><source>%1 Snippet(s) werden mitgegeben</source><translation><numerusform>%1 snippet included</numerusform><numerusform>%1 snippets included</numerusform></translation></message>
     <message><source>Entwurf erstellen</source><translation>Create Draft</translation></message>
     <message><source>Lokale Spracherkennung ist in dieser Version noch nicht verfügbar. Tavrin lädt keine Sprachmodelle herunter.</source><translation>Local speech recognition is not available in this version yet. Tavrin downloads no speech models.</translation></message>
     <message><source>Kein Whisper-Modell geladen (Einstellungen → KI → Spracherkennung).</source><translation>No Whisper model loaded (Settings → AI → Speech Recognition).</translation></message>
@@ -803,5 +803,7 @@ Thank you for your message.”</translation></message>
     <message><source>Merklich genauer als Small – guter Mittelweg auf Rechnern mit vielen Kernen.</source><translation>Noticeably more accurate than Small – a good middle ground on computers with many cores.</translation></message>
     <message><source>Beste Erkennungsqualität, auch bei Dialekt und Fachbegriffen.</source><translation>Best recognition quality, also with dialect and technical terms.</translation></message>
     <message><source>Keine Antwort erhalten.</source><translation>No response received.</translation></message>
+    <message numerus="yes"><source>%1 Verlaufs-Items</source><translation><numerusform>%1 history item</numerusform><numerusform>%1 history items</numerusform></translation></message>
+    <message numerus="yes"><source>%1 Boards</source><translation><numerusform>%1 board</numerusform><numerusform>%1 boards</numerusform></translation></message>
 </context>
 </TS>

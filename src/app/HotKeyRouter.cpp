@@ -66,8 +66,8 @@ HotKeyRouter::~HotKeyRouter() {
 }
 
 void HotKeyRouter::registerHotKeys() {
-    onKeyUp(HotKeyNames::togglePanel, [this] { togglePanel(); });
-    onKeyUp(HotKeyNames::pastePlainLast, [this] {
+    on(HotKeyNames::togglePanel, HotKeys::Event::keyUp, [this] { togglePanel(); });
+    on(HotKeyNames::pastePlainLast, HotKeys::Event::keyUp, [this] {
         if (m_actions.pastePlainLast) {
             m_actions.pastePlainLast();
         }
@@ -75,14 +75,19 @@ void HotKeyRouter::registerHotKeys() {
     for (const auto& [name, mode] :
          {std::pair{HotKeyNames::voicePaste, VoiceController::Mode::command},
           std::pair{HotKeyNames::voiceDictation, VoiceController::Mode::dictation}}) {
-        onKeyDown(name, [this, mode = mode] {
+        on(name, HotKeys::Event::keyDown, [this, mode = mode] {
             if (m_actions.startVoiceSession) {
                 m_actions.startVoiceSession(mode);
             }
         });
-        onKeyUp(name, [this] {
+        on(name, HotKeys::Event::keyUp, [this] {
             if (m_actions.finishRecording) {
                 m_actions.finishRecording();
+            }
+        });
+        on(name, HotKeys::Event::escape, [this] {
+            if (m_actions.cancelVoiceSession) {
+                m_actions.cancelVoiceSession();
             }
         });
     }
@@ -117,34 +122,32 @@ void HotKeyRouter::endDictationGesture() {
 }
 
 void HotKeyRouter::registerOpenPalette() {
-    onKeyUp(HotKeyNames::openPalette, [this] { openPalette(); });
+    on(HotKeyNames::openPalette, HotKeys::Event::keyUp, [this] { openPalette(); });
     reportProblem(HotKeyNames::openPalette);
 }
 
-void HotKeyRouter::onKeyUp(const QString& name, std::function<void()> body) {
+void HotKeyRouter::on(const QString& name, HotKeys::Event event, std::function<void()> body) {
     if (!m_registeredNames.contains(name)) {
         m_registeredNames.append(name);
     }
-    m_hotKeys.onKeyUp(name, [this, alive = m_alive, body = std::move(body)] {
+    HotKeys::Handler handler = [this, alive = m_alive, body = std::move(body)] {
         m_taskRunner.runOnMain([alive, body] {
             if (*alive) {
                 body();
             }
         });
-    });
-}
-
-void HotKeyRouter::onKeyDown(const QString& name, std::function<void()> body) {
-    if (!m_registeredNames.contains(name)) {
-        m_registeredNames.append(name);
+    };
+    switch (event) {
+    case HotKeys::Event::keyDown:
+        m_hotKeys.onKeyDown(name, std::move(handler));
+        break;
+    case HotKeys::Event::keyUp:
+        m_hotKeys.onKeyUp(name, std::move(handler));
+        break;
+    case HotKeys::Event::escape:
+        m_hotKeys.onEscapeWhileHeld(name, std::move(handler));
+        break;
     }
-    m_hotKeys.onKeyDown(name, [this, alive = m_alive, body = std::move(body)] {
-        m_taskRunner.runOnMain([alive, body] {
-            if (*alive) {
-                body();
-            }
-        });
-    });
 }
 
 void HotKeyRouter::reportProblem(const QString& name) {

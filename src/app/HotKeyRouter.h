@@ -4,6 +4,8 @@
 
 #include "neighbours/VoiceController.h"
 
+#include <HotKeys.h>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -20,8 +22,10 @@ class TaskRunner;
 //
 //   togglePanel     key-up: hide the floating panel when it is visible, else show it
 //   pastePlainLast  key-up: paste the newest text clip as plain text
-//   voicePaste      key-down: start a voice session in command mode; key-up: finish recording
-//   voiceDictation  key-down: start a voice session in dictation mode; key-up: finish recording
+//   voicePaste      key-down: start a voice session in command mode; key-up: finish recording;
+//                   Escape while held: cancel the session (the key's grab keeps Escape from
+//                   every window then)
+//   voiceDictation  as voicePaste, in dictation mode
 //   openPalette     key-up: show the panel when hidden, then, one main-loop turn later,
 //                   announce openPaletteRequested() so the panel opens its command palette
 //
@@ -81,8 +85,8 @@ signals:
     void openPaletteRequested();
 
 private:
-    void onKeyUp(const QString& name, std::function<void()> body);
-    void onKeyDown(const QString& name, std::function<void()> body);
+    // Queues `body` on the main thread for each `event` of `name`.
+    void on(const QString& name, HotKeys::Event event, std::function<void()> body);
     void reportProblem(const QString& name);
     void togglePanel();
     void openPalette();

@@ -2,6 +2,7 @@
 
 #include "AppEnvironment.h"
 
+#include <LocalizedCount.h>
 #include <BoardStore.h>
 #include <ClipStore.h>
 #include <HotKeys.h>
@@ -54,7 +55,40 @@ MenuRow option(const QString& shown, MenuCommand command, QVariant payload, bool
     return row;
 }
 
+// The commands the menu names a key for, with that key and the key's name in the menu.
+struct CommandKey {
+    MenuCommand command;
+    QKeyCombination key;
+    const char* name;
+};
+constexpr CommandKey kCommandKeys[] = {
+    {MenuCommand::openLibrary, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_B, "B"},
+    {MenuCommand::openSettings, Qt::ControlModifier | Qt::Key_Comma, ","},
+    {MenuCommand::quit, Qt::ControlModifier | Qt::Key_Q, "Q"},
+};
+
+MenuRow commandAction(const QString& shown, MenuCommand command, AppLanguage language) {
+    for (const CommandKey& entry : kCommandKeys) {
+        if (entry.command == command) {
+            return action(shown, command,
+                          KeyNames::shortcut(entry.key.keyboardModifiers(),
+                                             QString::fromLatin1(entry.name), language));
+        }
+    }
+    return action(shown, command);
+}
+
 }  // namespace
+
+MenuCommand MenuModel::commandForKey(QKeyCombination key) {
+    const QKeyCombination pressed(key.keyboardModifiers() & ~Qt::KeypadModifier, key.key());
+    for (const CommandKey& entry : kCommandKeys) {
+        if (entry.key == pressed) {
+            return entry.command;
+        }
+    }
+    return MenuCommand::none;
+}
 
 MenuState MenuState::read(AppEnvironment& environment, const HotKeys* hotKeys) {
     MenuState state;
@@ -142,7 +176,6 @@ QString MenuModel::historySaveFailureMessage(const QString& failure, AppLanguage
 
 std::vector<MenuRow> MenuModel::build(const MenuState& state) {
     const AppLanguage language = state.language;
-    constexpr Qt::KeyboardModifiers ctrl{Qt::ControlModifier};
     std::vector<MenuRow> rows;
 
     if (state.historySaveFailure) {
@@ -164,7 +197,9 @@ std::vector<MenuRow> MenuModel::build(const MenuState& state) {
     }
 
     if (state.stackActive) {
-        rows.push_back(text(tr("Stapel: %1 Item(s) übrig – Strg+V fügt das nächste ein", language)
+        rows.push_back(text(localizedCount(QStringLiteral("Stapel: %1 Item(s) übrig – Strg+V fügt "
+                                                          "das nächste ein"),
+                                           state.stackRemaining, language)
                                 .arg(state.stackRemaining)));
         rows.push_back(action(tr("Stapel abbrechen", language), MenuCommand::cancelStack));
         rows.push_back(separator());
@@ -226,14 +261,13 @@ std::vector<MenuRow> MenuModel::build(const MenuState& state) {
     }
 
     rows.push_back(separator());
-    rows.push_back(action(tr("Bibliothek öffnen …", language), MenuCommand::openLibrary,
-                          KeyNames::shortcut(ctrl | Qt::ShiftModifier, QStringLiteral("B"), language)));
-    rows.push_back(action(tr("Einstellungen …", language), MenuCommand::openSettings,
-                          KeyNames::shortcut(ctrl, QStringLiteral(","), language)));
+    rows.push_back(
+        commandAction(tr("Bibliothek öffnen …", language), MenuCommand::openLibrary, language));
+    rows.push_back(
+        commandAction(tr("Einstellungen …", language), MenuCommand::openSettings, language));
     rows.push_back(action(tr("Einrichtung …", language), MenuCommand::openSetup));
     rows.push_back(action(tr("Nach Updates suchen …", language), MenuCommand::checkForUpdates));
     rows.push_back(separator());
-    rows.push_back(action(tr("Tavrin beenden", language), MenuCommand::quit,
-                          KeyNames::shortcut(ctrl, QStringLiteral("Q"), language)));
+    rows.push_back(commandAction(tr("Tavrin beenden", language), MenuCommand::quit, language));
     return rows;
 }

@@ -6,6 +6,7 @@
 #include <BoardGroup.h>
 #include <ClipItem.h>
 
+#include <QKeyCombination>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -107,6 +108,11 @@ public:
     static const std::vector<ForgetIntervalChoice>& forgetIntervalChoices();
 
     static std::vector<MenuRow> build(const MenuState& state);
+
+    // The command whose key the menu shows for it ("Strg+Umschalt+B", "Strg+,", "Strg+Q"), or
+    // none. The tray answers these keys while the menu or one of the program's windows has the
+    // keyboard; they are no global hot keys.
+    static MenuCommand commandForKey(QKeyCombination key);
 
     // What the user is told while the history cannot be saved, `failure` being the cause: the
     // notification when it begins, and again when its menu row is chosen.

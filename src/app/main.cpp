@@ -30,6 +30,7 @@
 #include <QtScheduler.h>
 #include <PrivacySettingsController.h>
 #include <QtFileDialogs.h>
+#include <QtOwnTranslations.h>
 #include <QtPassphrasePrompt.h>
 #include <SettingsWindowController.h>
 #include <TrayController.h>
@@ -378,6 +379,15 @@ int main(int argc, char** argv) {
     parts.terminate = [](int exitCode) { QCoreApplication::exit(exitCode); };
 
     AppEnvironment environment(std::move(parts));
+
+    // Qt's own dialogs and fields speak the interface language and follow a switch at once.
+    QtOwnTranslations qtTexts;
+    if (!qtTexts.follow(environment.appLanguage())) {
+        printLine(stderr, QStringLiteral("Tavrin: Qt's German tables were not found in ") +
+                              QtOwnTranslations::defaultFolder());
+    }
+    QObject::connect(&environment, &AppEnvironment::appLanguageChanged, &environment,
+                     [&qtTexts, &environment] { qtTexts.follow(environment.appLanguage()); });
 
     HotKeyRouter::Actions hotKeyActions = HotKeyRouter::actionsFor(environment);
     hotKeyActions.writeDiagnostic = [](const QString& line) { printLine(stderr, line); };

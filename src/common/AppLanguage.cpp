@@ -1,9 +1,12 @@
 #include "AppLanguage.h"
+#include "LocalizedCount.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QTranslator>
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -11,13 +14,19 @@ namespace {
 const QString kDefaultTable = QStringLiteral("Localizable");
 const QString kDefaultFolder = QStringLiteral(":/i18n");
 
-// The English translator is loaded once per folder and kept; a change of "appLanguage" is
-// still seen by the next call because the setting is read every time.
+// Each language's table is loaded once per folder and kept; a change of "appLanguage" is
+// still seen by the next call because the setting is read every time. The German table holds
+// only the singular and plural forms of counted texts (the keys themselves are German).
+struct LoadedTable {
+    bool loaded = false;
+    std::shared_ptr<const QTranslator> translator;
+};
+
 struct TranslationCache {
     QMutex mutex;
     QString folder = kDefaultFolder;
-    bool loaded = false;
-    std::shared_ptr<const QTranslator> english;
+    LoadedTable german;
+    LoadedTable english;
 };
 
 TranslationCache& cache() {
@@ -36,20 +45,36 @@ SettingReader& settingReader() {
     return instance;
 }
 
-std::shared_ptr<const QTranslator> englishTranslator() {
+std::shared_ptr<const QTranslator> translatorFor(AppLanguage language) {
     TranslationCache& c = cache();
     QMutexLocker lock(&c.mutex);
-    if (!c.loaded) {
-        c.loaded = true;
+    LoadedTable& table = language == AppLanguage::english ? c.english : c.german;
+    if (!table.loaded) {
+        table.loaded = true;
         auto translator = std::make_shared<QTranslator>();
-        const QString path = QDir(c.folder).filePath(QStringLiteral("tavrin_en.qm"));
+        const QString path = QDir(c.folder).filePath(
+            QStringLiteral("tavrin_%1.qm").arg(AppLanguages::rawValue(language)));
         if (QFileInfo::exists(path) && translator->load(path)) {
-            c.english = std::move(translator);
+            table.translator = std::move(translator);
         } else {
-            c.english.reset();
+            table.translator.reset();
         }
     }
-    return c.english;
+    return table.translator;
+}
+
+// `count` < 0 asks for the text without a count.
+QString lookUp(const QString& key, AppLanguage language, const QString& table, int count) {
+    const auto translator = translatorFor(language);
+    if (!translator) return key;
+    const QByteArray context = (table.isEmpty() ? kDefaultTable : table).toUtf8();
+    const QByteArray source = key.toUtf8();
+    QString translated = translator->translate(context.constData(), source.constData(), nullptr, count);
+    // A text without forms has only the one, which a count past the first form does not find.
+    if (translated.isEmpty() && count >= 0) {
+        translated = translator->translate(context.constData(), source.constData());
+    }
+    return translated.isEmpty() ? key : translated;
 }
 
 }  // namespace
@@ -93,8 +118,8 @@ void setTranslationFolder(const QString& folder) {
     TranslationCache& c = cache();
     QMutexLocker lock(&c.mutex);
     c.folder = folder.isEmpty() ? kDefaultFolder : folder;
-    c.loaded = false;
-    c.english.reset();
+    c.german = LoadedTable{};
+    c.english = LoadedTable{};
 }
 
 }  // namespace AppLanguages
@@ -102,9 +127,15 @@ void setTranslationFolder(const QString& folder) {
 QString localized(const QString& key, std::optional<AppLanguage> language, const QString& table) {
     const AppLanguage effective = language.value_or(AppLanguages::current());
     if (effective == AppLanguage::german) return key;
-    const auto translator = englishTranslator();
-    if (!translator) return key;
-    const QByteArray context = (table.isEmpty() ? kDefaultTable : table).toUtf8();
-    const QString translated = translator->translate(context.constData(), key.toUtf8().constData());
-    return translated.isEmpty() ? key : translated;
+    return lookUp(key, effective, table, -1);
+}
+
+QString localizedCount(const QString& key, qint64 count, std::optional<AppLanguage> language,
+                       const QString& table) {
+    const AppLanguage effective = language.value_or(AppLanguages::current());
+    // Only the form is chosen here: every count beyond int's range takes the same form as a
+    // large one.
+    const int form = static_cast<int>(std::clamp<qint64>(count < 0 ? -count : count, 0,
+                                                         std::numeric_limits<int>::max()));
+    return lookUp(key, effective, table, form);
 }

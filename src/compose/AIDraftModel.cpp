@@ -98,6 +98,7 @@ void AIDraftModel::setReviewModel(std::shared_ptr<PIIReviewModel> review) {
         });
     }
     emit reviewModelChanged();
+    emit actionsChanged();
     if (old) {
         // Not now: the old review may be the sender of the signal that brought us here.
         QTimer::singleShot(0, [old = std::move(old)] {});
@@ -153,7 +154,8 @@ bool AIDraftModel::canCopy() const {
 }
 
 bool AIDraftModel::canPaste() const {
-    return !m_text.isEmpty() && !m_isStreaming;
+    // While a request waits in the review, the draft on screen is the one it would replace.
+    return !m_text.isEmpty() && !m_isStreaming && !isReviewing();
 }
 
 void AIDraftModel::begin() {
@@ -368,7 +370,7 @@ void AIDraftModel::copyDraft() {
 }
 
 void AIDraftModel::pasteDraft() {
-    if (m_inputs.onPaste) {
+    if (canPaste() && m_inputs.onPaste) {
         m_inputs.onPaste(m_text);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "RecipientValues.h"
 
+#include <LocalizedCount.h>
 #include <AIError.h>
 #include <AppLanguage.h>
 #include <KeyNames.h>
@@ -288,7 +289,7 @@ QString ReplyComposerModel::instructionPlaceholder() {
 }
 
 QString ReplyComposerModel::mentionFooter(int count) {
-    return localized(QStringLiteral("%1 Snippet(s) werden mitgegeben")).arg(count);
+    return localizedCount(QStringLiteral("%1 Snippet(s) werden mitgegeben"), count).arg(count);
 }
 
 void ReplyComposerModel::cancel() {

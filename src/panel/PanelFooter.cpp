@@ -68,7 +68,7 @@ PanelFooter::Content PanelFooter::build(const State& state) {
         content.barSymbol = QStringLiteral("square.stack.3d.up.fill");
         content.barText = counted("%lld im Stapel", state.stackCount, l);
         content.hints.append(hint(alt, QStringLiteral("↩"), "Stapel starten", l));
-        content.hints.append(hint(alt, QStringLiteral("␣"), "Aus-/Abwählen", l));
+        content.hints.append(hint(ctrl, QStringLiteral("␣"), "Aus-/Abwählen", l));
         return content;
     }
     content.status = Status::defaultLegend;

@@ -64,7 +64,10 @@ bool PanelKeyboard::handleKeyPress(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     }
     if (key == Qt::Key_Space) {
-        if (option) {
+        // Marking for the stack: Ctrl+Space, which the common desktops leave to the window
+        // with the keyboard; Alt+Space as well where it arrives (most window managers take it
+        // for their window menu).
+        if (command || option) {
             for (const DisplayItem& row : m_model.selectedItems()) {
                 m_neighbours.toggleStackMark(row);
             }
@@ -270,8 +273,7 @@ bool PanelKeyboard::handlePlainDeleteKey(int key, Qt::KeyboardModifiers modifier
     if (!panelVisible || m_model.overlay() || m_model.renamingCollectionActive()) {
         return false;
     }
-    if (!m_model.query().isEmpty() || isAutoRepeat || modifiers.testFlag(kCommand) ||
-        !isDelete(key)) {
+    if (!m_model.query().isEmpty() || modifiers.testFlag(kCommand) || !isDelete(key)) {
         return false;
     }
     const PanelSearchState& state = m_model.searchState();
@@ -282,6 +284,11 @@ bool PanelKeyboard::handlePlainDeleteKey(int key, Qt::KeyboardModifiers modifier
     const QList<DisplayItem> rows = m_model.selectedItems();
     if (rows.isEmpty()) {
         return false;
+    }
+    // A held key deletes once. Its repeats are taken, not passed on: the search field's own
+    // handler deletes the selection on the same key and would go on deleting row after row.
+    if (isAutoRepeat) {
+        return true;
     }
     m_model.deleteItems(rows);
     return true;

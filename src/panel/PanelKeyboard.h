@@ -39,7 +39,8 @@ public:
     // non-repeated Delete or Forward Delete on an empty query while the panel shows no overlay
     // and a row is selected, and deletes the selected rows; passes everything else on. A
     // Delete that would remove a filter or scope token is passed on too, so that the field's
-    // handler removes the token first.
+    // handler removes the token first. The repeats of a held Delete that deleted are consumed
+    // and delete nothing.
     bool handlePlainDeleteKey(int key, Qt::KeyboardModifiers modifiers, bool isAutoRepeat,
                               bool panelVisible);
     // Releasing Space after Meta+Space started a recording finishes it once; other keys, and

@@ -351,8 +351,10 @@ public:
     Q_INVOKABLE void rowClick(const QString& rowID, int modifiers);
     Q_INVOKABLE void toggleMultiSelection(const QString& rowID);
     Q_INVOKABLE void extendSelectionByClick(const QString& rowID);
-    // The pointer entered a row at `globalPosition`; selects it only after a real movement.
-    Q_INVOKABLE void rowHover(const QString& rowID, QPointF globalPosition);
+    // The pointer entered a row: selects it only when the pointer, read from the desktop now,
+    // moved since the last selection by hover (or the show). A row that comes under a resting
+    // pointer (a reload, scrolling, keys) is not selected.
+    Q_INVOKABLE void rowHover(const QString& rowID);
     // Plain text a row drag carries: all marked ids (one per line) when the row is among two
     // or more marked rows, else its own id.
     Q_INVOKABLE QString rowDragPayload(const QString& rowID) const;

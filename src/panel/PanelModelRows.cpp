@@ -210,7 +210,8 @@ void PanelModel::extendSelectionByClick(const QString& rowID) {
     setSelectedID(rowID);
 }
 
-void PanelModel::rowHover(const QString& rowID, QPointF globalPosition) {
+void PanelModel::rowHover(const QString& rowID) {
+    const QPointF globalPosition = m_neighbours.mouseLocation();
     if (std::abs(globalPosition.x() - m_lastMouseLocation.x()) <= kHoverThreshold &&
         std::abs(globalPosition.y() - m_lastMouseLocation.y()) <= kHoverThreshold) {
         return;

@@ -84,10 +84,15 @@ void HotKeys::onKeyUp(const QString& name, Handler handler) {
     addHandler(name, Event::keyUp, std::move(handler));
 }
 
+void HotKeys::onEscapeWhileHeld(const QString& name, Handler handler) {
+    addHandler(name, Event::escape, std::move(handler));
+}
+
 void HotKeys::removeHandlers(const QString& name) {
     Entry& e = entry(name);
     e.keyDownHandlers.clear();
     e.keyUpHandlers.clear();
+    e.escapeHandlers.clear();
     releaseGrab(e);
     e.problem.reset();
 }
@@ -164,8 +169,9 @@ void HotKeys::deliver(const KeyCombination& combination, Event event) {
             continue;
         }
         // A copy: a handler may change the handlers of its name.
-        const QList<Handler> handlers =
-            event == Event::keyDown ? e.keyDownHandlers : e.keyUpHandlers;
+        const QList<Handler> handlers = event == Event::keyDown ? e.keyDownHandlers
+                                        : event == Event::keyUp ? e.keyUpHandlers
+                                                                : e.escapeHandlers;
         for (const Handler& handler : handlers) {
             handler();
         }
@@ -221,7 +227,10 @@ void HotKeys::storeShortcut(const QString& name,
 
 void HotKeys::addHandler(const QString& name, Event event, Handler handler) {
     Entry& e = entry(name);
-    (event == Event::keyDown ? e.keyDownHandlers : e.keyUpHandlers).append(std::move(handler));
+    (event == Event::keyDown ? e.keyDownHandlers
+     : event == Event::keyUp ? e.keyUpHandlers
+                             : e.escapeHandlers)
+        .append(std::move(handler));
     updateGrab(name);
 }
 
@@ -249,6 +258,21 @@ void HotKeys::updateGrab(const QString& name) {
     case GrabResult::noDisplay:
         e.problem = Error::Case::noDisplay;
         break;
+    }
+}
+
+void HotKeys::renewGrabs() {
+    std::map<QString, std::pair<bool, std::optional<Error::Case>>> before;
+    for (auto& [name, e] : m_entries) {
+        before[name] = {e.grabbed, e.problem};
+        releaseGrab(e);
+    }
+    for (const auto& [name, state] : before) {
+        updateGrab(name);
+        const Entry& e = entry(name);
+        if (e.grabbed != state.first || e.problem != state.second) {
+            emit shortcutChanged(name);
+        }
     }
 }
 

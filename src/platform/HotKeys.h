@@ -43,7 +43,9 @@ class HotKeys : public QObject {
     Q_OBJECT
 
 public:
-    enum class Event { keyDown, keyUp };
+    // `escape`: Escape pressed while the shortcut is held down. The shortcut's grab takes every
+    // key until the shortcut is let go, so no window sees that Escape.
+    enum class Event { keyDown, keyUp, escape };
     using Handler = std::function<void()>;
     // The Control, Alt, Shift and Meta (Super) keys held now; lock states are left out.
     using ModifierHandler = std::function<void(Qt::KeyboardModifiers)>;
@@ -90,6 +92,8 @@ public:
     // Adds a handler; the first handler of a name with a shortcut grabs it.
     void onKeyDown(const QString& name, Handler handler);
     void onKeyUp(const QString& name, Handler handler);
+    // Adds a handler of Escape while the shortcut of `name` is held; grabs nothing by itself.
+    void onEscapeWhileHeld(const QString& name, Handler handler);
     // Drops every handler of `name` and releases its grab.
     void removeHandlers(const QString& name);
 
@@ -134,11 +138,18 @@ protected:
     // object still exists.
     void releaseAllGrabs();
 
+    // Implementations call it when the keyboard's layout or key map changed: every shortcut is
+    // given back and grabbed anew, since its key may sit elsewhere now. A name whose key the new
+    // layout lacks becomes inactive with its problem, one that lacked it may become active;
+    // shortcutChanged() is emitted for each name whose state changed.
+    void renewGrabs();
+
 private:
     struct Entry {
         std::optional<KeyCombination> shortcut;
         QList<Handler> keyDownHandlers;
         QList<Handler> keyUpHandlers;
+        QList<Handler> escapeHandlers;
         bool grabbed = false;
         std::optional<Error::Case> problem;
     };

@@ -4,6 +4,7 @@
 #include "SpeechRecognitionSection.h"
 #include "VoicePresetsSection.h"
 
+#include <LocalizedCount.h>
 #include <AIError.h>
 #include <AIService.h>
 #include <APIKeyStoreError.h>
@@ -373,7 +374,8 @@ void AISettingsController::fetchModels(const QString& typedKey) {
                 m_settings.setValue(QString(CloudServices::kSelectedModelKey), m_cloudModel);
             }
             m_connectStatus =
-                text(QStringLiteral("✓ Verbunden – %1 Modelle verfügbar"))
+                localizedCount(QStringLiteral("✓ Verbunden – %1 Modelle verfügbar"),
+                               m_availableModels.size(), m_language)
                     .arg((m_language == AppLanguage::english ? QLocale(QLocale::English)
                                                              : QLocale(QLocale::German))
                              .toString(m_availableModels.size()));

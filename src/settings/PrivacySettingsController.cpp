@@ -1,5 +1,6 @@
 #include "PrivacySettingsController.h"
 
+#include <LocalizedCount.h>
 #include <AppEnvironment.h>
 #include <BoardStore.h>
 #include <ClipStore.h>
@@ -64,6 +65,10 @@ void PrivacySettingsController::setAfterNextFrame(
 
 QString PrivacySettingsController::text(const QString& key) const {
     return localized(key, m_language);
+}
+
+QString PrivacySettingsController::counted(const QString& key, qint64 count) const {
+    return localizedCount(key, count, m_language).arg(number(count));
 }
 
 QString PrivacySettingsController::number(qint64 value) const {
@@ -256,15 +261,16 @@ QVariantList PrivacySettingsController::overviewRows() const {
                     text(QStringLiteral("Updates, Modell-Downloads und Cloud-KI nur auf deinen Klick"))),
         // No colour of its own: the view draws it in the secondary text colour.
         overviewRow(QStringLiteral("tray.full"), QColor(),
-                    text(QStringLiteral("%1 Items im Verlauf · %2 in Boards"))
+                    localizedCount(QStringLiteral("%1 Items im Verlauf · %2 in Boards"),
+                                   m_historyCount, m_language)
                         .arg(number(m_historyCount), number(m_boardItemCount)),
                     historySubtitle),
         overviewRow(QStringLiteral("hand.raised.fill"), kOrange,
-                    text(QStringLiteral("%1 Kopien nie gespeichert")).arg(number(sensitive + excluded)),
+                    counted(QStringLiteral("%1 Kopien nie gespeichert"), sensitive + excluded),
                     text(QStringLiteral("%1× als vertraulich markiert · %2× aus ausgeschlossenen Apps"))
                         .arg(number(sensitive), number(excluded))),
         overviewRow(timerSymbol, kOrange,
-                    text(QStringLiteral("%1 Secrets mit Auto-Verfall")).arg(number(expiring)),
+                    counted(QStringLiteral("%1 Secrets mit Auto-Verfall"), expiring),
                     text(QStringLiteral("Erkannte 2FA-Codes, Passwörter und API-Keys – löschen sich nach 60 Sekunden"))),
     };
 }
@@ -363,7 +369,7 @@ void PrivacySettingsController::removeDuplicateClips() {
             if (failure) {
                 m_cleanupResult = text(QStringLiteral("Bereinigung fehlgeschlagen: %1")).arg(*failure);
             } else if (removed > 0) {
-                m_cleanupResult = text(QStringLiteral("%1 Duplikate entfernt.")).arg(number(removed));
+                m_cleanupResult = counted(QStringLiteral("%1 Duplikate entfernt."), removed);
             } else {
                 m_cleanupResult = text(QStringLiteral("Keine Duplikate gefunden."));
             }

@@ -189,6 +189,8 @@ private:
 
     QString text(const QString& key) const;
     QString number(qint64 value) const;
+    // `key`'s singular or plural form for `count`, filled with it.
+    QString counted(const QString& key, qint64 count) const;
     QString byteCount(qint64 bytes) const;
     void saveSettings(bool retentionChosen);
     void readSettings();

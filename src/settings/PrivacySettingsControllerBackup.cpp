@@ -45,13 +45,15 @@ void PrivacySettingsController::runExport(const QString& passphrase, const QStri
             const qint64 boardCount = made.payload.boards.size();
             const qint64 leftOut = made.clipsLeftOut + made.imagesLeftOut;
             return [this, clips, boardCount, leftOut] {
-                QString status = text(QStringLiteral("Exportiert: %1 Verlaufs-Items, %2 Board(s)."))
-                                     .arg(number(clips), number(boardCount));
+                QString status = text(QStringLiteral("Exportiert: %1, %2."))
+                                     .arg(counted(QStringLiteral("%1 Verlaufs-Items"), clips),
+                                          counted(QStringLiteral("%1 Boards"), boardCount));
                 if (leftOut > 0) {
                     // A damaged row or image is never dropped without a word.
                     status += QLatin1Char(' ') +
-                              text(QStringLiteral("%1 beschädigte Inhalte konnten nicht gesichert werden."))
-                                  .arg(number(leftOut));
+                              counted(QStringLiteral("%1 beschädigte Inhalte konnten nicht "
+                                                     "gesichert werden."),
+                                      leftOut);
                 }
                 m_backupStatus = status;
             };
@@ -95,8 +97,9 @@ void PrivacySettingsController::runImport(const QString& path, const QString& pa
             const qint64 boardCount = payload.boards.size();
             return [this, clips, boardCount] {
                 m_environment.bumpRefreshToken();
-                m_backupStatus = text(QStringLiteral("Importiert: %1 Verlaufs-Items, %2 Board(s)."))
-                                     .arg(number(clips), number(boardCount));
+                m_backupStatus = text(QStringLiteral("Importiert: %1, %2."))
+                                     .arg(counted(QStringLiteral("%1 Verlaufs-Items"), clips),
+                                          counted(QStringLiteral("%1 Boards"), boardCount));
                 loadFigures();
             };
         } catch (const std::exception& error) {

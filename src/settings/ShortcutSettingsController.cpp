@@ -39,7 +39,7 @@ const QList<ShortcutSettingsController::LegendEntry>& ShortcutSettingsController
         {QStringLiteral("⌘1–9"), QStringLiteral("Schnell einfügen")},
         {QStringLiteral("⌘K"), QStringLiteral("Aktionen-Palette")},
         {QStringLiteral("⌘B"), QStringLiteral("In Board speichern/verschieben")},
-        {QStringLiteral("␣ / ⌥␣ / ⌥↩"),
+        {QStringLiteral("␣ / ⌘␣ / ⌥↩"),
          QStringLiteral("Quick Look / Stapel wählen / Stapel starten")},
         {QStringLiteral("⇧↑↓"), QStringLiteral("Mehrfachauswahl")},
         {QStringLiteral("⇥ / ⌃1–9"), QStringLiteral("Board wechseln")},

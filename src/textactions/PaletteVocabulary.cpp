@@ -1,5 +1,6 @@
 #include "PaletteVocabulary.h"
 
+#include <LocalizedCount.h>
 #include <KeyNames.h>
 
 #include <array>
@@ -149,7 +150,7 @@ QString PaletteVocabulary::text(const QString& key, const QString& argument,
 QString PaletteVocabulary::text(const QString& key, qint64 number,
                                 std::optional<AppLanguage> language) {
     // Plain digits in both languages: no grouping, as a count in running text.
-    return text(key, QString::number(number), language);
+    return filled(localizedCount(key, number, language), QString::number(number), language);
 }
 
 QString PaletteVocabulary::title(QStringView id, std::optional<AppLanguage> language) {

@@ -432,6 +432,56 @@ TEST_F(AppWindowsTest, LeftClickOnTheTrayIconOpensTheMenuMiddleClickDoesNothing)
     }
 }
 
+// The capture modes carry their symbols into the tray menu; entries without one show none.
+TEST_F(AppWindowsTest, TrayMenuEntriesShowTheirSymbols) {
+    build();
+    FakeHotKeys hotKeys(&settingsBackend);
+    TrayController tray(*env, windowSystem, &hotKeys, {});
+    const struct {
+        const char* text;
+        bool symbol;
+    } cases[] = {{"Ein", true}, {"Vergesslich", true}, {"Aus", true}, {"Tavrin beenden", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QAction* found = nullptr;
+        for (QAction* action : tray.menu().actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == QString::fromUtf8(c.text)) {
+                found = action;
+            }
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(!found->icon().isNull(), c.symbol);
+        if (c.symbol) {
+            const QImage drawn = found->icon().pixmap(16, 16).toImage();
+            bool inked = false;
+            for (int y = 0; y < drawn.height() && !inked; ++y)
+                for (int x = 0; x < drawn.width() && !inked; ++x) inked = qAlpha(drawn.pixel(x, y)) > 0;
+            EXPECT_TRUE(inked) << "the symbol is drawn";
+        }
+    }
+}
+
+// A message without a tray is a box beside the program's windows: the panel, opened by its hot
+// key while the box is still up, takes keys and clicks as always.
+TEST_F(AppWindowsTest, WithoutATrayAMessageBoxLeavesTheOtherWindowsUsable) {
+    build();
+    TrayController tray(*env, windowSystem, nullptr, {});
+    tray.show();
+    ASSERT_FALSE(tray.usesTray());
+    QSignalSpy shown(&tray, &TrayController::messageShown);
+    settingsBackend.setValue(QString(UpdateChecker::kFeedURLKey),
+                             QStringLiteral("http://example.org/feed.json"));
+    tray.checkForUpdates();  // refused at once: no HTTPS, so no request leaves the machine
+    ASSERT_EQ(shown.size(), 1);
+    QWidget* box = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QMessageBox") && widget->isVisible()) box = widget;
+    }
+    ASSERT_NE(box, nullptr) << "the message is shown";
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+    box->close();
+}
+
 TEST_F(AppWindowsTest, WithoutATrayTheMenuLivesInASmallWindow) {
     build();
     FakeHotKeys hotKeys(&settingsBackend);

@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <QtFileDialogs.h>
+#include <QtOwnTranslations.h>
 #include <QtPassphrasePrompt.h>
 
 #include <memory>
@@ -133,6 +135,38 @@ TEST(DesktopDialogsTest, theFileChoosersGiveAnAbsolutePathOrNone) {
         dialog->reject();
         ASSERT_TRUE(QTest::qWaitFor([&] { return answer.calls == 1; }));
         EXPECT_EQ(answer.value, std::nullopt);
+    }
+}
+
+// The parts of a file chooser that Qt words itself (tool tips, buttons it names) follow the
+// interface language, in both directions of a switch.
+TEST(DesktopDialogsTest, QtsOwnWordsInTheFileChooserFollowTheInterfaceLanguage) {
+    struct Case {
+        AppLanguage language;
+        const char* back;
+        const char* detailView;
+    };
+    const QList<Case> cases = {
+        {AppLanguage::german, "Zurück", "Details"},
+        {AppLanguage::english, "Back", "Detail View"},
+        {AppLanguage::german, "Zurück", "Details"},
+    };
+    QtOwnTranslations qtTexts;
+    QtFileDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.back);
+        ASSERT_TRUE(qtTexts.follow(c.language)) << QtOwnTranslations::defaultFolder().toStdString();
+        Answer answer;
+        dialogs.chooseOpenFile(answer.reply());
+        auto* dialog = openDialog<QFileDialog>();
+        ASSERT_NE(dialog, nullptr);
+        auto* back = dialog->findChild<QToolButton*>(QStringLiteral("backButton"));
+        auto* detail = dialog->findChild<QToolButton*>(QStringLiteral("detailModeButton"));
+        ASSERT_TRUE(back != nullptr && detail != nullptr);
+        EXPECT_EQ(back->toolTip(), QString::fromUtf8(c.back));
+        EXPECT_EQ(detail->toolTip(), QString::fromUtf8(c.detailView));
+        dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.calls == 1; }));
     }
 }
 

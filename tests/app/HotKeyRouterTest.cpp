@@ -98,6 +98,25 @@ TEST_F(HotKeyRouterTest, eachNameRunsItsBodyLaterOnTheMainQueue) {
     }
 }
 
+// The voice key's grab keeps Escape from every window while the key is held: Escape then
+// cancels the session through the key, and the release that follows finds no recording.
+TEST_F(HotKeyRouterTest, escapeWhileAVoiceKeyIsHeldCancelsItsSession) {
+    for (const QString& name : {HotKeyNames::voicePaste, HotKeyNames::voiceDictation}) {
+        log.calls.clear();
+        ASSERT_TRUE(hotKeys.press(name));
+        ASSERT_TRUE(hotKeys.pressEscapeWhileHeld(name));
+        ASSERT_TRUE(hotKeys.release(name));
+        taskRunner.runAll();
+        EXPECT_EQ(log.calls.mid(1), QStringList({"cancelVoiceSession", "finishRecording"}))
+            << name.toStdString();
+    }
+    // The other keys leave Escape alone.
+    log.calls.clear();
+    hotKeys.pressEscapeWhileHeld(HotKeyNames::togglePanel);
+    taskRunner.runAll();
+    EXPECT_TRUE(log.calls.isEmpty());
+}
+
 TEST_F(HotKeyRouterTest, togglePanelAlternates) {
     for (int i = 0; i < 3; ++i) {
         hotKeys.press(HotKeyNames::togglePanel);

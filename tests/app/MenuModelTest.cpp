@@ -114,7 +114,7 @@ TEST(MenuModelTest, RowsFollowTheState) {
     stack.voicePasteShortcut = QStringLiteral("Alt+Umschalt+V");
     cases.push_back(
         {"paste stack and voice shortcut", stack,
-         QStringList{QStringLiteral("(Stapel: 3 Item(s) übrig – Strg+V fügt das nächste ein)"),
+         QStringList{QStringLiteral("(Stapel: 3 Items übrig – Strg+V fügt das nächste ein)"),
                      QStringLiteral("Stapel abbrechen"), QStringLiteral("---"),
                      QStringLiteral("Verlauf öffnen"),
                      QStringLiteral("(Voice Paste: Alt+Umschalt+V halten und sprechen)")} +
@@ -221,7 +221,7 @@ TEST(MenuModelTest, EnglishMenuUsesTheTranslations) {
     state.stackActive = true;
     state.stackRemaining = 2;
     const std::vector<MenuRow> stackRows = MenuModel::build(state);
-    EXPECT_EQ(stackRows[0].text, QStringLiteral("Stack: 2 item(s) left – Ctrl+V pastes the next one"));
+    EXPECT_EQ(stackRows[0].text, QStringLiteral("Stack: 2 items left – Ctrl+V pastes the next one"));
     for (const MenuRow& row : stackRows) {
         if (row.command == MenuCommand::openLibrary) {
             EXPECT_EQ(row.shortcut, QStringLiteral("Ctrl+Shift+B"));

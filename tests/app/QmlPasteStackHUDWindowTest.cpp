@@ -13,6 +13,7 @@
 #include <ManualScheduler.h>
 
 #include <QmlWarnings.h>
+#include <IconTable.h>
 #include <QtApplicationEnvironment.h>
 #include <QuickTestSupport.h>
 
@@ -100,6 +101,12 @@ TEST_F(QmlPasteStackHUDWindowTest, LoadsAndShowsTheStackWithoutTakingTheFocus) {
     EXPECT_EQ(textOf(window, "counter"), QStringLiteral("Strg+V fügt ein · 1 von 3"));
     EXPECT_EQ(child(window, "dots")->property("count").toInt(), 3);
     EXPECT_FALSE(child(window, "backButton")->property("enabled").toBool());
+    // The stack's symbol is the program's own icon, drawn whatever fonts the desktop has.
+    QObject* symbol = child(window, "stackSymbol");
+    EXPECT_TRUE(symbol->property("source").toUrl().toString().contains(
+        IconTable::fileFor(QStringLiteral("square.stack.3d.up.fill"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return symbol->property("status").toInt() == 1; }))
+        << "the icon is drawn (Image.Ready)";
     EXPECT_FALSE(window->grabWindow().isNull());
 
     hud.hide();

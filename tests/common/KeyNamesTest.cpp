@@ -121,7 +121,7 @@ QList<Entry> translationEntries() {
         if (xml.name() == QLatin1String("source")) {
             entry.source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
-            entry.translation = xml.readElementText();
+            entry.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);  // singular and plural forms run together
             entries.append(entry);
         }
     }

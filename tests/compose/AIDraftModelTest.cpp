@@ -474,6 +474,10 @@ TEST_F(AIDraftModelTest, AMaskedRefinementGoesOutAtOnceOnlyWithNothingNewToRevie
     EXPECT_EQ(&model->reviewModel()->session(), session.get());
     EXPECT_EQ(model->reviewModel()->maskedPrompt(),
               QStringLiteral("Gruss an [NAME_2]\n\n---\nHallo [NAME_1], danke."));
+    // The draft under the review is the one being replaced: it cannot be pasted meanwhile.
+    EXPECT_FALSE(model->canPaste());
+    model->pasteDraft();
+    EXPECT_TRUE(pasted.isEmpty());
     model->reviewModel()->send();
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_TRUE(runs[2].reviewed);

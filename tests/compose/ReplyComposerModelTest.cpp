@@ -343,11 +343,12 @@ TEST_F(ReplyComposerModelTest, TheDraftCardStreamsTheReplyAndRepairsItsGreetingA
 TEST_F(ReplyComposerModelTest, TheInstructionNamesTheDictationKeysInTheInterfaceLanguage) {
     EXPECT_EQ(ReplyComposerModel::instructionPlaceholder(),
               QStringLiteral("Anweisung … (@ erwähnt Snippets, Diktat via Umschalt+Super)"));
-    EXPECT_EQ(ReplyComposerModel::mentionFooter(2), QStringLiteral("2 Snippet(s) werden mitgegeben"));
+    EXPECT_EQ(ReplyComposerModel::mentionFooter(2), QStringLiteral("2 Snippets werden mitgegeben"));
+    EXPECT_EQ(ReplyComposerModel::mentionFooter(1), QStringLiteral("1 Snippet wird mitgegeben"));
     AppLanguages::setSettingReader([] { return QStringLiteral("en"); });
     EXPECT_EQ(ReplyComposerModel::instructionPlaceholder(),
               QStringLiteral("Instruction … (@ mentions snippets, dictation via Shift+Super)"));
-    EXPECT_EQ(ReplyComposerModel::mentionFooter(1), QStringLiteral("1 snippet(s) included"));
+    EXPECT_EQ(ReplyComposerModel::mentionFooter(1), QStringLiteral("1 snippet included"));
     AppLanguages::setSettingReader({});
 }
 

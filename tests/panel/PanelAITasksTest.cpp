@@ -284,6 +284,38 @@ TEST_F(PanelAITaskCardTest, SavedInstructionsLeaveMaskedAndComeBackInTheAnswer) 
     EXPECT_EQ(draft->text(), QStringLiteral("Gruss\nMax Mustermann"));
 }
 
+// Return in the refinement field sends the refinement, as the arrow does: with cloud protection
+// and a new name in it, that is the review; the draft under it is neither pasted nor closed.
+TEST_F(PanelAITaskCardTest, ReturnInTheRefinementFieldSendsTheRefinementThroughTheReview) {
+    LoopbackHttpServer server(answer({QStringLiteral("Erster Satz.")}));
+    ASSERT_TRUE(server.isListening());
+    useCloud(server);
+    build();
+    controller->showPanel();
+    model().openSummaryTask(QStringLiteral("Ein Text ohne Namen."));
+    AIDraftModel* draft = draftCard();
+    ASSERT_NE(draft, nullptr);
+    if (draft->isReviewing()) draft->reviewModel()->send();
+    ASSERT_TRUE(pumpUntil([&] { return !draft->isStreaming() && !draft->text().isEmpty(); }));
+    QQuickItem* card = controller->overlayCard();
+    auto* field = card->findChild<QQuickItem*>(QStringLiteral("refinementField"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible());
+    field->forceActiveFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasActiveFocus(); }));
+    for (const QChar c : QStringLiteral("Gruss an Peter Muster")) QTest::keyClick(card->window(), c.toLatin1());
+    ASSERT_EQ(draft->refinement(), QStringLiteral("Gruss an Peter Muster"));
+    QTest::keyClick(card->window(), Qt::Key_Return);
+    pumpUntil([] { return false; }, 200);
+    scheduler.runAll();
+    EXPECT_TRUE(draft->isReviewing()) << "the refinement waits in the review";
+    EXPECT_EQ(syntheticInput.pasteKeystrokeCount(), 0) << "the old draft was pasted";
+    EXPECT_TRUE(model().hasOverlay());
+    EXPECT_EQ(server.requestCount(), 1) << "nothing more leaves before the review";
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
+
 TEST_F(PanelAITaskCardTest, TheCardLoadsWithoutWarningsInEveryLook) {
     LoopbackHttpServer server(answer({QStringLiteral("Erster Satz."), QStringLiteral(" Zweiter.")}));
     build();

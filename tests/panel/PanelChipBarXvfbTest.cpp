@@ -106,6 +106,48 @@ TEST_F(PanelChipBarXvfbTest, DraggingChipCOntoAWithTheRealPointerStoresCABD) {
         EXPECT_FALSE(line.contains(QLatin1String("qrc:/tavrin/panel"))) << line.toStdString();
 }
 
+// More chips than the panel is wide: turns of an ordinary (vertical) mouse wheel over the bar,
+// sent through the X server, bring the last chip into view and back again.
+TEST_F(PanelChipBarXvfbTest, AVerticalWheelScrollsTheChipsSideways) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    QmlWarnings warnings;
+    for (int i = 0; i < 14; ++i) makeBoard(QStringLiteral("Board Nummer %1").arg(i + 1));
+    storeText("Notiz");
+
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    ASSERT_NE(controller.window(), nullptr);
+    controller.showPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    QTest::qWait(300);
+    auto* bar = controller.rootItem()->property("chipBar").value<QQuickItem*>();
+    auto* strip = bar->property("strip").value<QQuickItem*>();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_GT(strip->property("contentWidth").toReal(), strip->width()) << "chips past the edge";
+    const QPoint over = strip->mapToGlobal(QPointF(strip->width() / 2, strip->height() / 2)).toPoint();
+    const auto turn = [&](const char* button, int clicks) {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"),
+                      {"mousemove", QString::number(over.x()), QString::number(over.y()), "sleep",
+                       "0.1", "click", "--repeat", QString::number(clicks), "--delay", "30",
+                       button});
+        ASSERT_TRUE(xdotool.waitForStarted(3000));
+        ASSERT_TRUE(waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+        EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    };
+    const qreal end = strip->property("contentWidth").toReal() - strip->width();
+    turn("5", 60);  // down
+    EXPECT_TRUE(waitUntil([&] { return strip->property("contentX").toReal() >= end - 0.5; }))
+        << "at " << strip->property("contentX").toReal() << " of " << end;
+    turn("4", 60);  // up
+    EXPECT_TRUE(waitUntil([&] { return strip->property("contentX").toReal() <= 0.5; }))
+        << "at " << strip->property("contentX").toReal();
+
+    controller.hidePanel();
+    const QStringList lines = warnings.take();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QLatin1String("qrc:/tavrin/panel"))) << line.toStdString();
+}
+
 TEST_F(PanelChipBarXvfbTest, ARowDraggedOntoABoardChipIsFiledThere) {
     ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
     QmlWarnings warnings;

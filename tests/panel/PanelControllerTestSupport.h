@@ -35,6 +35,7 @@ protected:
         desktop.mousePosition = [] { return QPoint(800, 500); };
         desktop.clock = [this] { return now(); };
         desktop.colorScheme = scheme;
+        desktop.keyboardModifiers = [this] { return heldModifiers; };
         controller = std::make_unique<QmlPanelController>(*env, windowSystem, scheduler,
                                                           taskRunner, desktop);
         ASSERT_NE(controller->window(), nullptr);
@@ -43,4 +44,6 @@ protected:
     PanelModel& model() { return controller->model(); }
 
     std::unique_ptr<QmlPanelController> controller;
+    // What the display server answers when asked for the modifier keys held now.
+    Qt::KeyboardModifiers heldModifiers = Qt::NoModifier;
 };

@@ -81,7 +81,7 @@ TEST(PanelFooter, HintTable) {
           "Strg+Z Rückgängig", "Strg+⌫ Löschen"}},
         {"marked-rows bar", false, 2, 0, false,
          {"↩ Zusammen", "Alt+↩ Nacheinander", "Strg+K Aktionen", "Strg+B In Board"}},
-        {"stack bar", false, 0, 1, false, {"Alt+↩ Stapel starten", "Alt+␣ Aus-/Abwählen"}},
+        {"stack bar", false, 0, 1, false, {"Alt+↩ Stapel starten", "Strg+␣ Aus-/Abwählen"}},
         {"default legend, history", false, 0, 0, false,
          {"↩ Einfügen", "Strg+↩ Einfügen + offen", "␣ Ansehen", "Strg+K Aktionen",
           "Strg+B Board", "Strg+Umschalt+Klick Auswahl"}},

@@ -152,7 +152,17 @@ TEST(PanelKeyboard, KeyTable) {
          [](T& t) { EXPECT_FALSE(t.p().keyboard().isAwaitingSpaceRelease()); }},
         {"12 Meta+Space starts a voice session on the selection", nothing, Qt::Key_Space, kCtl,
          true, [](T& t) { EXPECT_TRUE(t.p().keyboard().isAwaitingSpaceRelease()); }},
-        {"13 Space on an empty query opens the quick look", nothing, Qt::Key_Space, kCmd, true,
+        {"10 Ctrl+Space, which window managers leave alone, marks the selected rows too",
+         [](T& t) { t.p().extendSelection(1); }, Qt::Key_Space, kCmd, true,
+         [](T& t) {
+             EXPECT_EQ(t.neighbours.calls,
+                       QStringList({"stack:" + t.h(t.c1), "stack:" + t.h(t.c2)}));
+             EXPECT_TRUE(t.p().multiSelectedIDs().isEmpty());
+         }},
+        {"10 Ctrl+Space marks with text in the field as well",
+         [](T& t) { t.p().setQuery(QStringLiteral("e")); }, Qt::Key_Space, kCmd, true,
+         [](T& t) { EXPECT_EQ(t.neighbours.calls.size(), 1); }},
+        {"13 Space on an empty query opens the quick look", nothing, Qt::Key_Space, kNone, true,
          [](T& t) {
              EXPECT_EQ(t.neighbours.calls, QStringList({"quickLook:" + QString::number(*t.c1.id)}));
          }},
@@ -361,10 +371,13 @@ TEST_F(PanelKeyboardTest, PlainDeleteWatcher) {
         bool repeat;
         bool visible;
         bool consumed;
+        std::optional<bool> deletes;  // as consumed when not given
     };
     const std::vector<Case> cases = {
         {"plain Delete deletes the selection", [] {}, Qt::Key_Backspace, kNone, false, true, true},
-        {"a repeat is ignored", [] {}, Qt::Key_Backspace, kNone, true, true, false},
+        // Taken, so that the field's handler does not delete on it either.
+        {"a repeat is taken and deletes nothing", [] {}, Qt::Key_Backspace, kNone, true, true,
+         true, false},
         {"Ctrl+Delete is left to the field", [] {}, Qt::Key_Delete, kCmd, false, true, false},
         {"hidden panel", [] {}, Qt::Key_Backspace, kNone, false, false, false},
         {"text in the field", [this] { panel->setQuery(QStringLiteral("s")); }, Qt::Key_Backspace,
@@ -391,7 +404,8 @@ TEST_F(PanelKeyboardTest, PlainDeleteWatcher) {
         EXPECT_EQ(panel->handlePlainDeleteKey(c.key, int(c.modifiers), c.repeat, c.visible),
                   c.consumed)
             << c.name;
-        EXPECT_EQ(panel->deletedHistoryClips().size() - batches, c.consumed ? 1 : 0) << c.name;
+        EXPECT_EQ(panel->deletedHistoryClips().size() - batches, c.deletes.value_or(c.consumed) ? 1 : 0)
+            << c.name;
     }
 }
 

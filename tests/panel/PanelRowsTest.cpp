@@ -75,9 +75,11 @@ TEST_F(PanelRowsTest, ShiftClickOnAGoneRowChangesNothing) {
 TEST_F(PanelRowsTest, HoverNeedsMoreThanTwoPoints) {
     fiveRows();
     panel->resetForShow(QPointF(100, 100));
-    panel->rowHover(id(3), QPointF(102, 98));
+    neighbours.mouse = QPointF(102, 98);
+    panel->rowHover(id(3));
     EXPECT_EQ(panel->selectedID(), id(0)) << "exactly 2 points";
-    panel->rowHover(id(3), QPointF(102.5, 100));
+    neighbours.mouse = QPointF(102.5, 100);
+    panel->rowHover(id(3));
     EXPECT_EQ(panel->selectedID(), id(3));
 }
 

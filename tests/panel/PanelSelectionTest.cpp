@@ -362,9 +362,11 @@ TEST_F(PanelSelectionTest, ShowCycleFadesInAndRefocusesTheSearch) {
     EXPECT_TRUE(panel->searchFocused());
 
     // A row moving under the pointer resting where it was at the show is not selected.
-    panel->rowHover(id(3), QPointF(302, 198));
+    neighbours.mouse = QPointF(302, 198);
+    panel->rowHover(id(3));
     EXPECT_EQ(panel->selectedID(), id(0));
-    panel->rowHover(id(3), QPointF(302.5, 200));
+    neighbours.mouse = QPointF(302.5, 200);
+    panel->rowHover(id(3));
     EXPECT_EQ(panel->selectedID(), id(3));
 }
 

@@ -716,6 +716,80 @@ TEST_F(PanelUiViewsTest, ChipMenuDrawsLikeTheRowMenu) {
     expectNoWarnings("chip menu and row menu");
 }
 
+// The longest titles of a row's menu (an expiring clip with two marked rows) are read whole in
+// both languages: the menu is as wide as its widest entry.
+TEST_F(PanelUiViewsTest, RowMenuTitlesAreNeverCut) {
+    ClipItem expiring = textClip(QStringLiteral("4711"), now());
+    expiring.expiresAt = now().addSecs(60);
+    const ClipItem clip = clips().insert(expiring);
+    storeText(QStringLiteral("Zweite Zeile"));
+    makeBoard(QStringLiteral("Angebote"));
+    for (AppLanguage language : kAllAppLanguages) {
+        SCOPED_TRACE(AppLanguages::rawValue(language).toStdString());
+        env->setAppLanguage(language);
+        panel->resetForShow();
+        panel->extendSelection(1);
+        ASSERT_EQ(panel->multiSelectedIDs().size(), 2);
+        QQuickItem* list = loadItemList();
+        ASSERT_NE(list, nullptr);
+        QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, h(clip)));
+        settle();
+        auto* menu = list->property("rowMenu").value<QObject*>();
+        ASSERT_NE(menu, nullptr);
+        int entries = 0;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+            ASSERT_NE(entry, nullptr);
+            auto* text = entry->property("contentItem").value<QQuickItem*>();
+            if (text == nullptr || entry->property("text").toString().isEmpty()) continue;
+            ++entries;
+            EXPECT_FALSE(text->property("truncated").toBool()) << entry->property("text").toString().toStdString();
+        }
+        EXPECT_GE(entries, 10);
+        QMetaObject::invokeMethod(menu, "close");
+        settle();
+    }
+    expectNoWarnings("row menu widths");
+}
+
+// Entries the menus give a symbol (the work-context picker's "Alle Boards" and its groups) draw
+// it before their text.
+TEST_F(PanelUiViewsTest, ChipMenuEntriesDrawTheirSymbols) {
+    const BoardGroup group = boardStore().createGroup(QStringLiteral("Kunden"));
+    makeBoard(QStringLiteral("Angebote"), false, group.id);
+    storeText(QStringLiteral("Notiz"));
+    panel->resetForShow();
+    QVariantMap properties = common();
+    properties.remove(QStringLiteral("formatter"));
+    properties.insert(QStringLiteral("panel"), QVariant::fromValue(panel.get()));
+    QQuickItem* bar = load(QStringLiteral("ChipBar.qml"), properties);
+    ASSERT_NE(bar, nullptr);
+    auto* chipMenu = bar->property("menu").value<QObject*>();
+    ASSERT_NE(chipMenu, nullptr);
+    const QVariantList entries = panel->chipBar()->contextMenuEntries();
+    QMetaObject::invokeMethod(chipMenu, "openWith", Q_ARG(QVariant, entries));
+    settle();
+    int withSymbol = 0;
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString symbol = entries[i].toMap().value(QStringLiteral("symbol")).toString();
+        if (symbol.isEmpty()) continue;
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(chipMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        ASSERT_NE(entry, nullptr);
+        auto* drawn = entry->findChild<QQuickItem*>(QStringLiteral("entrySymbol"));
+        ASSERT_NE(drawn, nullptr) << symbol.toStdString();
+        EXPECT_TRUE(drawn->isVisible()) << symbol.toStdString();
+        EXPECT_TRUE(drawn->property("source").toUrl().toString().contains(IconTable::fileFor(symbol)))
+            << symbol.toStdString();
+        ++withSymbol;
+    }
+    EXPECT_GE(withSymbol, 2) << "\"Alle Boards\" and the group";
+    QMetaObject::invokeMethod(chipMenu, "close");
+    settle();
+    expectNoWarnings("context menu symbols");
+}
+
 // A menu (a row's or a chip's) takes the keyboard while it is open; once it closes, by Escape
 // or by a choice, typing goes to the search again instead of nowhere.
 TEST_F(PanelUiViewsTest, TypingReachesTheSearchAfterAMenuCloses) {
@@ -815,6 +889,37 @@ TEST_F(PanelUiViewsTest, FooterShowsOnlyKeyHintsThatFitWhole) {
     controller.hidePanel();
     settle();
     expectNoWarnings("footer hints");
+}
+
+// At the panel's default width the history's whole legend shows, all six hints, in both
+// languages.
+TEST_F(PanelUiViewsTest, FooterShowsTheWholeHistoryLegendAtTheDefaultWidth) {
+    storeText(QStringLiteral("A"));
+    env->accessibilityPollTick();
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    for (AppLanguage language : kAllAppLanguages) {
+        SCOPED_TRACE(AppLanguages::rawValue(language).toStdString());
+        env->setAppLanguage(language);
+        controller.showPanel();
+        settle();
+        ASSERT_EQ(controller.window()->width(), 720);
+        auto* footer = controller.rootItem()->property("footer").value<QQuickItem*>();
+        ASSERT_NE(footer, nullptr);
+        ASSERT_EQ(footer->property("status").toString(), QStringLiteral("defaultLegend"));
+        auto* row = footer->property("hintRow").value<QQuickItem*>();
+        ASSERT_NE(row, nullptr);
+        QStringList shown;
+        for (QQuickItem* hint : row->childItems()) {
+            if (!hint->isVisible() || hint->width() == 0 || hint->property("keys").isNull()) continue;
+            if (hint->opacity() > 0 && hint->x() + hint->width() <= row->width() + 0.5) {
+                shown.append(hint->property("keys").toString());
+            }
+        }
+        EXPECT_EQ(shown.size(), 6) << shown.join(u' ').toStdString();
+        controller.hidePanel();
+        settle();
+    }
+    expectNoWarnings("footer at the default width");
 }
 
 TEST_F(PanelUiViewsTest, FooterAndEmptyStateSymbolsAreInTheIconTable) {

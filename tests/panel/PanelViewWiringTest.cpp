@@ -136,6 +136,84 @@ TEST_F(PanelViewWiringTest, TwoShowsLeaveOneCtrlWatcher) {
     EXPECT_FALSE(model().commandHeld());
 }
 
+// A held Backspace on an empty search deletes the selected row once: its repeats reach neither
+// the window's Delete watcher nor the search field's own handler as new presses.
+TEST_F(PanelViewWiringTest, AHeldBackspaceDeletesOnce) {
+    for (int i = 0; i < 4; ++i) storeText(QStringLiteral("Notiz %1").arg(i));
+    build();
+    controller->showPanel();
+    settle();
+    ASSERT_NE(searchField(), nullptr);
+    ASSERT_TRUE(searchField()->hasActiveFocus());
+    ASSERT_EQ(model().items().size(), 4);
+    const auto press = [&](bool autoRepeat) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QString(),
+                        autoRepeat);
+        QCoreApplication::sendEvent(controller->window(), &event);
+        settle();
+    };
+    press(false);
+    EXPECT_EQ(model().items().size(), 3);
+    for (int i = 0; i < 3; ++i) press(true);
+    EXPECT_EQ(model().items().size(), 3) << "the key's repeats deleted more rows";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(controller->window(), &release);
+    press(false);
+    EXPECT_EQ(model().items().size(), 2) << "a new press deletes again";
+    EXPECT_TRUE(warnings.take().isEmpty());
+}
+
+// Ctrl+Return pastes and keeps the panel open; the target window has the keyboard meanwhile, so
+// a Ctrl let go then sends the panel no release. The panel asks for the held keys after the paste
+// and when it has the keyboard again, and the footer leaves its Ctrl mode.
+TEST_F(PanelViewWiringTest, TheHeldCtrlIsReadAgainAfterAKeepOpenPasteAndOnFocusBack) {
+    storeText(QStringLiteral("eins"));
+    storeText(QStringLiteral("zwei"));
+    syntheticInput.setTrusted(true);
+    build();
+    controller->showPanel();
+    settle();
+    ASSERT_TRUE(controller->window()->isActive());
+    const auto keepOpenPaste = [&](bool letGoBeforeItIsDone) {
+        heldModifiers = Qt::ControlModifier;
+        send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        ASSERT_TRUE(model().commandHeld());
+        const int before = syntheticInput.pasteKeystrokeCount();
+        // The fake paste is done within the key press.
+        if (letGoBeforeItIsDone) heldModifiers = Qt::NoModifier;
+        send(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                scheduler.advance(std::chrono::milliseconds(10));
+                return syntheticInput.pasteKeystrokeCount() > before;
+            },
+            5'000))
+            << "no paste";
+    };
+
+    // Ctrl let go before the paste was done.
+    keepOpenPaste(true);
+    scheduler.advance(std::chrono::milliseconds(QmlPanelController::kKeepOpenRefocusMilliseconds));
+    settle();
+    EXPECT_TRUE(controller->isPanelVisible());
+    EXPECT_FALSE(model().commandHeld()) << "after the paste";
+
+    // Ctrl held through the paste, let go while another window has the keyboard.
+    keepOpenPaste(false);
+    QWindow other;
+    other.resize(100, 100);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActive(); }, 5'000));
+    EXPECT_TRUE(model().commandHeld()) << "Ctrl is still down";
+    heldModifiers = Qt::NoModifier;
+    scheduler.advance(std::chrono::milliseconds(QmlPanelController::kKeepOpenRefocusMilliseconds));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->window()->isActive(); }, 5'000));
+    EXPECT_TRUE(controller->isPanelVisible());
+    EXPECT_FALSE(model().commandHeld()) << "after the panel had the keyboard again";
+    EXPECT_TRUE(warnings.take().isEmpty());
+}
+
 TEST_F(PanelViewWiringTest, TheColourSchemeChoosesTheBackdropTintAndTheColours) {
     FakeColorSchemeSource scheme(ColorScheme::light);
     build(&scheme);

@@ -172,15 +172,19 @@ TEST_F(PanelWindowControllerTest, HideSavesOnlyWhatChangedAndLocksBoards) {
     EXPECT_FALSE(settings().hasStoredValue(PanelPlacement::kSavedOriginKey));
     EXPECT_FALSE(settings().hasStoredValue(PanelPlacement::kSavedSizeKey));
 
+    // A place the user did not choose, as a reparenting window manager can make the window
+    // report for a moment: not kept (only a move the user started is; see
+    // PanelWindowMoveXvfbTest).
     controller->showPanel();
-    controller->window()->setPosition(100, 120);
+    controller->window()->setPosition(0, 0);
     env->setUnlockedBoardIDs({3});
     controller->hidePanel();
-    EXPECT_EQ(settings().stringValue(PanelPlacement::kSavedOriginKey), "{100, 120}");
+    EXPECT_FALSE(settings().hasStoredValue(PanelPlacement::kSavedOriginKey));
     EXPECT_FALSE(settings().hasStoredValue(PanelPlacement::kSavedSizeKey));
     EXPECT_TRUE(env->unlockedBoardIDs().isEmpty());
 
-    // The next show opens where the panel was left.
+    // A kept place is where the next show opens the panel.
+    settings().setValue(PanelPlacement::kSavedOriginKey, QStringLiteral("{100, 120}"));
     controller->showPanel();
     EXPECT_EQ(controller->window()->position(), QPoint(100, 120));
     controller->window()->resize(800, 600);

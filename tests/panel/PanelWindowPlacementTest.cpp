@@ -31,15 +31,20 @@ TEST(PanelWindowPlacementTest, SavedSizeIsUsedOnlyWhenItParsesAndMeetsTheMinimum
     }
 }
 
-TEST(PanelWindowPlacementTest, SavedOriginIsKeptWhileThePanelTouchesSomeScreen) {
+// A saved origin is used while the panel placed there touches some screen's free area, and the
+// panel is pushed wholly into the free area of the screen it overlaps most.
+TEST(PanelWindowPlacementTest, SavedOriginIsKeptInsideTheFreeAreaOfTheScreenItTouches) {
     const QSize size(720, 480);
     struct Case { std::optional<QString> saved; std::optional<QPoint> expected; };
     const Case cases[] = {
         {QStringLiteral("{100, 200}"), QPoint(100, 200)},
         {QStringLiteral("{3000, 100}"), QPoint(3000, 100)},
-        // Almost entirely off screen, but one pixel column still overlaps: kept.
-        {QStringLiteral("{-719, 300}"), QPoint(-719, 300)},
-        // Only over the first screen's bar, outside its free area: not kept.
+        // Almost entirely off screen, one pixel column still overlaps: pushed in.
+        {QStringLiteral("{-719, 300}"), QPoint(0, 300)},
+        // The top-left corner: below the first screen's bar.
+        {QStringLiteral("{0, 0}"), QPoint(0, 30)},
+        // Across the border of the two screens, mostly on the second; past the bottom.
+        {QStringLiteral("{1800, 1200}"), QPoint(1920, 1400 - 480)},
         {QStringLiteral("{100, -475}"), std::nullopt},
         {QStringLiteral("{-5000, -5000}"), std::nullopt},
         {QStringLiteral("{5000, 0}"), std::nullopt},

@@ -100,6 +100,33 @@ TEST_F(PreviewPaneViewsTest, EveryKindLoadsWithoutWarnings) {
     }
 }
 
+// The orange warning of a clip that deletes itself is read whole beside a long application
+// name, at a narrow and at a wide pane: never past the pane's edge nor under the footer's clip.
+TEST_F(PreviewPaneViewsTest, TheAutoDeleteWarningIsNeverCut) {
+    ClipItem expiring = clipOf(ClipItemKind::text, QStringLiteral("4711-0815"));
+    expiring.expiresAt = now().addSecs(60);
+    expiring.sourceAppName = QStringLiteral("Mozilla Thunderbird Nightly");
+    for (const int width : {300, 420}) {
+        SCOPED_TRACE(width);
+        QQuickItem* pane = loadPane(presentationOf(expiring));
+        ASSERT_NE(pane, nullptr);
+        pane->setWidth(width);
+        settle();
+        QQuickItem* footer = findItemNamed(pane, QStringLiteral("previewFooter"));
+        QQuickItem* warning = findItemNamed(pane, QStringLiteral("footerLabel_timer"));
+        ASSERT_TRUE(footer != nullptr && warning != nullptr);
+        ASSERT_TRUE(warning->isVisible());
+        const QRectF inFooter = warning->mapRectToItem(footer, warning->boundingRect());
+        EXPECT_LE(inFooter.right(), footer->width() - 14 + 0.5);
+        EXPECT_LE(inFooter.bottom(), footer->height() + 0.5);
+        const QRectF text = warning->childItems().last()->mapRectToItem(
+            footer, warning->childItems().last()->boundingRect());
+        EXPECT_LE(text.right(), footer->width() + 0.5);
+        EXPECT_FALSE(warning->childItems().last()->property("truncated").toBool());
+        pane->setVisible(false);
+    }
+}
+
 TEST_F(PreviewPaneViewsTest, OnlyAWebLinkGetsTheButton) {
     const std::vector<std::pair<const char*, bool>> links = {
         {"https://www.example.org/a", true},

@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <list>
+
 namespace {
 
 class TemplateFillCardViewTest : public PanelCardViewTest {
@@ -265,6 +267,41 @@ TEST_F(TemplateFillCardViewTest, AMissingNameFieldStaysWhileItIsTypedIn) {
 // The pencil opens the controls with a short ease-out: the block grows through heights between
 // the compact and the expanded one. The animation clock is stepped by hand, so a busy machine
 // cannot skip the middle.
+// With local AI on and a detected recipient, the header holds the hint, the AI button and the
+// pencil: at the block's narrowest width the pencil stays whole inside it, in both languages,
+// and a click on it opens the controls.
+TEST_F(TemplateFillCardViewTest, ThePencilStaysReachableBesideTheAIButton) {
+    // Both blocks live to the end of the test: the views read them until then.
+    std::list<RecipientValues> allValues;
+    std::list<RecipientFieldsView> allFields;
+    for (AppLanguage language : kAllAppLanguages) {
+        SCOPED_TRACE(AppLanguages::rawValue(language).toStdString());
+        env->setAppLanguage(language);
+        RecipientValues& values = allValues.emplace_back();
+        values.setGender(SalutationGender::female);
+        values.setLastName(QStringLiteral("Schmidt"));
+        RecipientFieldsView& fields =
+            allFields.emplace_back(env->aiService(), [] { return SalutationForms(); }, values);
+        fields.setTemplateText(QStringLiteral("{{anrede}} {{vorname}}"));
+        fields.setDetectedFromCopy(true);
+        env->aiService().setProvider(AIProviderKind::local);
+        fields.setAISources({QStringLiteral("Gruß, Anna")});
+        QQuickItem* block = loadBlock(fields);
+        ASSERT_NE(block, nullptr);
+        QQuickItem* pencil = find(block, "expandButton");
+        ASSERT_TRUE(shown(pencil) && shown(find(block, "aiButton")));
+        const QRectF place = pencil->mapRectToItem(block, pencil->boundingRect());
+        EXPECT_LE(place.right(), block->width() - 10 + 0.5) << "cut by the block's edge";
+        EXPECT_GE(place.left(), 0);
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier,
+                          pencil->mapToScene(QPointF(pencil->width() / 2, pencil->height() / 2)).toPoint());
+        settle();
+        EXPECT_TRUE(fields.expanded()) << "the click reached the pencil";
+        block->setVisible(false);
+        expectNoWarnings("pencil beside the AI button");
+    }
+}
+
 TEST_F(TemplateFillCardViewTest, ThePencilOpensTheControlsWithAShortAnimation) {
     class SteppedClock : public QAnimationDriver {
     public:

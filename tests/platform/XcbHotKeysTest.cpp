@@ -70,6 +70,29 @@ TEST_F(XcbHotKeysTest, ctrlAltVReachesItsHandlersOncePerPressWithAndWithoutNumLo
     EXPECT_EQ(calls.join(',').toStdString(), "down,up");
 }
 
+// Users switch layouts daily. A switch can move the key that types the shortcut's letter
+// (Dvorak puts "v" where "." was); the shortcut follows it, and still works after switching
+// back and forth between layouts that leave it in place.
+TEST_F(XcbHotKeysTest, theShortcutFollowsItsKeyThroughLayoutChanges) {
+    XcbHotKeys hotKeys(nullptr);
+    recordTogglePanel(hotKeys);
+    ASSERT_TRUE(hotKeys.isActive(HotKeyNames::togglePanel));
+    const std::vector<QStringList> layouts = {
+        {"de"}, {"us"}, {"us", "-variant", "dvorak"}, {"de"}, {"us"}};
+    for (const QStringList& layout : layouts) {
+        ASSERT_EQ(QProcess::execute("setxkbmap", layout), 0) << layout.join(' ').toStdString();
+        // setxkbmap has ended, so the server has sent the new map's events; they are read here,
+        // before the key below is pressed.
+        QCoreApplication::processEvents();
+        calls.clear();
+        xdotool({"key", "ctrl+alt+v"});
+        ASSERT_TRUE(waitUntil([this] { return calls.size() >= 2; }))
+            << "after setxkbmap " << layout.join(' ').toStdString();
+        EXPECT_EQ(calls.join(',').toStdString(), "down,up") << layout.join(' ').toStdString();
+        EXPECT_TRUE(hotKeys.isActive(HotKeyNames::togglePanel));
+    }
+}
+
 TEST_F(XcbHotKeysTest, aHeldKeyGivesOneKeyDownAndOneKeyUp) {
     XcbHotKeys hotKeys(nullptr);
     recordTogglePanel(hotKeys);
@@ -80,6 +103,26 @@ TEST_F(XcbHotKeysTest, aHeldKeyGivesOneKeyDownAndOneKeyUp) {
              "ctrl"});
     ASSERT_TRUE(waitUntil([this] { return calls.size() >= 2; }));
     QCoreApplication::processEvents();
+    EXPECT_EQ(calls.join(',').toStdString(), "down,up");
+}
+
+// While the shortcut is held its grab takes every key, so an Escape then reaches no window:
+// it is handed to the held shortcut's Escape handlers, between its key-down and key-up.
+TEST_F(XcbHotKeysTest, escapeWhileTheShortcutIsHeldReachesItsEscapeHandlers) {
+    XcbHotKeys hotKeys(nullptr);
+    recordTogglePanel(hotKeys);
+    hotKeys.onEscapeWhileHeld(HotKeyNames::togglePanel, [this] { calls << "escape"; });
+    ASSERT_TRUE(hotKeys.isActive(HotKeyNames::togglePanel));
+
+    xdotool({"keydown", "ctrl+alt+v", "key", "Escape", "keyup", "v", "keyup", "alt", "keyup",
+             "ctrl"});
+    ASSERT_TRUE(waitUntil([this] { return calls.size() >= 3; }));
+    EXPECT_EQ(calls.join(',').toStdString(), "down,escape,up");
+
+    // Escape alone is nobody's here.
+    calls.clear();
+    xdotool({"key", "Escape", "ctrl+alt+v"});
+    ASSERT_TRUE(waitUntil([this] { return calls.size() >= 2; }));
     EXPECT_EQ(calls.join(',').toStdString(), "down,up");
 }
 

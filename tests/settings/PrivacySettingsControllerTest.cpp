@@ -309,6 +309,20 @@ TEST_F(PrivacySettingsControllerTest, theOverviewLinesInBothLanguages) {
           QStringLiteral("1,200× marked confidential · 34× from excluded apps"),
           QStringLiteral("7 secrets with auto-expiry"),
           QStringLiteral("Detected 2FA codes, passwords and API keys – deleted after 60 seconds")}},
+        {AppLanguage::german, 1, 1, 0, 1,
+         {QStringLiteral("1 Item im Verlauf · 0 in Boards"),
+          QStringLiteral("Verlauf: 6 Bytes verschlüsselt gespeichert"),
+          QStringLiteral("1 Kopie nie gespeichert"),
+          QStringLiteral("1× als vertraulich markiert · 0× aus ausgeschlossenen Apps"),
+          QStringLiteral("1 Secret mit Auto-Verfall"),
+          QStringLiteral("Erkannte 2FA-Codes, Passwörter und API-Keys – löschen sich nach 60 Sekunden")}},
+        {AppLanguage::english, 1, 1, 0, 1,
+         {QStringLiteral("1 item in history · 0 in boards"),
+          QStringLiteral("History: 6 bytes stored encrypted"),
+          QStringLiteral("1 copy never stored"),
+          QStringLiteral("1× marked confidential · 0× from excluded apps"),
+          QStringLiteral("1 secret with auto-expiry"),
+          QStringLiteral("Detected 2FA codes, passwords and API keys – deleted after 60 seconds")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.first().toStdString());
@@ -491,7 +505,7 @@ TEST_F(PrivacySettingsControllerTest, exportAndImportWithTheRealBackupService) {
     EXPECT_TRUE(tab->isBusy());
     EXPECT_FALSE(QFile::exists(file)) << "written on the main thread";
     settle();
-    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Exportiert: 2 Verlaufs-Items, 1 Board(s)."));
+    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Exportiert: 2 Verlaufs-Items, 1 Board."));
     ASSERT_TRUE(QFile::exists(file));
 
     // Into an emptied history: the clips come back, the board comes a second time.
@@ -500,23 +514,23 @@ TEST_F(PrivacySettingsControllerTest, exportAndImportWithTheRealBackupService) {
     const qint64 token = env->refreshToken();
     importFrom(file);
     EXPECT_EQ(prompt.titles().value(1), QStringLiteral("Passphrase der Sicherung eingeben"));
-    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Importiert: 2 Verlaufs-Items, 1 Board(s)."));
+    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Importiert: 2 Verlaufs-Items, 1 Board."));
     EXPECT_EQ(env->refreshToken(), token + 1);
     EXPECT_EQ(tab->historyCount(), 2);
     EXPECT_EQ(env->boardStore().boards().size(), 2);
 
     // Again: equal clips merge, the board is made once more, the counts are the file's.
     importFrom(file);
-    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Importiert: 2 Verlaufs-Items, 1 Board(s)."));
+    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Importiert: 2 Verlaufs-Items, 1 Board."));
     EXPECT_EQ(rowCount(), 2);
     EXPECT_EQ(env->boardStore().boards().size(), 3);
 }
 
 TEST_F(PrivacySettingsControllerTest, anEmptyHistoryExportsAValidFile) {
     exportTo(path(QStringLiteral("leer.tavrinbackup")));
-    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Exportiert: 0 Verlaufs-Items, 0 Board(s)."));
+    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Exportiert: 0 Verlaufs-Items, 0 Boards."));
     importFrom(path(QStringLiteral("leer.tavrinbackup")));
-    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Importiert: 0 Verlaufs-Items, 0 Board(s)."));
+    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Importiert: 0 Verlaufs-Items, 0 Boards."));
 }
 
 TEST_F(PrivacySettingsControllerTest, importFailuresNameTheirCause) {
@@ -592,7 +606,7 @@ TEST_F(PrivacySettingsControllerTest, oneWorkRunsAtATimeAndAnotherWaitsItsTurn) 
     EXPECT_EQ(taskRunner.backgroundCount(), 1);
     taskRunner.runBackground();
     taskRunner.runMain();
-    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Exportiert: 0 Verlaufs-Items, 0 Board(s)."));
+    EXPECT_EQ(tab->backupStatus(), QStringLiteral("Exportiert: 0 Verlaufs-Items, 0 Boards."));
     EXPECT_EQ(taskRunner.backgroundCount(), 1) << "the figures follow";
     settle();
     EXPECT_FALSE(tab->isBusy());

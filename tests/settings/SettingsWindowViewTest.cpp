@@ -168,6 +168,29 @@ TEST_F(SettingsWindowViewTest, TabsInOrderFollowALanguageSwitchWhileOpen) {
     EXPECT_EQ(tabTitles(), german);
 }
 
+// The window has one width; at it every tab shows its whole caption, side by side within the
+// window, in both languages.
+TEST_F(SettingsWindowViewTest, EveryTabCaptionIsShownWhole) {
+    open();
+    for (AppLanguage language : kAllAppLanguages) {
+        env->setAppLanguage(language);
+        QTest::qWait(50);
+        qreal right = 0;
+        for (const char* name : {"tab_general", "tab_shortcuts", "tab_placeholders", "tab_actions",
+                                 "tab_ai", "tab_privacy", "tab_about"}) {
+            QQuickItem* tab = item(QString::fromUtf8(name));
+            ASSERT_NE(tab, nullptr);
+            SCOPED_TRACE(tab->property("text").toString().toStdString());
+            EXPECT_LE(tab->property("implicitContentWidth").toReal(),
+                      tab->property("availableWidth").toReal() + 0.5);
+            const qreal left = tab->mapToScene(QPointF(0, 0)).x();
+            EXPECT_GE(left, right - 0.5) << "tabs do not overlap";
+            right = left + tab->width();
+            EXPECT_LE(right, window->width() + 0.5);
+        }
+    }
+}
+
 // Every text shown below `parent` (labels, buttons, fields), in tree order.
 QStringList textsBelow(QQuickItem* parent) {
     QStringList texts;

@@ -69,7 +69,7 @@ TEST_F(ShortcutSettingsControllerTest, TheLegendHasItsEightRowsInBothLanguages) 
         {"Strg+1–9", "Schnell einfügen", "Ctrl+1–9", "Quick Paste"},
         {"Strg+K", "Aktionen-Palette", "Ctrl+K", "Action palette"},
         {"Strg+B", "In Board speichern/verschieben", "Ctrl+B", "Save/move to board"},
-        {"␣ / Alt+␣ / Alt+↩", "Quick Look / Stapel wählen / Stapel starten", "␣ / Alt+␣ / Alt+↩",
+        {"␣ / Strg+␣ / Alt+↩", "Quick Look / Stapel wählen / Stapel starten", "␣ / Ctrl+␣ / Alt+↩",
          "Quick Look / choose stack / start stack"},
         {"Umschalt+↑↓", "Mehrfachauswahl", "Shift+↑↓", "Multiple selection"},
         {"⇥ / Super+1–9", "Board wechseln", "⇥ / Super+1–9", "Switch board"},

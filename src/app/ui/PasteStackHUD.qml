@@ -9,6 +9,9 @@ Window {
     id: root
 
     required property QtObject hud
+    // The symbol table (IconTable): every symbol is drawn from the program's own icons, never
+    // from a font the desktop may lack.
+    required property var icons
     // Whether a compositing manager runs: only then does the clear edge around the rounded
     // card show what lies beneath (an X server without one shows it black). Without one the
     // card fills the window, square and opaque.
@@ -34,6 +37,7 @@ Window {
         id: button
 
         property string help
+        property string symbol
 
         focusPolicy: Qt.NoFocus
         implicitWidth: 24
@@ -45,12 +49,15 @@ Window {
         ToolTip.visible: hovered
         ToolTip.text: help
         ToolTip.delay: 500
-        contentItem: Text {
-            text: button.text
-            font: button.font
-            color: root.secondaryColour
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
+        contentItem: Item {
+            Image {
+                anchors.centerIn: parent
+                width: 11
+                height: 11
+                sourceSize.width: 22
+                sourceSize.height: 22
+                source: root.icons.url(button.symbol, root.secondaryColour)
+            }
         }
         background: Rectangle {
             radius: width / 2
@@ -84,10 +91,13 @@ Window {
             anchors.bottomMargin: 4
             spacing: 10
 
-            Text {
-                text: "\u29c9"
-                font.pixelSize: 15
-                color: root.accentColour
+            Image {
+                objectName: "stackSymbol"
+                Layout.preferredWidth: 15
+                Layout.preferredHeight: 15
+                sourceSize.width: 30
+                sourceSize.height: 30
+                source: root.icons.url("square.stack.3d.up.fill", root.accentColour)
             }
 
             ColumnLayout {
@@ -145,20 +155,20 @@ Window {
 
             HUDButton {
                 objectName: "backButton"
-                text: "\u21b6"
+                symbol: "arrow.uturn.backward"
                 help: root.hud.backHelp
                 enabled: root.hud.canGoBack
                 onClicked: root.hud.back()
             }
             HUDButton {
                 objectName: "skipButton"
-                text: "\u21e5"
+                symbol: "forward.frame.fill"
                 help: root.hud.skipHelp
                 onClicked: root.hud.skip()
             }
             HUDButton {
                 objectName: "cancelButton"
-                text: "\u2715"
+                symbol: "xmark"
                 help: root.hud.cancelHelp
                 onClicked: root.hud.cancel()
             }

@@ -2,6 +2,7 @@
 
 #include <AppEnvironment.h>
 #include <CompositorWatch.h>
+#include <IconImageProvider.h>
 #include <PasteStackController.h>
 
 #include <QGuiApplication>
@@ -15,8 +16,10 @@
 QmlPasteStackHUDWindow::QmlPasteStackHUDWindow(PasteStackController& stack,
                                                CompositorWatch* compositor)
     : m_model(stack), m_engine(std::make_unique<QQmlApplicationEngine>()) {
+    m_engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
     m_engine->setInitialProperties(
         {{QStringLiteral("hud"), QVariant::fromValue(&m_model)},
+         {QStringLiteral("icons"), QVariant::fromValue(&m_icons)},
          {QStringLiteral("compositing"), compositor == nullptr || compositor->isCompositing()}});
     m_engine->load(QUrl(kQmlUrl));
     const QList<QObject*> roots = m_engine->rootObjects();

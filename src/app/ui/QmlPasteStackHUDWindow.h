@@ -1,5 +1,6 @@
 #pragma once
 
+#include <IconTable.h>
 #include <PasteStackHUDModel.h>
 #include <PasteStackHUDWindow.h>
 
@@ -50,6 +51,7 @@ public:
 
 private:
     PasteStackHUDModel m_model;
+    IconTable m_icons;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
 };

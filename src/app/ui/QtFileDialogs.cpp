@@ -46,7 +46,7 @@ void QtFileDialogs::chooseOpenFile(std::function<void(std::optional<QString>)> r
 
 void QtFileDialogs::show(QFileDialog* dialog, std::function<void(std::optional<QString>)> reply) {
     m_open = dialog;
-    // The program loads no translations of Qt's own dialogs: the labels come from its texts.
+    // The labels the program names are its own wording; the rest is Qt's, in Qt's tables.
     dialog->setLabelText(QFileDialog::Reject, localized(QStringLiteral("Abbrechen")));
     dialog->setLabelText(QFileDialog::FileName, localized(QStringLiteral("Dateiname:")));
     dialog->setLabelText(QFileDialog::LookIn, localized(QStringLiteral("Ordner:")));

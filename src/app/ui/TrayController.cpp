@@ -2,6 +2,8 @@
 
 #include <AppEnvironment.h>
 #include <HotKeys.h>
+#include <IconImageProvider.h>
+#include <IconTable.h>
 #include <PasteStackController.h>
 #include <SettingsStore.h>
 #include <TrayIconPainter.h>
@@ -14,6 +16,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPalette>
@@ -55,6 +58,7 @@ TrayController::TrayController(AppEnvironment& environment, WindowSystem& window
     connect(m_bounceTimer, &QTimer::timeout, this, &TrayController::showBounceFrame);
 
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayController::rebuildMenu);
+    QCoreApplication::instance()->installEventFilter(this);
     m_trayIcon->setContextMenu(m_menu.get());
     m_trayIcon->setToolTip(QStringLiteral("Tavrin"));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, &TrayController::iconActivated);
@@ -169,9 +173,10 @@ void TrayController::rebuildMenu() {
                 }
                 // The shortcut is shown after a tab, in the menu's shortcut column, word for word
                 // as the row gives it ("Super+H" would read "Meta+H" as a key sequence). Shown
-                // only: the menu is open too briefly for shortcuts of its own to matter.
+                // only: eventFilter() answers the keys, in the menu and the program's windows.
                 QAction* action = menu.addAction(
                     row.shortcut.isEmpty() ? row.text : row.text + QLatin1Char('\t') + row.shortcut);
+                if (!row.symbol.isEmpty()) action->setIcon(menuSymbol(row.symbol));
                 if (row.checkable) {
                     if (group == nullptr) {
                         group = new QActionGroup(&menu);
@@ -189,6 +194,36 @@ void TrayController::rebuildMenu() {
             }
         };
     fill(*m_menu, rows);
+}
+
+bool TrayController::eventFilter(QObject* watched, QEvent* event) {
+    // Key presses reach a window before its items and widgets; a popup menu is a window too.
+    if (event->type() != QEvent::KeyPress || !watched->isWindowType()) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const MenuCommand command = MenuModel::commandForKey(key->keyCombination());
+    if (command == MenuCommand::none || key->isAutoRepeat()) {
+        return command != MenuCommand::none;
+    }
+    m_menu->close();
+    MenuRow row;
+    row.command = command;
+    m_actions.perform(row, m_state);
+    return true;
+}
+
+QIcon TrayController::menuSymbol(const QString& symbol) {
+    const QColor color = QApplication::palette().color(QPalette::WindowText);
+    const QString id = IconTable::fileFor(IconTable::hasSymbol(symbol) ? symbol
+                                                                      : IconTable::kFallbackSymbol) +
+                       QLatin1Char('/') + color.name(QColor::HexArgb).mid(1);
+    IconImageProvider icons;
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        icon.addPixmap(QPixmap::fromImage(icons.requestImage(id, nullptr, QSize(size, size))));
+    }
+    return icon;
 }
 
 QIcon TrayController::iconFor(TrayIconState::Symbol symbol, qreal lift) const {
@@ -305,5 +340,8 @@ void TrayController::showMessage(const QString& text, bool warning) {
     auto* box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
                                 QStringLiteral("Tavrin"), text);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // A message box is application-modal by default: while it stood unanswered, the panel
+    // opened by its hot key would take no key and no click.
+    box->setWindowModality(Qt::NonModal);
     box->show();
 }

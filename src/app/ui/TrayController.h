@@ -70,6 +70,11 @@ public:
     void rebuildMenu();
     void checkForUpdates();
 
+protected:
+    // The keys the menu shows for its commands, while the menu or any window of the program
+    // has the keyboard.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A tray message (or, without a tray, a message box) was shown with `text`.
     void messageShown(const QString& text);
@@ -80,6 +85,8 @@ private:
     void updateIcon();
     void showBounceFrame();
     QIcon iconFor(TrayIconState::Symbol symbol, qreal lift) const;
+    // A menu entry's symbol from the icon table, in the menu's text colour.
+    static QIcon menuSymbol(const QString& symbol);
     void showMessage(const QString& text, bool warning = false);
     // A balloon is placed beside the icon; until the tray host has embedded it (the icon has no
     // place yet, as right after the start) the balloon would stand in the screen's corner, so it

@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 WindowPanel::WindowPanel(QWindow* parent) : QQuickWindow(parent) {}
 
@@ -16,12 +17,34 @@ void WindowPanel::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+bool WindowPanel::startMove() {
+    m_moving = startSystemMove();
+    m_movedByUser = m_movedByUser || m_moving;
+    return m_moving;
+}
+
+void WindowPanel::focusInEvent(QFocusEvent* event) {
+    QQuickWindow::focusInEvent(event);
+    m_moving = false;
+}
+
 void WindowPanel::focusOutEvent(QFocusEvent* event) {
     QQuickWindow::focusOutEvent(event);
     if (event->reason() == Qt::PopupFocusReason) {
         return;
     }
+    // One loss during a move is the window manager's; a later one is the user's again.
+    if (m_moving) {
+        m_moving = false;
+        return;
+    }
     resignKey();
+}
+
+void WindowPanel::mouseMoveEvent(QMouseEvent* event) {
+    // The window manager hands the pointer back once the move is over.
+    m_moving = false;
+    QQuickWindow::mouseMoveEvent(event);
 }
 
 void WindowPanel::unhandledKeyPress(QKeyEvent* event) {

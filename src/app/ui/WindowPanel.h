@@ -19,14 +19,30 @@ public:
 
     // Escape that reached the window unhandled. Never passed on.
     virtual void cancelOperation() {}
-    // The window lost the keyboard focus to another window (not to one of its own popups).
+    // The window lost the keyboard focus to another window (not to one of its own popups, nor
+    // to a move of the window the user started).
     virtual void resignKey() {}
+
+    // Hands a move of the window to the window manager, as a press on an empty part of the
+    // window asks. The window manager may take the keyboard while the window moves: one loss
+    // of it before the window has the keyboard or the pointer back is not the user leaving.
+    // False when the window manager cannot move it.
+    Q_INVOKABLE bool startMove();
+    // Whether the user moved the window since the last forgetUserMove().
+    bool wasMovedByUser() const { return m_movedByUser; }
+    void forgetUserMove() { m_movedByUser = false; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
     // A key press no item in the window accepted. Escape goes to cancelOperation(); the event
     // stays ignored for any other key.
     virtual void unhandledKeyPress(QKeyEvent* event);
+
+private:
+    bool m_moving = false;
+    bool m_movedByUser = false;
 };

@@ -75,12 +75,22 @@ std::optional<QPoint> savedOrigin(const std::optional<QString>& savedOriginText,
         return std::nullopt;
     }
     const QRect frame(*origin, panelSize);
+    const Screen* best = nullptr;
+    qint64 bestOverlap = 0;
     for (const Screen& screen : screens) {
-        if (screen.available.intersects(frame)) {
-            return origin;
+        const QRect overlap = screen.available.intersected(frame);
+        const qint64 area = overlap.isEmpty() ? 0 : qint64(overlap.width()) * overlap.height();
+        if (area > bestOverlap) {
+            best = &screen;
+            bestOverlap = area;
         }
     }
-    return std::nullopt;
+    if (best == nullptr) {
+        return std::nullopt;
+    }
+    const QRect& area = best->available;
+    return QPoint(std::max(area.left(), std::min(origin->x(), area.right() + 1 - panelSize.width())),
+                  std::max(area.top(), std::min(origin->y(), area.bottom() + 1 - panelSize.height())));
 }
 
 std::optional<QPoint> centredOrigin(QPoint mouse, QSize panelSize, const QList<Screen>& screens,

@@ -47,7 +47,9 @@ std::optional<QSize> parseSize(const QString& text);
 QSize initialSize(const std::optional<QString>& savedSizeText);
 
 // The saved origin when it parses and the panel placed there overlaps the free area of some
-// screen, however little; none otherwise (the caller centres the panel).
+// screen, however little, moved as little as needed to lie wholly inside the free area of the
+// screen it overlaps most (its left and top edges on the area's where it is larger); none
+// otherwise (the caller centres the panel).
 std::optional<QPoint> savedOrigin(const std::optional<QString>& savedOriginText, QSize panelSize,
                                   const QList<Screen>& screens);
 

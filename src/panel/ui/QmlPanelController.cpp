@@ -177,6 +177,9 @@ void QmlPanelController::buildWindow(QSize size) {
     window->onEscape = [this] { handleEscape(); };
     window->shouldCloseOnResign = [this] { return shouldClosePanelOnResign(); };
     window->installEventFilter(this);
+    connect(window.get(), &QWindow::activeChanged, this, [this] {
+        if (m_window && m_window->isActive()) followHeldModifiers();
+    });
     m_window = std::move(window);
 }
 
@@ -253,6 +256,7 @@ void QmlPanelController::showPanel() {
         }
         m_originAtShow = m_window->position();
         m_sizeAtShow = m_window->size();
+        m_window->forgetUserMove();
         m_window->show();
         m_window->requestActivate();
     }
@@ -269,9 +273,15 @@ void QmlPanelController::showPanel() {
 void QmlPanelController::hidePanel() {
     if (m_window && m_env && m_isVisible) {
         SettingsBackend& settings = m_env->settings().defaults();
-        if (m_window->position() != m_originAtShow) {
-            settings.setValue(PanelPlacement::kSavedOriginKey,
-                              PanelPlacement::pointText(m_window->position()));
+        // Only a move of the user's is kept. The position Qt reports may be stale or, under a
+        // reparenting window manager, briefly the window's place inside its frame; the place
+        // on the screen is asked of the display server.
+        if (m_window->wasMovedByUser()) {
+            const QPoint origin = m_window->mapToGlobal(QPoint(0, 0));
+            if (origin != m_originAtShow) {
+                settings.setValue(PanelPlacement::kSavedOriginKey,
+                                  PanelPlacement::pointText(origin));
+            }
         }
         if (m_window->size() != m_sizeAtShow) {
             settings.setValue(PanelPlacement::kSavedSizeKey,
@@ -325,6 +335,7 @@ void QmlPanelController::pasteKeepingOpen(const ClipItem& clip, bool asPlainText
                 if (done) done(outcome);
                 return;
             }
+            followHeldModifiers();
             if (outcome != PasteOutcome::pasted) {
                 m_isPastingWithPanelOpen = false;
             } else {
@@ -340,6 +351,13 @@ void QmlPanelController::pasteKeepingOpen(const ClipItem& clip, bool asPlainText
             }
             if (done) done(outcome);
         });
+}
+
+void QmlPanelController::followHeldModifiers() {
+    const Qt::KeyboardModifiers held = m_desktop.keyboardModifiers
+                                           ? m_desktop.keyboardModifiers()
+                                           : QGuiApplication::queryKeyboardModifiers();
+    m_model->setCommandHeld(held.testFlag(Qt::ControlModifier));
 }
 
 bool QmlPanelController::shouldClosePanelOnResign() const {

@@ -109,6 +109,9 @@ public:
         QPointer<CompositorWatch> compositor;
         // The desktop's colour scheme, and its changes; not owned. None counts as light.
         QPointer<ColorSchemeSource> colorScheme;
+        // The modifier keys held now, asked of the display server (the window's key events miss
+        // a release while another window has the keyboard); QGuiApplication's when not set.
+        std::function<Qt::KeyboardModifiers()> keyboardModifiers;
     };
 
     QmlPanelController(AppEnvironment& environment, WindowSystem& windowSystem,
@@ -142,6 +145,9 @@ public:
     // Whether the panel hides when it loses the keyboard: not while the quick look or an
     // overlay card is open, nor during a keep-open paste.
     bool shouldClosePanelOnResign() const;
+    // Sets the held Ctrl from the modifiers held now: a Ctrl let go while the panel did not have
+    // the keyboard (during a paste that keeps it open) sends the panel no key release.
+    void followHeldModifiers();
     // Escape that reached the panel: closes the open overlay card, else a saved search's rename
     // card, else hides the panel.
     void handleEscape();

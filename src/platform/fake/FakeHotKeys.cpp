@@ -12,6 +12,10 @@ bool FakeHotKeys::release(const QString& name) {
     return deliverFor(name, Event::keyUp);
 }
 
+bool FakeHotKeys::pressEscapeWhileHeld(const QString& name) {
+    return deliverFor(name, Event::escape);
+}
+
 void FakeHotKeys::pressCombination(const KeyCombination& combination) {
     if (m_grabbed.contains(combination)) {
         deliver(combination, Event::keyDown);

@@ -15,6 +15,8 @@ public:
     // while the name is active. False when nothing was delivered.
     bool press(const QString& name);
     bool release(const QString& name);
+    // Escape pressed while the shortcut of `name` is held.
+    bool pressEscapeWhileHeld(const QString& name);
     // Presses and releases the combination as the keyboard would.
     void pressCombination(const KeyCombination& combination);
     void releaseCombination(const KeyCombination& combination);

@@ -93,6 +93,12 @@ bool XcbHotKeys::connect() {
         if (use && use->supported) {
             m_hasXkb = true;
             m_xkbFirstEvent = xkb->first_event;
+            // An XKB client gets no core mapping events: a layout switch comes as these.
+            const auto mapEvents = static_cast<uint16_t>(XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
+                                                         XCB_XKB_EVENT_TYPE_MAP_NOTIFY);
+            xcb_xkb_select_events_details_t details{};
+            xcb_xkb_select_events_aux(connection, XCB_XKB_ID_USE_CORE_KBD, mapEvents, 0,
+                                      mapEvents, 0, 0, &details);
             // Held keys then repeat as presses only, without a release between them.
             std::free(xcb_xkb_per_client_flags_reply(
                 connection,
@@ -147,6 +153,22 @@ void XcbHotKeys::readModifierMapping() {
     if (m_superMask == 0) {
         m_superMask = XCB_MOD_MASK_4;
     }
+}
+
+void XcbHotKeys::keyboardMappingChanged() {
+    // The table caches keys by code; a new one reads the new map on first use.
+    xcb_key_symbols_free(m_keySymbols);
+    m_keySymbols = xcb_key_symbols_alloc(m_connection);
+    readModifierMapping();
+    // A key held across the change still sends its release on its old code: its key-up is
+    // delivered as usual.
+    const quint8 heldKeycode = m_heldKeycode;
+    const KeyCombination heldCombination = m_heldCombination;
+    renewGrabs();
+    m_heldKeycode = heldKeycode;
+    m_heldCombination = heldCombination;
+    xcb_flush(m_connection);
+    scheduleRead();
 }
 
 quint16 XcbHotKeys::xModifiers(Qt::KeyboardModifiers modifiers) const {
@@ -208,7 +230,9 @@ HotKeys::GrabResult XcbHotKeys::grab(const KeyCombination& combination) {
     const quint16 modifiers = xModifiers(combination.modifiers);
 
     std::vector<xcb_void_cookie_t> cookies;
+    std::vector<quint16> masks;
     for (const quint16 variant : lockVariants()) {
+        masks.push_back(static_cast<quint16>(modifiers | variant));
         cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root,
                                                static_cast<quint16>(modifiers | variant), keycode,
                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
@@ -232,7 +256,7 @@ HotKeys::GrabResult XcbHotKeys::grab(const KeyCombination& combination) {
         scheduleRead();
         return result;
     }
-    m_grabs.push_back(Grab{combination, keycode, modifiers});
+    m_grabs.push_back(Grab{combination, keycode, modifiers, std::move(masks)});
     scheduleRead();
     return GrabResult::grabbed;
 }
@@ -242,9 +266,8 @@ void XcbHotKeys::ungrab(const KeyCombination& combination) {
         if (it->combination != combination) {
             continue;
         }
-        for (const quint16 variant : lockVariants()) {
-            xcb_ungrab_key(m_connection, it->keycode, m_root,
-                           static_cast<quint16>(it->modifiers | variant));
+        for (const quint16 mask : it->masks) {
+            xcb_ungrab_key(m_connection, it->keycode, m_root, mask);
         }
         xcb_flush(m_connection);
         if (m_heldKeycode == it->keycode && m_heldCombination == combination) {
@@ -327,6 +350,12 @@ void XcbHotKeys::handleEvent(const void* rawEvent, const void* rawNext) {
         if (press->detail == m_heldKeycode) {
             return;  // auto-repeat
         }
+        // The grab of the held shortcut takes every key until it is let go.
+        if (m_heldKeycode != 0 &&
+            xcb_key_symbols_get_keysym(m_keySymbols, press->detail, 0) == XK_Escape) {
+            deliver(m_heldCombination, Event::escape);
+            return;
+        }
         const quint16 state = press->state & xModifiers(KeyCombination::kModifierMask);
         for (const Grab& grab : m_grabs) {
             if (grab.keycode != press->detail || grab.modifiers != state) {
@@ -359,12 +388,17 @@ void XcbHotKeys::handleEvent(const void* rawEvent, const void* rawNext) {
         m_heldKeycode = 0;
         deliver(released, Event::keyUp);
     } else if (type == XCB_MAPPING_NOTIFY) {
-        xcb_mapping_notify_event_t mapping =
-            *reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
-        xcb_refresh_keyboard_mapping(m_keySymbols, &mapping);
-        readModifierMapping();
+        const auto* mapping = reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
+        if (mapping->request != XCB_MAPPING_POINTER) {
+            keyboardMappingChanged();
+        }
     } else if (m_hasXkb && type == m_xkbFirstEvent) {
         const auto* xkbEvent = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+        if (xkbEvent->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY ||
+            xkbEvent->xkbType == XCB_XKB_MAP_NOTIFY) {
+            keyboardMappingChanged();
+            return;
+        }
         if (xkbEvent->xkbType != XCB_XKB_STATE_NOTIFY || !m_modifierHandler) {
             return;
         }

@@ -19,10 +19,13 @@ struct _XCBKeySymbols;
 // (XKB detectable auto-repeat where the server has it, else the release/press pair with one
 // time stamp), so one press gives exactly one key-down and one key-up. Modifier changes for
 // watchModifiers() come from XKB state events, which every client may select and which take
-// nothing from other programs.
+// nothing from other programs. While a grabbed key is held the server sends this client every
+// key; an Escape among them is delivered as Event::escape of the held shortcut.
 //
 // Keys are found by their meaning in the current keyboard layout (the V key is the key that
-// types "v"). Its own xcb connection is opened at first use and kept until destruction; events
+// types "v"); when the layout or key map changes (XKB new-keyboard and map events, or the core
+// mapping event without XKB), the key table and modifier map are read again and every
+// shortcut is grabbed anew. Its own xcb connection is opened at first use and kept until destruction; events
 // are read on the main event loop (a socket notifier). Needs a QCoreApplication.
 // Main thread only.
 class XcbHotKeys : public HotKeys {
@@ -43,10 +46,15 @@ private:
         KeyCombination combination;
         quint8 keycode = 0;
         quint16 modifiers = 0;  // X modifier mask without lock bits
+        // The masks grabbed (modifiers with each state of the lock keys at grab time): the
+        // lock keys' bits may differ once the key map changed.
+        std::vector<quint16> masks;
     };
 
     bool connect();
     void readModifierMapping();
+    // The key map changed: reads keys and modifiers anew and grabs every shortcut again.
+    void keyboardMappingChanged();
     quint16 xModifiers(Qt::KeyboardModifiers modifiers) const;
     Qt::KeyboardModifiers qtModifiers(quint16 xState) const;
     std::vector<quint16> lockVariants() const;

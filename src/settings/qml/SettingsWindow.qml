@@ -34,18 +34,36 @@ Window {
         id: bar
         objectName: "tabBar"
         width: parent.width
+        spacing: 0
+
+        // The symbol above the title, as a settings toolbar shows them: seven titles side by
+        // side fit the fixed width only so. Each tab takes its title's width and an equal share
+        // of what is left, so a long title ("Privatsphäre") is never cut.
+        readonly property real contentSum: {
+            let sum = 0
+            for (let i = 0; i < tabs.count; ++i) {
+                const tab = tabs.itemAt(i)
+                if (tab) sum += tab.implicitWidth
+            }
+            return sum
+        }
 
         Repeater {
+            id: tabs
             model: root.model.tabs
             delegate: TabButton {
                 required property var modelData
                 objectName: "tab_" + modelData.name
+                width: implicitWidth + Math.max(0, bar.width - bar.contentSum) / tabs.count
+                leftPadding: 4
+                rightPadding: 4
                 text: root.t(modelData.titleKey)
+                font.pixelSize: 12
                 // Drawn in one colour and tinted by the style with the tab's text colour.
                 icon.source: root.icons.url(modelData.symbol, "#000000")
                 icon.width: 16
                 icon.height: 16
-                display: AbstractButton.TextBesideIcon
+                display: AbstractButton.TextUnderIcon
             }
         }
     }

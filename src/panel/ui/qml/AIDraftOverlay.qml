@@ -278,7 +278,10 @@ Rectangle {
                     focus: card.model.refinementFocused
                     onTextEdited: card.model.refinement = text
                     onActiveFocusChanged: card.model.refinementFocused = activeFocus
-                    onAccepted: card.model.submitRefinement()
+                    // Return here sends the refinement, as the arrow does, and goes no further:
+                    // the field passes a Return on, which the card would take for "paste".
+                    Keys.onReturnPressed: (event) => { event.accepted = true; card.model.submitRefinement() }
+                    Keys.onEnterPressed: (event) => { event.accepted = true; card.model.submitRefinement() }
                     Connections {
                         target: card.model
                         function onRefinementFocusedChanged() {

@@ -15,6 +15,7 @@ Item {
     readonly property var chipBar: bar.panel.chipBar
     readonly property alias boardRepeater: boards
     readonly property alias menu: menu
+    readonly property alias strip: strip
 
     implicitHeight: row.implicitHeight + 8
 
@@ -128,6 +129,26 @@ Item {
                     onMenuRequested: menu.openWith(bar.chipBar.collectionMenuEntries(modelData.id))
                 }
             }
+        }
+    }
+
+    // A mouse wheel turns up and down; over the strip that moves the chips sideways, so chips
+    // past the edge are reached without a sideways wheel. Sideways turns (a touchpad, a tilting
+    // wheel) are left to the strip. Takes no button: clicks and drags go to the chips.
+    MouseArea {
+        objectName: "chipWheel"
+        anchors.fill: strip
+        acceptedButtons: Qt.NoButton
+        onWheel: (wheel) => {
+            const steps = wheel.angleDelta.x !== 0 ? 0
+                        : wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y
+                        : wheel.angleDelta.y / 120 * 48
+            if (steps === 0 || strip.contentWidth <= strip.width) {
+                wheel.accepted = false
+                return
+            }
+            strip.contentX = Math.max(0, Math.min(strip.contentWidth - strip.width,
+                                                  strip.contentX - steps))
         }
     }
 

@@ -6,7 +6,6 @@ import QtQuick.Controls
 PanelMenu {
     id: menu
 
-    required property var icons
     property var entries: []
 
     function openWith(list) {

@@ -39,6 +39,9 @@ Item {
     signal renameRequested()
     signal boardRequested()
     signal keepRequested()
+    // The pointer came onto the row. The row's own hover takes the pointer before anything
+    // beneath it, so it tells the list, which decides what that selects.
+    signal pointerEntered()
 
     readonly property bool expires: expiresAt !== null && expiresAt !== undefined
     // The current time; ticks every second only for an expiring row.
@@ -68,7 +71,12 @@ Item {
         onTriggered: row.now = row.formatter.now()
     }
 
-    HoverHandler { id: hover }
+    HoverHandler {
+        id: hover
+        onHoveredChanged: {
+            if (hovered) row.pointerEntered()
+        }
+    }
 
     Rectangle {
         anchors.fill: parent

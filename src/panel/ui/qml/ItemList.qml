@@ -170,7 +170,6 @@ Item {
                 MouseArea {
                     id: rowArea
                     anchors.fill: parent
-                    hoverEnabled: true
                     acceptedButtons: Qt.LeftButton | Qt.RightButton
                     preventStealing: true
                     drag.target: dragProxy
@@ -180,10 +179,6 @@ Item {
                         }
                     }
                     onPressed: entry.dragPayload = list.panel.rowDragPayload(entry.rowId)
-                    onEntered: {
-                        const p = mapToGlobal(mouseX, mouseY)
-                        list.panel.rowHover(entry.rowId, p)
-                    }
                     onClicked: (mouse) => {
                         if (mouse.button === Qt.RightButton) {
                             list.openRowMenu(entry.rowId)
@@ -225,6 +220,7 @@ Item {
                     onRenameRequested: list.panel.renameRow(entry.rowId)
                     onBoardRequested: list.panel.openBoardPickerForRow(entry.rowId)
                     onKeepRequested: list.panel.keepClipRow(entry.rowId)
+                    onPointerEntered: list.panel.rowHover(entry.rowId)
                 }
             }
         }

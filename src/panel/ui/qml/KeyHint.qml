@@ -21,6 +21,7 @@ Row {
             anchors.centerIn: parent
             text: hint.keys
             textFormat: Text.PlainText
+            font.family: Theme.condensedFamily
             font.pixelSize: 10
             font.weight: Font.Medium
             color: Theme.primaryText
@@ -30,6 +31,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: hint.label
         textFormat: Text.PlainText
+        font.family: Theme.condensedFamily
         font.pixelSize: 11
         color: Theme.secondaryText
     }

@@ -25,7 +25,7 @@ Item {
         y: 9
         // The spacer before "esc" takes what is left; a status too long for it is cut.
         width: Math.max(0, parent.width - 28 - closeHint.width - 10)
-        spacing: 10
+        spacing: 6
         clip: true
 
         // The warning.

@@ -3,10 +3,15 @@ import QtQuick.Controls
 
 // The one look of every panel context menu (a row's, a chip's): rounded background, compact
 // entries, thin separators, red destructive entries. It draws an entry list of the panel's
-// rules, maps {kind, text, checkable, checked, destructive, payload, children}, and hands the
-// chosen entry's payload to `chosen`; it holds no rule of its own.
+// rules, maps {kind, text, symbol, checkable, checked, destructive, payload, children}, and
+// hands the chosen entry's payload to `chosen`; it holds no rule of its own. An entry's symbol
+// is drawn before its text when the menu has the symbol table (`icons`).
 Menu {
-    id: menu
+    // Not `menu`: inside an entry that name is the entry's own `MenuItem.menu`, the submenu
+    // the entry sits in, which has no `chosen`.
+    id: rootMenu
+
+    property var icons: null
 
     signal chosen(var payload)
 
@@ -22,7 +27,8 @@ Menu {
                 target.addMenu(sub)
             } else {
                 target.addItem(itemComponent.createObject(target.contentItem, {
-                    text: entry.text, payload: entry.payload,
+                    text: entry.text, payload: entry.payload, symbol: entry.symbol || "",
+                    symbols: rootMenu.icons,
                     destructive: entry.destructive === true,
                     section: entry.kind === "section",
                     enabled: entry.kind === "action",
@@ -34,14 +40,26 @@ Menu {
 
     // Replaces the entries by `list`.
     function refill(list) {
-        while (menu.count > 0) {
-            menu.removeItem(menu.itemAt(0))
+        while (rootMenu.count > 0) {
+            rootMenu.removeItem(rootMenu.itemAt(0))
         }
-        fill(menu, list)
+        fill(rootMenu, list)
+    }
+
+    // A menu is as wide as its widest entry (never narrower than its background), so no
+    // title is cut.
+    function fittingWidth(target) {
+        let widest = 0
+        for (let i = 0; i < target.count; ++i) {
+            const entry = target.itemAt(i)
+            if (entry) widest = Math.max(widest, entry.implicitWidth)
+        }
+        return Math.max(target.implicitBackgroundWidth, widest + target.leftPadding + target.rightPadding)
     }
 
     font.pixelSize: 13
     padding: 4
+    width: fittingWidth(rootMenu)
     background: MenuBackground {}
     // Draws the entries that open a submenu.
     delegate: SubmenuEntry {}
@@ -53,6 +71,10 @@ Menu {
             property var payload: ({})
             property bool destructive: false
             property bool section: false
+            property string symbol: ""
+            // The menu's symbol table, handed over at creation: inside an entry, `menu` names
+            // the entry's own menu, not this one.
+            property var symbols: null
             font.pixelSize: 13
             font.weight: item.section ? Font.DemiBold : Font.Normal
             implicitHeight: 26
@@ -61,16 +83,31 @@ Menu {
             // The check mark in the colour of the text.
             palette.windowText: Theme.primaryText
             contentItem: Text {
-                leftPadding: item.indicator && item.checkable ? item.indicator.width + item.spacing : 0
+                id: entryText
+                readonly property bool showsSymbol: item.symbol !== "" && item.symbols !== null
+                readonly property real checkSpace:
+                    item.indicator && item.checkable ? item.indicator.width + item.spacing : 0
+                leftPadding: checkSpace + (showsSymbol ? entrySymbol.width + 6 : 0)
                 text: item.text
                 font: item.font
                 color: item.destructive ? (Theme.dark ? Theme.red : "#D70015")
                                         : item.section ? Theme.secondaryText : Theme.primaryText
                 elide: Text.ElideRight
                 verticalAlignment: Text.AlignVCenter
+                SymbolIcon {
+                    id: entrySymbol
+                    objectName: "entrySymbol"
+                    visible: entryText.showsSymbol
+                    x: entryText.checkSpace
+                    anchors.verticalCenter: parent.verticalCenter
+                    icons: item.symbols
+                    symbol: entryText.showsSymbol ? item.symbol : ""
+                    tint: entryText.color
+                    side: 13
+                }
             }
             background: EntryHighlight { entry: item }
-            onTriggered: menu.chosen(item.payload)
+            onTriggered: rootMenu.chosen(item.payload)
         }
     }
     Component {
@@ -126,8 +163,10 @@ Menu {
     Component {
         id: submenuComponent
         Menu {
+            id: submenu
             font.pixelSize: 13
             padding: 4
+            width: rootMenu.fittingWidth(submenu)
             background: MenuBackground {}
             delegate: SubmenuEntry {}
         }

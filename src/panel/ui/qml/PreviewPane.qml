@@ -164,14 +164,18 @@ Item {
 
         Item {
             id: footer
+            objectName: "previewFooter"
             width: parent.width
             height: footerRow.implicitHeight + 16
             clip: true
 
-            Row {
+            // The labels wrap onto a second line rather than run past the pane's edge, so the
+            // orange warning is always read whole.
+            Flow {
                 id: footerRow
                 x: 14
                 y: 8
+                width: parent.width - 28
                 spacing: 12
 
                 Repeater {
@@ -183,6 +187,7 @@ Item {
                     ]
                     delegate: Row {
                         required property var modelData
+                        objectName: "footerLabel_" + modelData.symbol
                         visible: modelData.shown
                         spacing: 4
                         SymbolIcon {
@@ -192,8 +197,12 @@ Item {
                             side: 11
                             tint: modelData.warning ? Theme.orange : Theme.secondaryText
                         }
+                        // Never wider than a line: the warning wraps, a long name is cut.
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, footerRow.width - 15)
+                            wrapMode: modelData.warning ? Text.WordWrap : Text.NoWrap
+                            elide: modelData.warning ? Text.ElideNone : Text.ElideRight
                             text: modelData.text
                             textFormat: Text.PlainText
                             font.family: Theme.sansFamily

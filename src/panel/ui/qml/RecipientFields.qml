@@ -70,15 +70,21 @@ Rectangle {
                 font.weight: Font.DemiBold
                 color: Theme.primaryText
             }
+            // The header's free room: the hint gives way first, then the AI button's title, so
+            // the pencil always stays whole inside the block.
             Text {
                 objectName: "detectedHint"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 visible: block.fields.detectedFromCopy && !block.fields.expanded
                 text: block.t("aus letzter Kopie erkannt")
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 font.pixelSize: 10
                 color: Theme.tertiaryText
             }
-            Item { Layout.fillWidth: true }
+            Item { Layout.fillWidth: true; Layout.minimumWidth: 0 }
             BusyIndicator {
                 objectName: "aiProgress"
                 visible: block.fields.aiControlVisible && block.fields.aiRunning
@@ -91,6 +97,9 @@ Rectangle {
                 objectName: "aiButton"
                 visible: block.fields.aiControlVisible && !block.fields.aiRunning
                 focusPolicy: Qt.NoFocus
+                Layout.fillWidth: true
+                Layout.minimumWidth: 30
+                Layout.maximumWidth: implicitWidth
                 implicitWidth: aiLabel.implicitWidth
                 implicitHeight: aiLabel.implicitHeight
                 hoverEnabled: true
@@ -98,25 +107,27 @@ Rectangle {
                 ToolTip.delay: 600
                 ToolTip.text: block.fields.aiHelpText
                 onClicked: block.fields.detectWithAI()
-                contentItem: Row {
+                contentItem: RowLayout {
                     id: aiLabel
                     spacing: 3
                     SymbolIcon {
-                        anchors.verticalCenter: parent.verticalCenter
                         icons: block.icons
                         symbol: "sparkles"
                         tint: Theme.accent
                         side: 10
                     }
                     Text {
-                        anchors.verticalCenter: parent.verticalCenter
+                        objectName: "aiButtonTitle"
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
                         text: block.fields.aiButtonTitle
                         textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
                         font.pixelSize: 10
                         color: Theme.accent
                     }
                     SymbolIcon {
-                        anchors.verticalCenter: parent.verticalCenter
                         visible: block.fields.aiIsCloud
                         icons: block.icons
                         symbol: "exclamationmark.triangle.fill"
@@ -124,10 +135,9 @@ Rectangle {
                         side: 10
                     }
                     Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
                         visible: !block.fields.aiIsCloud
-                        width: 5
-                        height: 5
+                        Layout.preferredWidth: 5
+                        Layout.preferredHeight: 5
                         radius: 2.5
                         color: Theme.green
                     }

@@ -34,5 +34,9 @@ QtObject {
     readonly property real cornerRadius: 16
     readonly property real rowRadius: 8
     readonly property string sansFamily: "DejaVu Sans"
+    // The same face narrowed, for the footer's one-line key legend: DejaVu Sans runs about a
+    // sixth wider than the system faces the panel's widths were drawn for, and the history's
+    // six hints would not fit the default width in German.
+    readonly property string condensedFamily: "DejaVu Sans Condensed"
     readonly property string monoFamily: "DejaVu Sans Mono"
 }

@@ -6,8 +6,15 @@ MouseArea {
     acceptedButtons: Qt.LeftButton
     onPressed: (mouse) => {
         mouse.accepted = true
-        if (Window.window !== null) {
-            Window.window.startSystemMove()
+        const window = Window.window
+        if (window === null) {
+            return
+        }
+        // The program's floating windows know a move from the user leaving them.
+        if (typeof window.startMove === "function") {
+            window.startMove()
+        } else {
+            window.startSystemMove()
         }
     }
 }
