@@ -13,10 +13,6 @@
 
 #include <llama.h>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -196,13 +192,6 @@ void LlamaRuntime::post(std::function<void()> job) {
 }
 
 void LlamaRuntime::run() {
-#ifdef _OPENMP
-    // ggml's OpenMP teams spin at their barriers; on a machine whose cores are all taken a
-    // waiting thread burns the time slice of the one it waits for. Dynamic teams get only as
-    // many threads as the load leaves free (all of them on an idle machine); ggml divides the
-    // work among those. The setting belongs to this thread, which runs every graph.
-    omp_set_dynamic(1);
-#endif
     while (true) {
         std::function<void()> job;
         {

@@ -8,10 +8,6 @@
 
 #include <whisper.h>
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
-
 #include <future>
 #include <limits>
 #include <memory>
@@ -59,15 +55,6 @@ QStringList WhisperSpeechEngine::transcribe(const std::vector<float>& samples,
     if (samples.empty()) return {};
     if (samples.size() > std::size_t(std::numeric_limits<int>::max()))
         throw VoiceError(VoiceError::Case::modelUnusable);
-#ifdef _OPENMP
-    // ggml runs each graph on an OpenMP team whose threads spin at every barrier while they wait
-    // for each other. On a machine whose cores are all taken, a waiting thread burns the time
-    // slice the thread it waits for needs: five seconds of speech took minutes. With dynamic
-    // teams the OpenMP runtime grants only as many threads as the load leaves free (all of them
-    // on an idle machine), and ggml splits the work among the threads it was granted. The
-    // setting belongs to the calling thread.
-    omp_set_dynamic(1);
-#endif
     QStringList segments;
     int result = 0;
     try {
