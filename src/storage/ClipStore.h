@@ -127,9 +127,9 @@ public:
     QList<ClipItem> recent(int limit);
     // Clips whose search text contains the trimmed, lowercased query, in list order, at most
     // `limit`. An empty query gives `recent(limit)`. While another thread builds the search
-    // index, the clips are read and matched in list order instead, until `limit` matched, so
-    // that a search right after the start does not wait for the whole build; with no build
-    // running, the caller builds the index when it is absent.
+    // index, the clips are read and matched in list order instead, until `limit` matched or the
+    // build ended, so that a search right after the start does not wait for the whole build;
+    // with no build running, the caller builds the index when it is absent.
     QList<ClipItem> searchClips(const QString& query, int limit);
     // Builds the search index when it is absent.
     void ensureSearchIndex();
@@ -201,8 +201,9 @@ private:
     void resetIndexToEmpty();
     std::unique_ptr<ClipSearchIndex> buildIndex();
     // searchClips without the index: reads the clips in list order, page by page, and opens
-    // and matches them against the folded query until `limit` matched.
-    QList<ClipItem> scanClips(const QByteArray& foldedQuery, int limit);
+    // and matches them against the folded query until `limit` matched. None once, between two
+    // pages, the index is there or no build runs any more: the index answers then.
+    std::optional<QList<ClipItem>> scanClips(const QByteArray& foldedQuery, int limit);
     // Turns list rows into clips, leaving out and reporting rows that do not open. Returns
     // whether a row was found damaged that had not been known before.
     bool itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items);

@@ -489,7 +489,11 @@ QList<ClipItem> ClipStore::searchClips(const QString& query, int limit) {
                 }
                 buildRunning = m_indexBuilds > 0;
             }
-            if (buildRunning) return scanClips(needle, limit);
+            if (buildRunning) {
+                if (std::optional<QList<ClipItem>> found = scanClips(needle, limit))
+                    return std::move(*found);
+                continue;  // the build ended before the scan did
+            }
             ensureSearchIndex();  // absent, or dropped meanwhile: build it
         }
         if (candidates.empty()) return {};
@@ -542,7 +546,7 @@ QList<qint64> ClipStore::knownDamagedIDs() const {
 
 // --- Search index ----------------------------------------------------------------------
 
-QList<ClipItem> ClipStore::scanClips(const QByteArray& foldedQuery, int limit) {
+std::optional<QList<ClipItem>> ClipStore::scanClips(const QByteArray& foldedQuery, int limit) {
     QList<ClipItem> matches;
     const auto match = [&](const QList<Row>& rows) {
         QList<ClipItem> items;
@@ -585,6 +589,10 @@ QList<ClipItem> ClipStore::scanClips(const QByteArray& foldedQuery, int limit) {
         });
         if (match(rows) || rows.size() < pageSize) return matches;
         after.emplace(rows.last().value(11), rows.last().value(0).toInt64());
+        // A rare word reads on for as long as the build runs, not longer: the index answers
+        // the rest faster than opening every clip one by one.
+        std::shared_lock lock(m_stateLock);
+        if (m_searchIndex || m_indexBuilds == 0) return std::nullopt;
     }
 }
 
