@@ -12,7 +12,8 @@
 // and the largest stall, and the load average before and after.
 //
 // Usage: bench_copy_burst [--seconds N] [--clips N] [--rates 4,10] [--writer thread|main]
-//   (defaults: 60 s per rate, 100,000 clips, rates 4 and 10; `main` writes each capture on the
+//   (defaults: 60 s per rate, 100,000 clips, rates 4 and 10; a rate of 0 copies nothing and
+//   shows what the machine's load alone makes of the ticks; `main` writes each capture on the
 //   main thread, as the program did before it had a capture writer)
 #include "BenchHistory.h"
 #include "StallMonitor.h"
@@ -72,7 +73,7 @@ Options parse(const QStringList& arguments) {
         } else if (name == QStringLiteral("--rates")) {
             options.rates.clear();
             for (const QString& rate : value.split(QLatin1Char(',')))
-                if (rate.toInt() > 0) options.rates.append(rate.toInt());
+                if (rate.toInt() >= 0) options.rates.append(rate.toInt());
         } else if (name == QStringLiteral("--writer")) {
             options.writeOnMainThread = value == QStringLiteral("main");
         }
@@ -207,7 +208,7 @@ int main(int argc, char** argv) {
         int copies = 0;
         QTimer copying;
         copying.setTimerType(Qt::PreciseTimer);
-        copying.setInterval(1000 / rate);
+        copying.setInterval(rate > 0 ? 1000 / rate : 1000);
         QObject::connect(&copying, &QTimer::timeout, [&] {
             Clipboard::Content content;
             const QString text = QStringLiteral("Kopie %1: ").arg(copies) +
@@ -219,7 +220,7 @@ int main(int argc, char** argv) {
         const QByteArray loadBefore = loadAverage();
         StallMonitor monitor;
         monitor.start();
-        copying.start();
+        if (rate > 0) copying.start();
         QTimer::singleShot(options.seconds * 1000, &app, &QCoreApplication::quit);
         app.exec();
         copying.stop();
