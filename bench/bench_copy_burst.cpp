@@ -15,31 +15,19 @@
 //   (defaults: 60 s per rate, 100,000 clips, rates 4 and 10; a rate of 0 copies nothing and
 //   shows what the machine's load alone makes of the ticks; `main` writes each capture on the
 //   main thread, as the program did before it had a capture writer)
+#include "BenchFileDesktop.h"
 #include "BenchHistory.h"
 #include "StallMonitor.h"
 
 #include <AppEnvironment.h>
-#include <AppEnvironmentParts.h>
-#include <AppPaths.h>
-#include <AppStorage.h>
 #include <ClipStore.h>
-#include <FakeClipboard.h>
-#include <FakeKeyWatcher.h>
-#include <FakeSecretStore.h>
-#include <FakeSettingsBackend.h>
-#include <FakeSyntheticInput.h>
-#include <FakeTextRecognizer.h>
-#include <FakeWindowSystem.h>
 #include <PanelModel.h>
 #include <PanelNeighbours.h>
-#include <QtScheduler.h>
-#include <QtTaskRunner.h>
 #include <SettingsStore.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <atomic>
@@ -148,33 +136,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const Options options = parse(app.arguments());
 
-    QTemporaryDir folder;
-    const AppPaths paths(folder.filePath(QStringLiteral("data")),
-                         folder.filePath(QStringLiteral("cache")),
-                         QStringLiteral("app.tavrin.Bench"));
-    FakeSecretStore secrets;
-    FakeSettingsBackend settingsBackend;
-    FakeClipboard clipboard;
-    FakeWindowSystem windowSystem;
-    FakeSyntheticInput syntheticInput;
-    FakeKeyWatcher keyWatcher;
-    FakeTextRecognizer textRecognizer;
-    QtScheduler scheduler;
-    QtTaskRunner taskRunner;
+    BenchFileDesktop desktop;
     QtTaskRunner captureWriter(QThread::NormalPriority);
     PanelNeighbours neighbours;
 
-    AppEnvironmentParts parts;
-    parts.settingsBackend = &settingsBackend;
-    parts.clipboard = &clipboard;
-    parts.windowSystem = &windowSystem;
-    parts.syntheticInput = &syntheticInput;
-    parts.keyWatcher = &keyWatcher;
-    parts.textRecognizer = &textRecognizer;
-    parts.scheduler = &scheduler;
-    parts.taskRunner = &taskRunner;
+    AppEnvironmentParts parts = desktop.parts();
     parts.captureWriter = options.writeOnMainThread ? nullptr : &captureWriter;
-    parts.storage = AppStorage::open(paths, secrets);
     parts.writeDiagnostic = [](const QString& line) {
         std::fprintf(stderr, "%s\n", qPrintable(line));
     };
@@ -192,7 +159,7 @@ int main(int argc, char** argv) {
                 options.writeOnMainThread ? "main thread" : "capture writer");
 
     // The panel as the program keeps it: built, its first show rehearsed, hidden.
-    PanelModel panel(*environment, neighbours, scheduler, taskRunner);
+    PanelModel panel(*environment, neighbours, desktop.scheduler, desktop.taskRunner);
     panel.rehearseShow();
     environment->start();
 
@@ -214,7 +181,7 @@ int main(int argc, char** argv) {
             const QString text = QStringLiteral("Kopie %1: ").arg(copies) +
                                  benchSentence(random, 8 + int(random() % 40));
             content.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type), text.toUtf8());
-            clipboard.copyFromOtherProgram(content);
+            desktop.clipboard.copyFromOtherProgram(content);
             ++copies;
         });
         const QByteArray loadBefore = loadAverage();
