@@ -15,6 +15,8 @@
 // Plain output, no Google Benchmark: every figure is a whole process.
 //
 // Usage: bench_command_line [--clips N]   (default 100,000 clips)
+// With TAVRIN_BENCH_PROGRAMS set to a folder, the tavrin and tavrin-app found there are measured
+// instead of this build's.
 #include <AppStorage.h>
 #include <AppPaths.h>
 #include <BundleInfo.h>
@@ -190,8 +192,13 @@ int main(int argc, char** argv) {
     const qsizetype clipsAt = options.indexOf(QStringLiteral("--clips"));
     if (clipsAt > 0 && clipsAt + 1 < options.size())
         g_clips = std::max(1000, options.at(clipsAt + 1).toInt());
-    const std::string client = TAVRIN_CLIENT;
-    const std::string program = TAVRIN_APP;
+    // Another build's programs, for a comparison: TAVRIN_BENCH_PROGRAMS names their folder.
+    const QString otherBuild = qEnvironmentVariable("TAVRIN_BENCH_PROGRAMS");
+    const std::string client =
+        otherBuild.isEmpty() ? TAVRIN_CLIENT : (otherBuild + QStringLiteral("/tavrin")).toStdString();
+    const std::string program = otherBuild.isEmpty()
+                                    ? TAVRIN_APP
+                                    : (otherBuild + QStringLiteral("/tavrin-app")).toStdString();
     const std::string word = kWord.toStdString();
     try {
         const auto fillStart = Clock::now();
