@@ -23,6 +23,16 @@ ClipItem text(const QString& value, qint64 secondsAfterT0) {
     return item;
 }
 
+// An image whose recognised text reads "Quittung Nr. 7".
+ClipItem receiptPhoto(qint64 secondsAfterT0) {
+    ClipItem photo;
+    photo.kind = ClipItemKind::image;
+    photo.imageData = QByteArray("PNG");
+    photo.ocrText = QStringLiteral("Quittung Nr. 7");
+    photo.createdAt = kT0.addSecs(secondsAfterT0);
+    return photo;
+}
+
 QStringList texts(const QList<ClipItem>& items) {
     QStringList result;
     for (const ClipItem& item : items) result.append(item.plainText.value_or(QStringLiteral("-")));
@@ -49,12 +59,7 @@ TEST_F(ClipStoreSearchTest, FindsBySubstringInListOrderWithinTheLimit) {
     add(QStringLiteral("rechnung juni"), 10);
     add(QStringLiteral("Einkaufsliste"), 20);
     store.togglePin(add(QStringLiteral("RECHNUNG Juli"), 5));
-    ClipItem photo;
-    photo.kind = ClipItemKind::image;
-    photo.imageData = QByteArray("PNG");
-    photo.ocrText = QStringLiteral("Quittung Nr. 7");
-    photo.createdAt = kT0.addSecs(30);
-    store.insert(photo);
+    store.insert(receiptPhoto(30));
 
     struct Case {
         const char* name;
@@ -181,12 +186,7 @@ TEST_F(ClipStoreSearchTest, SearchDuringTheIndexBuildAnswersWithoutWaitingForIt)
             RecordCodec::insert(db, store.makeRecord(item));
         }
     });
-    ClipItem photo;
-    photo.kind = ClipItemKind::image;
-    photo.imageData = QByteArray("PNG");
-    photo.ocrText = QStringLiteral("Quittung Nr. 7");
-    photo.createdAt = kT0.addSecs(5);
-    store.insert(photo);
+    store.insert(receiptPhoto(5));
     store.setTitle(add(QStringLiteral("ohne Titel"), 2), QStringLiteral("Notiz"));
 
     struct Case {
