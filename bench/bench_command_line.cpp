@@ -4,6 +4,8 @@
 //
 //   - start to first answer: from starting `tavrin` until the program answers "latest" on its
 //     instance channel (asked in-process every 2 ms), over three starts;
+//   - start to first search: the same until it answers a search for WORD (limit 5), over three
+//     starts: the search index is still being built then;
 //   - `tavrin latest` and `tavrin search WORD --limit 5`: wall time of the real client process
 //     from spawn to exit, min/median/max over 20 runs;
 //   - the same commands given to tavrin-app, the full program acting as its own client: what
@@ -11,6 +13,10 @@
 //   - /bin/true and an in-process request: the floor of a process and of the answer itself.
 //
 // Plain output, no Google Benchmark: every figure is a whole process.
+//
+// Usage: bench_command_line [--clips N]   (default 100,000 clips)
+// With TAVRIN_BENCH_PROGRAMS set to a folder, the tavrin and tavrin-app found there are measured
+// instead of this build's.
 #include <AppStorage.h>
 #include <AppPaths.h>
 #include <BundleInfo.h>
@@ -43,7 +49,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kClips = 100'000;
+int g_clips = 100'000;
 constexpr int kRuns = 20;
 constexpr int kStarts = 3;
 const QString kWord = QStringLiteral("Rechnung");
@@ -52,7 +58,7 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// 100k texts of 50-300 bytes (a fifth of 1-4 KB) from a vocabulary of 5,000 words; one in 100
+// g_clips texts of 50-300 bytes (a fifth of 1-4 KB) from a vocabulary of 5,000 words; one in 100
 // holds kWord.
 void fillHistory() {
     const AppPaths paths = AppPaths::fromEnvironment();
@@ -68,11 +74,11 @@ void fillHistory() {
         }
         vocabulary.push_back(word);
     }
-    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-qint64(kClips) * 37);
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-qint64(g_clips) * 37);
     constexpr int kBatch = 5000;
-    for (int begin = 0; begin < kClips; begin += kBatch) {
+    for (int begin = 0; begin < g_clips; begin += kBatch) {
         storage.database->dbQueue().write([&](DatabaseConnection& db) {
-            for (int i = begin; i < std::min(kClips, begin + kBatch); ++i) {
+            for (int i = begin; i < std::min(g_clips, begin + kBatch); ++i) {
                 const int bytes = (i % 5 == 0) ? 1024 + int(random() % 3072)
                                                : 50 + int(random() % 250);
                 QString text = (i % 100 == 0) ? kWord : QString();
@@ -146,15 +152,15 @@ void measureCommand(const char* label, const std::vector<std::string>& command) 
     report(label, times);
 }
 
-// Starts the program; gives its process id and the time until it answered "latest".
-std::pair<pid_t, double> startProgram(const std::string& program, const QString& socket) {
+// Starts the program; gives its process id and the time until it answered `request`.
+std::pair<pid_t, double> startProgram(const std::string& program, const QString& socket,
+                                      const QJsonObject& request) {
     const auto start = Clock::now();
     const pid_t pid = spawn({program}, true);
-    const QJsonObject latest{{QStringLiteral("command"), QStringLiteral("latest")}};
     while (millisecondsSince(start) < 60'000) {
         try {
             const QJsonObject answer =
-                InstanceChannel::request(socket, latest, std::chrono::milliseconds(30'000));
+                InstanceChannel::request(socket, request, std::chrono::milliseconds(30'000));
             if (answer.value(QStringLiteral("ok")).toBool()) return {pid, millisecondsSince(start)};
         } catch (const InstanceChannel::Error&) {
         }
@@ -173,28 +179,46 @@ void stopProgram(pid_t pid) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TAVRIN_BENCH_DESKTOP")) {
         ::setenv("TAVRIN_BENCH_DESKTOP", "1", 1);
-        std::vector<char*> arguments{const_cast<char*>(TAVRIN_DESKTOP_SCRIPT), argv[0], nullptr};
+        std::vector<char*> arguments{const_cast<char*>(TAVRIN_DESKTOP_SCRIPT)};
+        arguments.insert(arguments.end(), argv, argv + argc);
+        arguments.push_back(nullptr);
         ::execv(TAVRIN_DESKTOP_SCRIPT, arguments.data());
         std::perror("bench_command_line: with-desktop.sh");
         return 1;
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     QCoreApplication app(argc, argv);
-    const std::string client = TAVRIN_CLIENT;
-    const std::string program = TAVRIN_APP;
+    const QStringList options = app.arguments();
+    const qsizetype clipsAt = options.indexOf(QStringLiteral("--clips"));
+    if (clipsAt > 0 && clipsAt + 1 < options.size())
+        g_clips = std::max(1000, options.at(clipsAt + 1).toInt());
+    // Another build's programs, for a comparison: TAVRIN_BENCH_PROGRAMS names their folder.
+    const QString otherBuild = qEnvironmentVariable("TAVRIN_BENCH_PROGRAMS");
+    const std::string client =
+        otherBuild.isEmpty() ? TAVRIN_CLIENT : (otherBuild + QStringLiteral("/tavrin")).toStdString();
+    const std::string program = otherBuild.isEmpty()
+                                    ? TAVRIN_APP
+                                    : (otherBuild + QStringLiteral("/tavrin-app")).toStdString();
     const std::string word = kWord.toStdString();
     try {
         const auto fillStart = Clock::now();
         fillHistory();
-        std::printf("history of %d clips made in %.0f ms\n", kClips, millisecondsSince(fillStart));
+        std::printf("history of %d clips made in %.0f ms\n", g_clips, millisecondsSince(fillStart));
         const QString socket = InstanceChannel::socketPath();
         pid_t pid = -1;
-        for (int start = 0; start < kStarts; ++start) {
-            if (pid > 0) stopProgram(pid);
-            const auto [started, answeredAfter] = startProgram(client, socket);
-            pid = started;
-            std::printf("start to first answer (start %d): %.0f ms\n", start + 1, answeredAfter);
-            if (answeredAfter < 0) return 1;
+        const QJsonObject latest{{QStringLiteral("command"), QStringLiteral("latest")}};
+        const QJsonObject search{{QStringLiteral("command"), QStringLiteral("search")},
+                                 {QStringLiteral("query"), kWord},
+                                 {QStringLiteral("limit"), 5}};
+        for (const auto& [request, label] : {std::pair{latest, "answer"}, {search, "search"}}) {
+            for (int start = 0; start < kStarts; ++start) {
+                if (pid > 0) stopProgram(pid);
+                const auto [started, answeredAfter] = startProgram(client, socket, request);
+                pid = started;
+                std::printf("start to first %s (start %d): %.0f ms\n", label, start + 1,
+                            answeredAfter);
+                if (answeredAfter < 0) return 1;
+            }
         }
         // Let the start-up work behind the first answer settle before timing the commands.
         std::this_thread::sleep_for(std::chrono::seconds(3));

@@ -10,27 +10,15 @@
 // due and with clips due.
 //
 // Usage: bench_maintenance [--seconds N] [--clips N]   (defaults: 60 s, 100,000 clips)
+#include "BenchFileDesktop.h"
 #include "StallMonitor.h"
 
 #include <AppEnvironment.h>
-#include <AppEnvironmentParts.h>
-#include <AppPaths.h>
-#include <AppStorage.h>
 #include <ClipStore.h>
-#include <FakeClipboard.h>
-#include <FakeKeyWatcher.h>
-#include <FakeSecretStore.h>
-#include <FakeSettingsBackend.h>
-#include <FakeSyntheticInput.h>
-#include <FakeTextRecognizer.h>
-#include <FakeWindowSystem.h>
-#include <QtScheduler.h>
-#include <QtTaskRunner.h>
 #include <SettingsStore.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -65,31 +53,8 @@ int main(int argc, char** argv) {
     const Options options = parse(app.arguments());
     constexpr int kPruneSurplus = 2000;
 
-    QTemporaryDir folder;
-    const AppPaths paths(folder.filePath(QStringLiteral("data")),
-                         folder.filePath(QStringLiteral("cache")),
-                         QStringLiteral("app.tavrin.Bench"));
-    FakeSecretStore secrets;
-    FakeSettingsBackend settingsBackend;
-    FakeClipboard clipboard;
-    FakeWindowSystem windowSystem;
-    FakeSyntheticInput syntheticInput;
-    FakeKeyWatcher keyWatcher;
-    FakeTextRecognizer textRecognizer;
-    QtScheduler scheduler;
-    QtTaskRunner taskRunner;
-
-    AppEnvironmentParts parts;
-    parts.settingsBackend = &settingsBackend;
-    parts.clipboard = &clipboard;
-    parts.windowSystem = &windowSystem;
-    parts.syntheticInput = &syntheticInput;
-    parts.keyWatcher = &keyWatcher;
-    parts.textRecognizer = &textRecognizer;
-    parts.scheduler = &scheduler;
-    parts.taskRunner = &taskRunner;
-    parts.storage = AppStorage::open(paths, secrets);
-    parts.writeDiagnostic = [](const QString&) {};
+    BenchFileDesktop desktop;
+    AppEnvironmentParts parts = desktop.parts();
     AppEnvironment environment(std::move(parts));
     environment.settings().setMaxItems(options.clips - kPruneSurplus);
     environment.settings().setRetentionDays(0);

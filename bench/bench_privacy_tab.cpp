@@ -8,26 +8,15 @@
 //
 // A plain program (its runs are timed, not repeated):
 //   bench_privacy_tab [--clips N] [--backup-clips N] [--runs N]   (defaults 100,000, 10,000, 5)
+#include "BenchFileDesktop.h"
 #include "StallMonitor.h"
 
 #include <AppEnvironment.h>
-#include <AppEnvironmentParts.h>
-#include <AppPaths.h>
-#include <AppStorage.h>
 #include <BoardStore.h>
 #include <ClipStore.h>
-#include <FakeClipboard.h>
 #include <FakeFileDialogs.h>
-#include <FakeKeyWatcher.h>
 #include <FakePassphrasePrompt.h>
-#include <FakeSecretStore.h>
-#include <FakeSettingsBackend.h>
-#include <FakeSyntheticInput.h>
-#include <FakeTextRecognizer.h>
-#include <FakeWindowSystem.h>
 #include <PrivacySettingsController.h>
-#include <QtScheduler.h>
-#include <QtTaskRunner.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,38 +54,14 @@ Options parse(const QStringList& arguments) {
 double msSince(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 // An environment over a database file in its own folder, with the desktop faked.
-struct Bench {
-    QTemporaryDir folder;
-    FakeSecretStore secrets;
-    FakeSettingsBackend settingsBackend;
-    FakeClipboard clipboard;
-    FakeWindowSystem windowSystem;
-    FakeSyntheticInput syntheticInput;
-    FakeKeyWatcher keyWatcher;
-    FakeTextRecognizer textRecognizer;
-    QtScheduler scheduler;
-    QtTaskRunner taskRunner;
+struct Bench : BenchFileDesktop {
     FakePassphrasePrompt prompt;
     FakeFileDialogs files;
     std::unique_ptr<AppEnvironment> environment;
     std::unique_ptr<PrivacySettingsController> tab;
 
     explicit Bench(int clips) {
-        const AppPaths paths(folder.filePath(QStringLiteral("data")),
-                             folder.filePath(QStringLiteral("cache")),
-                             QStringLiteral("app.tavrin.Bench"));
-        AppEnvironmentParts parts;
-        parts.settingsBackend = &settingsBackend;
-        parts.clipboard = &clipboard;
-        parts.windowSystem = &windowSystem;
-        parts.syntheticInput = &syntheticInput;
-        parts.keyWatcher = &keyWatcher;
-        parts.textRecognizer = &textRecognizer;
-        parts.scheduler = &scheduler;
-        parts.taskRunner = &taskRunner;
-        parts.storage = AppStorage::open(paths, secrets);
-        parts.writeDiagnostic = [](const QString&) {};
-        environment = std::make_unique<AppEnvironment>(std::move(parts));
+        environment = std::make_unique<AppEnvironment>(parts());
         fill(clips);
         tab = std::make_unique<PrivacySettingsController>(*environment);
         PrivacySettingsController::Desktop desktop;

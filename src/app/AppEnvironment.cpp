@@ -117,7 +117,8 @@ AppEnvironment::AppEnvironment(AppEnvironmentParts parts, QObject* parent)
         *m_parts.scheduler, [store](const ClipItem& item) { return store->insert(item); },
         // The queue is owned here, so its callbacks may use `this`.
         CaptureSaveQueue::Callbacks{[this] { emit historySaveFailingChanged(); },
-                                    [this](const QString& line) { writeDiagnostic(line); }});
+                                    [this](const QString& line) { writeDiagnostic(line); }},
+        m_parts.captureWriter);
 
     QPointer<AppEnvironment> self(this);
     // The watcher is owned here, so its policy provider may use `this`.

@@ -80,6 +80,11 @@ struct AppEnvironmentParts {
     QUrl modelHubBase;
     QString localModelsFolder;
     LocalRuntime* localRuntime = nullptr;
+    // Where captured clips are written: each write runs in its background, one at a time, so
+    // that a slow disk or a database locked by another program never holds up the main thread,
+    // and the outcome comes back on the main thread. Without one each capture is written on the
+    // main thread before its handling returns.
+    TaskRunner* captureWriter = nullptr;
     // The current time; the system clock when empty.
     std::function<QDateTime()> clock;
     // Wipes every stored thing: database rows, the program's folders, its secret-store items

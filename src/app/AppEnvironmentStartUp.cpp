@@ -226,11 +226,17 @@ void AppEnvironment::pasteStackDidChange() {
 // Runs on a background thread. Every step's failure is swallowed and the next step runs;
 // without the list of images to read, the text recognition is left out. The recognition stops
 // between two images once the environment is gone (the program is ending and waits for this
-// pass). The pass ends by building the clip search index, which the recognition dropped, so
-// that the first search typed in the panel does not build it on the main thread.
+// pass). The pass begins by building the clip search index, so that searches made meanwhile
+// are answered by reading the clips rather than by a build of their own, and ends by building
+// it again when the recognition dropped it, so that the first search typed in the panel does not
+// build it on the main thread.
 void AppEnvironment::runStartupMaintenance(const std::shared_ptr<Core>& core,
                                            TextRecognizer& recognizer, TaskRunner& taskRunner,
                                            QPointer<AppEnvironment> environment) {
+    try {
+        core->store->ensureSearchIndex();
+    } catch (const std::exception&) {
+    }
     try {
         core->store->backfillThumbnails();
     } catch (const std::exception&) {

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-QtTaskRunner::QtTaskRunner() {
-    m_pool.setThreadPriority(QThread::LowPriority);
+QtTaskRunner::QtTaskRunner(QThread::Priority priority) {
+    m_pool.setThreadPriority(priority);
 }
 
 QtTaskRunner::~QtTaskRunner() {

@@ -4,7 +4,7 @@
 
 #include <QThreadPool>
 
-// Background work on a pool of its own (low priority), main-thread work as a queued call on
+// Background work on a pool of its own (low priority unless told otherwise), main-thread work as a queued call on
 // the application object. Needs a QCoreApplication for runOnMain; a task posted after the
 // application is gone never runs.
 //
@@ -12,7 +12,7 @@
 // ones still waiting.
 class QtTaskRunner : public TaskRunner {
 public:
-    QtTaskRunner();
+    explicit QtTaskRunner(QThread::Priority priority = QThread::LowPriority);
     ~QtTaskRunner() override;
 
     QtTaskRunner(const QtTaskRunner&) = delete;

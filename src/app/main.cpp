@@ -271,6 +271,9 @@ int main(int argc, char** argv) {
     // for that work when it goes.
     XdgApplicationCatalog applicationCatalog = XdgApplicationCatalog::fromEnvironment();
     QtTaskRunner taskRunner;
+    // Captured clips are written here, at the priority of the program's own threads, so that
+    // a clip is not stored late behind a busy machine's other work.
+    QtTaskRunner captureWriter(QThread::NormalPriority);
     // Local language models run on its own worker thread; it outlives the environment, which
     // cancels its running work when it goes.
     LlamaRuntime localRuntime;
@@ -301,6 +304,7 @@ int main(int argc, char** argv) {
     parts.textRecognizer = &textRecognizer;
     parts.scheduler = &scheduler;
     parts.taskRunner = &taskRunner;
+    parts.captureWriter = &captureWriter;
     parts.storage = std::move(storage);
     parts.loginItem = &loginItem;
     parts.ownerAuth = &ownerAuth;

@@ -3,9 +3,13 @@
 #include <AppLanguage.h>
 #include <DatabaseError.h>
 #include <Scheduler.h>
+#include <TaskRunner.h>
 #include <TavrinError.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -24,11 +28,33 @@ qint64 heldBytes(const ClipItem& item) {
 
 }  // namespace
 
-CaptureSaveQueue::CaptureSaveQueue(Scheduler& scheduler, Insert insert, Callbacks callbacks)
-    : m_scheduler(scheduler), m_insert(std::move(insert)), m_callbacks(std::move(callbacks)) {}
+struct CaptureSaveQueue::Flight {
+    // waiting -> running -> finished on the writer; waiting -> claimed when the main thread
+    // ends the try before the writer started it.
+    enum class State { waiting, running, finished, claimed };
+
+    explicit Flight(ClipItem clip) : item(std::move(clip)) {}
+
+    const ClipItem item;
+    std::mutex mutex;
+    std::condition_variable finished;
+    // Guarded by mutex; outcome is written once, before state becomes finished.
+    State state = State::waiting;
+    Outcome outcome;
+};
+
+CaptureSaveQueue::CaptureSaveQueue(Scheduler& scheduler, Insert insert, Callbacks callbacks,
+                                   TaskRunner* writer)
+    : m_scheduler(scheduler),
+      m_insert(std::move(insert)),
+      m_callbacks(std::move(callbacks)),
+      m_writer(writer),
+      m_self(std::make_shared<CaptureSaveQueue*>(this)) {}
 
 CaptureSaveQueue::~CaptureSaveQueue() {
     if (m_retryTask != 0) m_scheduler.cancel(m_retryTask);
+    // The try may still use what the insert refers to; the owner frees that after the queue.
+    if (m_flight) takeFlight();
 }
 
 bool CaptureSaveQueue::isWorthRetrying(const std::exception& error) {
@@ -75,7 +101,9 @@ void CaptureSaveQueue::add(ClipItem item, WhenStored whenStored) {
     m_pending.push_back(std::move(pending));
     dropOldestBeyondBounds();
 
-    if (m_saving) return;  // a follow-up of a stored clip captured again: the loop takes it
+    // A follow-up of a stored clip captured again, or a try on the writer: the clip is taken
+    // when that ends.
+    if (m_saving || m_flight) return;
     if (m_retryTask == 0) {
         saveWaiting();
         return;
@@ -93,32 +121,101 @@ void CaptureSaveQueue::add(ClipItem item, WhenStored whenStored) {
     }
 }
 
+CaptureSaveQueue::Outcome CaptureSaveQueue::tryInsert(const Insert& insert, const ClipItem& item) {
+    Outcome outcome;
+    try {
+        outcome.stored = insert(item);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    return outcome;
+}
+
 void CaptureSaveQueue::saveWaiting() {
+    if (m_writer) {
+        startFlight();
+    } else {
+        saveWaitingHere();
+    }
+}
+
+void CaptureSaveQueue::saveWaitingHere() {
     m_saving = true;
-    while (!m_pending.empty()) {
-        ClipItem stored;
+    while (!m_pending.empty() && settleFront(tryInsert(m_insert, m_pending.front().item))) {
+    }
+    m_saving = false;
+}
+
+void CaptureSaveQueue::startFlight() {
+    if (m_pending.empty()) return;
+    auto flight = std::make_shared<Flight>(m_pending.front().item);
+    m_flight = flight;
+    std::weak_ptr<CaptureSaveQueue*> self = m_self;
+    TaskRunner* writer = m_writer;
+    m_writer->runInBackground([flight, self, writer, insert = m_insert] {
+        {
+            const std::lock_guard lock(flight->mutex);
+            if (flight->state != Flight::State::waiting) return;
+            flight->state = Flight::State::running;
+        }
+        Outcome outcome = tryInsert(insert, flight->item);
+        {
+            const std::lock_guard lock(flight->mutex);
+            flight->outcome = std::move(outcome);
+            flight->state = Flight::State::finished;
+        }
+        flight->finished.notify_all();
+        // The queue goes on the main thread, so asking there whether it still exists is safe.
+        writer->runOnMain([flight, self] {
+            if (const auto queue = self.lock()) (*queue)->landFlight(flight);
+        });
+    });
+}
+
+void CaptureSaveQueue::landFlight(const std::shared_ptr<Flight>& flight) {
+    if (m_flight != flight) return;  // ended from the main thread meanwhile
+    m_flight.reset();
+    m_saving = true;
+    const bool next = settleFront(flight->outcome);
+    m_saving = false;
+    if (next) startFlight();
+}
+
+std::optional<CaptureSaveQueue::Outcome> CaptureSaveQueue::takeFlight() {
+    const std::shared_ptr<Flight> flight = std::move(m_flight);
+    m_flight.reset();
+    std::unique_lock lock(flight->mutex);
+    if (flight->state == Flight::State::waiting) {
+        flight->state = Flight::State::claimed;
+        return std::nullopt;
+    }
+    flight->finished.wait(lock, [&] { return flight->state == Flight::State::finished; });
+    return flight->outcome;
+}
+
+bool CaptureSaveQueue::settleFront(const Outcome& outcome) {
+    if (outcome.error) {
         try {
-            stored = m_insert(m_pending.front().item);
+            std::rethrow_exception(outcome.error);
         } catch (const std::exception& error) {
             const QString description = describe(error);
             if (isWorthRetrying(error)) {
                 noteFailure(description);
                 scheduleRetry();
-                m_saving = false;
-                return;
+                return false;
             }
             writeDiagnostic(QStringLiteral("Tavrin: Insert fehlgeschlagen: ") + description);
             m_pendingBytes -= m_pending.front().bytes;
             m_pending.pop_front();
-            continue;
+            return true;
         }
-        Pending done = std::move(m_pending.front());
-        m_pending.pop_front();
-        m_pendingBytes -= done.bytes;
-        noteStored();
-        if (done.whenStored) done.whenStored(stored);
     }
-    m_saving = false;
+    Pending done = std::move(m_pending.front());
+    m_pending.pop_front();
+    m_pendingBytes -= done.bytes;
+    noteStored();
+    if (done.whenStored) done.whenStored(*outcome.stored);
+    return true;
 }
 
 void CaptureSaveQueue::noteFailure(const QString& description) {
@@ -166,10 +263,13 @@ void CaptureSaveQueue::scheduleRetry() {
 
 void CaptureSaveQueue::dropOldestBeyondBounds() {
     bool dropped = false;
-    while (m_pending.size() > 1 && (m_pending.size() > size_t(kMaxPendingClips) ||
-                                    m_pendingBytes > kMaxPendingBytes)) {
-        m_pendingBytes -= m_pending.front().bytes;
-        m_pending.pop_front();
+    // The clip being written stays: its outcome is taken as the front clip's.
+    const size_t oldest = m_flight ? 1 : 0;
+    while (m_pending.size() > oldest + 1 && (m_pending.size() > size_t(kMaxPendingClips) ||
+                                             m_pendingBytes > kMaxPendingBytes)) {
+        const auto victim = m_pending.begin() + std::ptrdiff_t(oldest);
+        m_pendingBytes -= victim->bytes;
+        m_pending.erase(victim);
         dropped = true;
         writeDiagnostic(QStringLiteral("Tavrin: Kopie verworfen, zu viele warten: ") +
                         m_lastFailure);
@@ -179,6 +279,7 @@ void CaptureSaveQueue::dropOldestBeyondBounds() {
 }
 
 void CaptureSaveQueue::discard() {
+    if (m_flight) takeFlight();
     if (m_retryTask != 0) {
         m_scheduler.cancel(m_retryTask);
         m_retryTask = 0;
@@ -198,15 +299,22 @@ int CaptureSaveQueue::saveRemainingNow() {
         m_scheduler.cancel(m_retryTask);
         m_retryTask = 0;
     }
+    // A try that ran on the writer counts as the front clip's; one not started runs here.
+    std::optional<Outcome> ran = m_flight ? takeFlight() : std::nullopt;
     while (!m_pending.empty()) {
-        try {
-            m_insert(m_pending.front().item);
-        } catch (const std::exception& error) {
-            if (isWorthRetrying(error)) {
-                m_lastFailure = describe(error);
-                break;
+        const Outcome outcome = ran ? *std::exchange(ran, std::nullopt)
+                                    : tryInsert(m_insert, m_pending.front().item);
+        if (outcome.error) {
+            try {
+                std::rethrow_exception(outcome.error);
+            } catch (const std::exception& error) {
+                if (isWorthRetrying(error)) {
+                    m_lastFailure = describe(error);
+                    break;
+                }
+                writeDiagnostic(QStringLiteral("Tavrin: Insert fehlgeschlagen: ") +
+                                describe(error));
             }
-            writeDiagnostic(QStringLiteral("Tavrin: Insert fehlgeschlagen: ") + describe(error));
         }
         m_pendingBytes -= m_pending.front().bytes;
         m_pending.pop_front();

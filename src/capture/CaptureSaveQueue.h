@@ -6,10 +6,13 @@
 #include <array>
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class Scheduler;
+class TaskRunner;
 
 // Stores captured clips in the order they were captured. A clip the database refuses for a
 // reason of its own (locked by another program, read-only, full, unreadable) stays in memory
@@ -24,11 +27,13 @@ class Scheduler;
 // is bounded: beyond kMaxPendingClips clips or kMaxPendingBytes of content the oldest waiting
 // clip is dropped, which also makes the history count as unsavable.
 //
-// Every try runs on the calling thread, on the store's own terms: a lock held by another
-// program delays it by at most the connection's busy timeout.
+// Without a writer every try runs on the calling thread, on the store's own terms: a lock held
+// by another program delays it by at most the connection's busy timeout. With a writer each try
+// runs on the writer's background thread, one clip at a time, and its outcome is taken on the
+// main thread; add() then returns before the clip is stored, and the follow-up runs later.
 //
-// Main thread only. The scheduler must outlive the queue; the waiting retry is cancelled when
-// the queue goes.
+// Main thread only. The scheduler and the writer must outlive the queue; the waiting retry is
+// cancelled when the queue goes, and a try in progress on the writer is waited for.
 class CaptureSaveQueue {
 public:
     // Stores one clip and returns it as stored; throws what the store throws.
@@ -53,7 +58,10 @@ public:
     static constexpr int kMaxPendingClips = 100;
     static constexpr qint64 kMaxPendingBytes = 128 * 1024 * 1024;
 
-    CaptureSaveQueue(Scheduler& scheduler, Insert insert, Callbacks callbacks);
+    // `writer`, when given, runs the tries (see above); `insert` must then be safe to call from
+    // its background thread.
+    CaptureSaveQueue(Scheduler& scheduler, Insert insert, Callbacks callbacks,
+                     TaskRunner* writer = nullptr);
     ~CaptureSaveQueue();
     CaptureSaveQueue(const CaptureSaveQueue&) = delete;
     CaptureSaveQueue& operator=(const CaptureSaveQueue&) = delete;
@@ -63,7 +71,7 @@ public:
     // stored, now or on a later try; never for a dropped clip.
     void add(ClipItem item, WhenStored whenStored = {});
 
-    // Clips captured but not stored yet.
+    // Clips captured but not stored yet, the one being written included.
     int pendingCount() const { return static_cast<int>(m_pending.size()); }
     // True while the history cannot be saved.
     bool isFailing() const { return m_failing; }
@@ -72,11 +80,12 @@ public:
 
     // Drops every waiting clip unsaved and cancels the retry; the history no longer counts as
     // unsavable (failingChanged runs when it did). For the full erase: nothing captured before
-    // it may be written after it.
+    // it may be written after it, so a try already running on the writer is waited for.
     void discard();
 
     // One last try for the waiting clips, in order, stopping at the first failure, without
-    // their follow-ups: for the end of the program. Writes a line for the clips that stay
+    // their follow-ups: for the end of the program. Runs on the calling thread, after waiting
+    // for a try already running on the writer. Writes a line for the clips that stay
     // unsaved and returns their number.
     int saveRemainingNow();
 
@@ -93,7 +102,24 @@ private:
         qint64 bytes = 0;
     };
 
+    // The outcome of one try: the stored clip, or what the store threw.
+    struct Outcome {
+        std::optional<ClipItem> stored;
+        std::exception_ptr error;
+    };
+    // A try handed to the writer; shared with its background task.
+    struct Flight;
+
     void saveWaiting();
+    void saveWaitingHere();
+    void startFlight();
+    void landFlight(const std::shared_ptr<Flight>& flight);
+    // Ends the try in flight from the main thread: takes its outcome once it ran, or claims it
+    // when it has not started (none then, and the writer leaves it alone).
+    std::optional<Outcome> takeFlight();
+    static Outcome tryInsert(const Insert& insert, const ClipItem& item);
+    // Applies the outcome of the try of the front clip; true when the next clip may be tried.
+    bool settleFront(const Outcome& outcome);
     void noteFailure(const QString& description);
     void noteStored();
     void scheduleRetry();
@@ -104,6 +130,11 @@ private:
     Scheduler& m_scheduler;
     Insert m_insert;
     Callbacks m_callbacks;
+    TaskRunner* m_writer;
+    // The try of the front clip running on the writer, null for none.
+    std::shared_ptr<Flight> m_flight;
+    // Tells a landing posted to the main thread whether the queue still exists.
+    std::shared_ptr<CaptureSaveQueue*> m_self;
     std::deque<Pending> m_pending;
     qint64 m_pendingBytes = 0;
     // The waiting retry, 0 for none, and the pause it was scheduled with.

@@ -53,7 +53,11 @@ PanelModel::PanelModel(AppEnvironment& environment, PanelNeighbours& neighbours,
     m_palette = new PanelPalette(*this, environment, this);
     connect(m_palette, &PanelPalette::paletteChanged, this, &PanelModel::paletteChanged);
     connect(&m_env, &AppEnvironment::openPaletteRequested, this, &PanelModel::openPalette);
-    connect(&m_env, &AppEnvironment::refreshTokenChanged, this, [this] { reload(true); });
+    connect(&m_env, &AppEnvironment::refreshTokenChanged, this, [this] {
+        if (m_shown) {
+            reload(true);
+        }
+    });
     connect(&m_env, &AppEnvironment::panelDidShow, this, &PanelModel::panelDidShow);
     connect(&m_env, &AppEnvironment::panelDidHide, this, &PanelModel::panelDidHide);
     connect(&m_env, &AppEnvironment::unlockedBoardIDsChanged, this, &PanelModel::boardsChanged);
@@ -401,6 +405,7 @@ void PanelModel::resetShownState(QPointF mouseLocation, bool marksSeen) {
 }
 
 void PanelModel::panelDidShow() {
+    m_shown = true;
     resetForShow(m_neighbours.mouseLocation());
     if (m_contentAppeared) {
         m_contentAppeared = false;
@@ -424,6 +429,7 @@ void PanelModel::panelDidShow() {
 }
 
 void PanelModel::panelDidHide() {
+    m_shown = false;
     ++m_showGeneration;
     m_ageTimer.reset();
 }

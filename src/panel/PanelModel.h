@@ -54,10 +54,11 @@ class TemplateFillModel;
 // Views bind to the properties and call the invokables; every rule runs here.
 //
 // The state lives as long as the panel: hiding it discards nothing; resetForShow() resets
-// what each show resets (panelDidShow(), run by the environment's panelDidShow()). Every new
-// refresh token
-// of the environment reloads with the selection kept; every change of the query rebuilds the
-// rows. The open card is mirrored into the environment's panelOverlayActive.
+// what each show resets (panelDidShow(), run by the environment's panelDidShow()). A new
+// refresh token of the environment reloads with the selection kept while the panel is shown;
+// while it is hidden nothing is read (a program copying several texts a second would have the
+// whole list rebuilt for each), since every show reloads anyway. Every change of the query
+// rebuilds the rows. The open card is mirrored into the environment's panelOverlayActive.
 //
 // Store reads are synchronous on the main thread; only decoding a full preview image runs in
 // the background (through the task runner), and its result comes back on the main thread.
@@ -702,6 +703,8 @@ private:
     std::optional<Scheduler::TaskId> m_previewDebounce;
     // Present while the panel is shown.
     std::unique_ptr<RepeatingTimer> m_ageTimer;
+    // Between panelDidShow() and panelDidHide().
+    bool m_shown = false;
     PreviewImageCache m_previewImages;
     QSet<QString> m_decodingRowIDs;
 

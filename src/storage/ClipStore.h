@@ -126,7 +126,10 @@ public:
     // carry thumbnails but never the full image.
     QList<ClipItem> recent(int limit);
     // Clips whose search text contains the trimmed, lowercased query, in list order, at most
-    // `limit`. An empty query gives `recent(limit)`.
+    // `limit`. An empty query gives `recent(limit)`. While another thread builds the search
+    // index, the clips are read and matched in list order instead, until `limit` matched or the
+    // build ended, so that a search right after the start does not wait for the whole build;
+    // with no build running, the caller builds the index when it is absent.
     QList<ClipItem> searchClips(const QString& query, int limit);
     // Builds the search index when it is absent.
     void ensureSearchIndex();
@@ -197,6 +200,10 @@ private:
     void dropIndexAfterChange();
     void resetIndexToEmpty();
     std::unique_ptr<ClipSearchIndex> buildIndex();
+    // searchClips without the index: reads the clips in list order, page by page, and opens
+    // and matches them against the folded query until `limit` matched. None once, between two
+    // pages, the index is there or no build runs any more: the index answers then.
+    std::optional<QList<ClipItem>> scanClips(const QByteArray& foldedQuery, int limit);
     // Turns list rows into clips, leaving out and reporting rows that do not open. Returns
     // whether a row was found damaged that had not been known before.
     bool itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items);
@@ -224,6 +231,7 @@ private:
     mutable std::shared_mutex m_stateLock;
     std::unique_ptr<ClipSearchIndex> m_searchIndex;  // null = absent
     std::uint64_t m_searchGeneration = 0;
+    int m_indexBuilds = 0;  // builds of the search index running now
     std::set<qint64> m_reportedDamagedIDs;
     std::optional<std::set<qint64>> m_pinnedIDs;  // none until first read
     std::uint64_t m_pinGeneration = 0;            // advanced by every change of a pin

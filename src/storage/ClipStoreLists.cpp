@@ -474,15 +474,27 @@ QList<ClipItem> ClipStore::searchClips(const QString& query, int limit) {
 
     for (;;) {
         std::vector<qint64> candidates;
-        for (;;) {
-            ensureSearchIndex();
-            std::shared_lock lock(m_stateLock);
-            if (!m_searchIndex) continue;  // dropped meanwhile: build again
-            const qsizetype known = qsizetype(m_reportedDamagedIDs.size());
-            candidates = m_searchIndex->search(needle, qsizetype(limit) + known);
-            std::erase_if(candidates, [&](qint64 id) { return m_reportedDamagedIDs.count(id); });
-            if (candidates.size() > size_t(limit)) candidates.resize(size_t(limit));
-            break;
+        for (bool searched = false; !searched;) {
+            bool buildRunning = false;
+            {
+                std::shared_lock lock(m_stateLock);
+                if (m_searchIndex) {
+                    const qsizetype known = qsizetype(m_reportedDamagedIDs.size());
+                    candidates = m_searchIndex->search(needle, qsizetype(limit) + known);
+                    std::erase_if(candidates,
+                                  [&](qint64 id) { return m_reportedDamagedIDs.count(id); });
+                    if (candidates.size() > size_t(limit)) candidates.resize(size_t(limit));
+                    searched = true;
+                    continue;
+                }
+                buildRunning = m_indexBuilds > 0;
+            }
+            if (buildRunning) {
+                if (std::optional<QList<ClipItem>> found = scanClips(needle, limit))
+                    return std::move(*found);
+                continue;  // the build ended before the scan did
+            }
+            ensureSearchIndex();  // absent, or dropped meanwhile: build it
         }
         if (candidates.empty()) return {};
 
@@ -534,18 +546,81 @@ QList<qint64> ClipStore::knownDamagedIDs() const {
 
 // --- Search index ----------------------------------------------------------------------
 
+std::optional<QList<ClipItem>> ClipStore::scanClips(const QByteArray& foldedQuery, int limit) {
+    QList<ClipItem> matches;
+    const auto match = [&](const QList<Row>& rows) {
+        QList<ClipItem> items;
+        itemsFromRows(rows, items);  // a damaged row is left out, as the index leaves it out
+        for (ClipItem& item : items) {
+            if (ClipSearchIndex::foldText(searchText(item)).contains(foldedQuery))
+                matches.append(std::move(item));
+            if (matches.size() == limit) return true;
+        }
+        return false;
+    };
+
+    const QList<qint64> pinned = pinnedIDs();
+    if (!pinned.isEmpty()) {
+        const QString pinnedSql = QStringLiteral("SELECT ") + kListColumns +
+                                  QStringLiteral(" FROM clipItem\n"
+                                                 "WHERE id IN (SELECT value FROM json_each(?)) "
+                                                 "AND isPinned = 1\n") +
+                                  kNewestFirst;
+        const QList<Row> rows = m_database.dbQueue().read(
+            [&](DatabaseConnection& db) { return db.query(pinnedSql, {idArrayJson(pinned)}); });
+        if (match(rows)) return matches;
+    }
+
+    // Pages grow as the scan goes on: a frequent word is found in the first, small one; a rare
+    // one reads the history in few statements.
+    const QString firstPage = QStringLiteral("SELECT ") + kListColumns +
+                              QStringLiteral(" FROM clipItem\nWHERE isPinned = 0\n") +
+                              kNewestFirst + QStringLiteral("\nLIMIT ?");
+    const QString nextPage = QStringLiteral("SELECT ") + kListColumns +
+                             QStringLiteral(" FROM clipItem\nWHERE isPinned = 0 AND "
+                                            "(createdAt, id) < (?, ?)\n") +
+                             kNewestFirst + QStringLiteral("\nLIMIT ?");
+    std::optional<std::pair<SqlValue, qint64>> after;
+    for (int pageSize = kIndexBuildFirstPage;; pageSize = std::min(pageSize * 2,
+                                                                    kIndexBuildMaximumPage)) {
+        const QList<Row> rows = m_database.dbQueue().read([&](DatabaseConnection& db) {
+            if (!after) return db.query(firstPage, {pageSize});
+            return db.query(nextPage, {after->first, after->second, pageSize});
+        });
+        if (match(rows) || rows.size() < pageSize) return matches;
+        after.emplace(rows.last().value(11), rows.last().value(0).toInt64());
+        // A rare word reads on for as long as the build runs, not longer: the index answers
+        // the rest faster than opening every clip one by one.
+        std::shared_lock lock(m_stateLock);
+        if (m_searchIndex || m_indexBuilds == 0) return std::nullopt;
+    }
+}
+
 void ClipStore::ensureSearchIndex() {
     for (;;) {
         std::uint64_t noted = 0;
         std::function<void()> hook;
         {
-            std::shared_lock lock(m_stateLock);
+            std::unique_lock lock(m_stateLock);
             if (m_searchIndex) return;
             noted = m_searchGeneration;
             hook = m_indexBuildHook;
+            ++m_indexBuilds;
         }
-        std::unique_ptr<ClipSearchIndex> fresh = buildIndex();
-        if (hook) hook();
+        // Counts the build as running until it ends, however it ends.
+        struct Running {
+            ClipStore& store;
+            ~Running() {
+                std::unique_lock lock(store.m_stateLock);
+                --store.m_indexBuilds;
+            }
+        };
+        std::unique_ptr<ClipSearchIndex> fresh;
+        {
+            const Running running{*this};
+            fresh = buildIndex();
+            if (hook) hook();
+        }
         {
             std::unique_lock lock(m_stateLock);
             if (m_searchIndex) return;  // another caller installed one: ours is dropped

@@ -4,6 +4,8 @@
 
 #include <CaptureSaveQueue.h>
 #include <ContentCipher.h>
+#include <EventLoopWait.h>
+#include <QtTaskRunner.h>
 #include <SqliteFaults.h>
 
 #include <QSignalSpy>
@@ -28,9 +30,14 @@ protected:
         AppDatabase::openFile(path);  // made and migrated, as by an earlier run
     }
 
-    // The environment over the database file.
-    AppEnvironment& buildOnFile() {
+    // The environment goes before the writer its captures are written on.
+    void TearDown() override { env.reset(); }
+
+    // The environment over the database file; its captures are written on `writer` when one
+    // is given.
+    AppEnvironment& buildOnFile(TaskRunner* writer = nullptr) {
         AppEnvironmentParts p = parts();
+        p.captureWriter = writer;
         p.storage.database = std::make_unique<AppDatabase>(AppDatabase::openFile(path));
         p.storage.cipher = std::make_unique<ContentCipher>(ContentCipher::ephemeral());
         return build(std::move(p));
@@ -111,6 +118,44 @@ TEST_F(CaptureSavingTest, ReaderPollingTheFileLosesNoCapture) {
     EXPECT_EQ(rowCount(), kCaptures);
     EXPECT_EQ(e.captureBump(), kCaptures);
     EXPECT_FALSE(e.historySaveFailing());
+}
+
+// A copy made while another program holds the file waits on the writer's thread, not in the
+// capture: its handling returns at once, and the clip is stored once the file is free.
+TEST_F(CaptureSavingTest, CaptureReturnsBeforeALockedWriteEnds) {
+    QtTaskRunner writer;
+    AppEnvironment& e = buildOnFile(&writer);
+    ForeignReader reader(path);
+    reader.begin();
+    e.handleCapture(textContent(QStringLiteral("Notiz")));
+    // Written on the main thread, the insert would have waited out the busy timeout and failed
+    // here already.
+    EXPECT_TRUE(diagnostics.isEmpty());
+    EXPECT_EQ(e.pendingCaptureCount(), 1);
+
+    ASSERT_TRUE(waitUntil([&] { return !diagnostics.isEmpty(); }));
+    EXPECT_TRUE(diagnostics[0].startsWith(QStringLiteral("Tavrin: Insert fehlgeschlagen: ")));
+    reader.end();
+    scheduler.advance(CaptureSaveQueue::kRetryDelays.front());
+    ASSERT_TRUE(waitUntil([&] { return e.captureBump() == 1; }));
+    EXPECT_EQ(storedTextsOldestFirst(), QStringList({"Notiz"}));
+    EXPECT_EQ(e.pendingCaptureCount(), 0);
+}
+
+// Copies in quick succession are written one after the other on the writer's thread, in the
+// order they were copied, and an equal copy refreshes the stored clip.
+TEST_F(CaptureSavingTest, CopiesWrittenOnTheWriterKeepOrderAndDeduplication) {
+    QtTaskRunner writer;
+    AppEnvironment& e = buildOnFile(&writer);
+    for (const char* text : {"a", "b", "c", "a"}) {
+        e.handleCapture(textContent(text));
+        scheduler.advance(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(e.captureBump(), 0);  // followed up on the main thread, once stored
+
+    ASSERT_TRUE(waitUntil([&] { return e.captureBump() == 4; }));
+    EXPECT_EQ(storedTextsOldestFirst(), QStringList({"b", "c", "a"}));
+    EXPECT_EQ(e.pendingCaptureCount(), 0);
 }
 
 // Nothing copied before a full erase may be written after it.

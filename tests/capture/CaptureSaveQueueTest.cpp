@@ -3,6 +3,7 @@
 #include <CipherError.h>
 #include <DatabaseError.h>
 #include <ManualScheduler.h>
+#include <ManualTaskRunner.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -36,25 +37,31 @@ protected:
     QStringList diagnostics;
     int failingChanges = 0;
 
-    CaptureSaveQueue queue{scheduler,
-                           [this](const ClipItem& item) {
-                               tries.append(scheduler.now());
-                               if (failure) throw DatabaseError(*failure, QStringLiteral("nope"));
-                               if (badTexts.removeOne(*item.plainText))
-                                   throw DatabaseError(SQLITE_CONSTRAINT_CHECK,
-                                                       QStringLiteral("CHECK constraint failed"));
-                               storedTexts.append(*item.plainText);
-                               ClipItem stored = item;
-                               stored.id = storedTexts.size();
-                               return stored;
-                           },
-                           CaptureSaveQueue::Callbacks{
-                               [this] { ++failingChanges; },
-                               [this](const QString& line) { diagnostics.append(line); }}};
+    CaptureSaveQueue::Insert insert() {
+        return [this](const ClipItem& item) {
+            tries.append(scheduler.now());
+            if (failure) throw DatabaseError(*failure, QStringLiteral("nope"));
+            if (badTexts.removeOne(*item.plainText))
+                throw DatabaseError(SQLITE_CONSTRAINT_CHECK,
+                                    QStringLiteral("CHECK constraint failed"));
+            storedTexts.append(*item.plainText);
+            ClipItem stored = item;
+            stored.id = storedTexts.size();
+            return stored;
+        };
+    }
+    CaptureSaveQueue::Callbacks callbacks() {
+        return {[this] { ++failingChanges; },
+                [this](const QString& line) { diagnostics.append(line); }};
+    }
 
-    void add(const QString& text) {
-        queue.add(textClip(text), [this](const ClipItem& stored) {
-            followUps.append(QStringLiteral("%1#%2").arg(*stored.plainText).arg(*stored.id));
+    CaptureSaveQueue queue{scheduler, insert(), callbacks()};
+
+    void add(const QString& text) { add(queue, text); }
+    void add(CaptureSaveQueue& to, const QString& text) {
+        // The follow-up names the clip it was added for, and the id of what was stored.
+        to.add(textClip(text), [this, text](const ClipItem& stored) {
+            followUps.append(QStringLiteral("%1#%2").arg(text).arg(*stored.id));
         });
     }
 };
@@ -205,6 +212,104 @@ TEST_F(QueueTest, DiscardForgetsTheWaitingClipsAndTheWarning) {
     failure.reset();
     add(QStringLiteral("b"));
     EXPECT_EQ(storedTexts, QStringList({"b"}));
+}
+
+// The same queue with its tries on a writer, whose background and main-thread tasks the test
+// runs by hand.
+class WriterQueueTest : public QueueTest {
+protected:
+    ManualTaskRunner writer;
+    CaptureSaveQueue written{scheduler, insert(), callbacks(), &writer};
+
+    void add(const QString& text) { QueueTest::add(written, text); }
+};
+
+TEST_F(WriterQueueTest, AddReturnsBeforeTheClipIsStoredAndFollowsUpOnTheMainThread) {
+    add(QStringLiteral("a"));
+    add(QStringLiteral("b"));
+    EXPECT_TRUE(storedTexts.isEmpty());
+    EXPECT_EQ(written.pendingCount(), 2);
+    EXPECT_EQ(writer.backgroundCount(), 1);  // one write at a time
+
+    writer.runBackground();
+    EXPECT_EQ(storedTexts, QStringList({"a"}));
+    EXPECT_TRUE(followUps.isEmpty());
+    writer.runMain();
+    EXPECT_EQ(followUps, QStringList({"a#1"}));
+
+    writer.runAll();
+    EXPECT_EQ(storedTexts, QStringList({"a", "b"}));
+    EXPECT_EQ(followUps, QStringList({"a#1", "b#2"}));
+    EXPECT_EQ(written.pendingCount(), 0);
+}
+
+TEST_F(WriterQueueTest, LockedDatabaseGetsTheClipsLaterInCaptureOrder) {
+    failure = SQLITE_BUSY;
+    add(QStringLiteral("a"));
+    writer.runAll();
+    add(QStringLiteral("b"));
+    writer.runAll();
+    EXPECT_EQ(tries.size(), 1);
+    EXPECT_EQ(written.pendingCount(), 2);
+
+    failure.reset();
+    scheduler.advance(CaptureSaveQueue::kRetryDelays.front());
+    writer.runAll();
+    writer.runAll();
+    EXPECT_EQ(storedTexts, QStringList({"a", "b"}));
+    EXPECT_EQ(followUps, QStringList({"a#1", "b#2"}));
+}
+
+// Dropping clips beyond the bound must not drop the one being written: its outcome is taken as
+// the front clip's.
+TEST_F(WriterQueueTest, FullQueueKeepsTheClipBeingWritten) {
+    add(QStringLiteral("0"));
+    for (int i = 1; i <= CaptureSaveQueue::kMaxPendingClips; ++i) add(QString::number(i));
+    EXPECT_EQ(written.pendingCount(), CaptureSaveQueue::kMaxPendingClips);
+    while (writer.backgroundCount() + writer.mainCount() > 0) writer.runAll();
+    ASSERT_EQ(storedTexts.size(), CaptureSaveQueue::kMaxPendingClips);
+    EXPECT_EQ(storedTexts.first(), QStringLiteral("0"));
+    EXPECT_EQ(storedTexts[1], QStringLiteral("2"));
+    EXPECT_EQ(followUps.first(), QStringLiteral("0#1"));
+    EXPECT_EQ(followUps.size(), storedTexts.size());
+}
+
+// The end of the program stores every clip exactly once: a write not started yet is taken over
+// (the writer then leaves it alone), one that ran counts, and neither follows up.
+TEST_F(WriterQueueTest, EndOfProgramStoresEachClipOnceWhateverTheWriterDid) {
+    add(QStringLiteral("a"));
+    writer.runBackground();  // "a" stored, its outcome not yet taken
+    add(QStringLiteral("b"));
+    EXPECT_EQ(written.saveRemainingNow(), 0);
+    writer.runAll();
+    EXPECT_EQ(storedTexts, QStringList({"a", "b"}));
+
+    add(QStringLiteral("c"));  // its write waits on the writer
+    EXPECT_EQ(written.saveRemainingNow(), 0);
+    writer.runAll();
+    EXPECT_EQ(storedTexts, QStringList({"a", "b", "c"}));
+    EXPECT_TRUE(followUps.isEmpty());
+}
+
+TEST_F(WriterQueueTest, DiscardDropsTheOutcomeOfAWriteInProgress) {
+    add(QStringLiteral("a"));
+    add(QStringLiteral("b"));
+    writer.runBackground();
+    written.discard();
+    writer.runAll();
+    EXPECT_EQ(storedTexts, QStringList({"a"}));  // written before the erase, so erased by it
+    EXPECT_TRUE(followUps.isEmpty());
+    EXPECT_EQ(written.pendingCount(), 0);
+}
+
+TEST_F(WriterQueueTest, OutcomeArrivingAfterTheQueueIsGoneIsIgnored) {
+    auto gone = std::make_unique<CaptureSaveQueue>(scheduler, insert(), callbacks(), &writer);
+    QueueTest::add(*gone, QStringLiteral("a"));
+    writer.runBackground();
+    gone.reset();
+    writer.runMain();
+    EXPECT_EQ(storedTexts, QStringList({"a"}));
+    EXPECT_TRUE(followUps.isEmpty());
 }
 
 struct FailureCase {

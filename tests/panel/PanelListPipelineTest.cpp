@@ -209,14 +209,29 @@ TEST_F(PanelListPipelineTest, KnownAppsAreTheDistinctAppsOfTheListedRows) {
     EXPECT_EQ(panel->knownApps(), QStringList({"Firefox", "Mail"}));
 }
 
-TEST_F(PanelListPipelineTest, RefreshTokenReloadsKeepingTheSelection) {
+TEST_F(PanelListPipelineTest, RefreshTokenReloadsAShownPanelKeepingTheSelection) {
     const ClipItem a = storeText(QStringLiteral("a"), std::nullopt, now().addSecs(-1));
-    panel->reload(false);
+    emit env->panelDidShow();
     panel->setSelectedID(h(a));
     const ClipItem fresh = storeText(QStringLiteral("fresh"));
     env->bumpRefreshToken();
     EXPECT_EQ(panel->items().first().id, h(fresh));
     EXPECT_EQ(panel->selectedID(), h(a));
+}
+
+// A program copying several texts a second had the hidden panel rebuild its whole list for
+// each copy. Hidden, it reads nothing; the next show lists the new clips.
+TEST_F(PanelListPipelineTest, HiddenPanelWaitsForTheNextShowToListNewClips) {
+    storeText(QStringLiteral("a"), std::nullopt, now().addSecs(-1));
+    emit env->panelDidShow();
+    emit env->panelDidHide();
+    const ClipItem fresh = storeText(QStringLiteral("fresh"));
+    env->bumpRefreshToken();
+    EXPECT_EQ(panel->items().size(), 1);
+
+    emit env->panelDidShow();
+    ASSERT_EQ(panel->items().size(), 2);
+    EXPECT_EQ(panel->items().first().id, h(fresh));
 }
 
 }  // namespace

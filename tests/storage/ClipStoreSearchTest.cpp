@@ -23,6 +23,16 @@ ClipItem text(const QString& value, qint64 secondsAfterT0) {
     return item;
 }
 
+// An image whose recognised text reads "Quittung Nr. 7".
+ClipItem receiptPhoto(qint64 secondsAfterT0) {
+    ClipItem photo;
+    photo.kind = ClipItemKind::image;
+    photo.imageData = QByteArray("PNG");
+    photo.ocrText = QStringLiteral("Quittung Nr. 7");
+    photo.createdAt = kT0.addSecs(secondsAfterT0);
+    return photo;
+}
+
 QStringList texts(const QList<ClipItem>& items) {
     QStringList result;
     for (const ClipItem& item : items) result.append(item.plainText.value_or(QStringLiteral("-")));
@@ -49,12 +59,7 @@ TEST_F(ClipStoreSearchTest, FindsBySubstringInListOrderWithinTheLimit) {
     add(QStringLiteral("rechnung juni"), 10);
     add(QStringLiteral("Einkaufsliste"), 20);
     store.togglePin(add(QStringLiteral("RECHNUNG Juli"), 5));
-    ClipItem photo;
-    photo.kind = ClipItemKind::image;
-    photo.imageData = QByteArray("PNG");
-    photo.ocrText = QStringLiteral("Quittung Nr. 7");
-    photo.createdAt = kT0.addSecs(30);
-    store.insert(photo);
+    store.insert(receiptPhoto(30));
 
     struct Case {
         const char* name;
@@ -164,6 +169,51 @@ TEST_F(ClipStoreSearchTest, BuildThatOverlapsAChangeIsThrownAwayAndRepeated) {
         EXPECT_EQ(builds, 2);
         store.setIndexBuildHookForTesting({});
     }
+}
+
+// The first search after the start waited for the whole index build (or built one of its
+// own). Made while another thread builds, it reads the clips instead, and finds what the built
+// index finds, in the same order.
+TEST_F(ClipStoreSearchTest, SearchDuringTheIndexBuildAnswersWithoutWaitingForIt) {
+    // More rows than the first read pages hold, three to a time (so that pages end inside a
+    // run of equal times), one pinned, one found by its recognised text, some by their source.
+    database.dbQueue().write([&](DatabaseConnection& db) {
+        for (int i = 0; i < 1200; ++i) {
+            ClipItem item = text(QStringLiteral("Eintrag %1").arg(i), i / 3);
+            if (i % 100 == 7) item.sourceAppName = QStringLiteral("Mail");
+            item.isPinned = i == 40;
+            item.contentHash = store.contentHash(item);
+            RecordCodec::insert(db, store.makeRecord(item));
+        }
+    });
+    store.insert(receiptPhoto(5));
+    store.setTitle(add(QStringLiteral("ohne Titel"), 2), QStringLiteral("Notiz"));
+
+    struct Case {
+        const char* query;
+        int limit;
+    };
+    const Case cases[] = {
+        {"eintrag", 5},       {"EINTRAG 4", 3},    {"eintrag 1", 1000}, {"mail", 20},
+        {"  quittung ", 2},   {"notiz", 5},        {"nirgends", 5},     {"eintrag 1199", 1},
+    };
+    std::vector<QStringList> during;
+    int builds = 0;
+    store.setIndexBuildHookForTesting([&] {
+        if (++builds > 1) return;
+        for (const Case& c : cases)
+            during.push_back(texts(store.searchClips(QString::fromUtf8(c.query), c.limit)));
+    });
+    store.ensureSearchIndex();
+    store.setIndexBuildHookForTesting({});
+    EXPECT_EQ(builds, 1);  // the searches made during the build built nothing
+    ASSERT_EQ(during.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].query);
+        EXPECT_EQ(during[i],
+                  texts(store.searchClips(QString::fromUtf8(cases[i].query), cases[i].limit)));
+    }
+    EXPECT_EQ(during[0].first(), QStringLiteral("Eintrag 40"));  // pinned first
 }
 
 TEST_F(ClipStoreSearchTest, ManyMatchesPastTheHostParameterLimit) {
