@@ -87,6 +87,9 @@ void DictationGesture::holdDelayPassed() {
         return;
     }
     const std::optional<KeyWatcher::HeldKeys> now = m_keys.heldKeysNow();
+    if (m_state != State::armed) {
+        return;  // a key reported on the way (a chord tapped while held) called it off
+    }
     if (now && !isGestureAlone(*now)) {
         m_state = State::idle;
         m_mayArm = isBelowGesture(*now);
@@ -105,6 +108,9 @@ void DictationGesture::recheck() {
     }
     if (enabled()) {
         const std::optional<KeyWatcher::HeldKeys> now = m_keys.heldKeysNow();
+        if (m_state != State::held) {
+            return;  // a report on the way already ended it
+        }
         if (now && !isGestureAlone(*now)) {
             m_mayArm = isBelowGesture(*now);
             endHeld(*now);

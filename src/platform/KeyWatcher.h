@@ -58,7 +58,8 @@ public:
     // (the handler is then never called).
     virtual bool watchHeldKeys(HeldKeysHandler handler) = 0;
     virtual void stopWatchingHeldKeys() = 0;
-    // Asks the desktop which keys are held right now, whatever reports are still on their way;
-    // none when it cannot tell.
+    // Asks the desktop which keys are held right now; none when it cannot tell. Reports of keys
+    // pressed or let go before the answer that have not been handed out yet are handed to the
+    // held-keys handler first, within this call.
     virtual std::optional<HeldKeys> heldKeysNow() = 0;
 };

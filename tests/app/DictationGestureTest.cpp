@@ -148,6 +148,26 @@ TEST(DictationGestureTest, theKeysTheDesktopReallyHoldsDecide) {
     }
 }
 
+// A chord tapped within the hold delay whose reports were still on their way when the delay
+// ended (a busy program reads its events late): they are handed out by the query and call the
+// start off, although the keys held by then are Super+Shift alone again.
+TEST(DictationGestureTest, reportsOnTheWayWhenTheDelayEndsStillCount) {
+    Harness h;
+    h.run({Hold{kSuperShift}});
+    h.keys.queueHeldKeys(kSuperShift, true);
+    h.keys.queueHeldKeys(kSuperShift, false);
+    h.scheduler.advance(kHeld);
+    EXPECT_TRUE(h.calls.isEmpty()) << h.calls.join(' ').toStdString();
+    EXPECT_FALSE(h.gesture.isHeld());
+
+    // Held on alone, the same reports on the way while dictating end it as a chord would.
+    Harness held;
+    held.run({Hold{kSuperShift}, kHeld});
+    held.keys.queueHeldKeys(kSuperShift, true);
+    held.scheduler.advance(DictationGesture::kRecheckInterval);
+    EXPECT_EQ(held.calls, (QStringList{"start", "cancel"}));
+}
+
 TEST(DictationGestureTest, settingOffIgnoresEverythingReleasesIncluded) {
     Harness h;
     h.enabled = false;

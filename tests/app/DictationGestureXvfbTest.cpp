@@ -57,9 +57,10 @@ TEST_F(DictationGestureXvfbTest, aChordOpensNothingAHeldGestureOpensTheBarAndRel
     m_desktop.audio().setOpens(false);
     const quint64 sessions = m_desktop.controller().sessionToken();
 
-    // Super+Shift+Left, as a user moves a window, held a while.
-    keyDown("super+shift");
-    xdotool({QStringLiteral("key"), QStringLiteral("Left")});
+    // Super+Shift+Left, as a user moves a window, held a while: one xdotool call, so the
+    // arrow follows the modifiers at once however long a busy machine takes to start a process.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("super+shift"), QStringLiteral("key"),
+             QStringLiteral("Left")});
     runEventsFor(600);
     EXPECT_FALSE(isBarOnScreen()) << "the chord opened the voice bar";
     keyUp("super+shift");

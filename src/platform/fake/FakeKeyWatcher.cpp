@@ -1,5 +1,7 @@
 #include "FakeKeyWatcher.h"
 
+#include <utility>
+
 KeyWatcher::StartResult FakeKeyWatcher::start(Handler handler) {
     ++m_startCount;
     if (m_startResult != StartResult::watching) {
@@ -36,7 +38,15 @@ bool FakeKeyWatcher::watchHeldKeys(HeldKeysHandler handler) {
 }
 
 std::optional<KeyWatcher::HeldKeys> FakeKeyWatcher::heldKeysNow() {
+    const std::vector<HeldKeys> onTheWay = std::exchange(m_onTheWay, {});
+    for (const HeldKeys& keys : onTheWay) {
+        holdKeys(keys.modifiers, keys.otherKey);
+    }
     return m_heldNow ? *m_heldNow : std::optional<HeldKeys>(m_held);
+}
+
+void FakeKeyWatcher::queueHeldKeys(Qt::KeyboardModifiers modifiers, bool otherKey) {
+    m_onTheWay.push_back(HeldKeys{modifiers, otherKey});
 }
 
 void FakeKeyWatcher::holdKeys(Qt::KeyboardModifiers modifiers, bool otherKey) {

@@ -2,6 +2,8 @@
 
 #include "KeyWatcher.h"
 
+#include <vector>
+
 // A key watcher whose presses the test makes. It can be told to refuse starting, as a desktop
 // without key watching does. The held keys are what the test says: reported ones through
 // holdKeys(), and the desktop's answer to heldKeysNow() through setHeldKeysNow() (by default
@@ -26,6 +28,9 @@ public:
     void holdKeys(Qt::KeyboardModifiers modifiers, bool otherKey = false);
     // What heldKeysNow() answers from now on, whatever is reported; none: it cannot tell.
     void setHeldKeysNow(std::optional<HeldKeys> keys);
+    // A report still on its way, as a desktop's queue holds it: handed out (and then held) by
+    // the next heldKeysNow(), before it answers.
+    void queueHeldKeys(Qt::KeyboardModifiers modifiers, bool otherKey = false);
 
     int startCount() const { return m_startCount; }
     int stopCount() const { return m_stopCount; }
@@ -36,6 +41,7 @@ private:
     HeldKeys m_held;
     // Set by setHeldKeysNow(); until then heldKeysNow() answers m_held.
     std::optional<std::optional<HeldKeys>> m_heldNow;
+    std::vector<HeldKeys> m_onTheWay;
     StartResult m_startResult = StartResult::watching;
     int m_startCount = 0;
     int m_stopCount = 0;

@@ -1,5 +1,6 @@
 #include "XInput2KeyWatcher.h"
 
+#include <QScopeGuard>
 #include <QSocketNotifier>
 
 #include <X11/XKBlib.h>
@@ -101,7 +102,14 @@ std::optional<KeyWatcher::HeldKeys> XInput2KeyWatcher::heldKeysNow() {
     if (connect() != StartResult::watching) {
         return std::nullopt;
     }
-    return heldKeys(queryKeymap());
+    const std::array<bool, 256> down = queryKeymap();
+    // The query is a round trip: every key event the server sent before its answer now waits
+    // in Xlib's queue, where the socket notifier no longer sees it. Those reports go out first,
+    // so a key pressed and let go again while the caller waited is not missed.
+    if (!m_reading && m_notifier && m_notifier->isEnabled()) {
+        readEvents();
+    }
+    return heldKeys(down);
 }
 
 std::array<bool, 256> XInput2KeyWatcher::queryKeymap() const {
@@ -152,6 +160,8 @@ void XInput2KeyWatcher::selectRawKeyEvents(bool on) {
 void XInput2KeyWatcher::readEvents() {
     // Xlib may already hold events it read during an earlier request, so drain its queue, not
     // just what the socket announced.
+    m_reading = true;
+    const auto done = qScopeGuard([this] { m_reading = false; });
     while (m_display && XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);

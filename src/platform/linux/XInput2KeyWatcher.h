@@ -61,4 +61,5 @@ private:
     Handler m_handler;
     HeldKeysHandler m_heldKeysHandler;
     std::array<bool, 256> m_keyDown{};  // by X key code
+    bool m_reading = false;             // within readEvents()
 };
