@@ -24,13 +24,13 @@ constexpr std::size_t kWholeRestShare = 8;
 // Below this many candidates a comparison sort is as fast as the radix sort's passes.
 constexpr std::size_t kRadixFrom = 4096;
 constexpr unsigned kDigitBits = 11;
+constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
 // The selection by mass: ranges this short are taken whole, and after this many rounds the
 // rest is taken whole.
 constexpr std::ptrdiff_t kSelectAtLeast = 16;
 constexpr int kSelectRounds = 64;
 // A float sum of many probabilities in order may fall short of the same sum taken otherwise.
 constexpr double kMassToSpare = 1.0 / 1024;
-constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
 
 // A logit that is not a number counts as the lowest, so a damaged model's output still has a
 // strict order to sort by.
