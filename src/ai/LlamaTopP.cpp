@@ -195,8 +195,16 @@ void selectTopP(llama_token_data_array& candidates, float p, std::size_t minKeep
                 // rounding, and a count that widens with each step, so that a sum that never
                 // reaches p costs a few steps, not one for each candidate.
                 const std::size_t count = std::max(step, minKeep > ordered ? minKeep - ordered : 0);
-                end = selectFront(data + ordered, data + size, double(p) - sum + kMassToSpare, count)
-                    - data;
+                if (needed < static_cast<float>(count)) {
+                    // Likely reached within `count`, as a peaked distribution is: a plain
+                    // selection by position is the cheaper one.
+                    end = std::min(size, ordered + count);
+                    if (end < size)
+                        std::nth_element(data + ordered, data + end, data + size, before);
+                } else {
+                    end = selectFront(data + ordered, data + size, double(p) - sum + kMassToSpare,
+                                      count) - data;
+                }
                 step *= kWidening;
             }
             if (end - ordered >= kRadixFrom)
