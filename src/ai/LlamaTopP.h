@@ -9,7 +9,9 @@ struct llama_token_data_array;
 // them, and only the most probable ones whose probabilities first add up to at least `p` (at
 // least one) are kept, most probable first, marked sorted. The same rule as llama.cpp's own
 // top-p sampler, which sorts the whole vocabulary whenever the 256 most probable tokens do not
-// reach `p`; this one selects the most probable tokens in widening steps and sorts only those.
+// reach `p`; this one selects the most probable tokens by their mass and sorts only those, by
+// a radix sort when they are many (a flat distribution keeps most of the vocabulary), so no
+// token waits for a comparison sort of the whole vocabulary.
 // Equal logits are ordered by token id, so the result is one order, not one of several.
 llama_sampler* makeTopP(float p);
 

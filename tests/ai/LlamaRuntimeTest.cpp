@@ -647,11 +647,16 @@ INSTANTIATE_TEST_SUITE_P(
 struct TopPCase {
     const char* name;
     std::size_t size;
-    enum class Shape { flat, normal, peaked, steps, withNaN } shape;
-    float spread;  // normal: standard deviation; steps: number of distinct logits
+    // everyScale: normal logits scaled by powers of two from 2^-60 to 2^60; edges: NaN, minus
+    // infinity, both zeros and ±1 mixed, so equal logits differ in their bits.
+    enum class Shape { flat, normal, peaked, steps, withNaN, everyScale, edges } shape;
+    float spread;  // normal, everyScale: standard deviation; steps: number of distinct logits
     float p;
     // True when no two logits are equal: llama.cpp's own top-p must then agree exactly too.
     bool distinct;
+    std::size_t minKeep = 1;
+    // The candidates handed over in a random order instead of by token id.
+    bool shuffled = false;
 };
 
 std::vector<llama_token_data> topPCandidates(const TopPCase& c) {
@@ -669,16 +674,29 @@ std::vector<llama_token_data> topPCandidates(const TopPCase& c) {
             case TopPCase::Shape::withNaN:
                 logit = i % 101 == 50 ? std::numeric_limits<float>::quiet_NaN() : normal(random);
                 break;
+            case TopPCase::Shape::everyScale:
+                logit = std::ldexp(normal(random), static_cast<int>(random() % 121) - 60);
+                break;
+            case TopPCase::Shape::edges: {
+                constexpr float kEdges[] = {std::numeric_limits<float>::quiet_NaN(),
+                                            -std::numeric_limits<float>::infinity(), -0.0f, 0.0f,
+                                            1.0f, -1.0f};
+                logit = kEdges[random() % std::size(kEdges)];
+                break;
+            }
         }
         while (c.distinct && !seen.insert(logit).second)
             logit = std::nextafter(logit, std::numeric_limits<float>::infinity());
         data.push_back({static_cast<llama_token>(i), logit, 0.0f});
     }
+    if (c.shuffled)
+        std::shuffle(data.begin(), data.end(), random);
     return data;
 }
 
 // Top-p by the book: softmax in token order, one full sort (ties by id), then the running sum.
-std::vector<llama_token_data> fullSortTopP(std::vector<llama_token_data> data, float p) {
+std::vector<llama_token_data> fullSortTopP(std::vector<llama_token_data> data, float p,
+                                           std::size_t minKeep) {
     float maxLogit = data[0].logit;
     for (const llama_token_data& d : data)
         maxLogit = std::max(maxLogit, d.logit);
@@ -698,7 +716,7 @@ std::vector<llama_token_data> fullSortTopP(std::vector<llama_token_data> data, f
     float running = 0.0f;
     for (std::size_t i = 0; i < data.size(); ++i) {
         running += data[i].p;
-        if (running >= p) {
+        if (running >= p && i + 1 >= minKeep) {
             data.resize(i + 1);
             break;
         }
@@ -725,18 +743,18 @@ class TopPTest : public ::testing::TestWithParam<TopPCase> {};
 TEST_P(TopPTest, KeepsWhatAFullSortKeeps) {
     const TopPCase& c = GetParam();
     const std::vector<llama_token_data> candidates = topPCandidates(c);
-    const std::vector<llama_token_data> reference = fullSortTopP(candidates, c.p);
+    const std::vector<llama_token_data> reference = fullSortTopP(candidates, c.p, c.minKeep);
 
     std::vector<llama_token_data> data = candidates;
     llama_token_data_array array{data.data(), data.size(), -1, false};
-    applyTopP(array, c.p);
+    applyTopP(array, c.p, c.minKeep);
     EXPECT_TRUE(array.sorted);
     EXPECT_EQ(keptOf(array.data, array.size), keptOf(reference.data(), reference.size()));
 
     if (c.distinct) {
         std::vector<llama_token_data> theirs = candidates;
         llama_token_data_array theirArray{theirs.data(), theirs.size(), -1, false};
-        llama_sampler* llamaTopP = llama_sampler_init_top_p(c.p, 1);
+        llama_sampler* llamaTopP = llama_sampler_init_top_p(c.p, c.minKeep);
         llama_sampler_apply(llamaTopP, &theirArray);
         llama_sampler_free(llamaTopP);
         EXPECT_EQ(keptOf(array.data, array.size), keptOf(theirArray.data, theirArray.size));
@@ -758,7 +776,24 @@ INSTANTIATE_TEST_SUITE_P(
         TopPCase{"tiesAcrossTheBoundary", 5000, Shape::steps, 3.0f, 0.5f, false},
         TopPCase{"notANumberAmongThem", 20000, Shape::withNaN, 1.0f, 0.9f, false},
         TopPCase{"lowP", 151936, Shape::normal, 3.0f, 0.1f, true},
-        TopPCase{"oneCandidate", 1, Shape::normal, 1.0f, 0.9f, true}),
+        TopPCase{"oneCandidate", 1, Shape::normal, 1.0f, 0.9f, true},
+        // Logits that barely differ, as a random-weight model gives them: nine tenths of the
+        // vocabulary kept, in order.
+        TopPCase{"nearlyFlatVocabulary", 151936, Shape::normal, 0.05f, 0.9f, true},
+        TopPCase{"nearlyFlatShuffled", 151936, Shape::normal, 0.05f, 0.9f, true, 1, true},
+        TopPCase{"wideShuffled", 151936, Shape::normal, 2.0f, 0.9f, true, 1, true},
+        TopPCase{"peakedShuffled", 151936, Shape::peaked, 1.0f, 0.9f, true, 1, true},
+        TopPCase{"tiesShuffled", 151936, Shape::steps, 50.0f, 0.9f, false, 1, true},
+        TopPCase{"tiesOfFewShuffled", 151936, Shape::steps, 3.0f, 0.5f, false, 1, true},
+        TopPCase{"notANumberShuffled", 20000, Shape::withNaN, 1.0f, 0.9f, false, 1, true},
+        TopPCase{"edgesShuffled", 30000, Shape::edges, 0, 0.9f, false, 1, true},
+        // All kept, in order, though most probabilities are 0 (where llama.cpp orders otherwise).
+        TopPCase{"everyScaleShuffled", 151936, Shape::everyScale, 1.0f, 0.9f, false, 151936, true},
+        TopPCase{"pNearOne", 151936, Shape::normal, 1.0f, 0.9999f, true},
+        TopPCase{"pNearOneNearlyFlat", 151936, Shape::normal, 0.05f, 0.99999f, true, 1, true},
+        TopPCase{"minKeepBeyondP", 151936, Shape::peaked, 1.0f, 0.9f, true, 5000, true},
+        TopPCase{"minKeepOfNearlyAll", 151936, Shape::normal, 0.05f, 0.5f, true, 151000, true},
+        TopPCase{"minKeepInTheFirstStep", 151936, Shape::peaked, 1.0f, 0.5f, true, 100}),
     [](const ::testing::TestParamInfo<TopPCase>& info) { return std::string(info.param.name); });
 
 struct Utf8Case {

@@ -1,0 +1,58 @@
+// The top-p step of the local runtime alone, on a vocabulary of 151,936 candidates in token
+// order, as the model hands them over.
+//
+// BM_TopP/flat: logits that barely differ, as a random-weight model gives them; top-p at 0.9
+// keeps about nine tenths of the vocabulary, all of which must be put in order.
+// BM_TopP/wide: logits spread as a model unsure of the next word gives them; a few thousand kept.
+// BM_TopP/peaked: a handful of tokens far above the rest, as a trained model mostly answers;
+// the first few candidates reach p.
+#include <LlamaTopP.h>
+
+#include <benchmark/benchmark.h>
+#include <llama.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kVocabulary = 151936;
+constexpr float kP = 0.9f;
+
+enum Shape { flat, wide, peaked };
+
+std::vector<llama_token_data> candidates(Shape shape) {
+    std::mt19937 random(7);
+    std::normal_distribution<float> normal(0.0f, shape == flat ? 0.05f : shape == wide ? 2.0f : 1.0f);
+    std::vector<llama_token_data> data(kVocabulary);
+    for (std::size_t i = 0; i < kVocabulary; ++i) {
+        float logit = normal(random);
+        if (shape == peaked && i % 30011 == 17)
+            logit += 16.0f;
+        data[i] = {static_cast<llama_token>(i), logit, 0.0f};
+    }
+    return data;
+}
+
+void BM_TopP(benchmark::State& state, Shape shape) {
+    const std::vector<llama_token_data> pristine = candidates(shape);
+    std::vector<llama_token_data> data;
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        data = pristine;
+        state.ResumeTiming();
+        llama_token_data_array array{data.data(), data.size(), -1, false};
+        applyTopP(array, kP);
+        kept = array.size;
+        benchmark::DoNotOptimize(array.data);
+    }
+    state.counters["kept"] = static_cast<double>(kept);
+}
+BENCHMARK_CAPTURE(BM_TopP, flat, flat)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TopP, wide, wide)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TopP, peaked, peaked)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
