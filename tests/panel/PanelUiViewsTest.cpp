@@ -47,6 +47,14 @@ protected:
     }
 
     // Loads qrc:/tavrin/panel/qml/<file> into the window; fails the test when it does not load.
+    // The chip bar over the test's panel, as the panel window shows it.
+    QQuickItem* loadChipBar() {
+        QVariantMap properties = common();
+        properties.remove(QStringLiteral("formatter"));
+        properties.insert(QStringLiteral("panel"), QVariant::fromValue(panel.get()));
+        return load(QStringLiteral("ChipBar.qml"), properties);
+    }
+
     QQuickItem* load(const QString& file, QVariantMap properties) {
         QQuickItem* item = create(file, properties);
         if (item == nullptr) return nullptr;
@@ -410,10 +418,7 @@ TEST_F(PanelUiViewsTest, ChipBarAndSuggestionRowLoadAndFollowTheModel) {
     storeText(QStringLiteral("Text aus dem Terminal"), QStringLiteral("Terminal"));
     panel->resetForShow();
 
-    QVariantMap properties = common();
-    properties.remove(QStringLiteral("formatter"));
-    properties.insert(QStringLiteral("panel"), QVariant::fromValue(panel.get()));
-    QQuickItem* bar = load(QStringLiteral("ChipBar.qml"), properties);
+    QQuickItem* bar = loadChipBar();
     ASSERT_NE(bar, nullptr);
     auto* boards = bar->property("boardRepeater").value<QQuickItem*>();
     ASSERT_NE(boards, nullptr);
@@ -446,6 +451,9 @@ TEST_F(PanelUiViewsTest, ChipBarAndSuggestionRowLoadAndFollowTheModel) {
     settle();
     expectNoWarnings("chip bar");
 
+    QVariantMap properties = common();
+    properties.remove(QStringLiteral("formatter"));
+    properties.insert(QStringLiteral("panel"), QVariant::fromValue(panel.get()));
     QQuickItem* row = load(QStringLiteral("SuggestionRow.qml"), properties);
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(row->isVisible());
@@ -674,10 +682,7 @@ TEST_F(PanelUiViewsTest, ChipMenuDrawsLikeTheRowMenu) {
     const Board board = makeBoard(QStringLiteral("Angebote"));
     const ClipItem clip = storeText(QStringLiteral("Notiz"));
     panel->resetForShow();
-    QVariantMap properties = common();
-    properties.remove(QStringLiteral("formatter"));
-    properties.insert(QStringLiteral("panel"), QVariant::fromValue(panel.get()));
-    QQuickItem* bar = load(QStringLiteral("ChipBar.qml"), properties);
+    QQuickItem* bar = loadChipBar();
     ASSERT_NE(bar, nullptr);
     auto* chipMenu = bar->property("menu").value<QObject*>();
     ASSERT_NE(chipMenu, nullptr);
@@ -760,10 +765,7 @@ TEST_F(PanelUiViewsTest, ChipMenuEntriesDrawTheirSymbols) {
     makeBoard(QStringLiteral("Angebote"), false, group.id);
     storeText(QStringLiteral("Notiz"));
     panel->resetForShow();
-    QVariantMap properties = common();
-    properties.remove(QStringLiteral("formatter"));
-    properties.insert(QStringLiteral("panel"), QVariant::fromValue(panel.get()));
-    QQuickItem* bar = load(QStringLiteral("ChipBar.qml"), properties);
+    QQuickItem* bar = loadChipBar();
     ASSERT_NE(bar, nullptr);
     auto* chipMenu = bar->property("menu").value<QObject*>();
     ASSERT_NE(chipMenu, nullptr);
