@@ -47,8 +47,6 @@ public:
     // key until the shortcut is let go, so no window sees that Escape.
     enum class Event { keyDown, keyUp, escape };
     using Handler = std::function<void()>;
-    // The Control, Alt, Shift and Meta (Super) keys held now; lock states are left out.
-    using ModifierHandler = std::function<void(Qt::KeyboardModifiers)>;
 
     // Why a shortcut is not active.
     class Error : public TavrinError {
@@ -110,12 +108,6 @@ public:
     // Why a name with handlers and a shortcut is not active; none when it is (or when it has
     // no handler or no shortcut).
     std::optional<Error> problem(const QString& name) const;
-
-    // Reports every change of the held modifiers to `handler` until stopped, replacing an
-    // earlier handler. False when the desktop offers no way to watch them (then the handler is
-    // never called).
-    virtual bool watchModifiers(ModifierHandler handler) = 0;
-    virtual void stopWatchingModifiers() = 0;
 
 signals:
     // The shortcut assigned to `name` is another now (recorded, removed or back to the

@@ -493,7 +493,12 @@ TEST_F(MenuEntriesTest, EveryEntryOfEveryMenuReachesItsAction) {
             for (QAction* action : menu->actions()) {
                 if (action->text() == text) found = action;
             }
-            ASSERT_NE(found, nullptr) << what << ": no longer in the menu";
+            if (found == nullptr) {
+                QStringList shown;
+                for (const QAction* action : menu->actions()) shown << action->text();
+                FAIL() << what << ": no longer in the menu, which shows \""
+                       << shown.join("\", \"").toStdString() << '"';
+            }
             if (found->menu() != nullptr) menu = found->menu();
         }
         const QStringList before = mark();

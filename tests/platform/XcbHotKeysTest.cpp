@@ -145,33 +145,6 @@ TEST_F(XcbHotKeysTest, aCombinationHeldByAnotherClientIsReportedTaken) {
     EXPECT_EQ(calls.join(',').toStdString(), "down,up");
 }
 
-TEST_F(XcbHotKeysTest, modifierChangesAreWatchedWithoutTakingKeys) {
-    XcbHotKeys hotKeys(nullptr);
-    QList<Qt::KeyboardModifiers> changes;
-    ASSERT_TRUE(hotKeys.watchModifiers(
-        [&changes](Qt::KeyboardModifiers modifiers) { changes.append(modifiers); }));
-
-    xdotool({"keydown", "super", "keydown", "shift"});
-    ASSERT_TRUE(waitUntil([&changes] {
-        return !changes.isEmpty() &&
-               changes.last() == (Qt::MetaModifier | Qt::ShiftModifier);
-    }));
-    xdotool({"keyup", "shift", "keyup", "super"});
-    ASSERT_TRUE(waitUntil([&changes] {
-        return changes.last() == Qt::KeyboardModifiers();
-    }));
-    EXPECT_TRUE(changes.contains(Qt::KeyboardModifiers(Qt::MetaModifier)));
-
-    // Caps Lock is no modifier here.
-    changes.clear();
-    xdotool({"key", "Caps_Lock"});
-    xdotool({"keydown", "shift"});
-    ASSERT_TRUE(waitUntil([&changes] { return !changes.isEmpty(); }));
-    EXPECT_EQ(changes.last(), Qt::KeyboardModifiers(Qt::ShiftModifier));
-    xdotool({"keyup", "shift"});
-    xdotool({"key", "Caps_Lock"});
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -28,31 +28,11 @@ void FakeHotKeys::releaseCombination(const KeyCombination& combination) {
     }
 }
 
-void FakeHotKeys::changeModifiers(Qt::KeyboardModifiers modifiers) {
-    if (m_modifierHandler) {
-        const ModifierHandler handler = m_modifierHandler;
-        handler(modifiers & KeyCombination::kModifierMask);
-    }
-}
-
 void FakeHotKeys::setTakenByOtherProgram(const KeyCombination& combination, bool taken) {
     m_takenByOthers.removeAll(combination);
     if (taken) {
         m_takenByOthers.append(combination);
     }
-}
-
-bool FakeHotKeys::watchModifiers(ModifierHandler handler) {
-    if (!m_canWatchModifiers) {
-        m_modifierHandler = nullptr;
-        return false;
-    }
-    m_modifierHandler = std::move(handler);
-    return true;
-}
-
-void FakeHotKeys::stopWatchingModifiers() {
-    m_modifierHandler = nullptr;
 }
 
 HotKeys::GrabResult FakeHotKeys::grab(const KeyCombination& combination) {

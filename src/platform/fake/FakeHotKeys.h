@@ -21,9 +21,6 @@ public:
     void pressCombination(const KeyCombination& combination);
     void releaseCombination(const KeyCombination& combination);
 
-    // Reports held modifiers to the modifier handler, when watching.
-    void changeModifiers(Qt::KeyboardModifiers modifiers);
-
     // Later grabs of `combination` fail as taken (or succeed again).
     void setTakenByOtherProgram(const KeyCombination& combination, bool taken = true);
     // Every grab fails with `result` (noDisplay, unsupportedKey) until cleared.
@@ -31,12 +28,6 @@ public:
     using HotKeys::GrabResult;
 
     const QList<KeyCombination>& grabbedCombinations() const { return m_grabbed; }
-    bool isWatchingModifiers() const { return static_cast<bool>(m_modifierHandler); }
-    // Whether watchModifiers() succeeds; true unless set.
-    void setCanWatchModifiers(bool can) { m_canWatchModifiers = can; }
-
-    bool watchModifiers(ModifierHandler handler) override;
-    void stopWatchingModifiers() override;
 
 protected:
     GrabResult grab(const KeyCombination& combination) override;
@@ -48,6 +39,4 @@ private:
     QList<KeyCombination> m_grabbed;
     QList<KeyCombination> m_takenByOthers;
     std::optional<GrabResult> m_grabFailure;
-    ModifierHandler m_modifierHandler;
-    bool m_canWatchModifiers = true;
 };

@@ -60,7 +60,6 @@ XcbHotKeys::XcbHotKeys(SettingsBackend* settings, QByteArray displayName)
 
 XcbHotKeys::~XcbHotKeys() {
     releaseAllGrabs();
-    stopWatchingModifiers();
     m_notifier.reset();
     if (m_keySymbols) {
         xcb_key_symbols_free(m_keySymbols);
@@ -188,23 +187,6 @@ quint16 XcbHotKeys::xModifiers(Qt::KeyboardModifiers modifiers) const {
     return mask;
 }
 
-Qt::KeyboardModifiers XcbHotKeys::qtModifiers(quint16 xState) const {
-    Qt::KeyboardModifiers modifiers;
-    if (xState & XCB_MOD_MASK_SHIFT) {
-        modifiers |= Qt::ShiftModifier;
-    }
-    if (xState & XCB_MOD_MASK_CONTROL) {
-        modifiers |= Qt::ControlModifier;
-    }
-    if (xState & m_altMask) {
-        modifiers |= Qt::AltModifier;
-    }
-    if (xState & m_superMask) {
-        modifiers |= Qt::MetaModifier;
-    }
-    return modifiers;
-}
-
 std::vector<quint16> XcbHotKeys::lockVariants() const {
     std::vector<quint16> variants{0, kLockMask};
     if (m_numLockMask != 0) {
@@ -276,35 +258,6 @@ void XcbHotKeys::ungrab(const KeyCombination& combination) {
         m_grabs.erase(it);
         return;
     }
-}
-
-bool XcbHotKeys::watchModifiers(ModifierHandler handler) {
-    if (!connect() || !m_hasXkb) {
-        m_modifierHandler = nullptr;
-        return false;
-    }
-    xcb_xkb_select_events_details_t details{};
-    xcb_xkb_select_events_aux(m_connection, XCB_XKB_ID_USE_CORE_KBD,
-                              XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0,
-                              XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0, 0, &details);
-    xcb_xkb_get_state_reply_t* state = xcb_xkb_get_state_reply(
-        m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr);
-    m_lastModifiers = state ? qtModifiers(state->mods) : Qt::KeyboardModifiers();
-    std::free(state);
-    m_modifierHandler = std::move(handler);
-    scheduleRead();
-    return true;
-}
-
-void XcbHotKeys::stopWatchingModifiers() {
-    if (m_modifierHandler && m_connection) {
-        xcb_xkb_select_events_details_t details{};
-        xcb_xkb_select_events_aux(m_connection, XCB_XKB_ID_USE_CORE_KBD,
-                                  XCB_XKB_EVENT_TYPE_STATE_NOTIFY,
-                                  XCB_XKB_EVENT_TYPE_STATE_NOTIFY, 0, 0, 0, &details);
-        xcb_flush(m_connection);
-    }
-    m_modifierHandler = nullptr;
 }
 
 void XcbHotKeys::scheduleRead() {
@@ -397,17 +350,6 @@ void XcbHotKeys::handleEvent(const void* rawEvent, const void* rawNext) {
         if (xkbEvent->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY ||
             xkbEvent->xkbType == XCB_XKB_MAP_NOTIFY) {
             keyboardMappingChanged();
-            return;
         }
-        if (xkbEvent->xkbType != XCB_XKB_STATE_NOTIFY || !m_modifierHandler) {
-            return;
-        }
-        const Qt::KeyboardModifiers modifiers = qtModifiers(xkbEvent->mods);
-        if (modifiers == m_lastModifiers) {
-            return;
-        }
-        m_lastModifiers = modifiers;
-        const ModifierHandler handler = m_modifierHandler;
-        handler(modifiers);
     }
 }

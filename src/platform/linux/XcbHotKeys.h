@@ -17,10 +17,9 @@ struct _XCBKeySymbols;
 //
 // Key-up comes from the key-release events of the grabbed key; auto-repeat is filtered out
 // (XKB detectable auto-repeat where the server has it, else the release/press pair with one
-// time stamp), so one press gives exactly one key-down and one key-up. Modifier changes for
-// watchModifiers() come from XKB state events, which every client may select and which take
-// nothing from other programs. While a grabbed key is held the server sends this client every
-// key; an Escape among them is delivered as Event::escape of the held shortcut.
+// time stamp), so one press gives exactly one key-down and one key-up. While a grabbed key is
+// held the server sends this client every key; an Escape among them is delivered as
+// Event::escape of the held shortcut.
 //
 // Keys are found by their meaning in the current keyboard layout (the V key is the key that
 // types "v"); when the layout or key map changes (XKB new-keyboard and map events, or the core
@@ -33,9 +32,6 @@ public:
     // `displayName` in the form ":0"; empty means $DISPLAY.
     explicit XcbHotKeys(SettingsBackend* settings, QByteArray displayName = {});
     ~XcbHotKeys() override;
-
-    bool watchModifiers(ModifierHandler handler) override;
-    void stopWatchingModifiers() override;
 
 protected:
     GrabResult grab(const KeyCombination& combination) override;
@@ -56,7 +52,6 @@ private:
     // The key map changed: reads keys and modifiers anew and grabs every shortcut again.
     void keyboardMappingChanged();
     quint16 xModifiers(Qt::KeyboardModifiers modifiers) const;
-    Qt::KeyboardModifiers qtModifiers(quint16 xState) const;
     std::vector<quint16> lockVariants() const;
     void scheduleRead();
     void readEvents();
@@ -75,8 +70,6 @@ private:
 
     bool m_hasXkb = false;
     quint8 m_xkbFirstEvent = 0;
-    ModifierHandler m_modifierHandler;
-    Qt::KeyboardModifiers m_lastModifiers;
 
     std::vector<Grab> m_grabs;
     // The grabbed key now held down, by key code; 0 when none.

@@ -112,8 +112,11 @@ TEST_F(LibraryWindowXvfbTest, ABoardDraggedOntoAnotherRowLandsInFrontOfItAndIsSt
     EXPECT_EQ(stored, QStringList({"Eins", "Vier", "Zwei", "Drei"}));
     EXPECT_EQ(orders, QList<qint64>({1024, 2048, 3072, 4096}));
     // The moved board took the target's group.
-    for (const Board& board : boardStore().boards())
-        if (board.id == fourth.id) EXPECT_EQ(board.groupId, group.id);
+    for (const Board& board : boardStore().boards()) {
+        if (board.id == fourth.id) {
+            EXPECT_EQ(board.groupId, group.id);
+        }
+    }
     EXPECT_EQ(controller->sidebar()->dropTargetBoardID(), std::nullopt);
 
     if (!during.isNull()) {
