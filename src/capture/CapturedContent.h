@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Clipboard.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -14,6 +16,15 @@ struct CapturedContent {
     QList<QUrl> fileURLs;                 // copied files, in clipboard order; empty when none
     std::optional<QString> sourceAppBundleID;  // identifier of the front application at the change
     std::optional<QString> sourceAppName;      // its display name
+    // Whose copy it was read from; none where the clipboard cannot tell.
+    std::optional<Clipboard::Ownership> ownership;
 
-    bool operator==(const CapturedContent& other) const = default;
+    // Equal when the content and its source application are; the copy it came from is no part
+    // of the content.
+    bool operator==(const CapturedContent& other) const {
+        return plainText == other.plainText && rtfData == other.rtfData &&
+               pngImageData == other.pngImageData && fileURLs == other.fileURLs &&
+               sourceAppBundleID == other.sourceAppBundleID &&
+               sourceAppName == other.sourceAppName;
+    }
 };

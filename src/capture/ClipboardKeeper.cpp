@@ -3,7 +3,8 @@
 #include "PasteboardSnapshot.h"
 
 ClipboardKeeper::ClipboardKeeper(Clipboard& clipboard)
-    : m_clipboard(clipboard), m_abandonKey(clipboard.addAbandonHandler([this] { serve(); })) {}
+    : m_clipboard(clipboard), m_abandonKey(clipboard.addAbandonHandler(
+          [this](std::optional<Clipboard::Ownership> ended) { serve(ended); })) {}
 
 ClipboardKeeper::~ClipboardKeeper() {
     m_clipboard.removeAbandonHandler(m_abandonKey);
@@ -39,8 +40,10 @@ Clipboard::Content ClipboardKeeper::clipboardContentOf(const CapturedContent& co
     return served;
 }
 
-void ClipboardKeeper::serve() {
-    if (!m_kept) {
+void ClipboardKeeper::serve(const std::optional<Clipboard::Ownership>& ended) {
+    // The copy that ended may never have been read (its owner left first): the kept capture is
+    // then an earlier copy, which must not stand in for it.
+    if (!m_kept || !ended || m_kept->ownership != ended) {
         return;
     }
     restorePasteboard(m_clipboard, PasteboardSnapshot{{clipboardContentOf(*m_kept)}});

@@ -15,7 +15,10 @@
 // formats it was captured with (plain text, RTF, PNG image, file list), marked as the
 // program's own write so the watcher does not capture it again. A change that was not kept
 // (refused, not captured, not to be stored for good) is never served, nor an older capture in
-// its place. It serves only what the clipboard held last: never while an owner holds it.
+// its place. It serves only what the clipboard held last: never while an owner holds it, and
+// only when the ownership that ended is the one the kept capture was read from. A copy whose
+// owner left before it could be read leaves the clipboard empty; a capture whose ownership the
+// clipboard could not name is never served.
 //
 // Main thread only. The clipboard is not owned and must outlive the keeper.
 class ClipboardKeeper {
@@ -26,7 +29,8 @@ public:
     ClipboardKeeper(const ClipboardKeeper&) = delete;
     ClipboardKeeper& operator=(const ClipboardKeeper&) = delete;
 
-    // The latest change was captured as `content` and may be served again.
+    // The latest change was captured as `content` and may be served again once its ownership
+    // (CapturedContent::ownership) ends.
     void keep(const CapturedContent& content);
     // The latest change may not be served again (and no earlier one in its place).
     void forget();
@@ -37,7 +41,7 @@ public:
     static Clipboard::Content clipboardContentOf(const CapturedContent& content);
 
 private:
-    void serve();
+    void serve(const std::optional<Clipboard::Ownership>& ended);
 
     Clipboard& m_clipboard;
     int m_abandonKey = 0;

@@ -137,6 +137,7 @@ void PasteboardWatcher::handleContent(const Clipboard::Content& content,
     }
 
     CapturedContent captured;
+    captured.ownership = content.ownership;
     if (front) {
         captured.sourceAppBundleID = front->identifier;
         captured.sourceAppName = front->name;

@@ -9,14 +9,15 @@ Clipboard* Clipboard::primarySelection() {
 }
 
 int Clipboard::addChangeHandler(ChangeHandler onChange) {
-    return addHandler(Notice::change, std::move(onChange));
+    return addHandler(Notice::change,
+                      [onChange = std::move(onChange)](std::optional<Ownership>) { onChange(); });
 }
 
-int Clipboard::addAbandonHandler(ChangeHandler onAbandoned) {
+int Clipboard::addAbandonHandler(AbandonHandler onAbandoned) {
     return addHandler(Notice::abandon, std::move(onAbandoned));
 }
 
-int Clipboard::addHandler(Notice notice, ChangeHandler handler) {
+int Clipboard::addHandler(Notice notice, AbandonHandler handler) {
     const int key = m_nextHandlerKey++;
     m_handlers.push_back(Handler{key, notice, std::move(handler)});
     return key;
@@ -31,14 +32,14 @@ void Clipboard::removeAbandonHandler(int key) {
 }
 
 void Clipboard::notifyChanged() {
-    notify(Notice::change);
+    notify(Notice::change, std::nullopt);
 }
 
-void Clipboard::notifyAbandoned() {
-    notify(Notice::abandon);
+void Clipboard::notifyAbandoned(std::optional<Ownership> left) {
+    notify(Notice::abandon, left);
 }
 
-void Clipboard::notify(Notice notice) {
+void Clipboard::notify(Notice notice, std::optional<Ownership> left) {
     // By key, as the list may change under a handler: a removed handler is skipped, one added
     // meanwhile waits for the next notice.
     std::vector<int> keys;
@@ -53,8 +54,8 @@ void Clipboard::notify(Notice notice) {
                                         [key](const Handler& entry) { return entry.key == key; });
         if (found != m_handlers.cend()) {
             // A copy: the handler may remove itself while it runs.
-            const ChangeHandler handler = found->handler;
-            handler();
+            const AbandonHandler handler = found->handler;
+            handler(left);
         }
     }
 }
@@ -102,6 +103,7 @@ Clipboard::Content Clipboard::boundedCopy(const Content& content, const FormatLi
     Content bounded;
     bounded.types = content.types;
     bounded.copyNumber = content.copyNumber;
+    bounded.ownership = content.ownership;
     for (const QString& type : content.types) {
         const auto bytes = content.data.constFind(type);
         const std::optional<qint64> limit = limitFor(limits, type);

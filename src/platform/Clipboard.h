@@ -26,6 +26,16 @@
 // Used on the main thread only.
 class Clipboard {
 public:
+    // Who held the clipboard for one copy: the owner and the moment it took the clipboard (on
+    // X11 the owner's window and the server time of its taking the selection). A program that
+    // copies again, or a later program that gets the same window, is another ownership.
+    struct Ownership {
+        quint64 owner = 0;
+        quint64 takenAt = 0;
+
+        bool operator==(const Ownership& other) const = default;
+    };
+
     // Everything the clipboard offered at one moment. On X11 the clipboard holds one item, so a
     // Content is that item.
     struct Content {
@@ -42,6 +52,10 @@ public:
         // the same number read one and the same copy. None where the clipboard cannot tell,
         // after read(), and for a read that new copies kept overtaking.
         std::optional<quint64> copyNumber;
+        // Whose copy a bounded read found (the ownership its copy number stands for). None where
+        // the clipboard cannot tell, after read(), for this program's own content and for an
+        // unnumbered read.
+        std::optional<Ownership> ownership;
 
         bool isEmpty() const { return types.isEmpty(); }
         bool hasType(const QString& type) const { return types.contains(type); }
@@ -78,6 +92,8 @@ public:
     using FormatLimits = QHash<QString, qint64>;
     using ReadHandler = std::function<void(Content)>;
     using ChangeHandler = std::function<void()>;
+    // Gets the ownership that ended; none when the clipboard cannot tell whose it was.
+    using AbandonHandler = std::function<void(std::optional<Ownership> left)>;
     // Not a format: the key of FormatLimits that stands for all formats not named in them.
     static constexpr char kAnyOtherFormat[] = "*/*";
 
@@ -107,9 +123,11 @@ public:
     // without a new content. Never while an owner holds it: not for a change of owner, nor for
     // a notice that comes after another program took the clipboard. This program giving it up
     // by an empty write() counts as well. Comes beside the change notice of the same change, in
-    // either order. Returns the key that removes it (removeAbandonHandler()). Nothing is ever
-    // called where the desktop does not tell why an owner left (the default).
-    int addAbandonHandler(ChangeHandler onAbandoned);
+    // either order. `onAbandoned` gets the ownership that ended, as the bounded read of its copy
+    // named it, so that a copy can be told from the copies before it: none when the clipboard
+    // cannot tell whose it was. Returns the key that removes it (removeAbandonHandler()).
+    // Nothing is ever called where the desktop does not tell why an owner left (the default).
+    int addAbandonHandler(AbandonHandler onAbandoned);
     void removeAbandonHandler(int key);
 
     // The current content, copied out at once. Empty when the clipboard is empty.
@@ -142,18 +160,19 @@ protected:
     // Calls the change handlers in the order they were added; for implementations, after the
     // change count rose. A handler may add or remove handlers.
     void notifyChanged();
-    // The same for the abandon handlers; for implementations, once the clipboard has no owner.
-    void notifyAbandoned();
+    // The same for the abandon handlers, with the ownership that ended; for implementations,
+    // once the clipboard has no owner.
+    void notifyAbandoned(std::optional<Ownership> left);
 
 private:
     enum class Notice { change, abandon };
     struct Handler {
         int key = 0;
         Notice notice = Notice::change;
-        ChangeHandler handler;
+        AbandonHandler handler;  // a change handler ignores the ownership
     };
-    int addHandler(Notice notice, ChangeHandler handler);
-    void notify(Notice notice);
+    int addHandler(Notice notice, AbandonHandler handler);
+    void notify(Notice notice, std::optional<Ownership> left);
 
     std::vector<Handler> m_handlers;
     int m_nextHandlerKey = 1;

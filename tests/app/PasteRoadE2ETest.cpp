@@ -261,6 +261,30 @@ TEST_F(PasteRoadE2ETest, CopyOutlivesTheProgramThatCopiedIt) {
     EXPECT_EQ(m_env->store().clipCount(), 2);
 }
 
+// A program copies and quits before this program has read its copy: the clipboard is then
+// empty, as it is without this program, and the copy before it, which this program still holds,
+// is not served in its place.
+TEST_F(PasteRoadE2ETest, CopyGoneBeforeItWasReadIsNotReplacedByTheCopyBefore) {
+    std::unique_ptr<XclipOwner> earlier;
+    ASSERT_TRUE(copyAndWaitForStoredClip(QStringLiteral("die frühere Kopie"), earlier));
+    const qint64 changesBefore = m_clipboard.changeCount();
+    std::unique_ptr<XclipOwner> later = XclipOwner::withoutEvents("die spätere Kopie");
+    ASSERT_TRUE(later->isReady());
+    // Hangs before this program gets its answer: this program hears of the copy, and cannot
+    // read it.
+    later->freeze();
+    ASSERT_TRUE(runEventsUntil([&] { return m_clipboard.changeCount() > changesBefore; }, 5000));
+    // Added after the keeper's handler, so it runs once the keeper has served or not.
+    const auto abandoned = std::make_shared<bool>(false);
+    const int key = m_clipboard.addAbandonHandler([abandoned](auto&&...) { *abandoned = true; });
+    later.reset();  // ended without running the event loop
+    const bool heard = runEventsUntil([&] { return *abandoned; }, 5000);
+    m_clipboard.removeAbandonHandler(key);
+    ASSERT_TRUE(heard) << "no notice that the clipboard was left";
+    EXPECT_EQ(selectionText(QStringLiteral("clipboard")), std::nullopt);
+    EXPECT_EQ(m_env->store().clipCount(), 1);
+}
+
 TEST_F(PasteRoadE2ETest, ClipPastedIntoXtermArrivesAndBothSelectionsComeBack) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

@@ -1,6 +1,7 @@
 // The clipboard keeper over the in-memory clipboard: once the owner of a kept capture leaves the
 // clipboard, the capture is served again in the formats it was captured with, marked as the
-// program's own write; a forgotten change or a clipboard another program took is left alone.
+// program's own write; a forgotten change, a clipboard another program took, or an owner that
+// left with a copy that was never read is left alone.
 #include "ClipboardKeeper.h"
 #include "PasteboardSnapshot.h"
 
@@ -54,15 +55,31 @@ TEST(ClipboardKeeperTest, KeptCaptureIsServedInItsFormatsOnceItsOwnerLeaves) {
     for (const Case& c : cases) {
         FakeClipboard clipboard;
         ClipboardKeeper keeper(clipboard);
-        keeper.keep(c.captured);
+        Clipboard::Content copied;  // what the program offered; its capture is what counts
+        copied.setData(type(Clipboard::kPlainTextType), "kopiert");
+        clipboard.copyFromOtherProgram(copied);
+        CapturedContent captured = c.captured;
+        captured.ownership = clipboard.ownership();
+        keeper.keep(captured);
         clipboard.ownerExits();
         EXPECT_EQ(clipboard.current(), c.served) << c.name;
     }
 }
 
 TEST(ClipboardKeeperTest, NothingIsServedUnlessTheLatestChangeWasKeptAndItsOwnerLeft) {
-    CapturedContent text;
-    text.plainText = QStringLiteral("alt");
+    Clipboard::Content copied;
+    copied.setData(type(Clipboard::kPlainTextUtf8Type), "alt");
+    Clipboard::Content later;
+    later.setData(type(Clipboard::kPlainTextUtf8Type), "neu");
+    // A copy by the program numbered `program`, captured as the watcher reads it.
+    const auto keepCopy = [&](FakeClipboard& clipboard, ClipboardKeeper& keeper,
+                              quint64 program = 7) {
+        clipboard.copyFromOtherProgram(copied, program);
+        CapturedContent text;
+        text.plainText = QStringLiteral("alt");
+        text.ownership = clipboard.ownership();
+        keeper.keep(text);
+    };
     struct Case {
         const char* name;
         std::function<void(FakeClipboard&, ClipboardKeeper&)> after;
@@ -71,16 +88,34 @@ TEST(ClipboardKeeperTest, NothingIsServedUnlessTheLatestChangeWasKeptAndItsOwner
         {"nothing kept", [](FakeClipboard& clipboard, ClipboardKeeper&) { clipboard.ownerExits(); }},
         {"a later change forgotten",
          [&](FakeClipboard& clipboard, ClipboardKeeper& keeper) {
-             keeper.keep(text);
+             keepCopy(clipboard, keeper);
              keeper.forget();
              clipboard.ownerExits();
          }},
         {"another program took the clipboard",
          [&](FakeClipboard& clipboard, ClipboardKeeper& keeper) {
+             keepCopy(clipboard, keeper);
+             clipboard.copyFromOtherProgram(later);
+         }},
+        {"a later copy's owner left before it was read",
+         [&](FakeClipboard& clipboard, ClipboardKeeper& keeper) {
+             keepCopy(clipboard, keeper);
+             clipboard.copyFromOtherProgram(later);
+             clipboard.ownerExits();
+         }},
+        {"the same program copied again and left before it was read",
+         [&](FakeClipboard& clipboard, ClipboardKeeper& keeper) {
+             keepCopy(clipboard, keeper, 7);
+             clipboard.copyFromOtherProgram(later, 7);
+             clipboard.ownerExits();
+         }},
+        {"a capture whose ownership the clipboard could not name",
+         [&](FakeClipboard& clipboard, ClipboardKeeper& keeper) {
+             clipboard.copyFromOtherProgram(copied);
+             CapturedContent text;
+             text.plainText = QStringLiteral("alt");
              keeper.keep(text);
-             Clipboard::Content other;
-             other.setData(type(Clipboard::kPlainTextUtf8Type), "neu");
-             clipboard.copyFromOtherProgram(other);
+             clipboard.ownerExits();
          }},
     };
     for (const Case& c : cases) {
@@ -94,7 +129,7 @@ TEST(ClipboardKeeperTest, NothingIsServedUnlessTheLatestChangeWasKeptAndItsOwner
     FakeClipboard clipboard;
     {
         ClipboardKeeper keeper(clipboard);
-        keeper.keep(text);
+        keepCopy(clipboard, keeper);
     }
     clipboard.ownerExits();
     EXPECT_EQ(clipboard.writeCount(), 0);

@@ -30,22 +30,6 @@ namespace {
     new QtApplicationEnvironment<QGuiApplication>("PasteboardWatcherX11Test",
                                                   QtTestPlatform::x11));
 
-// Waits, without running this program's event loop, until the X server hands out `text` as the
-// clipboard: xclip says it owns the clipboard a moment before the server has heard so.
-bool servedWithoutEvents(const QByteArray& text) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
-        QProcess reader;
-        reader.start(QStringLiteral("xclip"), {QStringLiteral("-selection"),
-                                               QStringLiteral("clipboard"), QStringLiteral("-o")});
-        if (reader.waitForFinished(5000) && reader.readAllStandardOutput() == text) {
-            return true;
-        }
-    }
-    return false;
-}
-
 class PasteboardWatcherX11Test : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,7 +101,6 @@ TEST_F(PasteboardWatcherX11Test, CopyAfterALeavingOwnerHeardOfLateIsCapturedOnce
     first.reset();
     const std::unique_ptr<XclipOwner> second = XclipOwner::withoutEvents("zweite Kopie");
     ASSERT_TRUE(second->isReady());
-    ASSERT_TRUE(servedWithoutEvents("zweite Kopie"));
     ASSERT_TRUE(runEventsUntil([this] { return m_captures.size() >= 2; }, 5000));
     // Reads answer in order: once a later copy is captured, both changes have been read.
     XclipOwner third("dritte Kopie");

@@ -59,6 +59,49 @@ TEST_F(QtClipboardX11Test, BoundedReadsAnswerInTheOrderAsked) {
     EXPECT_EQ(answers, (std::vector<std::string>{"fremd", "eigen"}));
 }
 
+// The ownership an owner's leaving ends is the one the bounded read of its copy named, not that
+// of the copy before it.
+TEST_F(QtClipboardX11Test, AbandonNamesTheOwnershipTheReadOfItsCopyNamed) {
+    QtClipboard clipboard;
+    std::vector<std::optional<Clipboard::Ownership>> ended;
+    clipboard.addAbandonHandler(
+        [&](std::optional<Clipboard::Ownership> left) { ended.push_back(left); });
+    // The read that finds `text`: xclip says it owns the clipboard a moment before the server
+    // has heard so.
+    const auto readCopyOf = [&](const QByteArray& text) {
+        std::optional<Clipboard::Content> read;
+        runEventsUntil(
+            [&] {
+                if (read && read->dataFor(kUtf8) == text) {
+                    return true;
+                }
+                read.reset();
+                clipboard.readBounded({{kUtf8, 1024}},
+                                      [&](Clipboard::Content content) { read = content; });
+                return runEventsUntil([&] { return read.has_value(); }, 5000) &&
+                       read->dataFor(kUtf8) == text;
+            },
+            5000);
+        return read.value_or(Clipboard::Content());
+    };
+
+    XclipOwner first("erste");
+    ASSERT_TRUE(first.isReady());
+    const Clipboard::Content firstCopy = readCopyOf("erste");
+    auto second = std::make_unique<XclipOwner>("zweite");
+    ASSERT_TRUE(second->isReady());
+    const Clipboard::Content secondCopy = readCopyOf("zweite");
+    ASSERT_EQ(firstCopy.dataFor(kUtf8), QByteArray("erste"));
+    ASSERT_EQ(secondCopy.dataFor(kUtf8), QByteArray("zweite"));
+    second->stop();
+    ASSERT_TRUE(runEventsUntil([&] { return !ended.empty(); }, 5000));
+
+    ASSERT_TRUE(firstCopy.ownership);
+    ASSERT_TRUE(secondCopy.ownership);
+    EXPECT_NE(firstCopy.ownership, secondCopy.ownership);
+    EXPECT_EQ(ended, (std::vector<std::optional<Clipboard::Ownership>>{secondCopy.ownership}));
+}
+
 // Regression: PRIMARY's bounded reads read the whole selection on the event loop, so a paste
 // into a Shift+Insert terminal froze while another program held a huge selection.
 TEST_F(QtClipboardX11Test, PrimaryIsReadInTheBackgroundAndGivenUpPastTheLimit) {

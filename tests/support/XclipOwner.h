@@ -21,6 +21,8 @@
 #include <limits>
 #include <memory>
 
+#include <signal.h>
+
 class XclipOwner {
 public:
     // Waits until xclip owns the selection or has ended; isReady() says whether it owns it.
@@ -31,7 +33,9 @@ public:
 
     // As the constructor, but waits without running the event loop: this program hears of the
     // copy, and of an owner that left before it, only when its event loop next runs, as a busy
-    // program does.
+    // program does. Waits until another reader gets `text`: xclip says it owns the clipboard a
+    // moment before the server has heard so. The clipboard's owner before must not be this
+    // program, which cannot answer then.
     static std::unique_ptr<XclipOwner> withoutEvents(const QByteArray& text) {
         return std::unique_ptr<XclipOwner>(new XclipOwner(
             {}, text, QStringLiteral("clipboard"), Waiting::blocking));
@@ -84,6 +88,14 @@ public:
     // Milliseconds since xclip owned the clipboard.
     qint64 elapsed() const { return m_owning.elapsed(); }
 
+    // Stops xclip where it is (SIGSTOP): it keeps the selection and answers nobody, as a
+    // program that hangs, until it is ended.
+    void freeze() {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+        }
+    }
+
     // Ends xclip as a user would and runs the event loop (up to five seconds) until it is gone,
     // so that the clipboard sees its owner leave.
     void stop() {
@@ -125,9 +137,27 @@ private:
             while (!settled()) {
                 m_process.waitForReadyRead(-1);
             }
+            m_ready = owns() && servedToOthers(selection, input);
+            m_owning.start();
+            return;
         }
         m_ready = owns();
         m_owning.start();
+    }
+
+    // Whether a reader of its own gets `text` from `selection` within five seconds.
+    static bool servedToOthers(const QString& selection, const QByteArray& text) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            QProcess reader;
+            reader.start(QStringLiteral("xclip"),
+                         {QStringLiteral("-selection"), selection, QStringLiteral("-o")});
+            if (reader.waitForFinished(5000) && reader.readAllStandardOutput() == text) {
+                return true;
+            }
+        }
+        return false;
     }
 
     std::unique_ptr<QTemporaryDir> m_folder;  // of a file being served

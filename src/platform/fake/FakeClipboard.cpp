@@ -17,6 +17,7 @@ Clipboard::Content FakeClipboard::read() const {
 Clipboard::Content FakeClipboard::boundedRead(const FormatLimits& limits) const {
     Content bounded = boundedCopy(m_content, limits);
     bounded.copyNumber = static_cast<quint64>(m_changeCount);
+    bounded.ownership = m_ownership;
     return bounded;
 }
 
@@ -54,21 +55,31 @@ void FakeClipboard::write(const Content& content) {
         }
     }
     m_content = offered;
-    countChange();
     if (m_content.isEmpty()) {
-        notifyAbandoned();
+        const std::optional<Ownership> ended = std::exchange(m_ownership, std::nullopt);
+        countChange();
+        notifyAbandoned(ended);
+        return;
     }
+    m_ownership = Ownership{kThisProgram, static_cast<quint64>(m_changeCount + 1)};
+    countChange();
 }
 
 void FakeClipboard::copyFromOtherProgram(const Content& content) {
+    copyFromOtherProgram(content, ++m_lastOtherProgram);
+}
+
+void FakeClipboard::copyFromOtherProgram(const Content& content, quint64 program) {
     m_content = content;
+    m_ownership = Ownership{program, static_cast<quint64>(m_changeCount + 1)};
     countChange();
 }
 
 void FakeClipboard::ownerExits() {
     m_content = Content{};
+    const std::optional<Ownership> ended = std::exchange(m_ownership, std::nullopt);
     countChange();
-    notifyAbandoned();
+    notifyAbandoned(ended);
 }
 
 void FakeClipboard::countChange() {

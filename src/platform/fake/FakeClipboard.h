@@ -34,10 +34,17 @@ public:
     void setHasPrimarySelection(bool has) { m_hasPrimary = has; }
 
     // Another program copies `content` (formats without data stay listed, as unreadable ones).
+    // Each copy is an ownership of its own, which bounded reads name; the one-argument form is
+    // a program that never copied before.
     void copyFromOtherProgram(const Content& content);
+    // The same, by the program numbered `program` (the window of an X11 owner): a program that
+    // copies again, or a new one that gets an earlier one's window.
+    void copyFromOtherProgram(const Content& content, quint64 program);
     // The owner of the content exits: the clipboard empties (a change), and the abandon
-    // handlers hear of it after the change handlers.
+    // handlers hear of it after the change handlers, with the ownership that ended.
     void ownerExits();
+    // The ownership of the content now: none while the clipboard is empty.
+    std::optional<Ownership> ownership() const { return m_ownership; }
 
     // Drops the change notices from now on (the change count still rises), as a desktop that
     // loses them would.
@@ -63,7 +70,13 @@ private:
     // Raises the change count and sends the notice.
     void countChange();
 
+    // The owner number of this program's writes.
+    static constexpr quint64 kThisProgram = 0;
+
     Content m_content;
+    std::optional<Ownership> m_ownership;
+    // The number of the last new program that copied, beyond any the test named.
+    quint64 m_lastOtherProgram = 1'000'000;
     std::unique_ptr<FakeClipboard> m_primary;
     bool m_hasPrimary = false;
     qint64 m_changeCount = 0;

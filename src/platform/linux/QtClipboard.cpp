@@ -48,11 +48,22 @@ QtClipboard::QtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
         using Reason = XcbSelectionOwnerWatch::Reason;
         m_ownerWatch = std::make_unique<XcbSelectionOwnerWatch>(
             QByteArray(), [](int) { return QByteArrayLiteral("CLIPBOARD"); },
-            [this](Reason reason, quint32 owner) {
+            [this](Reason reason, quint32 owner, quint32 ownedSince) {
+                // The ownership this change ends, as the notices before it named it. A window or
+                // client that went names the time its ownership began, which tells whether it
+                // is the one heard of.
+                std::optional<Ownership> ended = m_ownership;
+                if (reason != Reason::ownerSet && ended && ended->takenAt != ownedSince) {
+                    ended.reset();
+                }
                 const bool left = reason != Reason::ownerSet || owner == 0;
+                m_ownership = std::nullopt;
+                if (!left) {
+                    m_ownership = Ownership{owner, ownedSince};
+                }
                 // A notice comes late: another program may have copied since.
                 if (left && !m_ownerWatch->owner()) {
-                    notifyAbandoned();
+                    notifyAbandoned(ended);
                 }
             });
         if (!m_ownerWatch->isWatching()) {

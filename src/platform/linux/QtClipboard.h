@@ -25,7 +25,9 @@ class XcbSelectionReader;
 //
 // On X11 the abandon handlers of the CLIPBOARD selection hear of an owner that exited or gave
 // the clipboard up through XFixes, on a connection of its own, once the server says the
-// clipboard has no owner; PRIMARY reports none.
+// clipboard has no owner; PRIMARY reports none. The ownership that ended is the owner's window
+// and the server time it took the selection at, as the reader names the copies it reads; none
+// for an owner that took the clipboard before this clipboard was made.
 //
 // readBounded() answers through the event loop, never within the call. On X11 it reads another
 // program's content with an XcbSelectionReader on its own thread (one per selection); the
@@ -69,4 +71,7 @@ private:
     // Declared after m_receiver, so its thread ends before the receiver goes.
     std::unique_ptr<XcbSelectionReader> m_reader;
     std::unique_ptr<XcbSelectionOwnerWatch> m_ownerWatch;
+    // The clipboard's ownership as the owner watch's notices so far tell it; none while it has
+    // no owner or its owner took it unheard of.
+    std::optional<Ownership> m_ownership;
 };

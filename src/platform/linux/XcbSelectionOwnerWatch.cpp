@@ -80,10 +80,11 @@ void XcbSelectionOwnerWatch::readEvents() {
                 reason = Reason::ownerClientClosed;
             }
             const quint32 owner = notice->owner;
+            const quint32 ownedSince = notice->selection_timestamp;
             std::free(event);
             // The handler may ask owner(), which reads more events; they wait for the next
             // round.
-            m_onNotice(reason, owner);
+            m_onNotice(reason, owner, ownedSince);
             continue;
         }
         std::free(event);

@@ -19,9 +19,12 @@ struct xcb_connection_t;
 class XcbSelectionOwnerWatch {
 public:
     enum class Reason { ownerSet, ownerWindowDestroyed, ownerClientClosed };
-    // `owner` is the window that owns the selection after the change (0: none). Several
-    // notices may stand for one quick succession of changes; the handler may ask owner().
-    using NoticeHandler = std::function<void(Reason reason, quint32 owner)>;
+    // `owner` is the window that owns the selection after the change (0: none, also when the
+    // owner's window or client went). `ownedSince` is the server time of the last change of the
+    // selection's owner: for ownerSet that of this change, otherwise that at which the owner that
+    // went had taken the selection. Several notices may stand for one quick succession of
+    // changes, each reported in the server's order; the handler may ask owner().
+    using NoticeHandler = std::function<void(Reason reason, quint32 owner, quint32 ownedSince)>;
 
     // `displayName` in the form ":0" or ":0.1" (screen 1); empty means $DISPLAY.
     // `selectionName` gives the selection's X name for the screen number the display name

@@ -123,6 +123,8 @@ private:
     // owner. Reader's thread only, once it runs.
     quint64 m_ownerChanges = 0;
     quint64 m_ownersSet = 0;
+    // The ownership the latest counted event began; none after one that left no owner.
+    std::optional<Clipboard::Ownership> m_ownership;
     int m_wakeFd = -1;
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
@@ -239,9 +241,11 @@ bool XcbSelectionReader::Worker::countOwnerChange(const xcb_generic_event_t& eve
     const auto& notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event);
     if (notice.selection == m_selectionAtom) {
         ++m_ownerChanges;
+        m_ownership.reset();
         if (notice.subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
             notice.owner != XCB_WINDOW_NONE) {
             ++m_ownersSet;
+            m_ownership = Clipboard::Ownership{notice.owner, notice.selection_timestamp};
         }
     }
     return true;
@@ -258,6 +262,10 @@ Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::Form
         }
         const quint64 copyNumber = m_ownerChanges;
         const quint64 ownersSetBefore = m_ownersSet;
+        std::optional<Clipboard::Ownership> ownership;
+        if (owner && m_ownership && m_ownership->owner == owner->owner) {
+            ownership = m_ownership;
+        }
         Clipboard::Content content;
         if (owner && owner->owner != XCB_WINDOW_NONE) {
             content = readFormats(limits);
@@ -273,6 +281,7 @@ Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::Form
         if (m_ownersSet == ownersSetBefore) {
             if (m_ownerChangeEvent != 0) {
                 content.copyNumber = copyNumber;
+                content.ownership = ownership;
             }
             return content;
         }

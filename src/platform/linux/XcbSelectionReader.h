@@ -34,7 +34,9 @@
 // same owner with no change between them have the same number. An owner that leaves once it
 // has answered keeps its copy's number. A read during which a new owner took the selection
 // starts again on the new copy, a few times at most; without XFixes, and when new owners keep
-// coming, the content is unnumbered.
+// coming, the content is unnumbered. A numbered content also names its ownership (the owner's
+// window and the server time it took the selection at), unless its owner took the selection
+// before the reader started.
 //
 // read() may be called from any thread; handlers run on the reader's thread.
 class XcbSelectionReader {
