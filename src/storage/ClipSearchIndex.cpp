@@ -34,12 +34,13 @@ constexpr char kSeparator = '\0';
 constexpr size_t kSampleStride = 16;
 
 // Arena bytes per signature block. A signature has 8192 bits (one per row), a quarter byte
-// per byte of text; each byte triple of the block sets the bit of its row (a Bloom filter
-// with one hash). Large blocks hold each frequent triple once for many bytes of text, so a
-// quarter of the bits are set in a block of ordinary text, and a query of three triples the
-// block lacks passes for present about once in a hundred blocks; smaller blocks with as many
-// bits per byte would set about half. Triples rather than pairs: in text most pairs of common
-// letters occur in most blocks, while a triple is rare enough to tell.
+// per byte of text; each byte triple of the block sets two of them, chosen by two hashes (a
+// Bloom filter). A large block holds each frequent triple once for many bytes of text, so
+// that at this size about half the bits are set in a block of ordinary text, and a query of
+// rare triples leaves out more blocks than with smaller blocks and as many bits per byte; two
+// hashes keep one triple that shares its row with a frequent one from passing everywhere.
+// Triples rather than pairs: in text most pairs of common letters occur in most blocks, while
+// a triple is rare enough to tell.
 constexpr size_t kBlockSize = 4096;
 constexpr unsigned kRowBits = 13;
 constexpr unsigned kRows = 1u << kRowBits;
@@ -52,8 +53,11 @@ constexpr size_t kOverlap = 16;
 constexpr size_t kTileBlocks = 512;
 constexpr size_t kLineWords = kTileBlocks / 64;
 
-// The row of a triple (24 bits).
+// The two rows of a triple (24 bits).
 unsigned tripleRow(uint32_t triple) { return (triple * 0x9E3779B1u) >> (32 - kRowBits); }
+unsigned otherTripleRow(uint32_t triple) {
+    return ((triple ^ (triple >> 11)) * 0x85EBCA6Bu) >> (32 - kRowBits);
+}
 
 constexpr size_t kHugePage = size_t(2) << 20;
 
@@ -437,13 +441,17 @@ struct ClipSearchIndex::Chunk {
                      i < overlapEnd; ++i) {
                     triple = (triple << 8 | bytes[i + 2]) & 0xFFFFFF;
                     const size_t at = size_t(tripleRow(triple)) * kLineWords;
+                    const size_t otherAt = size_t(otherTripleRow(triple)) * kLineWords;
                     here[at] |= bit;
+                    here[otherAt] |= bit;
                     before[at] |= beforeBit;
+                    before[otherAt] |= beforeBit;
                 }
             }
             for (; i < end; ++i) {
                 triple = (triple << 8 | bytes[i + 2]) & 0xFFFFFF;
                 here[size_t(tripleRow(triple)) * kLineWords] |= bit;
+                here[size_t(otherTripleRow(triple)) * kLineWords] |= bit;
             }
         }
     }
@@ -734,7 +742,7 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
     // at most kQueryTriples of them spread over these (each further one reads a line more per
     // tile and rules out hardly a block more); none when a signature cannot tell: short
     // needles, and needles holding the separator.
-    constexpr size_t kQueryTriples = 8;
+    constexpr size_t kQueryTriples = 6;
     std::vector<unsigned> rows;
     if (n >= 3 && !foldedQuery.contains(kSeparator)) {
         const auto* query = reinterpret_cast<const uint8_t*>(foldedQuery.data());
@@ -745,6 +753,7 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
             const uint32_t triple =
                 uint32_t(query[j]) << 16 | uint32_t(query[j + 1]) << 8 | query[j + 2];
             rows.push_back(tripleRow(triple));
+            rows.push_back(otherTripleRow(triple));
         }
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
