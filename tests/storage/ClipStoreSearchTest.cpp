@@ -483,20 +483,18 @@ TEST(ClipSearchIndexTest, AgreesWithAPlainSubstringSearchInListOrder) {
     std::vector<QByteArray> needles = {"",    "a",          "ab",       "abc",
                                        "e\nd", "abcdeabcde", QByteArray("a\0b", 3),
                                        randomText(140)};
-    for (int i = 0; i < 60; ++i) {
-        const QByteArray& source =
-            std::next(reference.begin(), random() % reference.size())->second.text;
-        if (source.size() < 40) continue;
-        const int length = 2 + int(random() % 30);
-        needles.push_back(source.mid(random() % (source.size() - length), length));
-    }
-    for (int i = 0; i < 40; ++i) {
-        const QByteArray& source =
-            std::next(reference.begin(), random() % reference.size())->second.text;
-        if (source.size() < 9000) continue;
-        const int length = 60 + int(random() % 5000);
-        needles.push_back(source.mid(random() % (source.size() - length), length));
-    }
+    // Pieces of `tries` random texts of at least `shortest` bytes, `least` + [0, spread) long.
+    auto takePieces = [&](int tries, qsizetype shortest, int least, int spread) {
+        for (int i = 0; i < tries; ++i) {
+            const QByteArray& source =
+                std::next(reference.begin(), random() % reference.size())->second.text;
+            if (source.size() < shortest) continue;
+            const int length = least + int(random() % spread);
+            needles.push_back(source.mid(random() % (source.size() - length), length));
+        }
+    };
+    takePieces(60, 40, 2, 30);
+    takePieces(40, 9000, 60, 5000);
     for (const auto& [id, entry] : reference) {
         ASSERT_EQ(index.text(id), entry.text) << id;
         ASSERT_EQ(loaded.text(id), entry.text) << id;
