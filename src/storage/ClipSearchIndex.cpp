@@ -49,8 +49,7 @@ constexpr unsigned kRows = 1u << kRowBits;
 // in the signature of b, so a block is a candidate when its bit is set in each of their rows.
 constexpr size_t kOverlap = 16;
 // The signatures are stored sliced by bit in tiles of 64 blocks: the 64 bits of one row and
-// tile fill one word, so a query reads one word per row and tile, and signing a block writes
-// within its tile's 64 KB, which stays in the processor's near caches.
+// tile fill one word, so a query reads one word per row and tile (64 KB a tile).
 constexpr size_t kTileBlocks = 64;
 constexpr size_t kLineWords = kTileBlocks / 64;
 
@@ -527,9 +526,9 @@ struct ClipSearchIndex::Chunk {
             }
         }
     }
-    // Signs the entries from the first one not signed yet.
-    // In one pass over the text from there: the triples that run across a separator, and
-    // those of entries removed meanwhile, only set bits that a search does not rely on.
+    // Signs the text from the first entry not signed yet in one pass. The triples that run
+    // across a separator, and those of entries removed meanwhile, set bits that no search
+    // relies on: a block then only passes for a candidate more often.
     void signPending() {
         if (unsignedFrom == kNone) return;
         sign(unsignedFrom, used - unsignedFrom);
