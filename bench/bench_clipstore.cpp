@@ -159,7 +159,7 @@ private:
 constexpr int kHistory = 100000;
 constexpr int kPanelLimit = 200;
 
-enum QueryKind { oneWord = 0, threeWords = 1, noHit = 2 };
+enum QueryKind { oneWord = 0, threeWords = 1, noHit = 2, rareLetters = 3 };
 
 QString queryFor(History& h, int kind) {
     switch (kind) {
@@ -200,6 +200,7 @@ void BM_Search(benchmark::State& state) {
     }
     timings.report(state);
     state.counters["results"] = double(results);
+    state.counters["index_MB"] = double(h.store->searchIndexMemoryBytesForTesting()) / 1048576.0;
     state.SetLabel(query.left(40).toStdString());
 }
 BENCHMARK(BM_Search)
@@ -245,28 +246,54 @@ FoldedHistory& foldedHistory(int count) {
     return *slot;
 }
 
+// Strings of 4 to 6 letters drawn evenly from the alphabet, none of them in the history: how
+// much text the signatures leave to scan for a query that finds nothing, on average over
+// queries rather than for one that happens to be easy.
+std::vector<QByteArray> rareLetterQueries(const FoldedHistory& h, int count) {
+    std::mt19937_64 random(5);
+    std::vector<QByteArray> queries;
+    while (int(queries.size()) < count) {
+        QByteArray query;
+        for (int length = 4 + int(random() % 3); length > 0; --length)
+            query.append(char('a' + random() % 26));
+        if (h.index.search(query, 1).empty()) queries.push_back(query);
+    }
+    return queries;
+}
+
 void BM_IndexSearchAlone(benchmark::State& state) {
     FoldedHistory& h = foldedHistory(int(state.range(1)));
-    const QString query = state.range(0) == noHit ? QStringLiteral("qxzjv") : h.vocabulary[1000];
-    const QByteArray needle = ClipSearchIndex::foldQuery(query);
+    std::vector<QByteArray> needles;
+    if (state.range(0) == rareLetters)
+        needles = rareLetterQueries(h, 50);
+    else
+        needles.push_back(ClipSearchIndex::foldQuery(
+            state.range(0) == noHit ? QStringLiteral("qxzjv") : h.vocabulary[1000]));
     Timings timings;
+    size_t next = 0;
     for (auto _ : state) {
+        const QByteArray& needle = needles[next++ % needles.size()];
         timings.start();
         benchmark::DoNotOptimize(h.index.search(needle, kPanelLimit));
         timings.stop();
     }
     timings.report(state);
     qsizetype matches = 0;
-    h.index.search(needle, kPanelLimit, &matches);
+    h.index.search(needles.front(), kPanelLimit, &matches);
     state.counters["matches"] = double(matches);
     state.counters["index_MB"] = double(h.index.memoryBytes()) / 1048576.0;
 }
 BENCHMARK(BM_IndexSearchAlone)
     ->ArgNames({"query", "clips"})
+    ->Args({oneWord, 10000})
     ->Args({oneWord, kHistory})
     ->Args({oneWord, 300000})
+    ->Args({noHit, 10000})
     ->Args({noHit, kHistory})
     ->Args({noHit, 300000})
+    ->Args({rareLetters, 10000})
+    ->Args({rareLetters, kHistory})
+    ->Args({rareLetters, 300000})
     ->Unit(benchmark::kMillisecond);
 
 void BM_InsertCapturedText(benchmark::State& state) {

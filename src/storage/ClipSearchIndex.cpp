@@ -33,24 +33,54 @@ constexpr char kSeparator = '\0';
 // Every this many bytes of each entry are counted for the byte frequencies of the index.
 constexpr size_t kSampleStride = 16;
 
-// Arena bytes per signature block. A signature has 512 bits (one per row), half a byte per
-// byte of text; each byte triple of the block sets two of them, chosen by two hashes (a Bloom
-// filter), so that about two fifths are set and a triple the block lacks passes for present
-// with a chance of about 1 in 6 instead of 1 in 4 with one hash. Triples rather than pairs:
-// in text most pairs of common letters occur in most blocks, while a triple is rare enough to
-// tell.
-constexpr size_t kBlockSize = 128;
-constexpr unsigned kRowBits = 9;
+// Arena bytes per signature block. A signature has 8192 bits (one per row), a quarter byte
+// per byte of text; each byte triple of the block sets two of them, chosen by two hashes (a
+// Bloom filter). A large block holds each frequent triple once for many bytes of text, so
+// that at this size about half the bits are set in a block of ordinary text, and a query of
+// rare triples leaves out more blocks than with smaller blocks and as many bits per byte; two
+// hashes keep one triple that shares its row with a frequent one from passing everywhere.
+// Triples rather than pairs: in text most pairs of common letters occur in most blocks, while
+// a triple is rare enough to tell.
+constexpr size_t kBlockSize = 4096;
+constexpr unsigned kRowBits = 13;
 constexpr unsigned kRows = 1u << kRowBits;
 // The signature of a block also holds the triples that start in the first kOverlap bytes of
 // the next block. A match that starts in block b then has its first kOverlap + 1 triples all
 // in the signature of b, so a block is a candidate when its bit is set in each of their rows.
 constexpr size_t kOverlap = 16;
-// The signatures are stored sliced by bit in tiles of 512 blocks: the 512 bits of one row
-// and tile fill one 64-byte line, so a query reads one line per row and tile, and signing a
-// text writes within the tile's 32 KB.
-constexpr size_t kTileBlocks = 512;
+// The signatures are stored sliced by bit in tiles of 64 blocks: the 64 bits of one row and
+// tile fill one word, so a query reads one word per row and tile (64 KB a tile).
+constexpr size_t kTileBlocks = 64;
 constexpr size_t kLineWords = kTileBlocks / 64;
+
+// Transposes a 64 x 64 bit matrix: bit r of word b becomes bit b of word r.
+void transposeBits(uint64_t square[64]) {
+    uint64_t mask = 0x00000000FFFFFFFFull;
+    for (unsigned j = 32; j != 0; j >>= 1, mask ^= mask << j) {
+        for (unsigned k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+            const uint64_t t = ((square[k] >> j) ^ square[k | j]) & mask;
+            square[k | j] ^= t;
+            square[k] ^= t << j;
+        }
+    }
+}
+
+// Packs kRows bytes of 0 or 0xFF into kRows bits (byte i to bit i % 64 of word i / 64).
+void packBytes(const uint8_t* bytes, uint64_t* bits) {
+    for (size_t w = 0; w < kRows / 64; ++w) {
+        uint64_t word = 0;
+#ifdef TAVRIN_X86_64
+        for (unsigned k = 0; k < 4; ++k) {
+            const __m128i v =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(bytes + w * 64 + k * 16));
+            word |= uint64_t(uint32_t(_mm_movemask_epi8(v))) << (k * 16);
+        }
+#else
+        for (unsigned k = 0; k < 64; ++k) word |= uint64_t(bytes[w * 64 + k] & 1) << k;
+#endif
+        bits[w] = word;
+    }
+}
 
 // The two rows of a triple (24 bits).
 unsigned tripleRow(uint32_t triple) { return (triple * 0x9E3779B1u) >> (32 - kRowBits); }
@@ -423,6 +453,10 @@ struct ClipSearchIndex::Chunk {
     // Adds the triples of the text at [offset, offset + length) to the signatures.
     void sign(size_t offset, size_t length) {
         if (length < 3) return;
+        if (length >= kBlockSize) {
+            signByTiles(offset, offset + length - 2);
+            return;
+        }
         const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
         const size_t to = offset + length - 2;  // triples start before this
         size_t i = offset;
@@ -454,14 +488,50 @@ struct ClipSearchIndex::Chunk {
             }
         }
     }
-    // Signs the live entries from the first one not signed yet.
+    // Adds the triples that start in [offset, to) to the signatures, a tile at a time: each
+    // block's rows are gathered in a bitmap of its own (in the nearest cache), and the bitmaps
+    // of the tile's blocks are turned into the tile's rows 64 by 64. Setting the rows of a
+    // block in the tile directly would touch most of its 64 KB for every block.
+    void signByTiles(size_t offset, size_t to) {
+        static_assert(kTileBlocks == 64 && kLineWords == 1);
+        constexpr size_t kRowWords = kRows / 64;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+        // A block's signature holds the triples that start in it or in the next kOverlap bytes.
+        const size_t firstBlock = offset > kOverlap ? (offset - kOverlap) / kBlockSize : 0;
+        const size_t lastBlock = (to - 1) / kBlockSize;
+        std::vector<uint64_t> gathered(kTileBlocks * kRowWords);
+        for (size_t tile = firstBlock / kTileBlocks; tile <= lastBlock / kTileBlocks; ++tile) {
+            std::fill(gathered.begin(), gathered.end(), 0);
+            for (size_t b = 0; b < kTileBlocks; ++b) {
+                const size_t block = tile * kTileBlocks + b;
+                const size_t from = std::max(offset, block * kBlockSize);
+                const size_t end = std::min(to, (block + 1) * kBlockSize + kOverlap);
+                if (block < firstBlock || from >= end) continue;
+                // One byte a row while the block is read: a plain store for each triple.
+                alignas(64) uint8_t seen[kRows] = {};
+                uint32_t triple = uint32_t(bytes[from]) << 8 | bytes[from + 1];  // rolled
+                for (size_t i = from; i < end; ++i) {
+                    triple = (triple << 8 | bytes[i + 2]) & 0xFFFFFF;
+                    seen[tripleRow(triple)] = 0xFF;
+                    seen[otherTripleRow(triple)] = 0xFF;
+                }
+                packBytes(seen, gathered.data() + b * kRowWords);
+            }
+            uint64_t* tileRows = words() + tile * kRows;
+            for (size_t w = 0; w < kRowWords; ++w) {
+                uint64_t square[64];
+                for (size_t b = 0; b < 64; ++b) square[b] = gathered[b * kRowWords + w];
+                transposeBits(square);
+                for (size_t r = 0; r < 64; ++r) tileRows[w * 64 + r] |= square[r];
+            }
+        }
+    }
+    // Signs the text from the first entry not signed yet in one pass. The triples that run
+    // across a separator, and those of entries removed meanwhile, set bits that no search
+    // relies on: a block then only passes for a candidate more often.
     void signPending() {
         if (unsignedFrom == kNone) return;
-        auto slot = std::lower_bound(
-            entrySlots.begin(), entrySlots.end(), unsignedFrom,
-            [](const Slot& s, size_t offset) { return s.offset < offset; });
-        for (; slot != entrySlots.end(); ++slot)
-            if (slot->id >= 0) sign(slot->offset, slot->length);
+        sign(unsignedFrom, used - unsignedFrom);
         unsignedFrom = kNone;
     }
     // Takes the live entry at `index` into the chunk's summary.
@@ -698,9 +768,9 @@ void ClipSearchIndex::compact(uint32_t chunkIndex) {
         const uint32_t index = uint32_t(fresh->entrySlots.size());
         fresh->entrySlots.push_back(moved);
         fresh->noteLive(index);
-        fresh->sign(moved.offset, moved.length);
         m_locations->assign(slot.id, Location{chunkIndex, index});
     }
+    fresh->sign(0, fresh->used);  // across separators too: those bits are never relied on
     m_chunks[chunkIndex] = std::move(fresh);
 }
 

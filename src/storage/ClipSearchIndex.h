@@ -13,7 +13,7 @@
 // The in-memory search texts of the clip history: one entry per clip id, held as the folded
 // form of the clip's search text (lowercased, canonically composed (NFC), UTF-8), packed into
 // large arena chunks. A search is a substring scan with vector instructions; for queries of 3
-// bytes or more it first narrows the scan to the 128-byte blocks whose signature of byte
+// bytes or more it first narrows the scan to the 4 KB blocks whose signature of byte
 // triples holds the query's first triples, so most of the arena is never read. The result is
 // exact either way: every candidate is compared byte by byte.
 //
@@ -22,7 +22,7 @@
 // search that need not count every match stops at the chunks whose newest entry comes after
 // the matches it already holds.
 //
-// Memory: about 1.5 bytes per byte of folded text (text plus signatures) and about 50 bytes
+// Memory: about 1.25 bytes per byte of folded text (text plus signatures) and about 50 bytes
 // per entry (its slot and its place in the id table). Arena chunks come from the kernel in
 // whole (huge) pages, and go back to it when they are dropped.
 //

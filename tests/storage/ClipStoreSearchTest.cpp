@@ -437,7 +437,9 @@ TEST(ClipSearchIndexTest, AgreesWithAPlainSubstringSearchInListOrder) {
     // Texts over a small alphabet so that byte triples repeat and candidate blocks are many;
     // entries from a few bytes to several signature blocks and chunks, replaced, removed,
     // pinned and unpinned on the way; creation times with ties. One index is kept by set(),
-    // one is loaded in bulk; both must give the plain search's ids in list order.
+    // one is loaded in bulk; both must give the plain search's ids in list order, also for
+    // needles that run from one signature block far into the next, and both must give back
+    // every text as it was added.
     std::mt19937 random(1234);
     const char alphabet[] = "abcde \n";
     auto randomText = [&](int length) {
@@ -481,12 +483,21 @@ TEST(ClipSearchIndexTest, AgreesWithAPlainSubstringSearchInListOrder) {
     std::vector<QByteArray> needles = {"",    "a",          "ab",       "abc",
                                        "e\nd", "abcdeabcde", QByteArray("a\0b", 3),
                                        randomText(140)};
-    for (int i = 0; i < 60; ++i) {
-        const QByteArray& source =
-            std::next(reference.begin(), random() % reference.size())->second.text;
-        if (source.size() < 40) continue;
-        const int length = 2 + int(random() % 30);
-        needles.push_back(source.mid(random() % (source.size() - length), length));
+    // Pieces of `tries` random texts of at least `shortest` bytes, `least` + [0, spread) long.
+    auto takePieces = [&](int tries, qsizetype shortest, int least, int spread) {
+        for (int i = 0; i < tries; ++i) {
+            const QByteArray& source =
+                std::next(reference.begin(), random() % reference.size())->second.text;
+            if (source.size() < shortest) continue;
+            const int length = least + int(random() % spread);
+            needles.push_back(source.mid(random() % (source.size() - length), length));
+        }
+    };
+    takePieces(60, 40, 2, 30);
+    takePieces(40, 9000, 60, 5000);
+    for (const auto& [id, entry] : reference) {
+        ASSERT_EQ(index.text(id), entry.text) << id;
+        ASSERT_EQ(loaded.text(id), entry.text) << id;
     }
     auto listOrderBefore = [&](qint64 a, qint64 b) {
         const auto& ka = reference.at(a).key;
