@@ -10,11 +10,16 @@
 //     from spawn to exit, min/median/max over 20 runs;
 //   - the same commands given to tavrin-app, the full program acting as its own client: what
 //     every command cost before the client was split off;
-//   - /bin/true and an in-process request: the floor of a process and of the answer itself.
+//   - /bin/true and an in-process request: the floor of a process and of the answer itself;
+//   - memory of a fresh start, the only Tavrin on its display: resident (RSS) and proportional
+//     (PSS) set idle once the start-up work is done, after a `tavrin search` and after the panel
+//     was shown, each with the mappings that hold most of it (a file by its name, the heap,
+//     anonymous memory).
 //
 // Plain output, no Google Benchmark: every figure is a whole process.
 //
-// Usage: bench_command_line [--clips N]   (default 100,000 clips)
+// Usage: bench_command_line [--clips N] [--memory]   (default 100,000 clips; --memory measures
+// only the memory)
 // With TAVRIN_BENCH_PROGRAMS set to a folder, the tavrin and tavrin-app found there are measured
 // instead of this build's.
 #include <AppStorage.h>
@@ -33,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -174,6 +180,88 @@ void stopProgram(pid_t pid) {
     waitFor(pid);
 }
 
+struct Resident {
+    double rss = 0;  // MB
+    double pss = 0;  // MB
+};
+
+// What a mapping of /proc/PID/smaps counts under: a file by its name, a named region ("[heap]",
+// "[stack]") as it stands, memory of no name as "[anon]".
+QByteArray mappingGroup(const QByteArray& header) {
+    // address perms offset device inode [name]: the name follows the fifth field.
+    qsizetype at = 0;
+    for (int field = 0; field < 5; ++field) {
+        while (at < header.size() && header.at(at) == ' ') ++at;
+        while (at < header.size() && header.at(at) != ' ') ++at;
+    }
+    const QByteArray name = header.mid(at).trimmed();
+    if (name.isEmpty()) return QByteArrayLiteral("[anon]");
+    if (name.startsWith('[')) return name;
+    return name.mid(name.lastIndexOf('/') + 1);
+}
+
+// Reads /proc/PID/smaps; prints the whole and the largest groups by PSS.
+void reportMemory(pid_t pid, const char* moment) {
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly)) {
+        std::printf("memory %s: /proc/%d/smaps unreadable\n", moment, int(pid));
+        return;
+    }
+    std::map<QByteArray, Resident> groups;
+    Resident whole;
+    QByteArray group;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        const bool field = colon > 0 && line.indexOf(' ') > colon;
+        if (!field) {
+            if (!line.isEmpty()) group = mappingGroup(line);
+            continue;
+        }
+        const double megabytes = line.mid(colon + 1).simplified().split(' ').first().toDouble() /
+                                 1024.0;
+        if (line.startsWith("Rss:")) {
+            groups[group].rss += megabytes;
+            whole.rss += megabytes;
+        } else if (line.startsWith("Pss:")) {
+            groups[group].pss += megabytes;
+            whole.pss += megabytes;
+        }
+    }
+    std::printf("memory %s: RSS %.1f MB, PSS %.1f MB\n", moment, whole.rss, whole.pss);
+    std::vector<std::pair<QByteArray, Resident>> largest(groups.begin(), groups.end());
+    std::sort(largest.begin(), largest.end(),
+              [](const auto& a, const auto& b) { return a.second.pss > b.second.pss; });
+    Resident rest;
+    for (size_t i = 0; i < largest.size(); ++i) {
+        if (i < 16 && largest[i].second.pss >= 0.5) {
+            std::printf("  %-40s RSS %7.1f  PSS %7.1f MB\n", largest[i].first.constData(),
+                        largest[i].second.rss, largest[i].second.pss);
+        } else {
+            rest.rss += largest[i].second.rss;
+            rest.pss += largest[i].second.pss;
+        }
+    }
+    std::printf("  %-40s RSS %7.1f  PSS %7.1f MB\n", "(the rest)", rest.rss, rest.pss);
+}
+
+// A fresh start: idle once its delayed start-up work (index, warm-ups) is done, after a search
+// by the real client, after the panel was shown.
+bool measureMemory(const std::string& client, const QString& socket, const std::string& word) {
+    const QJsonObject latest{{QStringLiteral("command"), QStringLiteral("latest")}};
+    const auto [pid, answeredAfter] = startProgram(client, socket, latest);
+    if (answeredAfter < 0) return false;
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    reportMemory(pid, "idle after start");
+    waitFor(spawn({client, "search", word, "--limit", "5"}, true));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    reportMemory(pid, "after tavrin search");
+    InstanceChannel::request(socket, {{QStringLiteral("command"), QStringLiteral("show")}});
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    reportMemory(pid, "after the panel was shown");
+    stopProgram(pid);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +280,7 @@ int main(int argc, char** argv) {
     const qsizetype clipsAt = options.indexOf(QStringLiteral("--clips"));
     if (clipsAt > 0 && clipsAt + 1 < options.size())
         g_clips = std::max(1000, options.at(clipsAt + 1).toInt());
+    const bool memoryOnly = options.contains(QStringLiteral("--memory"));
     // Another build's programs, for a comparison: TAVRIN_BENCH_PROGRAMS names their folder.
     const QString otherBuild = qEnvironmentVariable("TAVRIN_BENCH_PROGRAMS");
     const std::string client =
@@ -205,6 +294,7 @@ int main(int argc, char** argv) {
         fillHistory();
         std::printf("history of %d clips made in %.0f ms\n", g_clips, millisecondsSince(fillStart));
         const QString socket = InstanceChannel::socketPath();
+        if (memoryOnly) return measureMemory(client, socket, word) ? 0 : 1;
         pid_t pid = -1;
         const QJsonObject latest{{QStringLiteral("command"), QStringLiteral("latest")}};
         const QJsonObject search{{QStringLiteral("command"), QStringLiteral("search")},
@@ -238,15 +328,8 @@ int main(int argc, char** argv) {
         measureCommand("tavrin-app latest (full program)", {program, "latest"});
         measureCommand("tavrin-app search WORD --limit 5 (full)",
                        {program, "search", word, "--limit", "5"});
-        // Resident memory once the history is loaded, the index built and searched and the
-        // panel's window made.
-        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-        if (status.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : status.readAll().split('\n')) {
-                if (line.startsWith("VmRSS")) std::printf("program %s\n", line.simplified().constData());
-            }
-        }
         stopProgram(pid);
+        if (!measureMemory(client, socket, word)) return 1;
     } catch (const TavrinError& error) {
         std::printf("bench_command_line: %s\n", error.description().toUtf8().constData());
         return 1;
