@@ -30,3 +30,16 @@ void LaunchSequence::run(AppEnvironment& environment, const Steps& steps) {
 std::function<void()> LaunchSequence::preloadSpeechModelStep(AppEnvironment& environment) {
     return [&environment] { environment.voiceTranscriber().preloadSelectedModel(); };
 }
+
+std::function<void()> LaunchSequence::prepareVoicePanelStep(AppEnvironment& environment,
+                                                            std::function<void()> prepareView) {
+    return [&environment, prepareView = std::move(prepareView)] {
+        if (!environment.voiceTranscriber().isReady()) {
+            return;
+        }
+        environment.voiceController();
+        if (prepareView) {
+            prepareView();
+        }
+    };
+}

@@ -27,4 +27,12 @@ public:
 
     // Step 3: starts loading the selected speech model off the main thread and returns at once.
     static std::function<void()> preloadSpeechModelStep(AppEnvironment& environment);
+
+    // Made after the panel, a while after start: the voice controller and the voice panel's view
+    // (`prepareView`), so that the first voice key only shows the panel. Only where dictation is
+    // set up (a speech model chosen and downloaded): a warmed view holds some megabytes for as
+    // long as the program runs, and without a model the first voice key shows no more than the
+    // missing model's message, for which building the view then is soon enough.
+    static std::function<void()> prepareVoicePanelStep(AppEnvironment& environment,
+                                                       std::function<void()> prepareView);
 };

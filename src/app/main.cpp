@@ -106,7 +106,8 @@ void placeQmlCache(const AppPaths& paths) {
 
 // How long after start the panel window is made and warmed up.
 constexpr std::chrono::milliseconds kPanelWarmUpDelay{1500};
-// How long after the panel the voice panel's view is read and one voice panel built unseen.
+// How long after the panel the voice panel's view is read and one voice panel built unseen,
+// where dictation is set up.
 constexpr std::chrono::milliseconds kVoicePanelPrepareDelay{1000};
 
 // Makes the standard settings backend known for as long as it lives.
@@ -450,10 +451,9 @@ int main(int argc, char** argv) {
     const auto makePanel = [&environment, &voicePanelHost] {
         environment.panelController();
         // The voice panel's view a moment later, also off the path of the first voice key.
-        QTimer::singleShot(kVoicePanelPrepareDelay, &environment, [&environment, &voicePanelHost] {
-            environment.voiceController();
-            voicePanelHost.prepare();
-        });
+        QTimer::singleShot(kVoicePanelPrepareDelay, &environment,
+                           LaunchSequence::prepareVoicePanelStep(
+                               environment, [&voicePanelHost] { voicePanelHost.prepare(); }));
     };
     if (setupWindow && setupWindow->isComingOnScreen()) {
         QObject::connect(setupWindow, &OnboardingWindowController::cameOnScreen, &environment,

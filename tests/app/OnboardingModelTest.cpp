@@ -7,6 +7,7 @@
 #include <OnboardingModel.h>
 
 #include <neighbours/HeadlessOnboardingController.h>
+#include <neighbours/HeadlessVoiceController.h>
 
 #include <FakeSpeechEngine.h>
 #include <PasteService.h>
@@ -158,6 +159,20 @@ protected:
         };
         return {record("hot keys"), record("preload"), record("dictation"), record("palette")};
     }
+
+    // Puts `model` into `folder` as a verified download and selects it.
+    bool placeDownloadedModel(const QTemporaryDir& folder, const WhisperModelInfo& model) {
+        const QString modelFolder = folder.filePath(model.id);
+        QFile file(modelFolder + QLatin1Char('/') + model.fileName);
+        QFile marker(modelFolder + QStringLiteral("/verified"));
+        if (!QDir().mkpath(modelFolder) || !file.open(QIODevice::WriteOnly) ||
+            !file.resize(model.fileSize) || !marker.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+        settingsBackend.setValue(QStringLiteral("voiceSelectedWhisperModel"), model.id);
+        settingsBackend.setValue(QStringLiteral("voiceModelsCleanV2"), true);
+        return true;
+    }
 };
 
 TEST_F(LaunchSequenceTest, FirstLaunchShowsSetupAfterEverythingElse) {
@@ -184,15 +199,7 @@ TEST_F(LaunchSequenceTest, ThePreloadStepStartsLoadingTheSpeechModelWithoutWaiti
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const WhisperModelInfo base = WhisperModelInfo::catalog().at(1);
-    const QString modelFolder = folder.filePath(base.id);
-    ASSERT_TRUE(QDir().mkpath(modelFolder));
-    QFile model(modelFolder + QLatin1Char('/') + base.fileName);
-    ASSERT_TRUE(model.open(QIODevice::WriteOnly) && model.resize(base.fileSize));
-    QFile marker(modelFolder + QStringLiteral("/verified"));
-    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-    marker.close();
-    settingsBackend.setValue(QStringLiteral("voiceSelectedWhisperModel"), base.id);
-    settingsBackend.setValue(QStringLiteral("voiceModelsCleanV2"), true);
+    ASSERT_TRUE(placeDownloadedModel(folder, base));
     FakeSpeechEngineLoader engines;
     AppEnvironmentParts p = parts();
     p.speechEngines = &engines;
@@ -207,4 +214,42 @@ TEST_F(LaunchSequenceTest, ThePreloadStepStartsLoadingTheSpeechModelWithoutWaiti
     taskRunner.runAll();
     EXPECT_EQ(engines.loads(), 1);
     EXPECT_EQ(env->voiceTranscriber().loadedModelID(), base.id);
+}
+
+// The voice panel's view holds memory for good once made: at start it is made only for a user
+// who can dictate; the others get it at their first voice key.
+TEST_F(LaunchSequenceTest, TheVoicePanelIsPreparedAtStartOnlyWhereDictationIsSetUp) {
+    struct Case {
+        const char* name;
+        bool modelDownloaded;
+        bool prepared;
+    };
+    const Case cases[] = {
+        {"a chosen model downloaded", true, true},
+        {"no model", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        if (c.modelDownloaded) {
+            ASSERT_TRUE(placeDownloadedModel(folder, WhisperModelInfo::catalog().at(1)));
+        }
+        FakeSpeechEngineLoader engines;
+        AppEnvironmentParts p = parts();
+        p.speechEngines = &engines;
+        p.speechModelsFolder = folder.path();
+        int controllersMade = 0;
+        p.makeVoiceController = [&controllersMade](AppEnvironment&) {
+            ++controllersMade;
+            return std::make_unique<HeadlessVoiceController>();
+        };
+        build(std::move(p));
+        LaunchSequence::run(*env, {});
+        int viewsPrepared = 0;
+        LaunchSequence::prepareVoicePanelStep(*env, [&viewsPrepared] { ++viewsPrepared; })();
+        EXPECT_EQ(viewsPrepared, c.prepared ? 1 : 0);
+        EXPECT_EQ(controllersMade, c.prepared ? 1 : 0);
+        env.reset();
+    }
 }
