@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
+#include <QSet>
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -66,6 +68,32 @@ TEST_F(VoicePanelXvfbTest, ThePanelIsOnTopOnEveryWorkspaceAndTakesTheKeyboard) {
     EXPECT_TRUE(runEventsUntil(
         [&] { return windowProperty(window, "_NET_WM_DESKTOP").endsWith(QLatin1String("4294967295")); },
         3000));
+}
+
+// Without a speech model nothing of the voice panel is made at start: the first voice key builds
+// the engine, the view and the window, and what the screen shows there is the drawn message.
+TEST_F(VoicePanelXvfbTest, AFirstPanelNothingWasPreparedForComesOnScreenDrawn) {
+    controller->setPhase(VoicePhase::error(QStringLiteral("Kein Sprachmodell geladen")));
+    ASSERT_EQ(host->window(), nullptr);
+    ASSERT_NE(openPanel(), nullptr);
+    QQuickWindow* window = host->window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    // Colours on a grid of 4 px of what the X server shows in the window: one colour is an
+    // empty or never drawn window, the bar with its text has many.
+    const auto shownColours = [window] {
+        const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+        const QImage shown = QGuiApplication::primaryScreen()
+                                 ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                 .toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shown.height(); y += 4) {
+            for (int x = 0; x < shown.width(); x += 4) colours.insert(shown.pixel(x, y));
+        }
+        return colours.size();
+    };
+    EXPECT_TRUE(runEventsUntil([&] { return shownColours() > 8; }, 5000))
+        << "colours on screen: " << shownColours();
 }
 
 // A figure, not a limit: how long building and showing a panel takes, the first one (the QML
