@@ -244,17 +244,6 @@ TEST_F(AppWindowsTest, SetupWindowComesOnScreenWithItsFirstFrameDrawn) {
     EXPECT_EQ(cameOnScreen.count(), 1);
 }
 
-// The number of different colours in `image`, on a grid of 4 px.
-int colourCount(const QImage& image) {
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            colours.insert(image.pixel(x, y));
-        }
-    }
-    return int(colours.size());
-}
-
 TEST_F(AppWindowsTest, SetupWindowIsMappedWithItsDrawnFrameAsBackground) {
     build();
     FakeWindowBackground background;

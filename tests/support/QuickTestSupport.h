@@ -32,6 +32,7 @@ inline void useBasicControlsStyle() {
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -71,6 +72,18 @@ inline QPoint centreAfterNextFrame(QQuickWindow* window, QQuickItem* target) {
     window->update();
     EXPECT_TRUE(frames.wait(5'000));
     return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+}
+
+// The number of different colours in `image`, on a grid of 4 px: one for an empty or never drawn
+// window, many for drawn content with text.
+inline int colourCount(const QImage& image) {
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return int(colours.size());
 }
 
 #ifdef TAVRIN_TEST_ARTIFACTS_DIR

@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
-#include <QSet>
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -79,18 +78,12 @@ TEST_F(VoicePanelXvfbTest, AFirstPanelNothingWasPreparedForComesOnScreenDrawn) {
     QQuickWindow* window = host->window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    // Colours on a grid of 4 px of what the X server shows in the window: one colour is an
-    // empty or never drawn window, the bar with its text has many.
+    // What the X server shows in the window: an empty or never drawn window is one colour.
     const auto shownColours = [window] {
         const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
-        const QImage shown = QGuiApplication::primaryScreen()
-                                 ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                                 .toImage();
-        QSet<QRgb> colours;
-        for (int y = 0; y < shown.height(); y += 4) {
-            for (int x = 0; x < shown.width(); x += 4) colours.insert(shown.pixel(x, y));
-        }
-        return colours.size();
+        return colourCount(QGuiApplication::primaryScreen()
+                               ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                               .toImage());
     };
     EXPECT_TRUE(runEventsUntil([&] { return shownColours() > 8; }, 5000))
         << "colours on screen: " << shownColours();
