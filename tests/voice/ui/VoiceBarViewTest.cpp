@@ -375,8 +375,10 @@ TEST_F(VoiceBarViewTest, ANewPanelKeepsNothingOfTheLastOne) {
         QQuickItem* card = item("voiceCard");
         ASSERT_NE(card, nullptr);
         EXPECT_DOUBLE_EQ(card->opacity(), 0) << "the card grows in again";
-        runEventLoopFor(300);
-        EXPECT_DOUBLE_EQ(card->opacity(), 1);
+        // The grow-in starts once the panel has appeared: on a busy machine that and the
+        // animation's last frame come later than its duration after the panel opens.
+        EXPECT_TRUE(QTest::qWaitFor([card] { return card->opacity() == 1; }, 5000))
+            << "the card grew in only to " << card->opacity();
         EXPECT_EQ(textOf("phaseTitle"), bar->title());
         EXPECT_TRUE(shown("equalizer"));
         EXPECT_FALSE(shown("reviewLoader"));
