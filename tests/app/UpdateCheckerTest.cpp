@@ -269,7 +269,11 @@ TEST_F(UpdateCheckerTest, ConnectionFailuresAreToldInTheUsersLanguage) {
             *language = QString::fromLatin1(code);
             std::unique_ptr<LoopbackServer> server;
             useFeed(row.feedAddress(server));
-            auto updater = checker(/*allowLoopbackHttp=*/true, /*timeout=*/300ms);
+            // Only the row about the time-out gets a short one: the others are about what the
+            // server answered, which a busy machine may take longer than that to deliver.
+            auto updater = checker(/*allowLoopbackHttp=*/true, row.expectedCase == Case::timedOut
+                                                                   ? 300ms
+                                                                   : UpdateChecker::kTimeout);
             const UpdateChecker::Result result = run(*updater);
             EXPECT_EQ(result.kind, Kind::failed);
             ASSERT_TRUE(result.error);
