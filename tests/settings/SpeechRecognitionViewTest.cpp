@@ -163,14 +163,15 @@ protected:
 };
 
 TEST_F(SpeechRecognitionViewTest, aRowDownloadingShowsItsProgressLine) {
-    // Half the file at once, the rest much later: the download stays under way.
-    hub = std::make_unique<LoopbackHttpServer>([this](const LoopbackHttpServer::Request&) {
+    // Part of the file at once, the rest much later: the download stays under way.
+    const qsizetype atOnce = content.size() * 425 / 1000;
+    hub = std::make_unique<LoopbackHttpServer>([this, atOnce](const LoopbackHttpServer::Request&) {
         LoopbackHttpServer::Response response = LoopbackHttpServer::Response::raw(
             LoopbackHttpServer::statusLine(200) +
             "Content-Type: application/octet-stream\r\nContent-Length: " +
             QByteArray::number(content.size()) + "\r\nConnection: close\r\n\r\n" +
-            content.left(content.size() * 425 / 1000));
-        response.writes.append({60'000, content.mid(content.size() * 425 / 1000), {}});
+            content.left(atOnce));
+        response.writes.append({60'000, content.mid(atOnce), {}});
         return response;
     });
     runner = std::make_unique<QtTaskRunner>();
@@ -181,8 +182,13 @@ TEST_F(SpeechRecognitionViewTest, aRowDownloadingShowsItsProgressLine) {
     QQuickItem* download = itemIn(QStringLiteral("speechRow_small"), QStringLiteral("downloadButton"));
     ASSERT_TRUE(visible(download));
     click(download);
+    // The part sent at once arrives in several reads, each a progress step of its own.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return env->voiceTranscriber().progress(QStringLiteral("small")) > 0.3; }, 10'000));
+        [&] {
+            return env->voiceTranscriber().progress(QStringLiteral("small")) >=
+                   double(atOnce) / double(content.size());
+        },
+        10'000));
     QTest::qWait(100);
     EXPECT_TRUE(visible(itemIn(QStringLiteral("speechRow_small"), QStringLiteral("progressLine"))));
     EXPECT_FALSE(visible(itemIn(QStringLiteral("speechRow_small"), QStringLiteral("downloadButton"))));

@@ -64,14 +64,49 @@ inline void runEventLoopFor(int milliseconds) {
     } while (timer.elapsed() < milliseconds);
 }
 
+// True when a click at `scenePoint` can reach `target`: the point lies inside the window's
+// scene and inside every clipping item above `target`. The scene has the size the window
+// manager gave the window, which lags behind the size the window asked for.
+inline bool clickReaches(QQuickItem* target, QPointF scenePoint) {
+    QQuickWindow* const window = target->window();
+    if (window == nullptr) {
+        return false;
+    }
+    QQuickItem* const scene = window->contentItem();
+    if (!scene->contains(scene->mapFromScene(scenePoint))) {
+        return false;
+    }
+    for (QQuickItem* above = target->parentItem(); above != nullptr; above = above->parentItem()) {
+        if (above->clip() && !above->contains(above->mapFromScene(scenePoint))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The centre of `target` in `window`'s coordinates, taken once the window has drawn its next
 // frame: rows a view rebuilds or lays out anew have their places only then, so a click placed
-// at once can land where an item was a moment ago.
+// at once can land where an item was a moment ago. A window that grew for new content (a
+// taller tab) shows the part below its old edge only once the window manager has granted the
+// new size, which a busy machine's window manager does late; until then a click there reaches
+// nothing, so the centre is taken only once it can be clicked.
 inline QPoint centreAfterNextFrame(QQuickWindow* window, QQuickItem* target) {
-    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
-    window->update();
-    EXPECT_TRUE(frames.wait(5'000));
-    return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+    const auto nextFrame = [window] {
+        QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+        window->update();
+        return frames.wait(5'000);
+    };
+    const auto centre = [target] {
+        return target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    };
+    EXPECT_TRUE(nextFrame());
+    if (!clickReaches(target, centre())) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clickReaches(target, centre()); }, 5'000))
+            << "the centre of " << target->objectName().toStdString()
+            << " stays outside the window or a clipping item";
+        EXPECT_TRUE(nextFrame());
+    }
+    return centre().toPoint();
 }
 
 // The number of different colours in `image`, on a grid of 4 px: one for an empty or never drawn
