@@ -45,6 +45,9 @@ HotKeyRouter::Actions HotKeyRouter::actionsFor(AppEnvironment& environment) {
         }
     };
     actions.isVoiceRecording = [env] { return env && env->voiceTranscriber().isRecording(); };
+    actions.wasVoiceRecordingLost = [env] {
+        return env && env->voiceController().wasRecordingLost();
+    };
     actions.dictationGestureEnabled = [env] {
         return env && env->settings().dictationUsesFnShift();
     };
@@ -112,7 +115,10 @@ bool HotKeyRouter::installDictationMonitor(KeyWatcher& keys, Scheduler& schedule
 }
 
 void HotKeyRouter::endDictationGesture() {
-    if (m_actions.isVoiceRecording && !m_actions.isVoiceRecording()) {
+    // A recording the microphone's loss ended keeps its message when the keys go: the user
+    // held them through it and would otherwise see nothing happen.
+    const bool lost = m_actions.wasVoiceRecordingLost && m_actions.wasVoiceRecordingLost();
+    if (m_actions.isVoiceRecording && !m_actions.isVoiceRecording() && !lost) {
         if (m_actions.cancelVoiceSession) {
             m_actions.cancelVoiceSession();
         }

@@ -53,6 +53,8 @@ public:
         std::function<void()> cancelVoiceSession;
         // Whether the microphone records for a voice session now.
         std::function<bool()> isVoiceRecording;
+        // Whether the voice session's recording ended because the microphone went away.
+        std::function<bool()> wasVoiceRecordingLost;
         // The setting "dictationUsesFnShift", read at every modifier change.
         std::function<bool()> dictationGestureEnabled;
         // Receives "Tavrin: ..." lines for shortcuts that could not be taken; none drops them.

@@ -21,6 +21,7 @@ struct ActionLog {
     bool panelVisible = false;
     bool gestureEnabled = true;
     bool recording = false;
+    bool recordingLost = false;
     QStringList diagnostics;
 
     HotKeyRouter::Actions actions() {
@@ -42,6 +43,7 @@ struct ActionLog {
         a.finishRecording = [this] { calls << "finishRecording"; };
         a.cancelVoiceSession = [this] { calls << "cancelVoiceSession"; };
         a.isVoiceRecording = [this] { return recording; };
+        a.wasVoiceRecordingLost = [this] { return recordingLost; };
         a.dictationGestureEnabled = [this] { return gestureEnabled; };
         a.writeDiagnostic = [this](const QString& line) { diagnostics << line; };
         return a;
@@ -151,16 +153,20 @@ TEST_F(HotKeyRouterTest, bodiesQueuedBeforeTheRouterWentDoNothing) {
 }
 
 // Letting the gesture go ends the recording; when none runs (its start ended in a message in the
-// bar, or is still under way) the session is cancelled, so the bar goes with the keys.
+// bar, or is still under way) the session is cancelled, so the bar goes with the keys. A
+// recording the microphone's loss ended keeps its message.
 TEST_F(HotKeyRouterTest, theGestureStartsDictationAndItsReleaseEndsTheSession) {
     struct Case {
         const char* name;
         bool recording;
+        bool lost;
         QStringList calls;
     };
     const Case cases[] = {
-        {"recording: transcribed", true, {"start:dictation", "finishRecording"}},
-        {"no recording: cancelled", false, {"start:dictation", "cancelVoiceSession"}},
+        {"recording: transcribed", true, false, {"start:dictation", "finishRecording"}},
+        {"no recording: cancelled", false, false, {"start:dictation", "cancelVoiceSession"}},
+        {"microphone lost: its message stays", false, true,
+         {"start:dictation", "finishRecording"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +176,7 @@ TEST_F(HotKeyRouterTest, theGestureStartsDictationAndItsReleaseEndsTheSession) {
         ASSERT_TRUE(gestureRouter.installDictationMonitor(keys, scheduler));
         log.calls.clear();
         log.recording = c.recording;
+        log.recordingLost = c.lost;
         keys.holdKeys(Qt::MetaModifier);
         keys.holdKeys(Qt::MetaModifier | Qt::ShiftModifier);
         scheduler.advance(DictationGesture::kHoldDelay);

@@ -24,4 +24,7 @@ public:
     virtual void cancelVoiceSession() = 0;
     // Whether the voice panel is on screen.
     virtual bool isVoicePanelVisible() const = 0;
+    // Whether the running session's recording ended because the microphone went away; false
+    // again once the session ends or another starts.
+    virtual bool wasRecordingLost() const { return false; }
 };

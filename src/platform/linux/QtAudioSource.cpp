@@ -1,13 +1,17 @@
 #include "QtAudioSource.h"
 
+#include "AudioInputWatch.h"
+
 #include <AppLanguage.h>
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
@@ -47,7 +51,7 @@ public:
         m_framesPerBuffer = framesPerBuffer;
         m_handler = std::move(handler);
         m_failed = std::move(failed);
-        m_emptyWakeUps = 0;
+        m_deviceID = device.id();
         ++m_generation;
         m_source = std::make_unique<QAudioSource>(device, m_format);
         m_device = m_source->start();
@@ -56,6 +60,8 @@ public:
             close();
             return failure;
         }
+        m_clock.start();
+        m_watch.start(m_clock.elapsed());
         QObject::connect(m_device, &QIODevice::readyRead, this, [this] { read(); });
         QObject::connect(m_source.get(), &QAudioSource::stateChanged, this,
                          [this](QAudio::State state) {
@@ -63,15 +69,6 @@ public:
                              if (const auto cause = runningFailure(state, m_source->error())) {
                                  lose(*cause);
                              }
-                         });
-        m_devices = std::make_unique<QMediaDevices>();
-        QObject::connect(m_devices.get(), &QMediaDevices::audioInputsChanged, this,
-                         [this, id = device.id()] {
-                             const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-                             const bool present =
-                                 std::any_of(inputs.cbegin(), inputs.cend(),
-                                             [&id](const QAudioDevice& d) { return d.id() == id; });
-                             if (!present) lose(QStringLiteral("the input device was removed"));
                          });
         return {};
     }
@@ -114,9 +111,8 @@ private:
     }
 
     void disconnectSignals() {
-        if (m_device != nullptr) QObject::disconnect(m_device, nullptr, this, nullptr);
+        if (m_device) QObject::disconnect(m_device, nullptr, this, nullptr);
         if (m_source) QObject::disconnect(m_source.get(), nullptr, this, nullptr);
-        if (m_devices) QObject::disconnect(m_devices.get(), nullptr, this, nullptr);
     }
 
     void release() {
@@ -124,19 +120,28 @@ private:
         if (m_source) m_source->stop();
         m_device = nullptr;
         m_source.reset();
-        m_devices.reset();
+    }
+
+    // The input's device is among the desktop's inputs. Qt announces no removal of an input,
+    // but its list follows the sound server's.
+    bool deviceListed() const {
+        const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+        return std::any_of(inputs.cbegin(), inputs.cend(),
+                           [this](const QAudioDevice& d) { return d.id() == m_deviceID; });
     }
 
     void read() {
-        if (m_device == nullptr || !m_handler) return;
-        const QByteArray bytes = m_device->readAll();
-        if (bytes.isEmpty()) {
-            if (++m_emptyWakeUps >= kEmptyWakeUps) {
-                lose(QStringLiteral("the input delivers no data"));
-            }
+        if (!m_device || !m_handler) return;
+        if (const auto cause = m_watch.beforeRead(deviceListed())) {
+            lose(*cause);
             return;
         }
-        m_emptyWakeUps = 0;
+        const QByteArray bytes = m_device->readAll();
+        if (const auto cause = m_watch.afterRead(m_clock.elapsed(), bytes.size())) {
+            lose(*cause);
+            return;
+        }
+        if (bytes.isEmpty()) return;
         const int frameBytes = m_format.bytesPerFrame();
         const int sampleBytes = m_format.bytesPerSample();
         const int channels = m_format.channelCount();
@@ -162,11 +167,14 @@ private:
     BufferHandler m_handler;
     FailureHandler m_failed;
     std::unique_ptr<QAudioSource> m_source;
-    std::unique_ptr<QMediaDevices> m_devices;  // watches the input's removal
-    int m_emptyWakeUps = 0;
+    QByteArray m_deviceID;  // of the input being read
+    QElapsedTimer m_clock;
+    AudioInputWatch m_watch;
     // Counts opens, so a release queued for a lost recording leaves a newer one alone.
     quint64 m_generation = 0;
-    QIODevice* m_device = nullptr;
+    // Owned by m_source, which deletes it on its own when the sound server goes away (before
+    // it reports the stop).
+    QPointer<QIODevice> m_device;
     QByteArray m_raw;
     std::vector<float> m_pending;
 };

@@ -37,11 +37,8 @@ public:
     // while it still records. A source that stops by itself, with or without an error, has
     // failed: only stop() ends a recording on purpose.
     static std::optional<QString> runningFailure(QAudio::State state, QAudio::Error error);
-    // Wake-ups in a row that may bring no data before the input counts as failed. The sound
-    // server's backend keeps waking the reader every period (50 ms) even after the stream
-    // died, and each read of a dead stream fails without changing the source's state; a live
-    // input brings data at nearly every wake-up.
-    static constexpr int kEmptyWakeUps = 20;
+    // (An input that dies without stopping, as Qt's PulseAudio input does, is told by
+    // AudioInputWatch from the reader's wake-ups.)
 
 private:
     class Reader;

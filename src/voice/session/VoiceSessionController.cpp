@@ -120,6 +120,7 @@ void VoiceSessionController::startVoiceSession(Mode mode,
     }
     m_keyDown = true;
     m_sessionRecording = false;
+    m_recordingLost = false;
     setMode(mode);
 
     std::optional<QString> givenText = contextText;
@@ -242,6 +243,7 @@ void VoiceSessionController::recordingLost() {
         return;
     }
     m_sessionRecording = false;
+    m_recordingLost = true;
     showError(VoiceError(VoiceError::Case::micLost).description());
 }
 
@@ -273,6 +275,7 @@ void VoiceSessionController::cancelVoiceSession() {
     ++m_sessionToken;
     m_keyDown = false;
     m_sessionRecording = false;
+    m_recordingLost = false;
     m_transcriber->cancelRecording();
     if (m_transcriptionPending) {
         m_transcriber->cancelTranscription();

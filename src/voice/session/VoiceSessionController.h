@@ -123,6 +123,7 @@ public:
     void finishRecording() override;
     void cancelVoiceSession() override;
     bool isVoicePanelVisible() const override;
+    bool wasRecordingLost() const override { return m_recordingLost; }
 
     void showVoicePanel();
     void closeVoicePanel();
@@ -221,6 +222,8 @@ private:
     bool m_keyDown = false;
     // The transcriber's recording is the session's (not the bar's follow-up).
     bool m_sessionRecording = false;
+    // The session's recording ended because the microphone went away.
+    bool m_recordingLost = false;
     // The session's recording is being transcribed.
     bool m_transcriptionPending = false;
     // The answer of the running generation as it streams; none when none runs.

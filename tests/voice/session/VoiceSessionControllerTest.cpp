@@ -207,6 +207,9 @@ TEST_F(VoiceSessionTest, aMicrophoneLostWhileRecordingEndsTheSessionAndDropsTheR
         ASSERT_EQ(logged.size(), 1) << "the cause is logged once";
         EXPECT_TRUE(logged.first().startsWith(QStringLiteral("Tavrin: ")));
         EXPECT_TRUE(logged.first().contains(QStringLiteral("the input device was removed")));
+        EXPECT_TRUE(voice->wasRecordingLost()) << "the dictation gesture's release keeps it";
+        voice->cancelVoiceSession();
+        EXPECT_FALSE(voice->wasRecordingLost());
         host.destroy();
     }
 }

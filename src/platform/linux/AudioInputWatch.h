@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// Tells from the wake-ups of a running input whether it still records. Qt's PulseAudio input
+// reports neither a state change nor an error when its stream dies while its device goes away
+// or the sound server drops the stream: it keeps waking the reader every period, and each read
+// of the dead stream brings nothing and writes a warning of the sound server's client library
+// on stderr. So the device is looked for before each read, and a stream that stays listed but
+// brings nothing for kLongestSilenceMs counts as failed.
+//
+// A wake-up that brings nothing is no sign of its own: after the reader was held up, the input
+// hands the whole backlog to the first read and wakes the reader once more for every period it
+// missed, all at the same moment and all empty.
+//
+// One recording at a time, on one thread; times are milliseconds of one monotonic clock.
+class AudioInputWatch {
+public:
+    // How long a listed input may bring no data before it counts as failed. A live input brings
+    // data every period (tens of milliseconds), silence included.
+    static constexpr qint64 kLongestSilenceMs = 1000;
+
+    // A recording begins at `nowMs`.
+    void start(qint64 nowMs);
+    // Before a read: the cause of the failure when the input the recording was opened on is no
+    // longer among the desktop's inputs (`listed` false); then the input is not to be read.
+    std::optional<QString> beforeRead(bool listed) const;
+    // After a read at `nowMs` that brought `bytes`: the cause of the failure when the input has
+    // brought nothing for longer than kLongestSilenceMs.
+    std::optional<QString> afterRead(qint64 nowMs, qsizetype bytes);
+
+private:
+    qint64 m_lastDataMs = 0;
+};

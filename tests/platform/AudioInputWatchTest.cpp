@@ -1,0 +1,119 @@
+// Whether a running microphone still records, told from its wake-ups. The rows replay what Qt's
+// PulseAudio input does on a real sound server (a FIFO microphone at 16 kHz wakes the reader
+// every 125 ms): when the input dies its state stays active with no error, and every read of
+// the dead stream brings nothing and writes one warning line on stderr.
+
+#include <linux/AudioInputWatch.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+struct WakeUp {
+    qint64 atMs = 0;
+    bool listed = true;  // the input is still among the desktop's inputs
+    qsizetype bytes = 0;
+};
+
+constexpr qint64 kPeriodMs = 125;
+constexpr qsizetype kPeriodBytes = 4000;
+
+// `count` wake-ups one period apart after the last one, each as `pattern`.
+void append(std::vector<WakeUp>& wakeUps, int count, WakeUp pattern) {
+    const qint64 from = wakeUps.empty() ? 0 : wakeUps.back().atMs;
+    for (int i = 1; i <= count; ++i) {
+        pattern.atMs = from + i * kPeriodMs;
+        wakeUps.push_back(pattern);
+    }
+}
+
+std::vector<WakeUp> recordingFor(int periods) {
+    std::vector<WakeUp> wakeUps;
+    append(wakeUps, periods, {0, true, kPeriodBytes});
+    return wakeUps;
+}
+
+struct Outcome {
+    std::optional<int> failedAt;  // index of the wake-up that ended the recording
+    int deadReads = 0;            // reads of the input from the wake-up `diesAt` on
+};
+
+// Drives the watch as the reader does: the device is looked for before each read.
+Outcome replay(const std::vector<WakeUp>& wakeUps, int diesAt) {
+    AudioInputWatch watch;
+    watch.start(0);
+    Outcome outcome;
+    for (int i = 0; i < int(wakeUps.size()); ++i) {
+        const WakeUp& wakeUp = wakeUps[std::size_t(i)];
+        if (const auto cause = watch.beforeRead(wakeUp.listed)) {
+            EXPECT_FALSE(cause->isEmpty());
+            outcome.failedAt = i;
+            return outcome;
+        }
+        if (i >= diesAt) ++outcome.deadReads;
+        if (const auto cause = watch.afterRead(wakeUp.atMs, wakeUp.bytes)) {
+            EXPECT_FALSE(cause->isEmpty());
+            outcome.failedAt = i;
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+TEST(AudioInputWatchTest, aDeadInputEndsTheRecordingAndALiveOneNever) {
+    struct Row {
+        const char* name;
+        std::vector<WakeUp> wakeUps;
+        int diesAt;  // the first wake-up after the input died; past the end when it lives
+        std::optional<int> failedAt;
+        int deadReads;
+    };
+    std::vector<Row> rows;
+    {
+        // `pactl unload-module` of the only microphone: the device leaves the list at once.
+        std::vector<WakeUp> wakeUps = recordingFor(24);
+        append(wakeUps, 24, {0, false, 0});
+        rows.push_back({"the microphone is removed", wakeUps, 24, 24, 0});
+    }
+    {
+        // The stream's end can reach the reader before the device's removal does.
+        std::vector<WakeUp> wakeUps = recordingFor(24);
+        append(wakeUps, 1, {0, true, 0});
+        append(wakeUps, 24, {0, false, 0});
+        rows.push_back({"the removal is seen one wake-up late", wakeUps, 24, 25, 1});
+    }
+    {
+        // The sound server drops the stream; the device stays: a second of empty reads.
+        std::vector<WakeUp> wakeUps = recordingFor(24);
+        append(wakeUps, 24, {0, true, 0});
+        rows.push_back({"the stream dies, the device stays", wakeUps, 24, 32, 9});
+    }
+    {
+        // The reader was held up for 1.5 s: one read takes the backlog, then the input wakes
+        // the reader for each missed period at once, and every such read is empty.
+        std::vector<WakeUp> wakeUps{{1500, true, 1500 * 32}};
+        for (int i = 0; i < 115; ++i) wakeUps.push_back({1500, true, 0});
+        append(wakeUps, 24, {0, true, kPeriodBytes});
+        rows.push_back({"the backlog after a hold-up", wakeUps, int(wakeUps.size()), {}, 0});
+    }
+    {
+        // Data comes every other period, now and then two periods' worth at once.
+        std::vector<WakeUp> wakeUps;
+        for (int i = 0; i < 12; ++i) {
+            append(wakeUps, 1, {0, true, 0});
+            append(wakeUps, 1, {0, true, 2 * kPeriodBytes});
+        }
+        rows.push_back({"uneven delivery", wakeUps, int(wakeUps.size()), {}, 0});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome outcome = replay(row.wakeUps, row.diesAt);
+        EXPECT_EQ(outcome.failedAt, row.failedAt);
+        EXPECT_EQ(outcome.deadReads, row.deadReads) << "each read of a dead input is a warning";
+    }
+}
+
+}  // namespace

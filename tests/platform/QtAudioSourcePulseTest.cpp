@@ -1,0 +1,186 @@
+// The microphone through Qt Multimedia on a sound server of the test's own: a private PulseAudio
+// whose only input is a sine source, taken away while it records, as a user unplugs the
+// microphone or the sound server ends. Skipped where PulseAudio is not installed.
+
+#include <linux/QtAudioSource.h>
+
+#include <QtApplicationEnvironment.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+const ::testing::Environment* const kApplication = ::testing::AddGlobalTestEnvironment(
+    new QtApplicationEnvironment<QCoreApplication>("qt-audio-source-pulse-test"));
+
+// The warnings of the sound server's client library that each read of a dead stream writes.
+std::atomic<int> g_deadReadWarnings{0};
+QtMessageHandler g_nextHandler = nullptr;
+
+void countDeadReads(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("pa_stream_peek"))) ++g_deadReadWarnings;
+    if (g_nextHandler != nullptr) g_nextHandler(type, context, message);
+}
+
+bool waitFor(const std::function<bool()>& done, int milliseconds = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds) return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// A PulseAudio server in a folder of its own that only this process talks to.
+class SoundServer {
+public:
+    ~SoundServer() { kill(); }
+
+    // Starts it and points this process's sound clients at it; an empty text on success.
+    QString start(const QString& folder) {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        if (program.isEmpty()) return QStringLiteral("pulseaudio is not installed");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+        environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), folder + QStringLiteral("/pulse"));
+        m_address = QStringLiteral("unix:") + folder + QStringLiteral("/pulse/native");
+        qputenv("PULSE_SERVER", m_address.toUtf8());
+        m_server.setProcessEnvironment(environment);
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(program, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                                 QStringLiteral("--exit-idle-time=-1"), QStringLiteral("-L"),
+                                 QStringLiteral("module-native-protocol-unix"),
+                                 QStringLiteral("--log-level=error")});
+        if (!m_server.waitForStarted()) return QStringLiteral("pulseaudio did not start");
+        if (!waitFor([this] { return control({QStringLiteral("info")}).has_value(); }))
+            return QStringLiteral("pulseaudio does not answer");
+        return {};
+    }
+
+    // Runs pactl with `arguments`; its output, none when it failed.
+    std::optional<QString> control(const QStringList& arguments) const {
+        QProcess pactl;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PULSE_SERVER"), m_address);
+        pactl.setProcessEnvironment(environment);
+        pactl.start(QStringLiteral("pactl"), arguments);
+        if (!pactl.waitForFinished() || pactl.exitStatus() != QProcess::NormalExit ||
+            pactl.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+    }
+
+    // Plugs in the microphone; the module's index, empty when that failed.
+    QString plugMicrophone() const {
+        return control({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                        QStringLiteral("source_name=mic")})
+            .value_or(QString());
+    }
+
+    // Ends the server at once, as a crash does.
+    void kill() {
+        if (m_server.state() == QProcess::NotRunning) return;
+        m_server.kill();
+        m_server.waitForFinished();
+    }
+
+private:
+    QProcess m_server;
+    QString m_address;
+};
+
+// What a recording saw, written on the source's thread.
+struct Recording {
+    std::mutex mutex;
+    int buffers = 0;
+    int failures = 0;
+    QString cause;
+
+    AudioSource::BufferHandler handler() {
+        return [this](const float*, qsizetype) {
+            const std::lock_guard lock(mutex);
+            ++buffers;
+        };
+    }
+    AudioSource::FailureHandler failed() {
+        return [this](const QString& why) {
+            const std::lock_guard lock(mutex);
+            ++failures;
+            cause = why;
+        };
+    }
+    int bufferCount() {
+        const std::lock_guard lock(mutex);
+        return buffers;
+    }
+    int failureCount() {
+        const std::lock_guard lock(mutex);
+        return failures;
+    }
+};
+
+// One server for the whole story: Qt connects to the sound server once per process and, once
+// the server has gone, does not come back to a new one.
+TEST(QtAudioSourcePulseTest, aMicrophoneTakenAwayEndsTheRecordingOnceAndTheProgramLives) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SoundServer server;
+    if (const QString missing = server.start(folder.path()); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const QString microphone = server.plugMicrophone();
+    ASSERT_FALSE(microphone.isEmpty());
+    g_nextHandler = qInstallMessageHandler(countDeadReads);
+
+    QtAudioSource source;
+    ASSERT_GT(source.inputFormat().sampleRate, 0) << "the sine source is the default input";
+    {
+        SCOPED_TRACE("the microphone is unplugged");
+        Recording recording;
+        source.start(2048, recording.handler(), recording.failed());
+        ASSERT_TRUE(waitFor([&] { return recording.bufferCount() >= 2; }));
+        g_deadReadWarnings = 0;
+        ASSERT_TRUE(server.control({QStringLiteral("unload-module"), microphone}).has_value());
+        ASSERT_TRUE(waitFor([&] { return recording.failureCount() > 0; }));
+        const int buffers = recording.bufferCount();
+        QThread::msleep(300);
+        EXPECT_EQ(recording.failureCount(), 1);
+        EXPECT_EQ(recording.cause, QStringLiteral("the input device was removed"));
+        EXPECT_EQ(recording.bufferCount(), buffers) << "nothing recorded after the loss";
+        EXPECT_LE(g_deadReadWarnings, 1) << "the dead stream is not read on and on";
+        source.stop();
+    }
+    {
+        SCOPED_TRACE("plugged in again, it records");
+        ASSERT_FALSE(server.plugMicrophone().isEmpty());
+        ASSERT_TRUE(waitFor([&] { return source.inputFormat().sampleRate > 0; }));
+        Recording recording;
+        source.start(2048, recording.handler(), recording.failed());
+        EXPECT_TRUE(waitFor([&] { return recording.bufferCount() >= 2; }));
+        EXPECT_EQ(recording.failureCount(), 0);
+        {
+            SCOPED_TRACE("the sound server ends");
+            server.kill();
+            ASSERT_TRUE(waitFor([&] { return recording.failureCount() > 0; }));
+            QThread::msleep(300);
+            EXPECT_EQ(recording.failureCount(), 1);
+            EXPECT_FALSE(recording.cause.isEmpty());
+        }
+        source.stop();
+    }
+    qInstallMessageHandler(g_nextHandler);
+}
+
+}  // namespace
