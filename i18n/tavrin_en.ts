@@ -258,6 +258,7 @@
     <message><source>Alle</source><translation>All</translation></message>
     <message><source>Manuell</source><translation>Manual</translation></message>
     <message><source>Neueste zuerst</source><translation>Newest First</translation></message>
+    <message><source>Titel</source><translation>Title</translation></message>
     <message><source>Selten genutzt</source><translation>Rarely Used</translation></message>
     <message><source>Nie eingefügt</source><translation>Never pasted</translation></message>
     <message><source>Zuletzt: %@</source><translation>Last used: %@</translation></message>
