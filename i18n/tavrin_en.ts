@@ -258,6 +258,7 @@
     <message><source>Alle</source><translation>All</translation></message>
     <message><source>Manuell</source><translation>Manual</translation></message>
     <message><source>Neueste zuerst</source><translation>Newest First</translation></message>
+    <message><source>Titel</source><translation>Title</translation></message>
     <message><source>Selten genutzt</source><translation>Rarely Used</translation></message>
     <message><source>Nie eingefügt</source><translation>Never pasted</translation></message>
     <message><source>Zuletzt: %@</source><translation>Last used: %@</translation></message>
@@ -803,6 +804,8 @@ Thank you for your message.”</translation></message>
     <message><source>Merklich genauer als Small – guter Mittelweg auf Rechnern mit vielen Kernen.</source><translation>Noticeably more accurate than Small – a good middle ground on computers with many cores.</translation></message>
     <message><source>Beste Erkennungsqualität, auch bei Dialekt und Fachbegriffen.</source><translation>Best recognition quality, also with dialect and technical terms.</translation></message>
     <message><source>Keine Antwort erhalten.</source><translation>No response received.</translation></message>
+    <message><source>Fehler: %1</source><translation>Error: %1</translation></message>
+    <message><source>✓ Antwort: %1</source><translation>✓ Answer: %1</translation></message>
     <message numerus="yes"><source>%1 Verlaufs-Items</source><translation><numerusform>%1 history item</numerusform><numerusform>%1 history items</numerusform></translation></message>
     <message numerus="yes"><source>%1 Boards</source><translation><numerusform>%1 board</numerusform><numerusform>%1 boards</numerusform></translation></message>
 </context>

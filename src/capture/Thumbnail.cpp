@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -28,15 +29,36 @@ std::optional<QByteArray> makeJPEGThumbnail(const QByteArray& imageData, int max
 
     // Scaled in the stored orientation; the EXIF rotation is applied to the scaled image.
     const int longer = std::max(declared.width(), declared.height());
+    QSize scaled;
     if (longer > maxPixelSize) {
         const double factor = double(maxPixelSize) / double(longer);
-        const QSize scaled(std::clamp(int(std::lround(declared.width() * factor)), 1, maxPixelSize),
-                           std::clamp(int(std::lround(declared.height() * factor)), 1, maxPixelSize));
-        reader.setScaledSize(scaled);
+        scaled = QSize(std::clamp(int(std::lround(declared.width() * factor)), 1, maxPixelSize),
+                       std::clamp(int(std::lround(declared.height() * factor)), 1, maxPixelSize));
     }
+    // A reader scales a picture of one bit per pixel within that format, which dithers the
+    // colours into grey noise: such a picture is read whole and scaled in full colour.
+    const QImage::Format stored = reader.imageFormat();
+    const bool fewColours = stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB;
+    if (scaled.isValid() && !fewColours) reader.setScaledSize(scaled);
 
     QImage image;
     if (!reader.read(&image) || image.isNull()) return std::nullopt;
+    if (fewColours && scaled.isValid()) {
+        // The EXIF rotation has been applied already: the size turns with it.
+        if (image.size() == declared.transposed() && declared.width() != declared.height()) {
+            scaled.transpose();
+        }
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32)
+                    .scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    // JPEG has no transparency: what is see-through is set on white, not on black.
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, image);
+        image = flat;
+    }
 
     QByteArray jpeg;
     QBuffer output(&jpeg);

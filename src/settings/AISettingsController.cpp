@@ -468,7 +468,7 @@ void AISettingsController::runProviderTest() {
         if (stream != m_testStream.get()) {
             return;
         }
-        m_testResult = QStringLiteral("Fehler: ") + error.description();
+        m_testResult = text(QStringLiteral("Fehler: %1")).arg(error.description());
         m_testRunning = false;
         m_testStream.release()->deleteLater();
         emit changed();
@@ -477,9 +477,10 @@ void AISettingsController::runProviderTest() {
 
 void AISettingsController::finishTest(const QString& answer) {
     const QString trimmed = answer.trimmed();
-    m_testResult = trimmed.isEmpty() ? QStringLiteral("Keine Antwort erhalten.")
-                                     : QStringLiteral("✓ Antwort: ") +
-                                           leftCharacters(trimmed, kTestShownCharacters);
+    m_testResult = trimmed.isEmpty()
+                       ? text(QStringLiteral("Keine Antwort erhalten."))
+                       : text(QStringLiteral("✓ Antwort: %1"))
+                             .arg(leftCharacters(trimmed, kTestShownCharacters));
     m_testRunning = false;
     // Not deleted here: this runs inside one of the stream's signals.
     if (m_testStream) {

@@ -89,6 +89,46 @@ TEST(MakeJPEGThumbnail, ReadsJpegAndOtherFormats) {
     }
 }
 
+// The halves stored as PNG in each pixel format a copied picture arrives in: the thumbnail
+// keeps the colours of each half. A two-colour PNG (one bit per pixel) came out as grey noise,
+// and a transparent picture on black.
+TEST(MakeJPEGThumbnail, KeepsTheColoursOfEveryPixelFormat) {
+    struct Case {
+        const char* name;
+        QImage source;
+        bool (*left)(QRgb);
+        bool (*right)(QRgb);
+    };
+    const auto whitish = [](QRgb c) { return qRed(c) > 230 && qGreen(c) > 230 && qBlue(c) > 230; };
+    QImage transparentLeft = halves(1000, 500).convertToFormat(QImage::Format_ARGB32);
+    {
+        QPainter painter(&transparentLeft);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(0, 0, 500, 500, Qt::transparent);
+    }
+    const Case cases[] = {
+        {"32-bit", halves(1000, 500), isReddish, isBluish},
+        {"two colours, one bit each",
+         halves(1000, 500).convertToFormat(QImage::Format_Mono, {qRgb(255, 0, 0), qRgb(0, 0, 255)}),
+         isReddish, isBluish},
+        {"eight-bit palette",
+         halves(1000, 500).convertToFormat(QImage::Format_Indexed8,
+                                           {qRgb(255, 0, 0), qRgb(0, 0, 255)}),
+         isReddish, isBluish},
+        {"transparent half", transparentLeft, whitish, isBluish},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray png = encodeImage(c.source, "PNG");
+        const QImage thumbnail = decodeJpeg(makeJPEGThumbnail(png, kThumbnailMaxPixelSize));
+        ASSERT_EQ(thumbnail.size(), QSize(320, 160));
+        for (const int y : {10, 80, 150}) {
+            EXPECT_TRUE(c.left(thumbnail.pixel(40, y))) << std::hex << thumbnail.pixel(40, y);
+            EXPECT_TRUE(c.right(thumbnail.pixel(280, y))) << std::hex << thumbnail.pixel(280, y);
+        }
+    }
+}
+
 TEST(MakeJPEGThumbnail, AppliesExifOrientation) {
     // Stored landscape with red on the left; orientation 6 turns it upright with red on top.
     const QByteArray rotated = withExifOrientation(encodeImage(halves(640, 320), "JPEG", 95), 6);

@@ -117,6 +117,19 @@ TEST(LibraryStateSortMode, RawValuesAndLabels) {
 
 class LibraryStateTest : public LibraryTest {};
 
+// The sort menu in English: "Titel" stayed German there.
+TEST_F(LibraryStateTest, SortMenuTitlesInEnglish) {
+    const std::vector<std::pair<Mode, const char*>> cases = {
+        {Mode::manual, "Manual"},          {Mode::newest, "Newest First"}, {Mode::title, "Title"},
+        {Mode::lastUsed, "Recently Used"}, {Mode::rarelyUsed, "Rarely Used"},
+    };
+    env->setAppLanguage(AppLanguage::english);
+    for (const auto& [mode, english] : cases) {
+        EXPECT_EQ(LibraryState::label(mode), QString::fromUtf8(english)) << english;
+    }
+    env->setAppLanguage(AppLanguage::german);
+}
+
 TEST_F(LibraryStateTest, ReloadKeepsOrRepairsTheChosenBoard) {
     struct Case {
         const char* name;

@@ -30,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 class PanelUiViewsTest : public PanelViewTest {
@@ -287,6 +289,47 @@ TEST_F(PanelUiViewsTest, RootViewLoadsInsideThePanelWindowAndFollowsTheModel) {
     controller.hidePanel();
     settle();
     expectNoWarnings("root view");
+}
+
+// The list and the preview meet on a whole pixel at the default width and after any drag of
+// the divider: a preview placed on a fraction of a pixel showed an opaque picture with a black
+// column at its left edge.
+TEST_F(PanelUiViewsTest, ListAndPreviewMeetOnAWholePixel) {
+    storeText(QStringLiteral("Eintrag"));
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    ASSERT_NE(controller.window(), nullptr);
+    controller.showPanel();
+    scheduler.advance(std::chrono::milliseconds(100));  // the content appears at the next turn
+    settle();
+    auto* list = controller.rootItem()->property("itemList").value<QQuickItem*>();
+    auto* preview = controller.rootItem()->property("previewPane").value<QQuickItem*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->isVisible());
+    // Measured once the content has grown in to its full size.
+    QQuickItem* content = list;
+    while (content->parentItem() != controller.rootItem()) content = content->parentItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->scale() == 1.0; }));
+    const double area = list->parentItem()->width();
+    struct Step { const char* name; double drag; };
+    const Step steps[] = {{"default", 0}, {"dragged 10.37", 10.37}, {"dragged -33.8", -33.8},
+                          {"dragged 0.5", 0.5}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.drag != 0) {
+            controller.model().dragListDivider(step.drag, list->width(), area);
+            controller.model().endListDividerDrag();
+            settle();
+        }
+        const QPointF listEnd = list->mapToScene(QPointF(list->width(), 0));
+        const QPointF previewStart = preview->mapToScene(QPointF(0, 0));
+        EXPECT_EQ(listEnd.x(), std::round(listEnd.x())) << listEnd.x();
+        EXPECT_EQ(previewStart.x(), std::round(previewStart.x())) << previewStart.x();
+        EXPECT_EQ(preview->width(), std::round(preview->width())) << preview->width();
+    }
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("list and preview");
 }
 
 TEST_F(PanelUiViewsTest, HoverCapsuleShowsTheButtonsOfTheRow) {

@@ -84,9 +84,9 @@ TEST(PanelWindowPlacementTest, SavedFrameTextsRoundTrip) {
 TEST(PanelWindowPlacementTest, ListWidthBesideThePreview) {
     struct Case { double width; double fraction; bool preview; double list; };
     const Case cases[] = {
-        {639, 0.42, false, 639}, {640, 0.42, true, 268.8}, {700, 0.42, true, 294},
+        {639, 0.42, false, 639}, {640, 0.42, true, 268}, {700, 0.42, true, 294},
         {1000, 0.9, true, 700},  {640, 0.1, true, 260},  {900, 0.1, true, 260},
-        {500, 0.9, false, 500},
+        {500, 0.9, false, 500},  {718, 0.42, true, 301}, {718.5, 0.9, true, 418},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PanelPlacement::showsPreview(c.width), c.preview) << c.width;

@@ -411,60 +411,71 @@ TEST_F(AISettingsControllerTest, AnOwnModelIsChosenThroughTheCustomRow) {
 }
 
 TEST_F(AISettingsControllerTest, TheProviderTestShowsTheStartOfTheAnswerOrWhatWentWrong) {
-    const QString sixty = QString(60, QLatin1Char('x'));
+    const AIError failure = AIError::httpError(500, QStringLiteral("kaputt"));
     struct Row {
         const char* name;
         QStringList pieces;
         std::optional<AIError> error;
-        QString result;
+        QString german;
+        QString english;
         QColor colour;
     } const rows[] = {
         {"OK and a line break",
          {QStringLiteral("O"), QStringLiteral("K\n")},
          std::nullopt,
          QStringLiteral("✓ Antwort: OK"),
+         QStringLiteral("✓ Answer: OK"),
          AISettingsController::kGreen},
         {"long answer",
          {QStringLiteral("  ") + QString(50, QLatin1Char('a')), QString(50, QLatin1Char('b'))},
          std::nullopt,
          QStringLiteral("✓ Antwort: ") + QString(40, QLatin1Char('a')),
+         QStringLiteral("✓ Answer: ") + QString(40, QLatin1Char('a')),
          AISettingsController::kGreen},
         {"only white space",
          {QStringLiteral(" \n "), QStringLiteral("\t")},
          std::nullopt,
          QStringLiteral("Keine Antwort erhalten."),
+         QStringLiteral("No response received."),
          AISettingsController::kRed},
         {"nothing at all",
          {},
          std::nullopt,
          QStringLiteral("Keine Antwort erhalten."),
+         QStringLiteral("No response received."),
          AISettingsController::kRed},
         {"failure",
          {QStringLiteral("O")},
-         AIError::httpError(500, QStringLiteral("kaputt")),
+         failure,
          QStringLiteral("Fehler: API-Fehler 500: kaputt"),
+         QStringLiteral("Error: ") + failure.description(),
          AISettingsController::kRed},
     };
     build();
     tab->setProvider(int(AIProviderKind::local));
     ai->setSavedInstructions({QStringLiteral("Immer höflich.")});
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        local.calls.clear();
-        local.pieces = row.pieces;
-        local.error = row.error;
-        tab->runProviderTest();
-        EXPECT_TRUE(tab->testRunning());
-        EXPECT_TRUE(tab->testResult().isEmpty());
-        ASSERT_TRUE(LoopbackHttpServer::waitUntil([&] { return !tab->testRunning(); }));
-        EXPECT_EQ(tab->testResult(), row.result);
-        EXPECT_EQ(tab->testResultColor(), row.colour);
-        ASSERT_EQ(local.calls.size(), 1u);
-        EXPECT_TRUE(
-            local.calls[0].prompt.startsWith(QStringLiteral("Antworte mit genau einem Wort: OK")));
-        EXPECT_TRUE(local.calls[0].prompt.endsWith(QStringLiteral("Test")));
-        EXPECT_TRUE(local.calls[0].system.contains(QStringLiteral("Immer höflich.")));
+    for (const AppLanguage language : {AppLanguage::german, AppLanguage::english}) {
+        tab->setLanguage(language);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) +
+                         (language == AppLanguage::english ? ", English" : ", German"));
+            local.calls.clear();
+            local.pieces = row.pieces;
+            local.error = row.error;
+            tab->runProviderTest();
+            EXPECT_TRUE(tab->testRunning());
+            EXPECT_TRUE(tab->testResult().isEmpty());
+            ASSERT_TRUE(LoopbackHttpServer::waitUntil([&] { return !tab->testRunning(); }));
+            EXPECT_EQ(tab->testResult(), language == AppLanguage::english ? row.english : row.german);
+            EXPECT_EQ(tab->testResultColor(), row.colour);
+            ASSERT_EQ(local.calls.size(), 1u);
+            EXPECT_TRUE(local.calls[0].prompt.startsWith(
+                QStringLiteral("Antworte mit genau einem Wort: OK")));
+            EXPECT_TRUE(local.calls[0].prompt.endsWith(QStringLiteral("Test")));
+            EXPECT_TRUE(local.calls[0].system.contains(QStringLiteral("Immer höflich.")));
+        }
     }
+    tab->setLanguage(AppLanguage::german);
 }
 
 TEST_F(AISettingsControllerTest, TheProviderTestStopsReadingAt61Characters) {

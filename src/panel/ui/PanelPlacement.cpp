@@ -124,8 +124,11 @@ double listWidth(double areaWidth, double listFraction) {
     if (!showsPreview(areaWidth)) {
         return areaWidth;
     }
-    return std::min(std::max(areaWidth * listFraction, kMinimumListWidth),
-                    areaWidth - kMinimumPreviewWidth);
+    // Whole pixels: where list and preview meet on a fraction of a pixel, the preview's
+    // clipped content is drawn at fractional positions, and an opaque picture in it showed a
+    // black column at its left edge on an X server without a compositor.
+    return std::floor(std::min(std::max(areaWidth * listFraction, kMinimumListWidth),
+                               areaWidth - kMinimumPreviewWidth));
 }
 
 QSize quickLookSize(const QRect& area) {

@@ -67,7 +67,8 @@ inline constexpr double kMinimumPreviewWidth = 300;
 bool showsPreview(double areaWidth);
 // The list's width in an area of `areaWidth`: the whole area without the preview, else the
 // `listFraction` share held to at least kMinimumListWidth and then to at most areaWidth -
-// kMinimumPreviewWidth (the upper bound wins when both cannot hold).
+// kMinimumPreviewWidth (the upper bound wins when both cannot hold), rounded down to a whole
+// pixel.
 double listWidth(double areaWidth, double listFraction);
 
 // The quick look's size for the free area of the panel's screen.
