@@ -233,6 +233,12 @@ protected:
 };
 
 TEST_F(MenuEntriesTest, EveryEntryOfEveryMenuReachesItsAction) {
+    // The clipboard is watched from the start, as in the running program: a copy an entry makes
+    // enters the history at once. Were the watch begun only at the tray, the library's last copy
+    // would enter it at the watcher's first look, and whether that is a poll on its real-time
+    // timer or the notice of the tray's first paste (which replaces the copy unseen) would decide
+    // the tray's recent clips.
+    env->setCaptureMode(CaptureMode::active);
     const BoardGroup group = env->boardStore().createGroup(QStringLiteral("Kunden"));
     const Board offers = makeBoard(QStringLiteral("Angebote"));
     env->boardStore().moveBoardToGroup(*offers.id, group.id);
