@@ -264,9 +264,6 @@ TEST_F(TemplateFillCardViewTest, AMissingNameFieldStaysWhileItIsTypedIn) {
     expectNoWarnings("typing a name");
 }
 
-// The pencil opens the controls with a short ease-out: the block grows through heights between
-// the compact and the expanded one. The animation clock is stepped by hand, so a busy machine
-// cannot skip the middle.
 // With local AI on and a detected recipient, the header holds the hint, the AI button and the
 // pencil: at the block's narrowest width the pencil stays whole inside it, in both languages,
 // and a click on it opens the controls.
@@ -302,6 +299,10 @@ TEST_F(TemplateFillCardViewTest, ThePencilStaysReachableBesideTheAIButton) {
     }
 }
 
+// The pencil opens the controls with a short ease-out: the block grows through heights between
+// the compact and the expanded one. The animation clock is stepped by hand, so a busy machine
+// cannot skip the middle; the growth begins only with the frame that lays the opened controls
+// out, which a busy machine may deliver late (here: the window is hidden meanwhile).
 TEST_F(TemplateFillCardViewTest, ThePencilOpensTheControlsWithAShortAnimation) {
     class SteppedClock : public QAnimationDriver {
     public:
@@ -312,34 +313,55 @@ TEST_F(TemplateFillCardViewTest, ThePencilOpensTheControlsWithAShortAnimation) {
         }
         qint64 now = 0;
     };
-    RecipientValues values;
-    values.setGender(SalutationGender::female);
-    values.setLastName(QStringLiteral("Schmidt"));
-    RecipientFieldsView fields(env->aiService(), [] { return SalutationForms(); }, values);
-    fields.setTemplateText(QStringLiteral("{{anrede}} {{vorname}}"));
-    fields.setDetectedFromCopy(true);
-    fields.appear();
-    QQuickItem* block = loadBlock(fields);
-    ASSERT_NE(block, nullptr);
-    const qreal compact = block->height();
+    struct Case {
+        const char* name;
+        int frameLateByMs;
+    };
+    const std::vector<Case> cases = {{"frame at once", 0}, {"frame late", 300}};
+    // Every block lives to the end of the test: its view reads it until then.
+    std::list<RecipientValues> allValues;
+    std::list<RecipientFieldsView> allFields;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecipientValues& values = allValues.emplace_back();
+        values.setGender(SalutationGender::female);
+        values.setLastName(QStringLiteral("Schmidt"));
+        RecipientFieldsView& fields =
+            allFields.emplace_back(env->aiService(), [] { return SalutationForms(); }, values);
+        fields.setTemplateText(QStringLiteral("{{anrede}} {{vorname}}"));
+        fields.setDetectedFromCopy(true);
+        fields.appear();
+        QQuickItem* block = loadBlock(fields);
+        ASSERT_NE(block, nullptr);
+        const qreal compact = block->height();
 
-    SteppedClock clock;
-    clock.install();
-    QMetaObject::invokeMethod(find(block, "expandButton"), "clicked");
-    settle();
-    EXPECT_TRUE(fields.expanded());
-    EXPECT_EQ(block->height(), compact) << "no time has passed on the animation clock";
-    clock.step(40);
-    const qreal early = block->height();
-    clock.step(300);
-    settle();
-    const qreal expanded = block->height();
-    clock.uninstall();
+        SteppedClock clock;
+        clock.install();
+        if (c.frameLateByMs > 0) window->hide();
+        QMetaObject::invokeMethod(find(block, "expandButton"), "clicked");
+        EXPECT_TRUE(fields.expanded());
+        if (c.frameLateByMs > 0) {
+            settle(c.frameLateByMs);
+            window->show();
+        }
+        // The stepped clock runs once it has the growth to drive; stepped before, it moves
+        // nothing.
+        const bool grows = waitUntil([&] { return clock.isRunning(); });
+        EXPECT_TRUE(grows) << "the block took its new height without growing";
+        EXPECT_EQ(block->height(), compact) << "no time has passed on the animation clock";
+        clock.step(40);
+        const qreal early = block->height();
+        clock.step(300);
+        settle();
+        const qreal expanded = block->height();
+        clock.uninstall();
 
-    EXPECT_GT(early, compact);
-    EXPECT_LT(early, expanded);
-    EXPECT_TRUE(block->clip()) << "controls must not spill out while the block grows";
-    expectNoWarnings("expanding");
+        EXPECT_GT(early, compact);
+        EXPECT_LT(early, expanded);
+        EXPECT_TRUE(block->clip()) << "controls must not spill out while the block grows";
+        block->setVisible(false);
+        expectNoWarnings(c.name);
+    }
 }
 
 }  // namespace
