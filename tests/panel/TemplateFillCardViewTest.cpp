@@ -32,6 +32,8 @@ protected:
     void TearDown() override {
         PanelViewTest::TearDown();
         models.clear();
+        recipientFields.clear();
+        recipientValues.clear();
     }
 
     TemplateFillModel* model(const QString& templateText) {
@@ -58,12 +60,27 @@ protected:
         return block;
     }
 
+    // The rules of a block whose copy gave "Frau Schmidt" to a template greeting by salutation
+    // and first name. They live to the end of the test, as the views read them until then.
+    RecipientFieldsView& detectedRecipient() {
+        RecipientValues& values = recipientValues.emplace_back();
+        values.setGender(SalutationGender::female);
+        values.setLastName(QStringLiteral("Schmidt"));
+        RecipientFieldsView& fields = recipientFields.emplace_back(
+            env->aiService(), [] { return SalutationForms(); }, values);
+        fields.setTemplateText(QStringLiteral("{{anrede}} {{vorname}}"));
+        fields.setDetectedFromCopy(true);
+        return fields;
+    }
+
     void typeText(const char* text) {
         for (const char* c = text; *c; ++c) QTest::keyClick(window.get(), *c);
         settle();
     }
 
     std::vector<std::unique_ptr<TemplateFillModel>> models;
+    std::list<RecipientValues> recipientValues;
+    std::list<RecipientFieldsView> recipientFields;
 };
 
 TEST_F(TemplateFillCardViewTest, TheCardLoadsForEveryKindOfTemplate) {
@@ -268,19 +285,10 @@ TEST_F(TemplateFillCardViewTest, AMissingNameFieldStaysWhileItIsTypedIn) {
 // pencil: at the block's narrowest width the pencil stays whole inside it, in both languages,
 // and a click on it opens the controls.
 TEST_F(TemplateFillCardViewTest, ThePencilStaysReachableBesideTheAIButton) {
-    // Both blocks live to the end of the test: the views read them until then.
-    std::list<RecipientValues> allValues;
-    std::list<RecipientFieldsView> allFields;
     for (AppLanguage language : kAllAppLanguages) {
         SCOPED_TRACE(AppLanguages::rawValue(language).toStdString());
         env->setAppLanguage(language);
-        RecipientValues& values = allValues.emplace_back();
-        values.setGender(SalutationGender::female);
-        values.setLastName(QStringLiteral("Schmidt"));
-        RecipientFieldsView& fields =
-            allFields.emplace_back(env->aiService(), [] { return SalutationForms(); }, values);
-        fields.setTemplateText(QStringLiteral("{{anrede}} {{vorname}}"));
-        fields.setDetectedFromCopy(true);
+        RecipientFieldsView& fields = detectedRecipient();
         env->aiService().setProvider(AIProviderKind::local);
         fields.setAISources({QStringLiteral("Gruß, Anna")});
         QQuickItem* block = loadBlock(fields);
@@ -318,18 +326,9 @@ TEST_F(TemplateFillCardViewTest, ThePencilOpensTheControlsWithAShortAnimation) {
         int frameLateByMs;
     };
     const std::vector<Case> cases = {{"frame at once", 0}, {"frame late", 300}};
-    // Every block lives to the end of the test: its view reads it until then.
-    std::list<RecipientValues> allValues;
-    std::list<RecipientFieldsView> allFields;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RecipientValues& values = allValues.emplace_back();
-        values.setGender(SalutationGender::female);
-        values.setLastName(QStringLiteral("Schmidt"));
-        RecipientFieldsView& fields =
-            allFields.emplace_back(env->aiService(), [] { return SalutationForms(); }, values);
-        fields.setTemplateText(QStringLiteral("{{anrede}} {{vorname}}"));
-        fields.setDetectedFromCopy(true);
+        RecipientFieldsView& fields = detectedRecipient();
         fields.appear();
         QQuickItem* block = loadBlock(fields);
         ASSERT_NE(block, nullptr);
