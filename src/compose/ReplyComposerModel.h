@@ -115,7 +115,8 @@ public:
     QString phaseName() const;
 
     bool instructionFocused() const { return m_instructionFocused; }
-    // The delayed focus of the shown form (the view calls it 80 ms after showing the form).
+    // The delayed focus of the shown form (the view calls it 80 ms after showing the form, unless
+    // a click put the keyboard into another of its fields meanwhile).
     Q_INVOKABLE void focusInstruction();
     // The field's own focus changes, written back.
     Q_INVOKABLE void setInstructionFocused(bool focused);

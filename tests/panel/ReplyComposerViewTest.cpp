@@ -63,8 +63,7 @@ protected:
     }
 
     void click(QQuickItem* item) {
-        QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreAfterNextFrame(window.get(), item));
         settle();
     }
 
@@ -178,6 +177,25 @@ TEST_F(ReplyComposerViewTest, ANameWithoutSalutationHoldsTheButtonButNotReturn) 
     settle();
     EXPECT_EQ(cancelled.size(), 2);
     EXPECT_EQ(cardCancelled.size(), 2);
+}
+
+// The instruction takes the keyboard a moment after the form shows. On a busy machine that
+// moment can come after a click into a name field: the name typed there stays whole.
+TEST_F(ReplyComposerViewTest, AFieldClickedBeforeTheInstructionTookTheKeyboardKeepsIt) {
+    ReplyComposerModel* reply = model(QStringLiteral("Können wir den Termin verschieben?"));
+    QQuickItem* card = loadCard(reply);
+    ASSERT_NE(card, nullptr);
+    auto* instructionFocus = card->findChild<QObject*>(QStringLiteral("instructionFocusTimer"));
+    ASSERT_NE(instructionFocus, nullptr);
+    click(find(card, "firstNameField"));
+    typeText("Ja");
+    QMetaObject::invokeMethod(instructionFocus, "triggered");
+    settle();
+    typeText("na");
+    EXPECT_EQ(reply->recipient().firstName(), QStringLiteral("Jana"));
+    EXPECT_EQ(reply->instruction(), QString());
+    EXPECT_FALSE(reply->instructionFocused());
+    expectNoWarnings("a late moment");
 }
 
 TEST_F(ReplyComposerViewTest, UnderCloudProtectionTheDraftOpensWithTheReview) {

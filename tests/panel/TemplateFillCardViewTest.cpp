@@ -32,6 +32,8 @@ protected:
     void TearDown() override {
         PanelViewTest::TearDown();
         models.clear();
+        recipientFields.clear();
+        recipientValues.clear();
     }
 
     TemplateFillModel* model(const QString& templateText) {
@@ -58,12 +60,27 @@ protected:
         return block;
     }
 
+    // The rules of a block whose copy gave "Frau Schmidt" to a template greeting by salutation
+    // and first name. They live to the end of the test, as the views read them until then.
+    RecipientFieldsView& detectedRecipient() {
+        RecipientValues& values = recipientValues.emplace_back();
+        values.setGender(SalutationGender::female);
+        values.setLastName(QStringLiteral("Schmidt"));
+        RecipientFieldsView& fields = recipientFields.emplace_back(
+            env->aiService(), [] { return SalutationForms(); }, values);
+        fields.setTemplateText(QStringLiteral("{{anrede}} {{vorname}}"));
+        fields.setDetectedFromCopy(true);
+        return fields;
+    }
+
     void typeText(const char* text) {
         for (const char* c = text; *c; ++c) QTest::keyClick(window.get(), *c);
         settle();
     }
 
     std::vector<std::unique_ptr<TemplateFillModel>> models;
+    std::list<RecipientValues> recipientValues;
+    std::list<RecipientFieldsView> recipientFields;
 };
 
 TEST_F(TemplateFillCardViewTest, TheCardLoadsForEveryKindOfTemplate) {
@@ -264,26 +281,14 @@ TEST_F(TemplateFillCardViewTest, AMissingNameFieldStaysWhileItIsTypedIn) {
     expectNoWarnings("typing a name");
 }
 
-// The pencil opens the controls with a short ease-out: the block grows through heights between
-// the compact and the expanded one. The animation clock is stepped by hand, so a busy machine
-// cannot skip the middle.
 // With local AI on and a detected recipient, the header holds the hint, the AI button and the
 // pencil: at the block's narrowest width the pencil stays whole inside it, in both languages,
 // and a click on it opens the controls.
 TEST_F(TemplateFillCardViewTest, ThePencilStaysReachableBesideTheAIButton) {
-    // Both blocks live to the end of the test: the views read them until then.
-    std::list<RecipientValues> allValues;
-    std::list<RecipientFieldsView> allFields;
     for (AppLanguage language : kAllAppLanguages) {
         SCOPED_TRACE(AppLanguages::rawValue(language).toStdString());
         env->setAppLanguage(language);
-        RecipientValues& values = allValues.emplace_back();
-        values.setGender(SalutationGender::female);
-        values.setLastName(QStringLiteral("Schmidt"));
-        RecipientFieldsView& fields =
-            allFields.emplace_back(env->aiService(), [] { return SalutationForms(); }, values);
-        fields.setTemplateText(QStringLiteral("{{anrede}} {{vorname}}"));
-        fields.setDetectedFromCopy(true);
+        RecipientFieldsView& fields = detectedRecipient();
         env->aiService().setProvider(AIProviderKind::local);
         fields.setAISources({QStringLiteral("Gruß, Anna")});
         QQuickItem* block = loadBlock(fields);
@@ -302,6 +307,10 @@ TEST_F(TemplateFillCardViewTest, ThePencilStaysReachableBesideTheAIButton) {
     }
 }
 
+// The pencil opens the controls with a short ease-out: the block grows through heights between
+// the compact and the expanded one. The animation clock is stepped by hand, so a busy machine
+// cannot skip the middle; the growth begins only with the frame that lays the opened controls
+// out, which a busy machine may deliver late (here: the window is hidden meanwhile).
 TEST_F(TemplateFillCardViewTest, ThePencilOpensTheControlsWithAShortAnimation) {
     class SteppedClock : public QAnimationDriver {
     public:
@@ -312,34 +321,46 @@ TEST_F(TemplateFillCardViewTest, ThePencilOpensTheControlsWithAShortAnimation) {
         }
         qint64 now = 0;
     };
-    RecipientValues values;
-    values.setGender(SalutationGender::female);
-    values.setLastName(QStringLiteral("Schmidt"));
-    RecipientFieldsView fields(env->aiService(), [] { return SalutationForms(); }, values);
-    fields.setTemplateText(QStringLiteral("{{anrede}} {{vorname}}"));
-    fields.setDetectedFromCopy(true);
-    fields.appear();
-    QQuickItem* block = loadBlock(fields);
-    ASSERT_NE(block, nullptr);
-    const qreal compact = block->height();
+    struct Case {
+        const char* name;
+        int frameLateByMs;
+    };
+    const std::vector<Case> cases = {{"frame at once", 0}, {"frame late", 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecipientFieldsView& fields = detectedRecipient();
+        fields.appear();
+        QQuickItem* block = loadBlock(fields);
+        ASSERT_NE(block, nullptr);
+        const qreal compact = block->height();
 
-    SteppedClock clock;
-    clock.install();
-    QMetaObject::invokeMethod(find(block, "expandButton"), "clicked");
-    settle();
-    EXPECT_TRUE(fields.expanded());
-    EXPECT_EQ(block->height(), compact) << "no time has passed on the animation clock";
-    clock.step(40);
-    const qreal early = block->height();
-    clock.step(300);
-    settle();
-    const qreal expanded = block->height();
-    clock.uninstall();
+        SteppedClock clock;
+        clock.install();
+        if (c.frameLateByMs > 0) window->hide();
+        QMetaObject::invokeMethod(find(block, "expandButton"), "clicked");
+        EXPECT_TRUE(fields.expanded());
+        if (c.frameLateByMs > 0) {
+            settle(c.frameLateByMs);
+            window->show();
+        }
+        // The stepped clock runs once it has the growth to drive; stepped before, it moves
+        // nothing.
+        const bool grows = waitUntil([&] { return clock.isRunning(); });
+        EXPECT_TRUE(grows) << "the block took its new height without growing";
+        EXPECT_EQ(block->height(), compact) << "no time has passed on the animation clock";
+        clock.step(40);
+        const qreal early = block->height();
+        clock.step(300);
+        settle();
+        const qreal expanded = block->height();
+        clock.uninstall();
 
-    EXPECT_GT(early, compact);
-    EXPECT_LT(early, expanded);
-    EXPECT_TRUE(block->clip()) << "controls must not spill out while the block grows";
-    expectNoWarnings("expanding");
+        EXPECT_GT(early, compact);
+        EXPECT_LT(early, expanded);
+        EXPECT_TRUE(block->clip()) << "controls must not spill out while the block grows";
+        block->setVisible(false);
+        expectNoWarnings(c.name);
+    }
 }
 
 }  // namespace

@@ -29,17 +29,18 @@ Rectangle {
     ]
 
     // The pencil opens every control with a short ease-out of the block's height; other changes
-    // of the height (a field appearing, the preview) follow at once.
+    // of the height (a field appearing, the preview) follow at once. The ease-out ends the
+    // opening, not a timer started by the click: the new height arrives only with the next
+    // frame, which a busy machine delivers after any such timer had run out.
     property bool expanding: false
     implicitHeight: stack.implicitHeight + 20
     Behavior on implicitHeight {
         enabled: block.expanding
-        NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
-    }
-    Timer {
-        id: expandEnd
-        interval: 120
-        onTriggered: block.expanding = false
+        NumberAnimation {
+            duration: 120
+            easing.type: Easing.OutQuad
+            onRunningChanged: if (!running) block.expanding = false
+        }
     }
     clip: true
     radius: 8
@@ -156,7 +157,6 @@ Rectangle {
                 ToolTip.text: block.t("Alle Empfänger-Angaben bearbeiten")
                 onClicked: {
                     block.expanding = true
-                    expandEnd.restart()
                     block.fields.expand()
                 }
                 contentItem: SymbolIcon {

@@ -22,6 +22,14 @@ Rectangle {
 
     function t(key) { return card.texts ? (card.texts.revision, card.texts.t(key)) : key }
 
+    // Whether the window's keyboard is in one of the compose form's fields.
+    function keyboardInForm() {
+        for (let item = card.Window.activeFocusItem; item; item = item.parent) {
+            if (item === form) return true
+        }
+        return false
+    }
+
     readonly property bool composing: card.model.phase === "compose"
     readonly property var values: card.model.recipient
     readonly property var genderOptions: [
@@ -404,11 +412,13 @@ Rectangle {
             }
         }
 
-        // Typing starts in the instruction.
+        // Typing starts in the instruction, a moment after the form shows; a busy machine can
+        // make that moment come after a click into another field, which then keeps the keyboard.
         Timer {
+            objectName: "instructionFocusTimer"
             interval: 80
             running: card.composing
-            onTriggered: card.model.focusInstruction()
+            onTriggered: if (!card.keyboardInForm()) card.model.focusInstruction()
         }
     }
 
