@@ -234,6 +234,26 @@ TEST_F(OverlayCardsViewTest, TheSnippetEditorShowsTheTextEditorOnlyWhereTheTextI
     expectNoWarnings("snippet");
 }
 
+// The title takes the keyboard a moment after the snippet editor shows. On a busy machine that
+// moment can come after a click into the text: what is typed there stays whole.
+TEST_F(OverlayCardsViewTest, TheTextClickedBeforeTheTitleTookTheKeyboardKeepsIt) {
+    QQuickItem* card = load("SnippetEditorOverlay.qml", {});
+    ASSERT_NE(card, nullptr);
+    auto* titleFocus = card->findChild<QObject*>(QStringLiteral("firstFocusTimer"));
+    ASSERT_NE(titleFocus, nullptr);
+    auto* text = child(card, "textEditor")->property("editor").value<QQuickItem*>();
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, centreAfterNextFrame(window.get(), text));
+    settle();
+    typeText("Ja");
+    QMetaObject::invokeMethod(titleFocus, "triggered");
+    settle();
+    typeText("na");
+    EXPECT_EQ(child(card, "textEditor")->property("text").toString(), QStringLiteral("Jana"));
+    EXPECT_EQ(child(card, "titleField")->property("text").toString(), QString());
+    expectNoWarnings("a late moment");
+}
+
 TEST_F(OverlayCardsViewTest, TheJoinCardTakesTheKeyboardAndReportsEachChoiceAtOnce) {
     QQuickItem* card = load("JoinPasteOverlay.qml", {{"count", 3}, {"separator", "unbekannt"}});
     ASSERT_NE(card, nullptr);

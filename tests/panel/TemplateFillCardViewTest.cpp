@@ -41,13 +41,18 @@ protected:
         return models.back().get();
     }
 
+    // The card drawn, its first field focused.
     QQuickItem* loadCard(TemplateFillModel* fill) {
-        QQuickItem* card = create(QStringLiteral("TemplateFillOverlay.qml"),
-                                  {{"model", QVariant::fromValue<QObject*>(fill)},
-                                   {"icons", QVariant::fromValue(&icons)},
-                                   {"texts", QVariant::fromValue(texts.get())}});
+        QQuickItem* card = createCard(fill);
         settle(120);
         return card;
+    }
+
+    QQuickItem* createCard(TemplateFillModel* fill) {
+        return create(QStringLiteral("TemplateFillOverlay.qml"),
+                      {{"model", QVariant::fromValue<QObject*>(fill)},
+                       {"icons", QVariant::fromValue(&icons)},
+                       {"texts", QVariant::fromValue(texts.get())}});
     }
 
     QQuickItem* loadBlock(RecipientFieldsView& fields) {
@@ -145,6 +150,49 @@ TEST_F(TemplateFillCardViewTest, ReturnMovesThroughTheFieldsAndPastesFromTheLast
     ASSERT_EQ(pasted.size(), 1);
     EXPECT_EQ(pasted[0][0].toString(), QStringLiteral("ACME, Bern"));
     expectNoWarnings("typing");
+}
+
+// The first field takes the keyboard a moment after the card shows. On a busy machine that
+// moment can come after a click into another field: what is typed there stays whole.
+TEST_F(TemplateFillCardViewTest, AFieldClickedBeforeTheFirstFieldTookTheKeyboardKeepsIt) {
+    struct Case {
+        const char* name;
+        QString templateText;
+        const char* clicked;
+        std::function<QString(const TemplateFillModel&)> typed;
+    };
+    const auto firstName = [](const TemplateFillModel& fill) { return fill.values().firstName(); };
+    const std::vector<Case> cases = {
+        {"a later field", "{{firma}}, {{ort}}", "field_ort",
+         [](const TemplateFillModel& fill) { return fill.value(QStringLiteral("ort")); }},
+        {"the recipient's name before a field", "Hallo {{vorname}}, {{firma}}", "firstNameField",
+         firstName},
+        {"the recipient's name without a field", "Hallo {{vorname}}", "firstNameField",
+         firstName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemplateFillModel* fill = model(c.templateText);
+        QQuickItem* card = createCard(fill);
+        ASSERT_NE(card, nullptr);
+        auto* firstFocus = card->findChild<QObject*>(QStringLiteral("firstFocusTimer"));
+        ASSERT_NE(firstFocus, nullptr);
+        firstFocus->setProperty("running", false);  // its moment comes only after the click
+        settle(120);
+        QQuickItem* clicked = find(card, c.clicked);
+        ASSERT_TRUE(shown(clicked));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {},
+                          centreAfterNextFrame(window.get(), clicked));
+        settle();
+        typeText("Ja");
+        QMetaObject::invokeMethod(firstFocus, "triggered");
+        settle();
+        typeText("na");
+        EXPECT_EQ(c.typed(*fill), QStringLiteral("Jana"));
+        EXPECT_TRUE(clicked->hasActiveFocus());
+        expectNoWarnings(c.name);
+        card->setVisible(false);
+    }
 }
 
 TEST_F(TemplateFillCardViewTest, PasteWaitsForAGenderWhereTheSalutationNeedsOne) {

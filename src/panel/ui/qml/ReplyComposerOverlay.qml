@@ -22,14 +22,6 @@ Rectangle {
 
     function t(key) { return card.texts ? (card.texts.revision, card.texts.t(key)) : key }
 
-    // Whether the window's keyboard is in one of the compose form's fields.
-    function keyboardInForm() {
-        for (let item = card.Window.activeFocusItem; item; item = item.parent) {
-            if (item === form) return true
-        }
-        return false
-    }
-
     readonly property bool composing: card.model.phase === "compose"
     readonly property var values: card.model.recipient
     readonly property var genderOptions: [
@@ -412,13 +404,12 @@ Rectangle {
             }
         }
 
-        // Typing starts in the instruction, a moment after the form shows; a busy machine can
-        // make that moment come after a click into another field, which then keeps the keyboard.
-        Timer {
+        // Typing starts in the instruction, unless a field of the form was clicked first.
+        FirstFocusTimer {
             objectName: "instructionFocusTimer"
-            interval: 80
+            fields: form
             running: card.composing
-            onTriggered: if (!card.keyboardInForm()) card.model.focusInstruction()
+            onDue: card.model.focusInstruction()
         }
     }
 

@@ -89,9 +89,10 @@ OverlayCardFrame {
         }
     }
 
-    Timer {
-        interval: 80
+    // Typing starts in the title, unless the text was clicked first.
+    FirstFocusTimer {
+        fields: card
         running: true
-        onTriggered: titleField.forceActiveFocus()
+        onDue: titleField.forceActiveFocus()
     }
 }

@@ -107,11 +107,12 @@ OverlayCardFrame {
         }
     }
 
-    // Typing starts in the first field; without one the card takes Return.
-    Timer {
-        interval: 80
+    // Typing starts in the first field, unless a field of the card was clicked first; without
+    // one the card takes Return.
+    FirstFocusTimer {
+        fields: card
         running: true
-        onTriggered: {
+        onDue: {
             card.model.focusFirstField()
             if (card.model.focusedField === "") card.forceActiveFocus()
         }
