@@ -75,11 +75,10 @@ protected:
         QQuickItem* found = item(name);
         return found != nullptr && found->isEnabled();
     }
+    // The "KI" tab is taller than the first tab, and the fields lie below the window's first
+    // height: a click is placed only once the window manager has given the window its new size.
     void click(QQuickItem* target) {
-        ASSERT_NE(target, nullptr);
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        clickCentre(window, target);
         QTest::qWait(20);
     }
     void type(const QString& field, const QString& text) {
@@ -133,6 +132,9 @@ TEST_F(VoicePresetsViewTest, storedPresetsAreListedInOrderAndALongInstructionIsC
     EXPECT_EQ(settingsBackend.value(kKey).toMap().value(QStringLiteral("a")), longInstruction);
 #ifdef TAVRIN_ON_X_DISPLAY
     type(QStringLiteral("presetNameField"), QStringLiteral("Support-Antwort"));
+    EXPECT_EQ(item(QStringLiteral("presetNameField"))->property("text").toString(),
+              QStringLiteral("Support-Antwort"))
+        << "the picture shows the field typed into";
     EXPECT_FALSE(keepWindowPicture(window, QStringLiteral("settings-ai-voice-presets.png")).isEmpty());
 #endif
 }

@@ -109,6 +109,12 @@ inline QPoint centreAfterNextFrame(QQuickWindow* window, QQuickItem* target) {
     return centre().toPoint();
 }
 
+// A left click at the centre of `target`, placed as centreAfterNextFrame places it.
+inline void clickCentre(QQuickWindow* window, QQuickItem* target) {
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreAfterNextFrame(window, target));
+}
+
 // The number of different colours in `image`, on a grid of 4 px: one for an empty or never drawn
 // window, many for drawn content with text.
 inline int colourCount(const QImage& image) {
