@@ -61,7 +61,9 @@ protected:
         window = controller->window();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->resize(620, 700);
+        // The window keeps the height the tab asks for. A size set here as well is granted by
+        // the window manager and then taken back for the tab's own, and a page scrolled in
+        // between to an item near its end loses that item below the shrunk window's edge.
         click(item(QStringLiteral("tab_ai")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("voicePresetsView")); }));
         scrollTo(item(QStringLiteral("voicePresetsView")));

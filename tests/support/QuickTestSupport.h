@@ -102,8 +102,10 @@ inline QPoint centreAfterNextFrame(QQuickWindow* window, QQuickItem* target) {
     EXPECT_TRUE(nextFrame());
     if (!clickReaches(target, centre())) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return clickReaches(target, centre()); }, 5'000))
-            << "the centre of " << target->objectName().toStdString()
-            << " stays outside the window or a clipping item";
+            << "the centre of " << target->objectName().toStdString() << " at (" << centre().x()
+            << ", " << centre().y() << ") stays outside the window's "
+            << window->contentItem()->width() << " × " << window->contentItem()->height()
+            << " or a clipping item";
         EXPECT_TRUE(nextFrame());
     }
     return centre().toPoint();
