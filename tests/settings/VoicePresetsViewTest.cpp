@@ -134,8 +134,8 @@ TEST_F(VoicePresetsViewTest, storedPresetsAreListedInOrderAndALongInstructionIsC
     EXPECT_EQ(settingsBackend.value(kKey).toMap().value(QStringLiteral("a")), longInstruction);
 #ifdef TAVRIN_ON_X_DISPLAY
     type(QStringLiteral("presetNameField"), QStringLiteral("Support-Antwort"));
-    EXPECT_EQ(item(QStringLiteral("presetNameField"))->property("text").toString(),
-              QStringLiteral("Support-Antwort"))
+    EXPECT_EQ(item(QStringLiteral("presetNameField"))->property("text").toString().toStdString(),
+              "Support-Antwort")
         << "the picture shows the field typed into";
     EXPECT_FALSE(keepWindowPicture(window, QStringLiteral("settings-ai-voice-presets.png")).isEmpty());
 #endif
