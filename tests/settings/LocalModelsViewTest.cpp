@@ -125,10 +125,7 @@ protected:
     // are laid out for a frame, so an item placed by a change just made is not clicked where it
     // stood before.
     QPoint centreOf(QQuickItem* target) { return centreAfterNextFrame(window, target); }
-    void click(QQuickItem* target) {
-        ASSERT_NE(target, nullptr);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
-    }
+    void click(QQuickItem* target) { clickCentre(window, target); }
     // Scrolls the page so that `target` is in view.
     void scrollTo(QQuickItem* target) {
         auto* flickable = item(QStringLiteral("aiPage"))->property("contentItem").value<QQuickItem*>();

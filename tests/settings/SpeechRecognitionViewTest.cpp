@@ -128,10 +128,7 @@ protected:
     // are laid out for a frame, so an item placed by a change just made is not clicked where it
     // stood before.
     QPoint centreOf(QQuickItem* target) { return centreAfterNextFrame(window, target); }
-    void click(QQuickItem* target) {
-        ASSERT_NE(target, nullptr);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
-    }
+    void click(QQuickItem* target) { clickCentre(window, target); }
     // Scrolls the tab so that the speech section starts at its top.
     void scrollToSpeech() {
         QQuickItem* page = item(QStringLiteral("aiPage"));

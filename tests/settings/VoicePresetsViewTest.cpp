@@ -61,7 +61,9 @@ protected:
         window = controller->window();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->resize(620, 700);
+        // The window keeps the height the tab asks for. A size set here as well is granted by
+        // the window manager and then taken back for the tab's own, and a page scrolled in
+        // between to an item near its end loses that item below the shrunk window's edge.
         click(item(QStringLiteral("tab_ai")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("voicePresetsView")); }));
         scrollTo(item(QStringLiteral("voicePresetsView")));
@@ -75,11 +77,10 @@ protected:
         QQuickItem* found = item(name);
         return found != nullptr && found->isEnabled();
     }
+    // The "KI" tab is taller than the first tab, and the fields lie below the window's first
+    // height: a click is placed only once the window manager has given the window its new size.
     void click(QQuickItem* target) {
-        ASSERT_NE(target, nullptr);
-        const QPointF centre =
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        clickCentre(window, target);
         QTest::qWait(20);
     }
     void type(const QString& field, const QString& text) {
@@ -133,6 +134,9 @@ TEST_F(VoicePresetsViewTest, storedPresetsAreListedInOrderAndALongInstructionIsC
     EXPECT_EQ(settingsBackend.value(kKey).toMap().value(QStringLiteral("a")), longInstruction);
 #ifdef TAVRIN_ON_X_DISPLAY
     type(QStringLiteral("presetNameField"), QStringLiteral("Support-Antwort"));
+    EXPECT_EQ(item(QStringLiteral("presetNameField"))->property("text").toString().toStdString(),
+              "Support-Antwort")
+        << "the picture shows the field typed into";
     EXPECT_FALSE(keepWindowPicture(window, QStringLiteral("settings-ai-voice-presets.png")).isEmpty());
 #endif
 }

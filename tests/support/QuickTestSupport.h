@@ -102,11 +102,19 @@ inline QPoint centreAfterNextFrame(QQuickWindow* window, QQuickItem* target) {
     EXPECT_TRUE(nextFrame());
     if (!clickReaches(target, centre())) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return clickReaches(target, centre()); }, 5'000))
-            << "the centre of " << target->objectName().toStdString()
-            << " stays outside the window or a clipping item";
+            << "the centre of " << target->objectName().toStdString() << " at (" << centre().x()
+            << ", " << centre().y() << ") stays outside the window's "
+            << window->contentItem()->width() << " × " << window->contentItem()->height()
+            << " or a clipping item";
         EXPECT_TRUE(nextFrame());
     }
     return centre().toPoint();
+}
+
+// A left click at the centre of `target`, placed as centreAfterNextFrame places it.
+inline void clickCentre(QQuickWindow* window, QQuickItem* target) {
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centreAfterNextFrame(window, target));
 }
 
 // The number of different colours in `image`, on a grid of 4 px: one for an empty or never drawn
