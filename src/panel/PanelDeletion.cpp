@@ -74,7 +74,8 @@ PanelDeletion::UndoResult PanelDeletion::undo() {
         return result;
     }
     const QList<ClipItem> batch = m_batches.takeLast();
-    result = UndoResult{UndoResult::Kind::clips, 0, nullptr};
+    result = UndoResult{};
+    result.kind = UndoResult::Kind::clips;
     QList<ClipItem> left;
     for (auto it = batch.crbegin(); it != batch.crend(); ++it) {
         ClipItem clip = *it;

@@ -94,7 +94,8 @@ TEST(TextPieceStreamTest, aProducerFarAheadOfTheConsumerNeverHoldsItsThread) {
     // Waits behind the first delivery, as a key press or a cancel would.
     std::optional<int> deliveredWhenOtherWorkRan;
     QTimer::singleShot(0, [&] { deliveredWhenOtherWorkRan = delivered; });
-    ASSERT_TRUE(waitUntil([&] { return stream->isEnded(); }));
+    // Through an init-capture: clang before 16 refuses a lambda that captures a binding.
+    ASSERT_TRUE(waitUntil([s = stream.get()] { return s->isEnded(); }));
     ASSERT_TRUE(deliveredWhenOtherWorkRan.has_value());
     EXPECT_LT(*deliveredWhenOtherWorkRan, 2000) << "other work ran between two runs of pieces";
     EXPECT_EQ(delivered, 2000);

@@ -20,7 +20,10 @@
 
 // The watcher's poll timer needs a Qt application on the test thread. A test program that needs
 // a widget or GUI application registers its own before including this header.
-inline const ::testing::Environment* const kQtApplicationEnvironment =
+// Not inline: one per translation unit, whose initialisation follows the order of definition,
+// so a program's own environment defined above the include is registered first. An inline
+// variable's initialisation is not ordered with it (clang runs it first).
+const ::testing::Environment* const kQtApplicationEnvironment =
     ::testing::AddGlobalTestEnvironment(
         new QtApplicationEnvironment<QCoreApplication>("tavrin-app-test"));
 

@@ -34,7 +34,7 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 template <typename T>
 T* openDialog() {
     T* found = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* dialog = qobject_cast<T*>(widget); dialog && dialog->isVisible()) {
                 found = dialog;
@@ -43,7 +43,7 @@ T* openDialog() {
         }
         return false;
     });
-    return found;
+    return shown ? found : nullptr;
 }
 
 // What a reply handed over, and how often.

@@ -47,6 +47,8 @@ const QMap<QString, QString>& noticeOfLibrary() {
         for (const char* library : {"libglib-2.0", "libgobject-2.0", "libgio-2.0"}) {
             t.insert(QLatin1String(library), glib);
         }
+        // What clang's -fopenmp links instead of libgomp.
+        t.insert(QStringLiteral("libomp"), QStringLiteral("LLVM OpenMP runtime (libomp)"));
         t.insert(QStringLiteral("libsqlite3"), QStringLiteral("SQLite"));
         t.insert(QStringLiteral("libcrypto"), QStringLiteral("OpenSSL 3"));
         t.insert(QStringLiteral("libssl"), QStringLiteral("OpenSSL 3"));

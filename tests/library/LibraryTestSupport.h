@@ -22,7 +22,10 @@
 #include <memory>
 
 // Relative dates and image decoding want a GUI application.
-inline const ::testing::Environment* const kLibraryQtEnvironment =
+// Not inline: one per translation unit, whose initialisation follows the order of definition,
+// so a program's own environment defined above the include is registered first. An inline
+// variable's initialisation is not ordered with it (clang runs it first).
+const ::testing::Environment* const kLibraryQtEnvironment =
     ::testing::AddGlobalTestEnvironment(
         new QtApplicationEnvironment<QGuiApplication>("tavrin-library-test"));
 

@@ -51,7 +51,7 @@ TEST_F(JoinSeparatorTest, OrderAndRawValues) {
         EXPECT_EQ(JoinSeparators::rawValue(c.separator), c.raw);
         EXPECT_EQ(JoinSeparators::fromRaw(c.raw), c.separator);
     }
-    for (const QString raw : {QString(), QStringLiteral("Newline"), QStringLiteral(" comma"),
+    for (const QString& raw : {QString(), QStringLiteral("Newline"), QStringLiteral(" comma"),
                               QStringLiteral("tab"), QStringLiteral("bullet")}) {
         EXPECT_EQ(JoinSeparators::fromRaw(raw), std::nullopt) << raw.toStdString();
     }

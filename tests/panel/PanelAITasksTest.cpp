@@ -48,7 +48,7 @@ Outcome drain(std::unique_ptr<TextPieceStream> stream) {
         outcome.error = error.description();
         outcome.ended = true;
     });
-    QTest::qWaitFor([&] { return outcome.ended; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.ended; }, 2000)) << "the stream did not end";
     return outcome;
 }
 
@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(PanelAITasksServiceTest, TheRevisionPromptIsGermanInBothInterfaceLanguages) {
-    for (const QString language : {QStringLiteral("de"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("de"), QStringLiteral("en")}) {
         AppLanguages::setSettingReader([language] { return language; });
         EXPECT_EQ(PanelAITasks::revisionPrompt(QStringLiteral("Liebe Anna"), QStringLiteral("kürzer"),
                                                QStringLiteral("Die Quelle.")),

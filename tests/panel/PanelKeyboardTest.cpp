@@ -371,7 +371,7 @@ TEST_F(PanelKeyboardTest, PlainDeleteWatcher) {
         bool repeat;
         bool visible;
         bool consumed;
-        std::optional<bool> deletes;  // as consumed when not given
+        std::optional<bool> deletes = std::nullopt;  // as consumed when not given
     };
     const std::vector<Case> cases = {
         {"plain Delete deletes the selection", [] {}, Qt::Key_Backspace, kNone, false, true, true},

@@ -153,7 +153,7 @@ TEST_F(PanelOverlayCardsTest, DefaultBoardColorCountsEveryBoard) {
         QString color;
     };
     int made = 0;
-    for (const Case c : {Case{0, "#EF5350"}, Case{3, "#66BB6A"}, Case{7, "#8D6E63"},
+    for (const Case& c : {Case{0, "#EF5350"}, Case{3, "#66BB6A"}, Case{7, "#8D6E63"},
                          Case{8, "#EF5350"}, Case{13, "#42A5F5"}}) {
         while (made < c.boards) {
             // Every other board sits in a group the active context hides.

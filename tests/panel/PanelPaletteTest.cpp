@@ -18,13 +18,6 @@ QStringList ids(const std::vector<PaletteAction>& actions) {
     return out;
 }
 
-const PaletteAction* find(const std::vector<PaletteAction>& actions, const QString& id) {
-    for (const PaletteAction& action : actions) {
-        if (action.id == id) return &action;
-    }
-    return nullptr;
-}
-
 class PanelPaletteTest : public PanelTest {
 protected:
     void SetUp() override {

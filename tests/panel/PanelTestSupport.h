@@ -68,7 +68,10 @@ public:
 
 // The panel's views and image decoding need a GUI application; a test program with its own
 // main() makes one first.
-inline const ::testing::Environment* const kQtGuiEnvironment =
+// Not inline: one per translation unit, whose initialisation follows the order of definition,
+// so a program's own environment defined above the include is registered first. An inline
+// variable's initialisation is not ordered with it (clang runs it first).
+const ::testing::Environment* const kQtGuiEnvironment =
     ::testing::AddGlobalTestEnvironment(
         new QtApplicationEnvironment<QGuiApplication>("tavrin-panel-test"));
 

@@ -88,7 +88,7 @@ TEST(ClipItemEquality, ComparesEveryField) {
 
 TEST(ClipItemFromText, IsANewUnsavedTextClip) {
     const QDateTime at(QDate(2026, 3, 2), QTime(9, 30), Qt::UTC);
-    for (const QString text : {QString(), QStringLiteral("Grüße 👋\n"), QString(5000, QLatin1Char('x'))}) {
+    for (const QString& text : {QString(), QStringLiteral("Grüße 👋\n"), QString(5000, QLatin1Char('x'))}) {
         const ClipItem clip = ClipItem::fromText(text, at);
         ClipItem expected;
         expected.kind = ClipItemKind::text;

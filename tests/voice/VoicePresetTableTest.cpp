@@ -37,11 +37,6 @@ QStringList names(const QList<VoicePreset>& presets) {
     return out;
 }
 
-QString storedDescription(const QVariant& value) {
-    return QString::fromLatin1(value.typeName() ? value.typeName() : "invalid") +
-           QStringLiteral(" ") + value.toString();
-}
-
 TEST(VoicePresetTableTest, StoredValuesThatAreNoTableReadAsNoPresetsAndStay) {
     struct Row {
         const char* name;

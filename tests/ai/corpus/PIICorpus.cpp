@@ -104,8 +104,8 @@ QList<Text> generated(std::uint32_t seed, int count) {
     PIIGenerator generator(seed);
     // {I} IBAN, {K} card, {S} social-security number, {P} phone, {A} amount.
     static const char* const kTemplates[] = {
-        "Guten Tag\n\nBitte überweisen Sie {A} bis Ende Monat auf das Konto {I}. Bei Fragen "
-        "erreichen Sie mich unter {P}.\n\nFreundliche Grüsse",
+        ("Guten Tag\n\nBitte überweisen Sie {A} bis Ende Monat auf das Konto {I}. Bei Fragen "
+         "erreichen Sie mich unter {P}.\n\nFreundliche Grüsse"),
         "Hoi zäme, chönd ihr mir bitte {A} uf {I} überwiise? Mini Nummere isch {P}. Merci!",
         "Meine Kreditkarte {K} wurde mit {A} belastet, obwohl ich die Bestellung storniert habe.",
         "AHV-Nummer: {S}\nTelefon: {P}\nKonto: {I}",

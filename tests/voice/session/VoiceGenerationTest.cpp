@@ -385,7 +385,12 @@ TEST_F(VoiceGenerationTest, AFollowUpWithNothingToDoChangesNothing) {
         if (c.withLastRequest) {
             controller->reviseVoiceDraft(c.followUp, c.draft);
         } else {
-            VoiceSessionController fresh({env.get(), &panel, &scheduler, &windowSystem});
+            VoiceSessionController::Parts parts;
+            parts.environment = env.get();
+            parts.panelHost = &panel;
+            parts.scheduler = &scheduler;
+            parts.windowSystem = &windowSystem;
+            VoiceSessionController fresh(std::move(parts));
             fresh.reviseVoiceDraft(c.followUp, c.draft);
             EXPECT_EQ(fresh.phase(), VoicePhase::recording());
         }

@@ -508,7 +508,7 @@ class VoiceSessionCloudTest : public VoiceSessionTest {
 protected:
     void SetUp() override {
         secretStore = &secrets;
-        server = std::make_unique<LoopbackHttpServer>([this](const LoopbackHttpServer::Request&) {
+        server = std::make_unique<LoopbackHttpServer>([](const LoopbackHttpServer::Request&) {
             return LoopbackHttpServer::Response::eventStream(
                 {{0, event(QStringLiteral("Alte ")), {}},
                  {kAnswerHoldMs, event(QStringLiteral("Antwort")), {}},
