@@ -179,6 +179,18 @@
     <message><source>diese Hilfe ausgeben</source><translation>print this help</translation></message>
     <message><source>die Version ausgeben</source><translation>print the version</translation></message>
     <message><source>API-Fehler %1: %2</source><translation>API error %1: %2</translation></message>
+    <message><source>Der API-Key wurde abgelehnt – prüfe ihn in den Einstellungen → KI.</source><translation>The API key was rejected – check it in Settings → AI.</translation></message>
+    <message><source>Das Guthaben beim Dienst reicht nicht aus.</source><translation>Not enough credit with the service.</translation></message>
+    <message><source>Kein Zugriff – der API-Key ist dafür nicht freigeschaltet.</source><translation>Access denied – the API key is not enabled for this.</translation></message>
+    <message><source>Modell oder Adresse nicht gefunden.</source><translation>Model or address not found.</translation></message>
+    <message><source>Der Dienst hat nicht rechtzeitig geantwortet.</source><translation>The service did not answer in time.</translation></message>
+    <message><source>Die Anfrage ist für den Dienst zu groß.</source><translation>The request is too large for the service.</translation></message>
+    <message><source>Zu viele Anfragen oder Kontingent aufgebraucht – versuche es später noch einmal.</source><translation>Too many requests or quota used up – try again later.</translation></message>
+    <message><source>Der Dienst ist gerade nicht erreichbar – versuche es später noch einmal.</source><translation>The service is not reachable right now – try again later.</translation></message>
+    <message><source>Der Dienst hat die Antwort mit einem Fehler beendet.</source><translation>The service ended the answer with an error.</translation></message>
+    <message><source>Der Dienst hat die Anfrage abgelehnt.</source><translation>The service rejected the request.</translation></message>
+    <message><source>Fehler beim Dienst – versuche es später noch einmal.</source><translation>Error at the service – try again later.</translation></message>
+    <message><source>Unerwartete Antwort des Dienstes.</source><translation>Unexpected answer from the service.</translation></message>
     <message><source>Kein Modell geladen – lade in den Einstellungen → KI ein Modell herunter.</source><translation>No model loaded – download a model in Settings → AI.</translation></message>
     <message><source>Kein API-Key hinterlegt (Einstellungen → KI).</source><translation>No API key stored (Settings → AI).</translation></message>
     <message><source>Für diese Anweisung KI aktivieren (Einstellungen → KI).</source><translation>Turn on AI for this instruction (Settings → AI).</translation></message>

@@ -22,7 +22,9 @@ public:
 
     // The text itself, unchanged.
     static AIError providerUnavailable(const QString& text);
-    // "API-Fehler <status>: <message>", the number formatted for the interface language.
+    // "API-Fehler <status>: <message>", the number formatted for the interface language. The
+    // message is the service's own, already fit to be shown (one line, bounded, no key); without
+    // one, what the status means takes its place.
     static AIError httpError(qint64 statusCode, const QString& message);
     static AIError noModelSelected();
     static AIError missingAPIKey();
@@ -33,7 +35,7 @@ public:
     // httpError only; 0 otherwise.
     qint64 statusCode() const noexcept { return m_statusCode; }
     // The payload text: the reason of providerUnavailable and platformFailure, the server's
-    // message of httpError; empty for the other kinds.
+    // message of httpError (empty when the answer held none); empty for the other kinds.
     const QString& message() const noexcept { return m_message; }
 
 private:

@@ -2,14 +2,13 @@
 
 #include "APIKeyStore.h"
 #include "CloudHttpClient.h"
-#include "LineSplitter.h"
 #include "ServerSentEventParser.h"
+#include "ServiceErrorMessage.h"
 
 #include <AppLanguage.h>
 #include <BundleInfo.h>
 #include <SettingsBackend.h>
 #include <TaskRunner.h>
-#include <TextHelpers.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -53,13 +52,6 @@ QString withoutKey(QString text, const QString& key) {
         text.replace(key, QStringLiteral("[API-Key]"));
     }
     return text;
-}
-
-QByteArray withoutKey(QByteArray bytes, const QString& key) {
-    if (!key.isEmpty()) {
-        bytes.replace(key.toUtf8(), "[API-Key]");
-    }
-    return bytes;
 }
 
 QUrl withPathBelow(QUrl base, const QString& component) {
@@ -109,10 +101,15 @@ std::optional<AIError> unusable(const APIKeyStore::ReadResult& stored) {
     return std::nullopt;
 }
 
-// The error of a model list answered with `status`: the start of its body, without the key.
-AIError modelListError(int status, const QByteArray& body, const QString& key) {
-    const QByteArray start = withoutKey(body, key).left(CloudProvider::kModelListErrorBytes);
-    return AIError::httpError(status, QString::fromUtf8(start));
+// The service's message as the user sees it: the key taken out before the text is cut, so no
+// part of the key survives at the cut.
+QString shownMessage(const QString& message, const QString& key) {
+    return ServiceErrorMessage::oneLine(withoutKey(message, key));
+}
+
+// The error of an answer with `status` outside 200-299 and the gathered start of its body.
+AIError statusError(int status, const QByteArray& body, const QString& key) {
+    return AIError::httpError(status, shownMessage(ServiceErrorMessage::fromBody(body), key));
 }
 
 AIError redirectRefused(int status) {
@@ -187,7 +184,8 @@ private:
             return false;
         }
         if (m_parser.errorMessage()) {
-            m_producer.fail(AIError::httpError(status, limited(*m_parser.errorMessage())));
+            m_producer.fail(
+                AIError::httpError(status, shownMessage(*m_parser.errorMessage(), m_key)));
             return false;
         }
         if (m_parser.isEnded()) {
@@ -197,22 +195,10 @@ private:
         return true;
     }
 
-    // The body's lines are joined without their terminators.
     void failWithStatus(int status) {
-        LineSplitter lines;
-        QString text;
-        for (const QList<QByteArray>& some : {lines.feed(m_errorBody), lines.finish()}) {
-            for (const QByteArray& line : some) {
-                text += QString::fromUtf8(line);
-            }
-        }
+        const AIError error = statusError(status, m_errorBody, m_key);
         m_errorBody = QByteArray();
-        m_producer.fail(AIError::httpError(status, limited(text)));
-    }
-
-    QString limited(const QString& text) const {
-        return TextHelpers::prefixCharacters(withoutKey(text, m_key),
-                                             CloudProvider::kErrorTextCharacters);
+        m_producer.fail(error);
     }
 
     ServerSentEventParser m_parser;
@@ -464,7 +450,7 @@ void CloudProvider::listModels(const QString& typedKey, QObject* context,
                 {[body, key, deliver](int status, QByteArrayView bytes) {
                      if (!isSuccess(status)) {
                          if (gatherErrorBody(*body, bytes)) {
-                             deliver({{}, modelListError(status, *body, key)});
+                             deliver({{}, statusError(status, *body, key)});
                              *body = QByteArray();
                              return false;
                          }
@@ -492,7 +478,7 @@ void CloudProvider::listModels(const QString& typedKey, QObject* context,
                      case Kind::complete: break;
                      }
                      if (!isSuccess(ending.status)) {
-                         deliver({{}, modelListError(ending.status, *body, key)});
+                         deliver({{}, statusError(ending.status, *body, key)});
                          return;
                      }
                      try {

@@ -44,7 +44,10 @@ struct CloudEndpoints {
 // unavailabilityReason() must answer on the main thread without waiting.
 //
 // Keys never appear in logs or error texts: an error text the server sends back has the key
-// taken out. Every secret-store call runs through the TaskRunner, never on the main thread.
+// taken out. Of an error answer's body only the service's own message is shown, in one line
+// (ServiceErrorMessage); a proxy's HTML page or other text never reaches the user, the status
+// is said in words instead. Every secret-store call runs through the TaskRunner, never on the
+// main thread.
 //
 // Lives on the main thread; the settings backend, secret store and task runner must outlive it.
 class CloudProvider : public QObject, public AIProviding {
@@ -55,10 +58,6 @@ public:
     static constexpr QLatin1StringView kCustomBaseURLKey{"aiCustomBaseURL"};
     static constexpr QLatin1StringView kAnthropicVersion{"2023-06-01"};
     static constexpr int kAnthropicMaxTokens = 1200;
-    // Characters of an error answer's body kept in the message of a failed answer stream.
-    static constexpr int kErrorTextCharacters = 300;
-    // Bytes of an error answer's body kept in the message of a failed model list.
-    static constexpr int kModelListErrorBytes = 200;
 
     // What is read of an answer at most; past a limit the request ends with tooLargeText().
     // The text of one streamed answer, in UTF-16 code units: far above what any offered model

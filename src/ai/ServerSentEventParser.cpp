@@ -1,5 +1,7 @@
 #include "ServerSentEventParser.h"
 
+#include "ServiceErrorMessage.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,22 +20,6 @@ QByteArray trimmingSpacesAndTabs(QByteArray bytes) {
         --end;
     }
     return bytes.mid(start, end - start);
-}
-
-// The readable message of an error value: its "message", else its "type", else the value as
-// compact JSON.
-QString messageOf(const QJsonValue& error) {
-    if (error.isString()) {
-        return error.toString();
-    }
-    const QJsonObject object = error.toObject();
-    if (object.value(QLatin1String("message")).isString()) {
-        return object.value(QLatin1String("message")).toString();
-    }
-    if (object.value(QLatin1String("type")).isString()) {
-        return object.value(QLatin1String("type")).toString();
-    }
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 }  // namespace
@@ -91,7 +77,7 @@ void ServerSentEventParser::readEvent(const QByteArray& payload, QStringList& pi
     if (m_dialect == Dialect::anthropic) {
         const QString type = event.value(QLatin1String("type")).toString();
         if (type == QLatin1String("error")) {
-            m_errorMessage = messageOf(event.value(QLatin1String("error")));
+            m_errorMessage = ServiceErrorMessage::fromErrorValue(event.value(QLatin1String("error")));
             m_ended = true;
             return;
         }
@@ -106,7 +92,7 @@ void ServerSentEventParser::readEvent(const QByteArray& payload, QStringList& pi
         return;
     }
     if (event.contains(QLatin1String("error")) && !event.value(QLatin1String("error")).isNull()) {
-        m_errorMessage = messageOf(event.value(QLatin1String("error")));
+        m_errorMessage = ServiceErrorMessage::fromErrorValue(event.value(QLatin1String("error")));
         m_ended = true;
         return;
     }

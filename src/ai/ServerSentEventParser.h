@@ -20,7 +20,8 @@
 // text are read as U+FFFD each, as a browser reads them, so the piece keeps the rest of its
 // text. An error event inside the answer
 // (Anthropic {"type":"error","error":{…}}, OpenAI-compatible {"error":{…}}) ends it: nothing
-// after it is read and errorMessage() holds the server's message.
+// after it is read and errorMessage() holds the server's message, empty when the event has
+// none.
 //
 // An answer counts as complete only when the service said so: "[DONE]", a message_stop event
 // (Anthropic) or a finish reason (OpenAI-compatible). A body that ends before that was cut off.

@@ -5,6 +5,7 @@
 #include <CloudProvider.h>
 
 #include <AIError.h>
+#include <AppLanguage.h>
 #include <BundleInfo.h>
 #include <CloudService.h>
 #include <TextPieceStream.h>
@@ -82,6 +83,11 @@ const QByteArray kAnthropicStop = "event: message_stop\ndata: {\"type\":\"messag
 
 class CloudProviderTest : public ::testing::Test {
 protected:
+    void TearDown() override { AppLanguages::setSettingReader({}); }
+    static void useLanguage(const char* raw) {
+        AppLanguages::setSettingReader([value = QString::fromUtf8(raw)] { return value; });
+    }
+
     FakeSettingsBackend settings;
     FakeSecretStore secrets;
     QtTaskRunner tasks;
@@ -207,41 +213,115 @@ TEST_F(CloudProviderTest, PiecesArriveInOrderAsTheServerWritesThem) {
     }
 }
 
-TEST_F(CloudProviderTest, ErrorAnswersCarryTheirStatusAndUpTo300CharactersOfTheBody) {
-    const QByteArray longLine = QByteArray(1000, 'x');
+// An error answer shows the service's own message from the usual JSON shapes, in one line and
+// bounded, with the key taken out; a body that is no such message (an HTML page of a proxy,
+// plain text, nothing, a body cut at the read limit) is never shown: the status is said in the
+// user's words instead. The same on both roads a status reaches the user by.
+TEST_F(CloudProviderTest, ErrorAnswersSayWhatWentWrongWithoutTheRawBody) {
+    const QByteArray html =
+        "<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>\r\n<center><h1>502 Bad "
+        "Gateway</h1></center>\r\n<hr><center>nginx</center>\r\n</body>\r\n</html>\r\n";
+    const QString longMessage = QString::fromUtf8(QByteArray("Zu lang. ").repeated(100));
+    const QByteArray textPlain = "Content-Type: text/plain\r\n";
+    const QByteArray textHtml = "Content-Type: text/html\r\n";
+    const QByteArray json = "Content-Type: application/json\r\n";
     struct Row {
+        const char* name;
         int status;
+        QByteArray headers;
         QByteArray body;
-        QString message;
+        QString german;
+        QString english;
     } rows[] = {
-        {500, longLine, QString(300, u'x')},
-        {400, "erste Zeile\r\nzweite Zeile\ndritte Zeile",
-         u"erste Zeilezweite Zeiledritte Zeile"_qs},
-        {429, "{\"error\":{\"message\":\"Rate limit\"}}\n",
-         u"{\"error\":{\"message\":\"Rate limit\"}}"_qs},
-        {401, "Incorrect API key provided: " + kKey.toUtf8() + ".",
-         u"Incorrect API key provided: [API-Key]."_qs},
-        {404, "", QString()},
-        {503, QByteArray(299, 'a') + "\n" + QByteArray(5, 'b') + "\n" + QByteArray(500, 'c'),
-         QString(299, u'a') + u"b"_qs},
+        {"invalid key, JSON over several lines", 401, json,
+         "{\n    \"error\": {\n        \"message\": \"Incorrect API key provided: " +
+             kKey.toUtf8() +
+             ". You can find your API key at https://platform.openai.com/account/api-keys.\",\n"
+             "        \"type\": \"invalid_request_error\",\n        \"param\": null,\n"
+             "        \"code\": \"invalid_api_key\"\n    }\n}\n",
+         u"API-Fehler 401: Incorrect API key provided: [API-Key]. You can find your API key at "
+         u"https://platform.openai.com/account/api-keys."_qs,
+         u"API error 401: Incorrect API key provided: [API-Key]. You can find your API key at "
+         u"https://platform.openai.com/account/api-keys."_qs},
+        {"forbidden as plain text", 403, textPlain, "Forbidden\n",
+         u"API-Fehler 403: Kein Zugriff – der API-Key ist dafür nicht freigeschaltet."_qs,
+         u"API error 403: Access denied – the API key is not enabled for this."_qs},
+        {"unknown model, the error a text", 404, json,
+         R"({"error":"model \"gpt-9\" not found, try pulling it first"})",
+         u"API-Fehler 404: model \"gpt-9\" not found, try pulling it first"_qs,
+         u"API error 404: model \"gpt-9\" not found, try pulling it first"_qs},
+        {"not found as detail", 404, json, R"({"detail":"Not Found"})",
+         u"API-Fehler 404: Not Found"_qs, u"API error 404: Not Found"_qs},
+        {"not found as HTML", 404, textHtml, "<html><body>404</body></html>",
+         u"API-Fehler 404: Modell oder Adresse nicht gefunden."_qs,
+         u"API error 404: Model or address not found."_qs},
+        {"rate limit, an error event's shape", 429, json,
+         R"({"type":"error","error":{"type":"rate_limit_error","message":"Number of request )"
+         R"(tokens has exceeded your per-minute rate limit"}})",
+         u"API-Fehler 429: Number of request tokens has exceeded your per-minute rate limit"_qs,
+         u"API error 429: Number of request tokens has exceeded your per-minute rate limit"_qs},
+        {"rate limit without a body", 429, json, "",
+         u"API-Fehler 429: Zu viele Anfragen oder Kontingent aufgebraucht – versuche es später "
+         u"noch einmal."_qs,
+         u"API error 429: Too many requests or quota used up – try again later."_qs},
+        {"server error, a message at the top", 500, json,
+         R"({"message":"Internal server error","request_id":"req_1"})",
+         u"API-Fehler 500: Internal server error"_qs, u"API error 500: Internal server error"_qs},
+        {"server error without a message", 500, json, R"({"error":{"code":500}})",
+         u"API-Fehler 500: Fehler beim Dienst – versuche es später noch einmal."_qs,
+         u"API error 500: Error at the service – try again later."_qs},
+        {"server error without a body", 500, json, "",
+         u"API-Fehler 500: Fehler beim Dienst – versuche es später noch einmal."_qs,
+         u"API error 500: Error at the service – try again later."_qs},
+        {"not implemented, an HTML page", 501, textHtml, html,
+         u"API-Fehler 501: Fehler beim Dienst – versuche es später noch einmal."_qs,
+         u"API error 501: Error at the service – try again later."_qs},
+        {"bad gateway, an HTML page", 502, textHtml, html,
+         u"API-Fehler 502: Der Dienst ist gerade nicht erreichbar – versuche es später noch "
+         u"einmal."_qs,
+         u"API error 502: The service is not reachable right now – try again later."_qs},
+        {"a message over several lines with control characters", 503, json,
+         "{\"error\":\"Wartung\\n\\tbis 14 Uhr\\r\\n\\u0007\\u202e\"}",
+         u"API-Fehler 503: Wartung bis 14 Uhr"_qs, u"API error 503: Wartung bis 14 Uhr"_qs},
+        {"a message in a top-level array", 400, json,
+         R"([{"error":{"code":400,"message":"API key not valid.","status":"INVALID_ARGUMENT"}}])",
+         u"API-Fehler 400: API key not valid."_qs, u"API error 400: API key not valid."_qs},
+        {"a long message", 400, json, "{\"error\":{\"message\":\"" + longMessage.toUtf8() + "\"}}",
+         u"API-Fehler 400: "_qs + longMessage.left(199) + u"…"_qs,
+         u"API error 400: "_qs + longMessage.left(199) + u"…"_qs},
+        {"a huge body cut at the read limit", 500, json,
+         "{\"error\":{\"message\":\"" + QByteArray(1024 * 1024, 'x') + "\"}}",
+         u"API-Fehler 500: Fehler beim Dienst – versuche es später noch einmal."_qs,
+         u"API error 500: Error at the service – try again later."_qs},
+        {"invalid UTF-8 in the message", 400, json,
+         "{\"error\":{\"message\":\"Schl\xFCssel ung\xC3\xBCltig\"}}",
+         u"API-Fehler 400: Schl\uFFFDssel ungültig"_qs,
+         u"API error 400: Schl\uFFFDssel ungültig"_qs},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.status);
-        for (const bool chunked : {false, true}) {
-            LoopbackHttpServer server(
-                chunked ? Response::chunked(row.status, "Content-Type: text/plain\r\n",
-                                            {{0, row.body.left(7), {}}, {10, row.body.mid(7), {}}})
-                        : Response::status(row.status, row.body, "Content-Type: text/plain\r\n"));
+        SCOPED_TRACE(row.name);
+        for (const char* language : {"de", "en"}) {
+            SCOPED_TRACE(language);
+            useLanguage(language);
+            const QString& expected = QLatin1String(language) == u"de" ? row.german : row.english;
+            LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
+                return Response::status(row.status, row.body, row.headers);
+            });
             choose(CloudService::openAI);
             storeKey(CloudService::openAI, kKey.toUtf8());
             auto cloud = provider(server);
+
             const auto received = ask(*cloud);
             ASSERT_TRUE(received->error);
             EXPECT_EQ(received->error->kind(), AIError::Kind::httpError);
             EXPECT_EQ(received->error->statusCode(), row.status);
-            EXPECT_EQ(received->error->message(), row.message);
-            EXPECT_FALSE(received->error->description().contains(kKey));
+            EXPECT_EQ(received->error->description(), expected) << "answer";
             EXPECT_TRUE(received->pieces.isEmpty());
+
+            const CloudProvider::ModelList listed = listModels(*cloud, kKey);
+            ASSERT_TRUE(listed.error);
+            EXPECT_EQ(listed.error->statusCode(), row.status);
+            EXPECT_EQ(listed.error->description(), expected) << "model list";
         }
     }
 }
@@ -253,14 +333,20 @@ TEST_F(CloudProviderTest, AnErrorEventInsideASuccessfulAnswerEndsItWithTheServer
         QByteArray errorEvent;
         QByteArray after;
         QString message;
+        QString description;
     } rows[] = {
         {CloudService::anthropic, anthropicEvent("Teil"),
          "event: error\ndata: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\","
          "\"message\":\"Overloaded\"}}\n\n",
-         anthropicEvent("nie") + kAnthropicStop, u"Overloaded"_qs},
+         anthropicEvent("nie") + kAnthropicStop, u"Overloaded"_qs,
+         u"API-Fehler 200: Overloaded"_qs},
         {CloudService::moonshot, openAIEvent("Teil"),
          "data: {\"error\":{\"message\":\"Das Kontingent ist erschöpft.\",\"type\":\"quota\"}}\n\n",
-         openAIEvent("nie") + kOpenAIDone, u"Das Kontingent ist erschöpft."_qs},
+         openAIEvent("nie") + kOpenAIDone, u"Das Kontingent ist erschöpft."_qs,
+         u"API-Fehler 200: Das Kontingent ist erschöpft."_qs},
+        {CloudService::moonshot, openAIEvent("Teil"), "data: {\"error\":{\"code\":500}}\n\n",
+         openAIEvent("nie") + kOpenAIDone, QString(),
+         u"API-Fehler 200: Der Dienst hat die Antwort mit einem Fehler beendet."_qs},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(CloudServices::rawValue(row.service).toStdString());
@@ -276,6 +362,7 @@ TEST_F(CloudProviderTest, AnErrorEventInsideASuccessfulAnswerEndsItWithTheServer
         EXPECT_EQ(received->error->kind(), AIError::Kind::httpError);
         EXPECT_EQ(received->error->statusCode(), 200);
         EXPECT_EQ(received->error->message(), row.message);
+        EXPECT_EQ(received->error->description(), row.description);
     }
 }
 
@@ -419,7 +506,7 @@ TEST_F(CloudProviderTest, AHugeOrEndlessAnswerEndsWithItsOwnErrorAndFreesItsMemo
          endlessAnswer(200, {}, openAIEvent("ein Stück Text, ")), AIError::Kind::platformFailure,
          tooLarge.message()},
         {"an error body of 300 MB", endlessAnswer(500, {}, "Fehler ", 300 * kMiB),
-         AIError::Kind::httpError, QString::fromUtf8(QByteArray("Fehler ").repeated(43).left(300))},
+         AIError::Kind::httpError, QString()},
     };
     for (Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -485,8 +572,7 @@ TEST_F(CloudProviderTest, AHugeModelListEndsWithItsOwnErrorAndFreesItsMemory) {
         {"more entries than allowed", Response::ok(many), AIError::Kind::platformFailure,
          tooLarge},
         {"an error body of 300 MB", endlessAnswer(503, {}, "Wartung ", 300 * kMiB),
-         AIError::Kind::httpError,
-         QString::fromUtf8(QByteArray("Wartung ").repeated(26).left(200))},
+         AIError::Kind::httpError, QString()},
     };
     for (Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -696,11 +782,8 @@ TEST_F(CloudProviderTest, ModelListFailuresSayWhatWentWrong) {
         QString message;
     } rows[] = {
         {"error status",
-         Response::status(401, "Incorrect API key provided: sk-typed" + QByteArray(300, '.')),
-         AIError::Kind::httpError, 401,
-         u"Incorrect API key provided: [API-Key]"_qs + QString(200 - 37, u'.')},
-        {"cut UTF-8", Response::status(500, QByteArray(199, 'a') + "ü"), AIError::Kind::httpError,
-         500, QString(199, u'a') + QChar(0xFFFD)},
+         Response::status(401, R"({"error":{"message":"Incorrect API key provided: sk-typed"}})"),
+         AIError::Kind::httpError, 401, u"Incorrect API key provided: [API-Key]"_qs},
         {"not JSON", Response::ok("<html>Wartung</html>"), AIError::Kind::platformFailure, 0, {}},
     };
     for (Row& row : rows) {

@@ -199,12 +199,12 @@ TEST(ServerSentEventParserTest, ErrorEventsEndTheAnswerWithTheServersMessage) {
         {Dialect::anthropic,
          R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})",
          "Overloaded"},
-        {Dialect::anthropic, R"({"type":"error","error":{"type":"api_error"}})", "api_error"},
+        {Dialect::anthropic, R"({"type":"error","error":{"type":"api_error"}})", ""},
         {Dialect::openAICompatible,
          R"({"error":{"message":"Rate limit reached","type":"requests","code":"rate_limit"}})",
          "Rate limit reached"},
         {Dialect::openAICompatible, R"({"error":"Modell nicht geladen"})", "Modell nicht geladen"},
-        {Dialect::openAICompatible, R"({"error":{"code":500}})", R"({"code":500})"},
+        {Dialect::openAICompatible, R"({"error":{"code":500}})", ""},
     };
     const QByteArray before =
         "data: {\"choices\":[{\"delta\":{\"content\":\"Teil\"}}],"

@@ -240,7 +240,7 @@ TEST_F(AISettingsControllerTest, ConnectListsTheModelsWithTheTypedOrTheStoredKey
          "sk-ant-stored",
          {},
          QStringLiteral("mine"),
-         QString(),
+         failed + QStringLiteral("API-Fehler 401: invalid x-api-key"),
          AISettingsController::kRed},
     };
     for (const Row& row : rows) {
@@ -264,12 +264,7 @@ TEST_F(AISettingsControllerTest, ConnectListsTheModelsWithTheTypedOrTheStoredKey
         EXPECT_EQ(tab->availableModels(), row.models);
         EXPECT_EQ(tab->cloudModel(), row.modelAfter);
         EXPECT_EQ(storedModel(), row.modelAfter);
-        if (row.status.isEmpty()) {
-            EXPECT_TRUE(tab->connectStatus().startsWith(failed + QStringLiteral("API-Fehler 401")))
-                << tab->connectStatus().toStdString();
-        } else {
-            EXPECT_EQ(tab->connectStatus(), row.status);
-        }
+        EXPECT_EQ(tab->connectStatus(), row.status);
         EXPECT_EQ(tab->connectStatusColor(), row.colour);
         EXPECT_TRUE(tab->apiKeyInput().isEmpty());
         EXPECT_TRUE(tab->hasStoredAPIKey());
