@@ -43,6 +43,10 @@ const ::testing::Environment* const kGuiApplication =
 #include <QQuickItem>
 #include <QTest>
 
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+
 #include "AppTestSupport.h"
 
 QT_BEGIN_NAMESPACE
@@ -444,6 +448,59 @@ TEST_F(SettingsWindowViewTest, TheAIPageShowsItsSectionsForEveryProviderWithoutW
         [&] { return findItemNamed(window->contentItem(), QStringLiteral("removeRule_0")) != nullptr; }));
     env->setAppLanguage(AppLanguage::english);
     env->setAppLanguage(AppLanguage::german);
+}
+
+// A status that wraps over several lines gets the height of all its lines, so it never runs
+// into the caption below its row: also when its lines are fewer than the button is tall.
+TEST_F(SettingsWindowViewTest, AWrappedConnectStatusKeepsTheHeightOfAllItsLines) {
+    using Response = LoopbackHttpServer::Response;
+    const QByteArray sentence = "Incorrect API key provided: sk-ant-****ored. You can find your "
+                                "API key at https://console.example.com/settings/keys.";
+    const struct {
+        QByteArray message;
+        int lines;
+    } rows[] = {{sentence, 2}, {sentence + " " + sentence + " " + sentence, 4}};
+    secrets.put(BundleInfo::bundleIdentifier(), CloudServices::keyAccount(CloudService::anthropic),
+                "sk-ant-stored");
+    env->aiService().setProvider(AIProviderKind::cloud);
+    QtTaskRunner tasks;
+    // The n-th connect gets the n-th row's message.
+    std::atomic<int> served{0};
+    LoopbackHttpServer server([&](const LoopbackHttpServer::Request&) {
+        const int index = std::min<int>(served++, std::size(rows) - 1);
+        return Response::status(401, R"({"error":{"message":")" + rows[index].message + R"("}})");
+    });
+    CloudProvider::Endpoints endpoints;
+    endpoints.anthropic = QUrl(server.url());
+    CloudProvider cloud(settingsBackend, secrets, tasks, endpoints);
+    open(&cloud);
+    showAITab();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->aiTab().hasStoredAPIKey(); }));
+    QQuickItem* status = item(QStringLiteral("connectStatus"));
+    ASSERT_NE(status, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lines);
+        const int requestsBefore = server.requestCount();
+        QMetaObject::invokeMethod(item(QStringLiteral("connectButton")), "clicked");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return server.requestCount() > requestsBefore &&
+                       !controller->aiTab().isConnecting() &&
+                       status->property("lineCount").toInt() >= row.lines;
+            },
+            10000))
+            << "the status wraps";
+        // Laid out once the window has drawn its next frame.
+        const auto holdsItsLines = [&] {
+            return status->height() + 0.5 >= status->property("contentHeight").toReal() &&
+                   status->parentItem()->height() + 0.5 >= status->y() + status->height();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(holdsItsLines))
+            << "status " << status->height() << " of "
+            << status->property("contentHeight").toReal() << ", row "
+            << status->parentItem()->height();
+    }
+    controller.reset();
 }
 
 #else

@@ -47,8 +47,14 @@ ScrollView {
         sourceSize.height: 16
         source: root.icons.url(symbol, tint)
     }
+    // Beside a button in a row whose preferred height is at least the line's contentHeight. A
+    // TextEdit's implicit height is that of its unwrapped text, and a row keeps it when the text
+    // then wraps at the width the row gives it; so the row asks for the wrapped lines' height
+    // and the line fills the row.
     component ResultLine: TextEdit {
         Layout.fillWidth: true
+        Layout.fillHeight: true
+        verticalAlignment: TextEdit.AlignVCenter
         readOnly: true
         selectByMouse: true
         wrapMode: Text.WordWrap
@@ -236,6 +242,7 @@ ScrollView {
             }
             RowLayout {
                 Layout.fillWidth: true
+                Layout.preferredHeight: Math.max(implicitHeight, connectStatusLine.contentHeight)
                 spacing: 8
                 Button {
                     objectName: "connectButton"
@@ -258,6 +265,7 @@ ScrollView {
                     }
                 }
                 ResultLine {
+                    id: connectStatusLine
                     objectName: "connectStatus"
                     visible: root.tab.connectStatus !== ""
                     text: root.tab.connectStatus
@@ -339,6 +347,7 @@ ScrollView {
             spacing: 8
             RowLayout {
                 Layout.fillWidth: true
+                Layout.preferredHeight: Math.max(implicitHeight, testResultLine.contentHeight)
                 Button {
                     objectName: "testButton"
                     enabled: !root.tab.testRunning
@@ -360,6 +369,7 @@ ScrollView {
                     }
                 }
                 ResultLine {
+                    id: testResultLine
                     objectName: "testResult"
                     visible: root.tab.testResult !== ""
                     text: root.tab.testResult
