@@ -57,10 +57,17 @@ protected:
             endpoints.moonshot = QUrl(server->url("/moonshot/v1"));
         }
         cloud = std::make_unique<CloudProvider>(settings, secrets, tasks, endpoints);
+        int presenceAnswers = 0;
+        const QObject counting;
+        QObject::connect(cloud.get(), &CloudProvider::apiKeyPresenceChanged, &counting,
+                         [&presenceAnswers] { ++presenceAnswers; });
         ai = std::make_unique<AIService>(settings,
                                          AIService::Providers{&local, nullptr, cloud.get()});
         tab = std::make_unique<AISettingsController>(*ai, cloud.get(), settings);
         tab->loadSettings();
+        // Whether a key is stored comes from the key store's thread: once at the provider's
+        // start and once at loading. Until both answered, "Verbinden" may still be disabled.
+        ASSERT_TRUE(LoopbackHttpServer::waitUntil([&] { return presenceAnswers >= 2; }));
         settle();
     }
     void settle() {
