@@ -4,6 +4,7 @@
 #include "HtmlSanitizer.h"
 
 #include <ColorString.h>
+#include <InterfaceLocale.h>
 #include <LocaleDateFormatter.h>
 #include <MessageDetectors.h>
 #include <TextHelpers.h>
@@ -90,6 +91,7 @@ PreviewPresentation PreviewPresentation::make(const Inputs& in) {
         return p;
     }
     const ClipItem& item = *in.item;
+    const QLocale locale = AppLanguages::locale(in.language);
     p.hasItem = true;
     const QString plain = item.plainText.value_or(QString());
 
@@ -107,7 +109,7 @@ PreviewPresentation PreviewPresentation::make(const Inputs& in) {
         p.truncated = shownCount < p.total;
         if (p.truncated) {
             p.notice = text("Gekürzt – ␣ zeigt mehr, ↩ fügt alles ein (%@ Zeichen)")
-                           .replace(QStringLiteral("%@"), in.locale.toString(p.total));
+                           .replace(QStringLiteral("%@"), locale.toString(p.total));
         }
         if (item.kind == ClipItemKind::richText && !p.truncated && item.rtfData &&
             item.rtfData->size() <= kMaxRichTextBytes &&
@@ -183,8 +185,8 @@ PreviewPresentation PreviewPresentation::make(const Inputs& in) {
 
     p.appName = item.sourceAppName.value_or(QString());
     p.createdText = LocaleDateFormatter::format(item.createdAt, LocaleDateFormatter::Style::medium,
-                                                LocaleDateFormatter::Style::shortStyle, in.locale);
-    p.sizeText = in.locale.formattedDataSize(item.byteSize, 1, QLocale::DataSizeSIFormat);
+                                                LocaleDateFormatter::Style::shortStyle, locale);
+    p.sizeText = locale.formattedDataSize(item.byteSize, 1, QLocale::DataSizeSIFormat);
     p.expires = item.expiresAt.has_value();
     return p;
 }

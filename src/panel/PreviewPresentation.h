@@ -4,7 +4,6 @@
 #include <ClipItem.h>
 
 #include <QColor>
-#include <QLocale>
 #include <QMetaType>
 #include <QString>
 #include <QUrl>
@@ -15,14 +14,15 @@
 // draws it: the section for the clip's kind and its texts, the action chips, the footer.
 //
 // The text section shows at most `characterLimit` characters; when the text is cut, by the
-// pane or by its builder (`truncatedFrom`), a notice gives the full count with the digit
-// grouping of `locale`. Copied HTML is rendered, through HtmlSanitizer, only when the text is
-// whole and the data at most kMaxRichTextBytes; RTF, which the views cannot read, and larger
-// data show the plain text. Monospace follows looksLikeCode of the shown text alone. A link
-// gets the button to open it only for http and https with a host. Images come from the
-// builder's decoded picture, else the clip's image data, else its thumbnail, each taken only
-// when its header reads as an image; none gives the progress indicator. File icons follow the
-// name's extension; no path is ever touched on disk.
+// pane or by its builder (`truncatedFrom`), a notice gives the full count. Numbers, dates and
+// sizes are written the interface language's way, whatever the system's locale. Copied HTML is
+// rendered, through HtmlSanitizer, only when the text is whole and the data at most
+// kMaxRichTextBytes; RTF, which the views cannot read, and larger data show the plain text.
+// Monospace follows looksLikeCode of the shown text alone. A link gets the button to open it
+// only for http and https with a host. Images come from the builder's decoded picture, else the
+// clip's image data, else its thumbnail, each taken only when its header reads as an image; none
+// gives the progress indicator. File icons follow the name's extension; no path is ever touched
+// on disk.
 //
 // A plain value; make() is pure apart from the localized lookups.
 class PreviewPresentation {
@@ -82,8 +82,7 @@ public:
         std::optional<qint64> truncatedFrom;
         std::optional<QList<Suggestion>> suggestions;
         double fontSize = 13;
-        // Digit grouping, dates and sizes.
-        QLocale locale = QLocale::system();
+        // Also gives the locale of digit grouping, dates and sizes.
         AppLanguage language = AppLanguage::german;
     };
 

@@ -182,6 +182,46 @@ TEST_F(PanelPreviewTest, QuickLookShowsUpToTwentyThousandCharactersWithoutChips)
     EXPECT_FALSE(panel->preview()->quickLookPresentation(shortClip, row.id).truncated);
 }
 
+// The tests run under the C locale: a footer, quick look or cut notice written with the
+// system's locale would read English in a German interface.
+TEST_F(PanelPreviewTest, DatesSizesAndCountsAreWrittenTheInterfaceLanguagesWay) {
+    struct Row {
+        AppLanguage language;
+        QString created;
+        QString size;
+        QString count;
+    };
+    const std::vector<Row> rows = {
+        {AppLanguage::german, QStringLiteral("01.03.2026, 23:40"), QStringLiteral("34 Bytes"),
+         QStringLiteral("25.000")},
+        {AppLanguage::english, QStringLiteral("Mar 1, 2026, 11:40\u202FPM"),
+         QStringLiteral("34 bytes"), QStringLiteral("25,000")},
+    };
+    const QDateTime created(QDate(2026, 3, 1), QTime(23, 40), QTimeZone("Europe/Zurich"));
+    storeText(repeated(QStringLiteral("Zeile {x}\n"), 25000), std::nullopt, created.addSecs(-60));
+    const ClipItem meeting = storeText(QStringLiteral("Termin am Dienstag um 15 Uhr, Saal"),
+                                       std::nullopt, created);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(AppLanguages::rawValue(row.language).toStdString());
+        env->setAppLanguage(row.language);
+        showPanel();
+        const DisplayItem newest = panel->items().first();
+        ASSERT_EQ(newest.clip.plainText, meeting.plainText);
+        const PreviewPresentation pane = panel->preview()->presentation();
+        EXPECT_EQ(pane.createdText, row.created);
+        EXPECT_EQ(pane.sizeText, row.size);
+        const PreviewPresentation look =
+            panel->preview()->quickLookPresentation(newest.clip, newest.id);
+        EXPECT_EQ(look.createdText, row.created);
+        EXPECT_EQ(look.sizeText, row.size);
+
+        const DisplayItem longest = panel->items().at(1);
+        const PreviewPresentation cut =
+            panel->preview()->quickLookPresentation(longest.clip, longest.id);
+        EXPECT_TRUE(cut.notice.contains(row.count)) << cut.notice.toStdString();
+    }
+}
+
 TEST_F(PanelPreviewTest, OnlyWebLinksWithAHostAreOpened) {
     PanelPreview& preview = *panel->preview();
     const QStringList refused = {"file:///etc/passwd", "javascript:alert(1)", "slack://x.example/y",

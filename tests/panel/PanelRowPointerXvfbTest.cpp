@@ -1,6 +1,7 @@
 // The item list under the real pointer on a real X server (xdotool through the X server): a
 // pointer moved onto a row selects it, a row that comes under a resting pointer is not selected,
-// and Ctrl and Shift clicks mark the rows the user clicked, no more.
+// and Ctrl and Shift clicks mark the rows the user clicked, no more. A Backspace held down on the
+// keyboard deletes one row, however many repeats the X server sends.
 #include "PanelTestSupport.h"
 
 #include <QmlWarnings.h>
@@ -122,6 +123,20 @@ TEST_F(PanelRowPointerXvfbTest, CtrlAndShiftClicksMarkTheRowsTheUserClicked) {
             << selected().toStdString();
     }
     EXPECT_TRUE(neighbours.pasted.isEmpty()) << "a marking click pastes nothing";
+}
+
+// The X server repeats the held key about 25 times a second after half a second; Qt marks only
+// some of those repeats as such.
+TEST_F(PanelRowPointerXvfbTest, AHeldBackspaceDeletesOneRow) {
+    ASSERT_TRUE(waitUntil([&] { return controller->window()->isActive(); }));
+    ASSERT_EQ(selected(), ids[0]);
+    ASSERT_TRUE(runXdotool({"keydown", "BackSpace"}));
+    // Held for two seconds, as a user holds a key down.
+    QTest::qWait(2000);
+    ASSERT_TRUE(runXdotool({"keyup", "BackSpace"}));
+    QTest::qWait(200);
+    EXPECT_EQ(controller->model().items().size(), 4);
+    EXPECT_EQ(selected(), ids[1]);
 }
 
 }  // namespace

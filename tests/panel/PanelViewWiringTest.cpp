@@ -163,6 +163,34 @@ TEST_F(PanelViewWiringTest, AHeldBackspaceDeletesOnce) {
     EXPECT_TRUE(warnings.take().isEmpty());
 }
 
+// The X server repeats a held key as a release and a press with one timestamp, and Qt marks the
+// pair as a repeat only when the press had already arrived as it handled the release: on a real
+// desktop some pairs come unmarked, and each of those deleted one more row.
+TEST_F(PanelViewWiringTest, AHeldBackspaceDeletesOnceWhenQtMissesARepeat) {
+    for (int i = 0; i < 4; ++i) storeText(QStringLiteral("Notiz %1").arg(i));
+    build();
+    controller->showPanel();
+    settle();
+    ASSERT_EQ(model().items().size(), 4);
+    const auto send = [&](QEvent::Type type, quint64 timestamp) {
+        QKeyEvent event(type, Qt::Key_Backspace, Qt::NoModifier);
+        event.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(controller->window(), &event);
+        settle();
+    };
+    send(QEvent::KeyPress, 1000);
+    ASSERT_EQ(model().items().size(), 3);
+    for (quint64 at = 1500; at < 1700; at += 40) {
+        send(QEvent::KeyRelease, at);
+        send(QEvent::KeyPress, at);
+    }
+    EXPECT_EQ(model().items().size(), 3) << "an unmarked repeat deleted more rows";
+    send(QEvent::KeyRelease, 1720);
+    send(QEvent::KeyPress, 1900);
+    EXPECT_EQ(model().items().size(), 2) << "a new press deletes again";
+    EXPECT_TRUE(warnings.take().isEmpty());
+}
+
 // Ctrl+Return pastes and keeps the panel open; the target window has the keyboard meanwhile, so
 // a Ctrl let go then sends the panel no release. The panel asks for the held keys after the paste
 // and when it has the keyboard again, and the footer leaves its Ctrl mode.

@@ -33,7 +33,6 @@ PreviewPresentation::Inputs inputsOf(ClipItem item, int limit = 2000) {
     PreviewPresentation::Inputs in;
     in.item = std::move(item);
     in.characterLimit = limit;
-    in.locale = QLocale(QLocale::German, QLocale::Germany);
     return in;
 }
 
@@ -96,7 +95,6 @@ TEST(PreviewPresentationTest, EdgeCases) {
          [] {
              auto in = inputsOf(clipOf(ClipItemKind::text, QString(2000, QLatin1Char('x'))));
              in.truncatedFrom = 5000;
-             in.locale = QLocale(QLocale::English, QLocale::UnitedStates);
              in.language = AppLanguage::english;
              return in;
          },

@@ -1,5 +1,7 @@
 #include "QtOwnTranslations.h"
 
+#include <InterfaceLocale.h>
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -22,7 +24,7 @@ bool QtOwnTranslations::follow(AppLanguage language) {
     if (language == AppLanguage::english) return true;
     auto translator = std::make_unique<QTranslator>();
     // "qt_de" is the catalogue that loads the tables of every Qt module it names.
-    const QLocale locale(AppLanguages::localeIdentifier(language));
+    const QLocale locale = AppLanguages::locale(language);
     if (!translator->load(locale, QStringLiteral("qt"), QStringLiteral("_"), m_folder)) {
         return false;
     }

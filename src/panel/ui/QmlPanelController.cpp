@@ -486,16 +486,17 @@ bool QmlPanelController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window.get()) {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
+            const bool repeated = m_keyRepeats.isRepeat(*key);
             // Ctrl plays the part of Command: the shortcut badges follow it at once.
             m_model->setCommandHeld(key->key() == Qt::Key_Control
                                         ? event->type() == QEvent::KeyPress
                                         : key->modifiers().testFlag(Qt::ControlModifier));
             if (event->type() == QEvent::KeyPress &&
-                m_model->handlePlainDeleteKey(key->key(), int(key->modifiers()),
-                                              key->isAutoRepeat(), m_isVisible)) {
+                m_model->handlePlainDeleteKey(key->key(), int(key->modifiers()), repeated,
+                                              m_isVisible)) {
                 return true;
             }
-            if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat() &&
+            if (event->type() == QEvent::KeyRelease && !repeated &&
                 m_model->handleKeyRelease(key->key())) {
                 return true;
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyRepeatDetector.h"
 #include "PanelPlacement.h"
 
 #include <PanelNeighbours.h>
@@ -255,6 +256,7 @@ private:
     // Closed windows not deleted yet; the controller deletes what is left when it goes.
     QList<QPointer<DetachedOverlayPanel>> m_closingOverlayWindows;
 
+    KeyRepeatDetector m_keyRepeats;
     bool m_isVisible = false;
     bool m_warmUpDone = false;
     bool m_warmingUp = false;
