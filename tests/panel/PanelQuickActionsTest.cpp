@@ -5,6 +5,8 @@
 #include <AIService.h>
 #include <FakeUrlOpener.h>
 #include <PanelPreview.h>
+#include <LocaleDateFormatter.h>
+#include <AppLanguage.h>
 #include <PanelQuickActions.h>
 
 #include <SmartActions.h>
@@ -180,6 +182,26 @@ TEST_F(PanelPreviewTest, QuickLookShowsUpToTwentyThousandCharactersWithoutChips)
 
     const ClipItem shortClip = textClip(QStringLiteral("kurz"), now());
     EXPECT_FALSE(panel->preview()->quickLookPresentation(shortClip, row.id).truncated);
+}
+
+// The footer's size and date speak the interface language, whatever the desktop's locale is.
+TEST_F(PanelPreviewTest, TheFooterFollowsTheInterfaceLanguageNotTheDesktopLocale) {
+    struct Row {
+        AppLanguage language;
+        const char* size;
+    };
+    storeText(QStringLiteral("Erster Clip"));
+    for (const Row& row : {Row{AppLanguage::german, "11 Bytes"}, Row{AppLanguage::english, "11 bytes"}}) {
+        env->setAppLanguage(row.language);
+        showPanel();
+        const PreviewPresentation p = panel->preview()->presentation();
+        const QLocale locale(AppLanguages::localeIdentifier(row.language));
+        EXPECT_EQ(p.sizeText, QString::fromLatin1(row.size));
+        EXPECT_EQ(p.createdText,
+                  LocaleDateFormatter::format(panel->items().first().clip.createdAt,
+                                              LocaleDateFormatter::Style::medium,
+                                              LocaleDateFormatter::Style::shortStyle, locale));
+    }
 }
 
 TEST_F(PanelPreviewTest, OnlyWebLinksWithAHostAreOpened) {
