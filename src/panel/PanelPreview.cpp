@@ -7,15 +7,7 @@
 #include <AppLanguage.h>
 #include <UrlOpener.h>
 
-#include <QLocale>
-
 namespace {
-
-// Sizes, dates and digit grouping in the interface language, not the desktop's locale, so the
-// footer never mixes two languages; the library's editor does the same.
-QLocale interfaceLocale(AppLanguage language) {
-    return QLocale(AppLanguages::localeIdentifier(language));
-}
 
 bool isOpenableLink(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -70,7 +62,7 @@ void PanelPreview::update() const {
     inputs.suggestions = suggestions;
     inputs.fontSize = (m_env ? m_env->displayFontSize() : AppEnvironment::kInitialDisplayFontSize) - 1;
     inputs.language = language;
-    inputs.locale = interfaceLocale(language);
+    inputs.locale = AppLanguages::locale(language);
     m_presentation = PreviewPresentation::make(inputs);
     if (row) {
         m_presentation.setImageRow(row->id);
@@ -95,7 +87,7 @@ PreviewPresentation PanelPreview::quickLookPresentation(const ClipItem& clip,
     inputs.characterLimit = kQuickLookCharacterLimit;
     inputs.fontSize = m_env ? m_env->displayFontSize() : AppEnvironment::kInitialDisplayFontSize;
     inputs.language = m_env ? m_env->appLanguage() : AppLanguage::german;
-    inputs.locale = interfaceLocale(inputs.language);
+    inputs.locale = AppLanguages::locale(inputs.language);
     PreviewPresentation presentation = PreviewPresentation::make(inputs);
     presentation.setImageRow(rowID);
     return presentation;

@@ -44,8 +44,7 @@ void LibraryEditorPreview::refresh() {
     inputs.characterLimit = kCharacterLimit;
     inputs.fontSize = kFontSize;
     inputs.language = m_env ? m_env->appLanguage() : AppLanguage::german;
-    inputs.locale = QLocale(inputs.language == AppLanguage::english ? QLocale::English
-                                                                    : QLocale::German);
+    inputs.locale = AppLanguages::locale(inputs.language);
     m_presentation = PreviewPresentation::make(inputs);
     if (inputs.item && item->id) m_presentation.setImageRow(QString::number(*item->id));
     emit changed();
