@@ -95,6 +95,10 @@ QString localeIdentifier(AppLanguage language) {
     return rawValue(language);
 }
 
+QLocale locale(AppLanguage language) {
+    return QLocale(localeIdentifier(language));
+}
+
 AppLanguage current() {
     std::shared_ptr<const std::function<QString()>> read;
     {

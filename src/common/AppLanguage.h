@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLatin1StringView>
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <array>
@@ -25,6 +26,9 @@ std::optional<AppLanguage> fromRawValue(QStringView raw);
 QString rawValue(AppLanguage language);
 // Locale identifier of the language ("de", "en").
 QString localeIdentifier(AppLanguage language);
+// The locale of the language, for dates, sizes and digit grouping shown beside its texts: a
+// window never mixes the interface language with the desktop's locale.
+QLocale locale(AppLanguage language);
 
 // The language the user chose: the reader's raw value of the "appLanguage" setting, asked at
 // every call, so a change is seen at once. "en" gives english, anything else (or no reader)

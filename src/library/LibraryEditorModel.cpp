@@ -35,9 +35,10 @@ bool hasGenderSwitchIn(const QString& text) {
            TemplateFields::genderSwitchPattern().match(text).hasMatch();
 }
 
-QString footerDate(const QDateTime& moment) {
+QString footerDate(const QDateTime& moment, AppLanguage language) {
     return LocaleDateFormatter::format(moment, LocaleDateFormatter::Style::medium,
-                                       LocaleDateFormatter::Style::shortStyle);
+                                       LocaleDateFormatter::Style::shortStyle,
+                                       AppLanguages::locale(language));
 }
 
 QVariantMap label(const char* symbol, const QString& text) {
@@ -136,12 +137,13 @@ QVariantList LibraryEditorModel::footerLabels() const {
     if (!item) {
         return {};
     }
+    const AppLanguage language = AppLanguages::current();
     QVariantList labels;
-    labels.append(label(kCreatedSymbol, footerDate(item->content.createdAt)));
+    labels.append(label(kCreatedSymbol, footerDate(item->content.createdAt, language)));
     if (item->lastUsedAt) {
-        labels.append(label(kLastUsedSymbol, localized(QStringLiteral("Zuletzt: %@"))
+        labels.append(label(kLastUsedSymbol, localized(QStringLiteral("Zuletzt: %@"), language)
                                                  .replace(QStringLiteral("%@"),
-                                                          footerDate(*item->lastUsedAt))));
+                                                          footerDate(*item->lastUsedAt, language))));
     }
     if (item->content.sourceAppName) {
         labels.append(label(kSourceAppSymbol, *item->content.sourceAppName));

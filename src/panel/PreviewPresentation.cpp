@@ -4,7 +4,7 @@
 #include "HtmlSanitizer.h"
 
 #include <ColorString.h>
-#include <InterfaceLocale.h>
+#include <AppLanguage.h>
 #include <LocaleDateFormatter.h>
 #include <MessageDetectors.h>
 #include <TextHelpers.h>

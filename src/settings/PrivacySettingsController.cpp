@@ -72,16 +72,13 @@ QString PrivacySettingsController::counted(const QString& key, qint64 count) con
 }
 
 QString PrivacySettingsController::number(qint64 value) const {
-    return (m_language == AppLanguage::english ? QLocale(QLocale::English)
-                                               : QLocale(QLocale::German))
-        .toString(value);
+    return AppLanguages::locale(m_language).toString(value);
 }
 
 // Decimal units, as file sizes are shown on the desktop.
 QString PrivacySettingsController::byteCount(qint64 bytes) const {
-    return (m_language == AppLanguage::english ? QLocale(QLocale::English)
-                                               : QLocale(QLocale::German))
-        .formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return AppLanguages::locale(m_language).formattedDataSize(bytes, 1,
+                                                              QLocale::DataSizeSIFormat);
 }
 
 // --- Settings -----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <PasteService.h>
 #include <PasteStackController.h>
+#include <PasteStackHUDController.h>
 
 #include <FakeClipboard.h>
 #include <FakeCompositorWatch.h>
@@ -20,6 +21,7 @@
 #include <QGuiApplication>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -171,6 +173,92 @@ TEST_F(QmlPasteStackHUDWindowTest, CornersAreRoundedAndTheEdgeClearOnlyWithAComp
     const QString folder = QStringLiteral(TAVRIN_TEST_ARTIFACT_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(window->grabWindow().save(folder + QStringLiteral("/hud-without-compositor.png")));
+}
+
+// A button that ends the stack makes the stack's owner take the window away while the button's
+// own click is still being handled, as the program does on every change of the stack.
+TEST_F(QmlPasteStackHUDWindowTest, AButtonThatEndsTheStackTakesItsWindowAwayUnharmed) {
+    for (const char* button : {"cancelButton", "skipButton"}) {
+        SCOPED_TRACE(button);
+        PasteStackHUDController owner(
+            [this] { return std::make_unique<QmlPasteStackHUDWindow>(m_stack); });
+        m_stack.setOnChange([&] {
+            if (m_stack.isActive()) {
+                owner.show();
+            } else {
+                owner.hide();
+            }
+        });
+        m_stack.start(numberedClips(1));
+        ASSERT_NE(owner.panel(), nullptr);
+        QPointer<QQuickWindow> window = static_cast<QmlPasteStackHUDWindow*>(owner.panel())->window();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+        clickCentre(window, qobject_cast<QQuickItem*>(child(window, button)));
+
+        EXPECT_FALSE(m_stack.isActive());
+        EXPECT_EQ(owner.panel(), nullptr);
+        EXPECT_TRUE(window.isNull() || !window->isVisible()) << "the window is off the screen";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); })) << "the window is destroyed";
+        m_stack.setOnChange({});
+    }
+}
+
+// The text of the help (tool tip) the window shows; empty when none shows. Popups are drawn in
+// the window's overlay.
+QString shownText(QQuickItem* item) {
+    for (QQuickItem* child : item->childItems()) {
+        if (!child->isVisible()) continue;
+        QString shown = child->property("text").toString();
+        if (shown.isEmpty()) shown = shownText(child);
+        if (!shown.isEmpty()) return shown;
+    }
+    return {};
+}
+QString shownHelp(QQuickWindow* window) {
+    for (QQuickItem* child : window->contentItem()->childItems()) {
+        if (QByteArray(child->metaObject()->className()) == "QQuickOverlay") return shownText(child);
+    }
+    return {};
+}
+
+// The help of a button shows while the pointer rests on it; a click anywhere on the button then
+// still reaches the button, whichever it is (the help is drawn inside the low window).
+TEST_F(QmlPasteStackHUDWindowTest, AButtonShowingItsHelpStillTakesTheClick) {
+    struct Case {
+        const char* button;
+        int positionAfter;
+        bool activeAfter;
+    };
+    for (const Case& c : {Case{"backButton", 0, true}, Case{"skipButton", 2, true},
+                          Case{"cancelButton", 0, false}}) {
+        SCOPED_TRACE(c.button);
+        m_stack.start(numberedClips(3));
+        m_stack.skip();
+        QmlPasteStackHUDWindow hud(m_stack);
+        QQuickWindow* window = hud.window();
+        ASSERT_NE(window, nullptr);
+        hud.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        auto* button = qobject_cast<QQuickItem*>(child(window, c.button));
+        ASSERT_NE(button, nullptr);
+        // As on a desktop with hover effects (the offscreen platform has none).
+        button->setProperty("hoverEnabled", true);
+        const QPoint centre = centreAfterNextFrame(window, button);
+
+        QTest::mouseMove(window, centre);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownHelp(window) == button->property("help"); }))
+            << "the help shows";
+        // Its upper part, where the help would lie above a button on a taller window.
+        const QPoint upper = button->mapToScene(QPointF(button->width() / 2, 4)).toPoint();
+        QTest::mouseMove(window, upper);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, upper);
+
+        EXPECT_EQ(m_stack.isActive(), c.activeAfter);
+        if (c.activeAfter) EXPECT_EQ(m_stack.position(), c.positionAfter);
+        m_stack.cancel();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The library's editor pane: the 0.4 s autosave, saving before the selection moves on, what is
 // stored for each kind, edits the store refuses, the notices, the template help and the footer.
+#include <LocaleDateFormatter.h>
 #include "LibraryTestSupport.h"
 
 #include <StoreFaults.h>
@@ -340,6 +341,29 @@ TEST_F(LibraryEditorModelTest, FooterLabels) {
     EXPECT_TRUE(editor->footerLabels()[1].toMap()[QStringLiteral("text")].toString().startsWith(
         QStringLiteral("Zuletzt: ")));
     EXPECT_EQ(editor->footerLabels()[2].toMap()[QStringLiteral("text")], "Mail");
+}
+
+// The footer's dates speak the interface language, whatever the desktop's locale is.
+TEST_F(LibraryEditorModelTest, FooterDatesFollowTheInterfaceLanguage) {
+    const BoardItem item = addText(board, QStringLiteral("a"));
+    boards().markUsed(*item.id);
+    show(item);
+    for (const AppLanguage language : kAllAppLanguages) {
+        env->setAppLanguage(language);
+        const auto date = [&](const QDateTime& moment) {
+            return LocaleDateFormatter::format(moment, LocaleDateFormatter::Style::medium,
+                                               LocaleDateFormatter::Style::shortStyle,
+                                               AppLanguages::locale(language));
+        };
+        const QVariantList labels = editor->footerLabels();
+        ASSERT_GE(labels.size(), 2);
+        EXPECT_EQ(labels[0].toMap()[QStringLiteral("text")].toString(),
+                  date(item.content.createdAt));
+        EXPECT_TRUE(labels[1].toMap()[QStringLiteral("text")].toString().endsWith(
+            date(*stored(*item.id).lastUsedAt)))
+            << labels[1].toMap()[QStringLiteral("text")].toString().toStdString();
+    }
+    env->setAppLanguage(AppLanguage::german);
 }
 
 }  // namespace

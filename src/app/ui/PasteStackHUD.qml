@@ -46,9 +46,16 @@ Window {
         font.pixelSize: 11
         font.weight: Font.DemiBold
         opacity: enabled ? 1.0 : 0.35
-        ToolTip.visible: hovered
-        ToolTip.text: help
-        ToolTip.delay: 500
+        // The help stands left of the buttons, never over one: a tool tip takes the clicks on
+        // what it covers, and the low window has no room above or below the buttons.
+        ToolTip {
+            parent: button
+            visible: button.hovered && button.help !== ""
+            delay: 500
+            text: button.help
+            x: backButton.x - button.x - width - 6
+            y: (button.height - height) / 2
+        }
         contentItem: Item {
             Image {
                 anchors.centerIn: parent
@@ -154,6 +161,7 @@ Window {
             }
 
             HUDButton {
+                id: backButton
                 objectName: "backButton"
                 symbol: "arrow.uturn.backward"
                 help: root.hud.backHelp

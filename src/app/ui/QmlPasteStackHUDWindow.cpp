@@ -15,11 +15,13 @@
 
 QmlPasteStackHUDWindow::QmlPasteStackHUDWindow(PasteStackController& stack,
                                                CompositorWatch* compositor)
-    : m_model(stack), m_engine(std::make_unique<QQmlApplicationEngine>()) {
+    : m_engine(std::make_unique<QQmlApplicationEngine>()),
+      m_model(new PasteStackHUDModel(stack, m_engine.get())),
+      m_icons(new IconTable(m_engine.get())) {
     m_engine->addImageProvider(IconTable::kProviderName, new IconImageProvider);
     m_engine->setInitialProperties(
-        {{QStringLiteral("hud"), QVariant::fromValue(&m_model)},
-         {QStringLiteral("icons"), QVariant::fromValue(&m_icons)},
+        {{QStringLiteral("hud"), QVariant::fromValue(m_model)},
+         {QStringLiteral("icons"), QVariant::fromValue(m_icons)},
          {QStringLiteral("compositing"), compositor == nullptr || compositor->isCompositing()}});
     m_engine->load(QUrl(kQmlUrl));
     const QList<QObject*> roots = m_engine->rootObjects();
@@ -44,14 +46,14 @@ QmlPasteStackHUDWindow::QmlPasteStackHUDWindow(PasteStackController& stack,
 
 QmlPasteStackHUDWindow::~QmlPasteStackHUDWindow() {
     hide();
-    // The engine owns the window; it goes first, while the model it reads still exists.
-    m_engine.reset();
+    // The engine deletes its window before its children, the model the window reads among them.
+    m_engine.release()->deleteLater();
 }
 
 std::unique_ptr<PasteStackHUDWindow> QmlPasteStackHUDWindow::forEnvironment(
     AppEnvironment& environment, CompositorWatch* compositor) {
     auto window = std::make_unique<QmlPasteStackHUDWindow>(environment.pasteStack(), compositor);
-    QObject::connect(&environment, &AppEnvironment::appLanguageDidChange, &window->m_model,
+    QObject::connect(&environment, &AppEnvironment::appLanguageDidChange, window->m_model,
                      &PasteStackHUDModel::retranslate);
     return window;
 }

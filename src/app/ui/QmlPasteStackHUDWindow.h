@@ -24,7 +24,9 @@ class QQmlApplicationEngine;
 // pixels black); it follows a compositor that starts or stops.
 //
 // Main thread only; needs a QGuiApplication. The stack is not owned and must outlive the
-// window.
+// window. Destroying the window takes it off the screen at once; its QML engine, the window and
+// the model they read go when control is back in the event loop, because the owner drops the
+// window from inside a click of its own buttons (one that ends the stack).
 class QmlPasteStackHUDWindow : public PasteStackHUDWindow {
 public:
     static inline const QString kQmlUrl = QStringLiteral("qrc:/tavrin/ui/PasteStackHUD.qml");
@@ -45,13 +47,14 @@ public:
     void show() override;
     void hide() override;
 
-    PasteStackHUDModel& model() { return m_model; }
+    PasteStackHUDModel& model() { return *m_model; }
     // The loaded window; null when the QML did not load.
     QQuickWindow* window() const { return m_window; }
 
 private:
-    PasteStackHUDModel m_model;
-    IconTable m_icons;
+    // The engine owns the model and the icons, which it destroys after its window.
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    PasteStackHUDModel* m_model = nullptr;
+    IconTable* m_icons = nullptr;
     QPointer<QQuickWindow> m_window;
 };

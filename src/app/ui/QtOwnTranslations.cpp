@@ -1,6 +1,6 @@
 #include "QtOwnTranslations.h"
 
-#include <InterfaceLocale.h>
+#include <AppLanguage.h>
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,7 +1,7 @@
 #include "LibraryTexts.h"
 
 #include <AppEnvironment.h>
-#include <InterfaceLocale.h>
+#include <AppLanguage.h>
 
 
 LibraryTexts::LibraryTexts(AppEnvironment& environment, QObject* parent)
