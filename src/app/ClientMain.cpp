@@ -1,7 +1,9 @@
+#include "CommandLineUsage.h"
 #include "InstanceLineExchange.h"
 #include "InstanceProtocol.h"
 #include "InstanceSocketPath.h"
 
+#include <TavrinVersion.h>
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -14,16 +16,18 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
 // `tavrin`: the commands "latest", "search" and "save-to-board" are answered here, with the
 // standard library alone, so a script that calls them many times pays neither for loading Qt
-// nor the GUI, QML and OCR libraries. Everything else (no argument, "--status", "--help",
-// "--version", a usage error, the restart of a running program) replaces this process with
-// tavrin-app beside it, with the same arguments and environment; it parses the command line
-// with CommandLineClient and gives the texts and exit statuses. A command this client does not
-// recognise as well formed goes there too, so the usage errors have one source.
+// nor the GUI, QML and OCR libraries. "--help", "--version" and the usage errors are printed
+// here too: tavrin-app links some 130 libraries, and loading them alone took 0.3 s of CPU
+// and, on a busy machine, several seconds before a usage text came. Everything else (no
+// argument, "--status", the restart of a running program, a limit that is no plain number)
+// replaces this process with tavrin-app beside it, with the same arguments and environment.
+// Both give the same texts and statuses for every command line (the client-agreement test).
 //
 // Output and exit statuses are those of CommandLineClient::run: a result as it is and a line
 // feed, search results apart by a line "--" (or each ended by a NUL with -0); errors as one
@@ -41,6 +45,7 @@ namespace {
 
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
+constexpr int kUsageError = 2;
 constexpr int kDefaultSearchLimit = 5;
 constexpr std::chrono::milliseconds kTimeout{10'000};
 
@@ -63,15 +68,32 @@ std::string standardInput() {
     return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
 }
 
-// The request for a well-formed command; none for anything the program handles.
-std::optional<Request> requestFor(const std::vector<std::string>& arguments) {
+// What the client does with a command line: a well-formed command is asked of the running
+// program; help, version and usage errors are printed here, as CommandLineClient would (the
+// texts from CommandLineUsage, the decision as CommandLineClient::parse makes it); a start,
+// "--status" and a limit this client cannot read as a plain number go to the program.
+struct Decision {
+    enum class Kind { request, help, version, usage, unknownArgument, program };
+    Kind kind = Kind::program;
+    Request request{};  // request
+};
+
+Decision decide(const std::vector<std::string>& arguments) {
     namespace P = InstanceProtocol;
-    if (arguments.empty()) return std::nullopt;
+    using Kind = Decision::Kind;
+    if (arguments.empty()) return {};
     const std::string& name = arguments.front();
-    Request request;
-    if (name == "latest" && arguments.size() == 1) {
-        request.object = {{P::kCommand, P::kLatest}};
-        return request;
+    Decision decision;
+    Request& request = decision.request;
+    if (arguments.size() == 1) {
+        if (name == "--help" || name == "-h") return Decision{.kind = Kind::help};
+        if (name == "--version") return Decision{.kind = Kind::version};
+        if (name == "--status") return {};
+        if (name == "latest") {
+            request.object = {{P::kCommand, P::kLatest}};
+            decision.kind = Kind::request;
+            return decision;
+        }
     }
     if (name == "search") {
         int limit = kDefaultSearchLimit;
@@ -80,9 +102,9 @@ std::optional<Request> requestFor(const std::vector<std::string>& arguments) {
         for (size_t i = 1; i < arguments.size(); ++i) {
             const std::string& argument = arguments[i];
             if (!optionsEnded && argument == "--limit") {
-                if (i + 1 >= arguments.size()) return std::nullopt;
+                if (i + 1 >= arguments.size()) return Decision{.kind = Kind::usage};
                 const std::optional<int> value = plainInt(arguments[++i]);
-                if (!value) return std::nullopt;
+                if (!value) return {};
                 limit = *value;
             } else if (!optionsEnded && (argument == "-0" || argument == "--null")) {
                 request.nullSeparated = true;
@@ -91,22 +113,38 @@ std::optional<Request> requestFor(const std::vector<std::string>& arguments) {
             } else if (!query) {
                 query = argument;
             } else {
-                return std::nullopt;
+                return Decision{.kind = Kind::usage};
             }
         }
-        if (!query) return std::nullopt;
+        if (!query) return Decision{.kind = Kind::usage};
         request.search = true;
         request.object = {{P::kCommand, P::kSearch}, {P::kQuery, *query}, {P::kLimit, limit}};
-        return request;
+        decision.kind = Kind::request;
+        return decision;
     }
     if (name == "save-to-board" && (arguments.size() == 2 || arguments.size() == 3)) {
         const std::string text =
             arguments.size() == 3 && arguments[2] != "-" ? arguments[2] : standardInput();
         request.object = {{P::kCommand, P::kSaveToBoard}, {P::kBoard, arguments[1]},
                           {P::kText, text}};
-        return request;
+        decision.kind = Kind::request;
+        return decision;
     }
-    return std::nullopt;
+    const bool known = name == "latest" || name == "save-to-board" || name == "--status" ||
+                       name == "--version" || name == "--help" || name == "-h";
+    return Decision{.kind = known ? Kind::usage : Kind::unknownArgument};
+}
+
+std::string usage() {
+    const auto same = [](std::string_view text) { return std::string(text); };
+    return CommandLineUsage::compose<std::string>(same, same);
+}
+
+// The usage error's text for the unknown argument `argument`.
+std::string unknownArgument(const std::string& argument) {
+    std::string text(CommandLineUsage::kUnknownArgument);
+    text.replace(text.find("%1"), 2, argument);
+    return text + '\n' + usage();
 }
 
 int fail(const std::string& description) {
@@ -215,7 +253,26 @@ int startProgram(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    using Kind = Decision::Kind;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const std::optional<Request> request = requestFor(arguments);
-    return request ? run(*request) : startProgram(argv);
+    const Decision decision = decide(arguments);
+    switch (decision.kind) {
+    case Kind::request:
+        return run(decision.request);
+    case Kind::help:
+        write(usage() + '\n');
+        return kSuccess;
+    case Kind::version:
+        write(std::string("Tavrin ") + TavrinVersion::kVersion + '\n');
+        return kSuccess;
+    case Kind::usage:
+        std::fprintf(stderr, "%s\n", usage().c_str());
+        return kUsageError;
+    case Kind::unknownArgument:
+        std::fprintf(stderr, "%s\n", unknownArgument(arguments.front()).c_str());
+        return kUsageError;
+    case Kind::program:
+        break;
+    }
+    return startProgram(argv);
 }

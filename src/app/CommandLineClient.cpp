@@ -1,6 +1,7 @@
 #include "CommandLineClient.h"
 
 #include "AppIntents.h"
+#include "CommandLineUsage.h"
 #include "InstanceChannel.h"
 
 #include <AppLanguage.h>
@@ -37,7 +38,8 @@ bool isOneOf(const QString& argument, const auto& options) {
 }
 
 QString unknownArgument(const QString& argument) {
-    return localized(QStringLiteral("Unbekanntes Argument: %1")).arg(argument) +
+    const std::string_view key = CommandLineUsage::kUnknownArgument;
+    return localized(QString::fromUtf8(key.data(), qsizetype(key.size()))).arg(argument) +
            QLatin1Char('\n') + CommandLineClient::usage();
 }
 
@@ -57,33 +59,11 @@ QString CommandLineClient::readStandardInput() {
 }
 
 QString CommandLineClient::usage() {
-    struct Form {
-        QString synopsis;
-        QStringList description;  // one entry a line
+    const auto toQString = [](std::string_view text) {
+        return QString::fromUtf8(text.data(), qsizetype(text.size()));
     };
-    const Form forms[] = {
-        {QStringLiteral("tavrin"),
-         {localized(QStringLiteral("Tavrin starten; läuft es schon, sein Panel zeigen"))}},
-        {QStringLiteral("tavrin --status"),
-         {localized(QStringLiteral("Verlauf öffnen, seinen Ort ausgeben, enden"))}},
-        {QStringLiteral("tavrin latest"),
-         {localized(QStringLiteral("den neuesten Text ausgeben"))}},
-        {localized(QStringLiteral("tavrin search SUCHBEGRIFF [--limit N] [-0|--null]")),
-         {localized(QStringLiteral("bis zu N Treffer ausgeben (Standard 5, höchstens 50),")),
-          localized(QStringLiteral("getrennt durch eine Zeile „--“; mit -0 endet jeder mit NUL"))}},
-        {QStringLiteral("tavrin save-to-board BOARD [TEXT]"),
-         {localized(QStringLiteral("TEXT (oder die Standardeingabe) auf dem Board speichern"))}},
-        {QStringLiteral("tavrin --help | -h"), {localized(QStringLiteral("diese Hilfe ausgeben"))}},
-        {QStringLiteral("tavrin --version"), {localized(QStringLiteral("die Version ausgeben"))}},
-    };
-    QString text = localized(QStringLiteral("Aufruf:"));
-    for (const Form& form : forms) {
-        text += QStringLiteral("\n  ") + form.synopsis;
-        for (const QString& line : form.description) {
-            text += QStringLiteral("\n      ") + line;
-        }
-    }
-    return text;
+    return CommandLineUsage::compose<QString>(
+        [&toQString](std::string_view text) { return localized(toQString(text)); }, toQString);
 }
 
 QString CommandLineClient::versionLine() {

@@ -131,56 +131,9 @@ int runCommand(int argc, char** argv, const CommandLineClient::Command& command)
     }
 }
 
-int main(int argc, char** argv) {
-    // glibc gives every thread that allocates an arena of its own, up to eight per core; what
-    // the index build's and the workers' threads freed stays there, about 15 MB at 100,000
-    // clips, never given back. Two arenas keep the program's memory close to what it holds.
-    mallopt(M_ARENA_MAX, 2);
-    // Qt Multimedia's default GStreamer backend fails without its plugins.
-    QtAudioSource::chooseMediaBackend();
-    using Kind = CommandLineClient::Kind;
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-    const auto parsed = CommandLineClient::parse(arguments, CommandLineClient::readStandardInput);
-    if (const QString* usageError = std::get_if<QString>(&parsed)) {
-        printLine(stderr, *usageError);
-        return CommandLineClient::kUsageError;
-    }
-    const CommandLineClient::Command& command = std::get<CommandLineClient::Command>(parsed);
-    if (command.kind == Kind::help) {
-        printLine(stdout, CommandLineClient::usage());
-        return CommandLineClient::kSuccess;
-    }
-    if (command.kind == Kind::version) {
-        printLine(stdout, CommandLineClient::versionLine());
-        return CommandLineClient::kSuccess;
-    }
-    if (CommandLineClient::talksToProgram(command)) return runCommand(argc, argv, command);
-    const bool statusOnly = command.kind == Kind::status;
-    // Set for this process by the restart of its predecessor; not passed on to later ones.
-    const bool successor = qEnvironmentVariableIsSet(SingleInstance::kRestartVariable);
-    qunsetenv(SingleInstance::kRestartVariable);
-
-    // The clipboard needs a GUI application; the status needs no display at all.
-    // One look for the Qt Quick windows, whatever the desktop's settings say.
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    std::unique_ptr<QCoreApplication> app;
-    if (statusOnly) {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    } else {
-        // Without any display Qt would abort with its own message; say what is missing instead.
-        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            return stopWith(QStringLiteral(
-                "Tavrin: Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt). Tavrin braucht eine "
-                "X11-Sitzung; \"tavrin --status\" geht auch ohne."));
-        }
-        SceneRenderer::use();
-        // Widgets for the tray icon and its menu.
-        app = std::make_unique<QApplication>(argc, argv);
-        // Closing the setup or settings window leaves the tray application running.
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
+// Runs the tray program (or, with `statusOnly`, the status) on `app` until it is quit; gives the
+// exit status. `successor`: started by the restart of a program that is still ending.
+int runProgram(QCoreApplication& app, bool statusOnly, bool successor) {
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
 
     std::optional<AppPaths> paths;
@@ -465,5 +418,67 @@ int main(int argc, char** argv) {
         // first. A panel asked for before then is made on demand.
         QTimer::singleShot(kPanelWarmUpDelay, &environment, makePanel);
     }
-    return app->exec();
+    return app.exec();
 }
+
+int main(int argc, char** argv) {
+    // glibc gives every thread that allocates an arena of its own, up to eight per core; what
+    // the index build's and the workers' threads freed stays there, about 15 MB at 100,000
+    // clips, never given back. Two arenas keep the program's memory close to what it holds.
+    mallopt(M_ARENA_MAX, 2);
+    // Qt Multimedia's default GStreamer backend fails without its plugins.
+    QtAudioSource::chooseMediaBackend();
+    using Kind = CommandLineClient::Kind;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    const auto parsed = CommandLineClient::parse(arguments, CommandLineClient::readStandardInput);
+    if (const QString* usageError = std::get_if<QString>(&parsed)) {
+        printLine(stderr, *usageError);
+        return CommandLineClient::kUsageError;
+    }
+    const CommandLineClient::Command& command = std::get<CommandLineClient::Command>(parsed);
+    if (command.kind == Kind::help) {
+        printLine(stdout, CommandLineClient::usage());
+        return CommandLineClient::kSuccess;
+    }
+    if (command.kind == Kind::version) {
+        printLine(stdout, CommandLineClient::versionLine());
+        return CommandLineClient::kSuccess;
+    }
+    if (CommandLineClient::talksToProgram(command)) return runCommand(argc, argv, command);
+    const bool statusOnly = command.kind == Kind::status;
+    // Set for this process by the restart of its predecessor; not passed on to later ones.
+    const bool successor = qEnvironmentVariableIsSet(SingleInstance::kRestartVariable);
+    qunsetenv(SingleInstance::kRestartVariable);
+
+    // The clipboard needs a GUI application; the status needs no display at all.
+    // One look for the Qt Quick windows, whatever the desktop's settings say.
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    std::unique_ptr<QCoreApplication> app;
+    if (statusOnly) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        // Without any display Qt would abort with its own message; say what is missing instead.
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            return stopWith(QStringLiteral(
+                "Tavrin: Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt). Tavrin braucht eine "
+                "X11-Sitzung; \"tavrin --status\" geht auch ohne."));
+        }
+        SceneRenderer::use();
+        // Widgets for the tray icon and its menu.
+        app = std::make_unique<QApplication>(argc, argv);
+        // Closing the setup or settings window leaves the tray application running.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    const int status = runProgram(*app, statusOnly, successor);
+    if (statusOnly) return status;
+    // Everything that stores, closes or joins has gone with runProgram's objects: the
+    // environment with the clips still waiting, the task runners, the database, the lock. What
+    // is left is Qt's application and the libraries' exit handlers, which only give memory back
+    // piece by piece (about a third of the 0.3 s of CPU an ending took, and seconds on a busy
+    // machine, which a logout and a restart's successor wait for); the kernel takes it at once.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+

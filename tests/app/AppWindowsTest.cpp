@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Registered before the shared test support's environment, so its application is a widget
@@ -262,26 +264,59 @@ TEST_F(AppWindowsTest, SetupWindowIsMappedWithItsDrawnFrameAsBackground) {
         << "gone once the window has drawn where it is seen";
 }
 
+// A plain window, warmed up with a background that keeps its picture.
+struct WarmedWindow {
+    QQuickWindow window;
+    FakeWindowBackground background;
+    WindowWarmUp warmUp{window, &background};
+
+    WarmedWindow() {
+        window.resize(200, 120);
+        window.setColor(Qt::darkCyan);
+    }
+    // Warms the window up; `atTheEnd` runs where the warm-up ends, as the owner's `done` does.
+    bool warm(const std::function<void()>& atTheEnd = {}) {
+        bool done = false;
+        warmUp.start([&] {
+            if (atTheEnd) atTheEnd();
+            done = true;
+        });
+        return QTest::qWaitFor([&] { return done; }, 5000);
+    }
+    bool showsPicture() const { return !background.picture(window).isNull(); }
+};
+
 TEST_F(AppWindowsTest, WarmedPictureStaysUntilAFrameIsDrawnWhereItIsSeen) {
     // The software renderer draws a frame at show(), before the window is mapped; clearing the
     // picture on that frame left the mapped window black until the next one.
-    QQuickWindow window;
-    window.resize(200, 120);
-    window.setColor(Qt::darkCyan);
-    FakeWindowBackground background;
-    WindowWarmUp warmUp(window, &background);
-    bool done = false;
-    warmUp.start([&] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
-    ASSERT_FALSE(background.picture(window).isNull());
+    WarmedWindow warmed;
+    ASSERT_TRUE(warmed.warm());
+    ASSERT_TRUE(warmed.showsPicture());
 
-    emit window.frameSwapped();  // drawn while unmapped
+    emit warmed.window.frameSwapped();  // drawn while unmapped
     QCoreApplication::processEvents();
-    EXPECT_FALSE(background.picture(window).isNull()) << "a frame nobody saw took it away";
+    EXPECT_TRUE(warmed.showsPicture()) << "a frame nobody saw took it away";
 
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return background.picture(window).isNull(); }, 5000))
+    warmed.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&warmed.window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !warmed.showsPicture(); }, 5000))
+        << "the window's own frame where it is seen takes over";
+}
+
+TEST_F(AppWindowsTest, WarmedPictureOutlastsTheFrameDrawnAtTheShowThatFollowsTheWarmUp) {
+    // Shown again at once when the warm-up ends, as the setup window is: the frame the software
+    // renderer draws at that show() comes while the window still counts as exposed from its
+    // unseen place (Qt has not yet handled the warm-up's unmapping on a busy machine), long
+    // before the window manager maps it. Taking the picture away then mapped it black.
+    WarmedWindow warmed;
+    ASSERT_TRUE(warmed.warm([&] {
+        warmed.window.show();
+        emit warmed.window.frameSwapped();  // drawn at show(), before any new exposure
+        // Its swap is handled before the window system's news of the unmapping and mapping.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }));
+    EXPECT_TRUE(warmed.showsPicture()) << "a frame nobody saw took it away";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !warmed.showsPicture(); }, 5000))
         << "the window's own frame where it is seen takes over";
 }
 

@@ -1,7 +1,7 @@
 // `tavrin` (the standard-library client) and tavrin-app (the program, whose CommandLineClient
 // is the reference) given the same arguments against the same running channel: the same
 // request reaches the program, and output, errors and exit status are byte for byte alike.
-// Arguments the client leaves to the program (usage errors, help, version) pass through it.
+// The client prints help, version and usage errors itself, without loading the program.
 #include <InstanceChannel.h>
 
 #include <QCoreApplication>
@@ -111,10 +111,19 @@ const QList<QStringList> kArgumentLists = {
     {QStringLiteral("save-to-board"), QStringLiteral("voll"), QStringLiteral("ein Text")},
     {QStringLiteral("save-to-board"), QStringLiteral("Ideen")},
     {QStringLiteral("save-to-board")},
+    {QStringLiteral("search"), QStringLiteral("x"), QStringLiteral("--limit"), QStringLiteral("+5")},
+    {QStringLiteral("search"), QStringLiteral("-0")},
+    {QStringLiteral("save-to-board"), QStringLiteral("B"), QStringLiteral("t"), QStringLiteral("u")},
     {QStringLiteral("latest"), QStringLiteral("zu viel")},
     {QStringLiteral("unbekannt")},
+    {QStringLiteral("-x"), QStringLiteral("latest")},
+    {QStringLiteral("Ärger")},
+    {QStringLiteral("--help"), QStringLiteral("search")},
+    {QStringLiteral("--version"), QStringLiteral("x")},
+    {QStringLiteral("--status"), QStringLiteral("--verbose")},
     {QStringLiteral("--version")},
     {QStringLiteral("--help")},
+    {QStringLiteral("-h")},
 };
 
 TEST_F(ClientAgreementTest, AnswersAsTheProgramDoesWhileItRuns) {
@@ -137,6 +146,24 @@ TEST_F(ClientAgreementTest, ClientAnswersTheCommandsItselfWithoutTheProgram) {
     const Outcome show = run(alone.filePath(QStringLiteral("tavrin")), {});
     EXPECT_EQ(show.exitCode, 1);
     EXPECT_TRUE(show.err.startsWith("Tavrin: ")) << show.err.constData();
+}
+
+TEST_F(ClientAgreementTest, ClientPrintsHelpVersionAndUsageErrorsWithoutTheProgram) {
+    // Beside a client alone, the program cannot be loaded: whatever it would print, the client
+    // prints itself, as the program does.
+    QTemporaryDir alone;
+    const QString client = alone.filePath(QStringLiteral("tavrin"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVRIN_PROGRAM), client));
+    for (const QStringList& arguments :
+         {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("--version")},
+          QStringList{QStringLiteral("search")}, QStringList{QStringLiteral("--bogus")}}) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const Outcome alike = run(QStringLiteral(TAVRIN_APP_PROGRAM), arguments);
+        const Outcome printed = run(client, arguments);
+        EXPECT_EQ(printed.exitCode, alike.exitCode) << printed.err.constData();
+        EXPECT_EQ(printed.out, alike.out);
+        EXPECT_EQ(printed.err, alike.err);
+    }
 }
 
 }  // namespace
