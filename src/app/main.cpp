@@ -472,7 +472,7 @@ int main(int argc, char** argv) {
         QApplication::setQuitOnLastWindowClosed(false);
     }
     const int status = runProgram(*app, statusOnly, successor);
-    if (statusOnly) return status;
+    if (statusOnly || QtClipboard::handOverDueAtExit()) return status;
     // Everything that stores, closes or joins has gone with runProgram's objects: the
     // environment with the clips still waiting, the task runners, the database, the lock. What
     // is left is Qt's application and the libraries' exit handlers, which only give memory back

@@ -7,6 +7,12 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
 namespace {
 
 // Formats Qt derives from others on its own; they carry nothing the owner offered.
@@ -179,4 +185,29 @@ void QtClipboard::write(const Content& content) {
         return;
     }
     m_clipboard->setMimeData(mime, m_mode);  // takes ownership
+}
+
+bool QtClipboard::handOverDueAtExit() {
+    if (qGuiApp == nullptr || !QGuiApplication::clipboard()->ownsClipboard()) {
+        return false;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (connection == nullptr) {
+        return false;
+    }
+    static constexpr char kManager[] = "CLIPBOARD_MANAGER";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 1, std::strlen(kManager), kManager),
+                              nullptr),
+        &std::free);
+    if (!atom || atom->atom == XCB_ATOM_NONE) {
+        return false;
+    }
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection,
+                                      xcb_get_selection_owner(connection, atom->atom), nullptr),
+        &std::free);
+    return owner && owner->owner != XCB_NONE;
 }

@@ -51,6 +51,11 @@ public:
     void write(const Content& content) override;
     Clipboard* primarySelection() override { return m_primary.get(); }
 
+    // True while this program owns the clipboard and another program holds the
+    // CLIPBOARD_MANAGER selection: Qt's application teardown then hands the content to that
+    // manager, so a program ending now must end through that teardown to keep it.
+    static bool handOverDueAtExit();
+
 private:
     // A read whose answer may come before the answers of earlier reads; it waits for them.
     struct PendingRead {
