@@ -683,6 +683,9 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
         loader.waitUntilPending(0);
     }
     index->signAppended(hardwareThreads);
+    // The build read every page of the history through the connection's cache, which would
+    // keep the last of them (a few megabytes) for as long as the program runs.
+    m_database.dbQueue().read([](DatabaseConnection& db) { db.releasePageCache(); });
 #ifdef __GLIBC__
     // The sealed and opened rows were allocated and freed by several threads: their memory
     // stays with those threads' malloc arenas (some tens of megabytes for a long history)

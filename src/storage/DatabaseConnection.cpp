@@ -282,6 +282,18 @@ bool DatabaseConnection::isReadOnly() const {
     return sqlite3_db_readonly(m_db, "main") == 1;
 }
 
+qint64 DatabaseConnection::pageCacheBytes() const {
+    int current = 0;
+    int highest = 0;
+    if (sqlite3_db_status(m_db, SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0) != SQLITE_OK)
+        return 0;
+    return current;
+}
+
+void DatabaseConnection::releasePageCache() {
+    sqlite3_db_release_memory(m_db);
+}
+
 bool DatabaseConnection::reopen() {
     if (m_path == kInMemoryPath || m_path.isEmpty() || isInTransaction()) return false;
     sqlite3* fresh = nullptr;

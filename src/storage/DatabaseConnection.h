@@ -71,6 +71,13 @@ public:
     // True when the file could only be opened for reading.
     bool isReadOnly() const;
 
+    // Bytes of heap the connection's page cache holds now.
+    qint64 pageCacheBytes() const;
+    // Hands the pages of the cache that no statement holds back to the heap. A read of the
+    // whole file (the search index's build) leaves the cache at its most; later reads fill it
+    // again only as far as they need. An in-memory database keeps its pages: they are its data.
+    void releasePageCache();
+
     // Closes the connection and opens the same file again, read-write, without creating it:
     // a file that has become writable again, or was replaced on disk, is written from then on.
     // Keeps the current connection and returns false when the file cannot be opened, or for

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -73,6 +74,21 @@ const QStringList kGermanLines{
     u"Grüße aus Zürich, die Straße ist schön."_qs,
     u"Bitte überweisen Sie den Betrag bis Montag."_qs,
 };
+
+bool isEngineMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libtesseract.so");
+}
+
+// First in this file: once any case has read an image, the engine stays in the process.
+TEST(TesseractTextRecognizer, LoadsTheEngineWithTheFirstImageToRead) {
+    const TesseractTextRecognizer recognizer;
+    EXPECT_EQ(recognizer.recognizeText(QImage()), QString());
+    EXPECT_FALSE(isEngineMapped());
+    const QImage image = renderText(kGermanLines, Qt::white, QImage::Format_RGB32);
+    expectLinesClose(recognizer.recognizeText(image), kGermanLines);
+    EXPECT_TRUE(isEngineMapped());
+}
 
 TEST(TesseractTextRecognizer, ReadsGermanLinesJoinedByLineFeed) {
     const QImage image = renderText(kGermanLines, Qt::white, QImage::Format_RGB32);

@@ -5,6 +5,7 @@
 #include "ContentCipher.h"
 #include "RecordCodec.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -522,4 +523,31 @@ TEST(ClipSearchIndexTest, AgreesWithAPlainSubstringSearchInListOrder) {
             EXPECT_EQ(loaded.search(needle, limit), first);
         }
     }
+}
+
+// A history of about 3 MB of text read whole by the build: SQLite's cache (at most about 2 MB)
+// would keep what it last read.
+TEST(ClipStoreSearchIndexBuild, LeavesTheDatabaseCacheEmptyOnceBuilt) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AppDatabase database = AppDatabase::openFile(folder.filePath(AppDatabase::kDatabaseFileName));
+    const ContentCipher cipher = ContentCipher::ephemeral();
+    ClipStore store(database, cipher);
+    database.dbQueue().write([&](DatabaseConnection& db) {
+        for (int i = 0; i < 3000; ++i) {
+            const ClipItem item =
+                text(QStringLiteral("Zeile %1 ").arg(i).repeated(100), qint64(i) * 60);
+            RecordCodec::insert(db, store.makeRecord(item));
+        }
+    });
+    const auto cacheBytes = [&] {
+        return database.dbQueue().read(
+            [](DatabaseConnection& db) { return db.pageCacheBytes(); });
+    };
+    ASSERT_GT(cacheBytes(), 1'000'000);
+
+    store.ensureSearchIndex();
+
+    EXPECT_LT(cacheBytes(), 200'000);
+    EXPECT_EQ(store.searchClips(QStringLiteral("zeile 2999"), 5).size(), 1);
 }
