@@ -252,6 +252,11 @@ void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep)
     selectTopP(candidates, p, minKeep, scratch);
 }
 
+void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep,
+               std::vector<llama_token_data>& scratch) {
+    selectTopP(candidates, p, minKeep, scratch);
+}
+
 llama_sampler* makeTopP(float p) {
     static llama_sampler_i interface = [] {
         llama_sampler_i i{};

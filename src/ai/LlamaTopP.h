@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 struct llama_sampler;
+struct llama_token_data;
 struct llama_token_data_array;
 
 // A llama.cpp sampler for top-p: the candidates get the probabilities of a softmax over all of
@@ -18,3 +20,7 @@ llama_sampler* makeTopP(float p);
 // The step itself, on `candidates` in place. Does nothing for `p` of 1 or more or for no
 // candidates.
 void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep = 1);
+
+// The same with working memory of the caller's, kept from token to token.
+void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep,
+               std::vector<llama_token_data>& scratch);
