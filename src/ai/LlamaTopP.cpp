@@ -25,6 +25,9 @@ constexpr std::size_t kWholeRestShare = 8;
 constexpr std::size_t kRadixFrom = 4096;
 constexpr unsigned kDigitBits = 11;
 constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
+// The heap selection pays while the candidates wanted are at most this share (1/kHeapShare) of
+// those it looks through.
+constexpr std::size_t kHeapShare = 64;
 // The selection by mass: ranges this short are taken whole, and after this many rounds the
 // rest is taken whole.
 constexpr std::ptrdiff_t kSelectAtLeast = 16;
@@ -111,6 +114,58 @@ void radixOrder(llama_token_data* data, std::size_t size, std::vector<llama_toke
         std::memcpy(data, from, size * sizeof(llama_token_data));
 }
 
+// The order of `before` as one integer: the lower key comes first.
+std::uint64_t orderRank(const llama_token_data& d) {
+    return (std::uint64_t(logitRank(d.logit)) << 32) | idRank(d.id);
+}
+
+// Moves the `count` first candidates of [first, last) by `before` to its front, not in order,
+// as std::nth_element would, when `count` is small beside the range: one pass keeps the best
+// seen in a heap, and a candidate worse than the heap's worst, which on most of the range is
+// each one, costs one comparison of integers. std::nth_element partitions the whole range
+// several times over.
+void moveFirstToFront(llama_token_data* first, llama_token_data* last, std::size_t count,
+                      std::vector<std::uint64_t>& heap) {
+    const auto size = static_cast<std::size_t>(last - first);
+    if (count >= size)
+        return;
+    if (count == 0 || count > size / kHeapShare) {
+        std::nth_element(first, first + count, last, before);
+        return;
+    }
+    // The heap holds the chosen candidates' places in the range, the worst of them on top.
+    heap.clear();
+    const auto worse = [first](std::uint64_t a, std::uint64_t b) {
+        return orderRank(first[a]) < orderRank(first[b]);
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        heap.push_back(i);
+    std::make_heap(heap.begin(), heap.end(), worse);
+    std::uint64_t worst = orderRank(first[heap.front()]);
+    for (std::size_t i = count; i < size; ++i) {
+        if (orderRank(first[i]) >= worst)
+            continue;
+        std::pop_heap(heap.begin(), heap.end(), worse);
+        heap.back() = i;
+        std::push_heap(heap.begin(), heap.end(), worse);
+        worst = orderRank(first[heap.front()]);
+    }
+    // Swap the chosen from beyond the front into the front's places that hold others.
+    std::vector<bool> chosenInFront(count, false);
+    for (const std::uint64_t place : heap)
+        if (place < count)
+            chosenInFront[place] = true;
+    std::size_t slot = 0;
+    for (const std::uint64_t place : heap) {
+        if (place < count)
+            continue;
+        while (chosenInFront[slot])
+            ++slot;
+        std::swap(first[slot], first[place]);
+        ++slot;
+    }
+}
+
 // Moves the most probable candidates of [first, last) to its front, not in order, and returns
 // their end: the fewest whose probabilities add up to at least `mass` (added up in no
 // particular order) and that number at least `count`; all of the range when it has less. A
@@ -180,6 +235,7 @@ void selectTopP(llama_token_data_array& candidates, float p, std::size_t minKeep
     // there, so the running sum meets them in the order of a full sort.
     std::size_t ordered = candidates.sorted ? size : 0;
     std::size_t step = kFirstStep;
+    std::vector<std::uint64_t> heap;
     float sum = 0.0f;
     std::size_t kept = size;
     for (std::size_t i = 0; i < size; ++i) {
@@ -200,7 +256,7 @@ void selectTopP(llama_token_data_array& candidates, float p, std::size_t minKeep
                     // selection by position is the cheaper one.
                     end = std::min(size, ordered + count);
                     if (end < size)
-                        std::nth_element(data + ordered, data + end, data + size, before);
+                        moveFirstToFront(data + ordered, data + size, end - ordered, heap);
                 } else {
                     end = selectFront(data + ordered, data + size, double(p) - sum + kMassToSpare,
                                       count) - data;
