@@ -17,7 +17,7 @@ struct Draw {
     float temperature;
     std::uint32_t seed;
     std::mt19937 generator;
-    std::vector<llama_token_data> scratch;
+    TopPScratch scratch;
 };
 
 // The seed a generator starts from; llama.cpp's default seed stands for a random one.

@@ -64,8 +64,8 @@ std::uint32_t idRank(llama_token id) {
 // Orders `data[0, size)` by `before` with a least-significant-digit radix sort on the logit's
 // rank above the id's rank, each shifted down to its least value so the key has as few digits
 // as the candidates need. When the ids already ascend, the id's digits are left out: each pass
-// is stable, so equal logits keep that order. `scratch` is working memory of `size` entries.
-void radixOrder(llama_token_data* data, std::size_t size, std::vector<llama_token_data>& scratch) {
+// is stable, so equal logits keep that order.
+void radixOrder(llama_token_data* data, std::size_t size, TopPScratch& scratch) {
     std::uint32_t lowestLogit = std::numeric_limits<std::uint32_t>::max();
     std::uint32_t highestLogit = 0;
     std::uint32_t lowestId = std::numeric_limits<std::uint32_t>::max();
@@ -88,27 +88,37 @@ void radixOrder(llama_token_data* data, std::size_t size, std::vector<llama_toke
         return (std::uint64_t(logitRank(d.logit) - lowestLogit) << idBits) | id;
     };
 
-    // All digits' counts in one pass; the key has at most 64 bits, so at most 6 digits.
+    // Each key computed once and moved with its candidate. All digits' counts in one pass; the
+    // key has at most 64 bits, so at most 6 digits.
+    scratch.keys.resize(size);
+    scratch.movedKeys.resize(size);
     std::vector<std::array<std::uint32_t, kBuckets>> counts(digits);
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint64_t k = key(data[i]);
+        scratch.keys[i] = k;
         for (unsigned digit = 0; digit < digits; ++digit)
             ++counts[digit][(k >> (digit * kDigitBits)) & (kBuckets - 1)];
     }
-    scratch.resize(size);
+    scratch.candidates.resize(size);
     llama_token_data* from = data;
-    llama_token_data* to = scratch.data();
+    llama_token_data* to = scratch.candidates.data();
+    std::uint64_t* fromKeys = scratch.keys.data();
+    std::uint64_t* toKeys = scratch.movedKeys.data();
     for (unsigned digit = 0; digit < digits; ++digit) {
         const unsigned shift = digit * kDigitBits;
         std::array<std::uint32_t, kBuckets>& starts = counts[digit];
-        if (starts[(key(from[0]) >> shift) & (kBuckets - 1)] == size)
+        if (starts[(fromKeys[0] >> shift) & (kBuckets - 1)] == size)
             continue;  // one value for all: the pass would change nothing
         std::uint32_t start = 0;
         for (std::uint32_t& count : starts)
             start += std::exchange(count, start);
-        for (std::size_t i = 0; i < size; ++i)
-            to[starts[(key(from[i]) >> shift) & (kBuckets - 1)]++] = from[i];
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint32_t at = starts[(fromKeys[i] >> shift) & (kBuckets - 1)]++;
+            to[at] = from[i];
+            toKeys[at] = fromKeys[i];
+        }
         std::swap(from, to);
+        std::swap(fromKeys, toKeys);
     }
     if (from != data)
         std::memcpy(data, from, size * sizeof(llama_token_data));
@@ -225,7 +235,7 @@ float softmax(llama_token_data_array& candidates) {
 
 // The step with working memory for the radix sort, which a sampler keeps from token to token.
 void selectTopP(llama_token_data_array& candidates, float p, std::size_t minKeep,
-                std::vector<llama_token_data>& scratch) {
+                TopPScratch& scratch) {
     if (p >= 1.0f || candidates.size == 0)
         return;
     const float highest = softmax(candidates);
@@ -281,7 +291,7 @@ void selectTopP(llama_token_data_array& candidates, float p, std::size_t minKeep
 
 struct TopP {
     float p;
-    std::vector<llama_token_data> scratch;
+    TopPScratch scratch;
 };
 
 const char* topPName(const llama_sampler*) {
@@ -304,12 +314,12 @@ void topPFree(llama_sampler* sampler) {
 }  // namespace
 
 void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep) {
-    std::vector<llama_token_data> scratch;
+    TopPScratch scratch;
     selectTopP(candidates, p, minKeep, scratch);
 }
 
 void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep,
-               std::vector<llama_token_data>& scratch) {
+               TopPScratch& scratch) {
     selectTopP(candidates, p, minKeep, scratch);
 }
 
