@@ -6,6 +6,13 @@
 // BM_TopP/wide: logits spread as a model unsure of the next word gives them; a few thousand kept.
 // BM_TopP/peaked: a handful of tokens far above the rest, as a trained model mostly answers;
 // the first few candidates reach p.
+//
+// BM_Chain: the whole chain per token on the same shapes, the candidates copied in as llama.cpp
+// fills them from the logits: the runtime's (its repetition penalty and the fused top-p,
+// temperature and draw), the one it had before (the penalty, its top-p, llama.cpp's temperature
+// and dist), and llama.cpp's own samplers throughout.
+#include <LlamaDraw.h>
+#include <LlamaRepetitionPenalty.h>
 #include <LlamaTopP.h>
 
 #include <benchmark/benchmark.h>
@@ -52,6 +59,48 @@ void BM_TopP(benchmark::State& state, Shape shape) {
 BENCHMARK_CAPTURE(BM_TopP, flat, flat)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TopP, wide, wide)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TopP, peaked, peaked)->Unit(benchmark::kMicrosecond);
+
+enum Chain { runtime, separate, stock };
+
+llama_sampler* chain(Chain kind) {
+    constexpr int kWindow = 20;
+    constexpr float kPenalty = 1.12f;
+    constexpr float kTemperature = 0.4f;
+    constexpr std::uint32_t kSeed = 42;
+    llama_sampler* chain = llama_sampler_chain_init(llama_sampler_chain_default_params());
+    if (kind == stock)
+        llama_sampler_chain_add(chain, llama_sampler_init_penalties(kVocabulary, kWindow, kPenalty, 0, 0));
+    else
+        llama_sampler_chain_add(chain, makeRepetitionPenalty(kWindow, kPenalty));
+    if (kind == runtime) {
+        llama_sampler_chain_add(chain, makeDraw(kP, kTemperature, kSeed));
+    } else {
+        llama_sampler_chain_add(chain, kind == stock ? llama_sampler_init_top_p(kP, 1) : makeTopP(kP));
+        llama_sampler_chain_add(chain, llama_sampler_init_temp(kTemperature));
+        llama_sampler_chain_add(chain, llama_sampler_init_dist(kSeed));
+    }
+    return chain;
+}
+
+void BM_Chain(benchmark::State& state, Shape shape, Chain kind) {
+    const std::vector<llama_token_data> pristine = candidates(shape);
+    std::vector<llama_token_data> data(pristine.size());
+    llama_sampler* sampler = chain(kind);
+    for (auto _ : state) {
+        data = pristine;
+        llama_token_data_array array{data.data(), data.size(), -1, false};
+        llama_sampler_apply(sampler, &array);
+        llama_sampler_accept(sampler, array.data[array.selected].id);
+    }
+    llama_sampler_free(sampler);
+}
+BENCHMARK_CAPTURE(BM_Chain, flat_runtime, flat, runtime)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Chain, flat_separate, flat, separate)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Chain, flat_stock, flat, stock)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Chain, wide_runtime, wide, runtime)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Chain, wide_separate, wide, separate)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Chain, peaked_runtime, peaked, runtime)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Chain, peaked_separate, peaked, separate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,9 +2,9 @@
 
 #include "ChatMLTemplate.h"
 #include "GgufModelCheck.h"
+#include "LlamaDraw.h"
 #include "LlamaLogRoute.h"
 #include "LlamaRepetitionPenalty.h"
-#include "LlamaTopP.h"
 #include "Utf8PieceBuffer.h"
 
 #include <AppLanguage.h>
@@ -362,10 +362,9 @@ void LlamaRuntime::runGeneration(const std::shared_ptr<LocalModel>& localModel,
         for (std::size_t i = windowStart; i < prompt.size(); ++i)
             llama_sampler_accept(penalty, prompt[i]);
         llama_sampler_chain_add(sampler.get(), penalty);
-        llama_sampler_chain_add(sampler.get(), makeTopP(parameters.topP));
-        llama_sampler_chain_add(sampler.get(), llama_sampler_init_temp(parameters.temperature));
         const uint32_t seed = parameters.seed ? *parameters.seed : std::random_device{}();
-        llama_sampler_chain_add(sampler.get(), llama_sampler_init_dist(seed));
+        llama_sampler_chain_add(sampler.get(),
+                                makeDraw(parameters.topP, parameters.temperature, seed));
 
         // The prompt, in batches of at most n_batch tokens; the last one yields the logits.
         const Clock::time_point promptStart = Clock::now();

@@ -25,6 +25,9 @@ constexpr std::size_t kWholeRestShare = 8;
 constexpr std::size_t kRadixFrom = 4096;
 constexpr unsigned kDigitBits = 11;
 constexpr std::size_t kBuckets = std::size_t(1) << kDigitBits;
+// The heap selection pays while the candidates wanted are at most this share (1/kHeapShare) of
+// those it looks through.
+constexpr std::size_t kHeapShare = 64;
 // The selection by mass: ranges this short are taken whole, and after this many rounds the
 // rest is taken whole.
 constexpr std::ptrdiff_t kSelectAtLeast = 16;
@@ -61,8 +64,8 @@ std::uint32_t idRank(llama_token id) {
 // Orders `data[0, size)` by `before` with a least-significant-digit radix sort on the logit's
 // rank above the id's rank, each shifted down to its least value so the key has as few digits
 // as the candidates need. When the ids already ascend, the id's digits are left out: each pass
-// is stable, so equal logits keep that order. `scratch` is working memory of `size` entries.
-void radixOrder(llama_token_data* data, std::size_t size, std::vector<llama_token_data>& scratch) {
+// is stable, so equal logits keep that order.
+void radixOrder(llama_token_data* data, std::size_t size, TopPScratch& scratch) {
     std::uint32_t lowestLogit = std::numeric_limits<std::uint32_t>::max();
     std::uint32_t highestLogit = 0;
     std::uint32_t lowestId = std::numeric_limits<std::uint32_t>::max();
@@ -85,30 +88,92 @@ void radixOrder(llama_token_data* data, std::size_t size, std::vector<llama_toke
         return (std::uint64_t(logitRank(d.logit) - lowestLogit) << idBits) | id;
     };
 
-    // All digits' counts in one pass; the key has at most 64 bits, so at most 6 digits.
+    // Each key computed once and moved with its candidate. All digits' counts in one pass; the
+    // key has at most 64 bits, so at most 6 digits.
+    scratch.keys.resize(size);
+    scratch.movedKeys.resize(size);
     std::vector<std::array<std::uint32_t, kBuckets>> counts(digits);
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint64_t k = key(data[i]);
+        scratch.keys[i] = k;
         for (unsigned digit = 0; digit < digits; ++digit)
             ++counts[digit][(k >> (digit * kDigitBits)) & (kBuckets - 1)];
     }
-    scratch.resize(size);
+    scratch.candidates.resize(size);
     llama_token_data* from = data;
-    llama_token_data* to = scratch.data();
+    llama_token_data* to = scratch.candidates.data();
+    std::uint64_t* fromKeys = scratch.keys.data();
+    std::uint64_t* toKeys = scratch.movedKeys.data();
     for (unsigned digit = 0; digit < digits; ++digit) {
         const unsigned shift = digit * kDigitBits;
         std::array<std::uint32_t, kBuckets>& starts = counts[digit];
-        if (starts[(key(from[0]) >> shift) & (kBuckets - 1)] == size)
+        if (starts[(fromKeys[0] >> shift) & (kBuckets - 1)] == size)
             continue;  // one value for all: the pass would change nothing
         std::uint32_t start = 0;
         for (std::uint32_t& count : starts)
             start += std::exchange(count, start);
-        for (std::size_t i = 0; i < size; ++i)
-            to[starts[(key(from[i]) >> shift) & (kBuckets - 1)]++] = from[i];
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint32_t at = starts[(fromKeys[i] >> shift) & (kBuckets - 1)]++;
+            to[at] = from[i];
+            toKeys[at] = fromKeys[i];
+        }
         std::swap(from, to);
+        std::swap(fromKeys, toKeys);
     }
     if (from != data)
         std::memcpy(data, from, size * sizeof(llama_token_data));
+}
+
+// The order of `before` as one integer: the lower key comes first.
+std::uint64_t orderRank(const llama_token_data& d) {
+    return (std::uint64_t(logitRank(d.logit)) << 32) | idRank(d.id);
+}
+
+// Moves the `count` first candidates of [first, last) by `before` to its front, not in order,
+// as std::nth_element would, when `count` is small beside the range: one pass keeps the best
+// seen in a heap, and a candidate worse than the heap's worst, which on most of the range is
+// each one, costs one comparison of integers. std::nth_element partitions the whole range
+// several times over.
+void moveFirstToFront(llama_token_data* first, llama_token_data* last, std::size_t count,
+                      std::vector<std::uint64_t>& heap) {
+    const auto size = static_cast<std::size_t>(last - first);
+    if (count >= size)
+        return;
+    if (count == 0 || count > size / kHeapShare) {
+        std::nth_element(first, first + count, last, before);
+        return;
+    }
+    // The heap holds the chosen candidates' places in the range, the worst of them on top.
+    heap.clear();
+    const auto worse = [first](std::uint64_t a, std::uint64_t b) {
+        return orderRank(first[a]) < orderRank(first[b]);
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        heap.push_back(i);
+    std::make_heap(heap.begin(), heap.end(), worse);
+    std::uint64_t worst = orderRank(first[heap.front()]);
+    for (std::size_t i = count; i < size; ++i) {
+        if (orderRank(first[i]) >= worst)
+            continue;
+        std::pop_heap(heap.begin(), heap.end(), worse);
+        heap.back() = i;
+        std::push_heap(heap.begin(), heap.end(), worse);
+        worst = orderRank(first[heap.front()]);
+    }
+    // Swap the chosen from beyond the front into the front's places that hold others.
+    std::vector<bool> chosenInFront(count, false);
+    for (const std::uint64_t place : heap)
+        if (place < count)
+            chosenInFront[place] = true;
+    std::size_t slot = 0;
+    for (const std::uint64_t place : heap) {
+        if (place < count)
+            continue;
+        while (chosenInFront[slot])
+            ++slot;
+        std::swap(first[slot], first[place]);
+        ++slot;
+    }
 }
 
 // Moves the most probable candidates of [first, last) to its front, not in order, and returns
@@ -170,7 +235,7 @@ float softmax(llama_token_data_array& candidates) {
 
 // The step with working memory for the radix sort, which a sampler keeps from token to token.
 void selectTopP(llama_token_data_array& candidates, float p, std::size_t minKeep,
-                std::vector<llama_token_data>& scratch) {
+                TopPScratch& scratch) {
     if (p >= 1.0f || candidates.size == 0)
         return;
     const float highest = softmax(candidates);
@@ -180,6 +245,7 @@ void selectTopP(llama_token_data_array& candidates, float p, std::size_t minKeep
     // there, so the running sum meets them in the order of a full sort.
     std::size_t ordered = candidates.sorted ? size : 0;
     std::size_t step = kFirstStep;
+    std::vector<std::uint64_t> heap;
     float sum = 0.0f;
     std::size_t kept = size;
     for (std::size_t i = 0; i < size; ++i) {
@@ -200,7 +266,7 @@ void selectTopP(llama_token_data_array& candidates, float p, std::size_t minKeep
                     // selection by position is the cheaper one.
                     end = std::min(size, ordered + count);
                     if (end < size)
-                        std::nth_element(data + ordered, data + end, data + size, before);
+                        moveFirstToFront(data + ordered, data + size, end - ordered, heap);
                 } else {
                     end = selectFront(data + ordered, data + size, double(p) - sum + kMassToSpare,
                                       count) - data;
@@ -225,7 +291,7 @@ void selectTopP(llama_token_data_array& candidates, float p, std::size_t minKeep
 
 struct TopP {
     float p;
-    std::vector<llama_token_data> scratch;
+    TopPScratch scratch;
 };
 
 const char* topPName(const llama_sampler*) {
@@ -248,7 +314,12 @@ void topPFree(llama_sampler* sampler) {
 }  // namespace
 
 void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep) {
-    std::vector<llama_token_data> scratch;
+    TopPScratch scratch;
+    selectTopP(candidates, p, minKeep, scratch);
+}
+
+void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep,
+               TopPScratch& scratch) {
     selectTopP(candidates, p, minKeep, scratch);
 }
 

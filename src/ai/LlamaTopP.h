@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstddef>
+#include <llama.h>
 
-struct llama_sampler;
-struct llama_token_data_array;
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 // A llama.cpp sampler for top-p: the candidates get the probabilities of a softmax over all of
 // them, and only the most probable ones whose probabilities first add up to at least `p` (at
@@ -18,3 +19,15 @@ llama_sampler* makeTopP(float p);
 // The step itself, on `candidates` in place. Does nothing for `p` of 1 or more or for no
 // candidates.
 void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep = 1);
+
+// Working memory of the step's sort, kept from token to token so that no token waits for it
+// to be allocated and paged in.
+struct TopPScratch {
+    std::vector<llama_token_data> candidates;
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t> movedKeys;
+};
+
+// The same with working memory of the caller's.
+void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep,
+               TopPScratch& scratch);

@@ -1,6 +1,7 @@
 #include <ChatMLTemplate.h>
 #include <FakeLocalRuntime.h>
 #include <GgufTestModel.h>
+#include <LlamaDraw.h>
 #include <LlamaRepetitionPenalty.h>
 #include <LlamaLogRoute.h>
 #include <LlamaRuntime.h>
@@ -795,6 +796,129 @@ INSTANTIATE_TEST_SUITE_P(
         TopPCase{"minKeepOfNearlyAll", 151936, Shape::normal, 0.05f, 0.5f, true, 151000, true},
         TopPCase{"minKeepInTheFirstStep", 151936, Shape::peaked, 1.0f, 0.5f, true, 100}),
     [](const ::testing::TestParamInfo<TopPCase>& info) { return std::string(info.param.name); });
+
+struct DrawCase {
+    const char* name;
+    std::size_t size;
+    // nearlyFlat: a random-weight model's logits; wide: an unsure model's; peaked: a few tokens
+    // far above the rest, so they are drawn again and again and the penalty decides among them;
+    // steps: few distinct logits, ties everywhere.
+    enum class Shape { nearlyFlat, wide, peaked, steps } shape;
+    float p;
+    float temperature;
+    int window;
+    float penalty;
+    // True when no two logits are equal: the chain of llama.cpp's own samplers must then draw
+    // the same tokens too, not only the chain with the top-p step it replaces.
+    bool distinct;
+};
+
+// The logits of each step, the same for every chain.
+std::vector<std::vector<llama_token_data>> drawSteps(const DrawCase& c, int steps) {
+    std::vector<std::vector<llama_token_data>> all;
+    for (int step = 0; step < steps; ++step) {
+        std::mt19937 random(static_cast<unsigned>(step) * 7919u + static_cast<unsigned>(c.size));
+        const float spread = c.shape == DrawCase::Shape::nearlyFlat ? 0.05f
+                             : c.shape == DrawCase::Shape::wide     ? 2.0f
+                                                                    : 1.0f;
+        std::normal_distribution<float> normal(0.0f, spread);
+        std::vector<llama_token_data> data;
+        for (std::size_t i = 0; i < c.size; ++i) {
+            float logit = normal(random);
+            if (c.shape == DrawCase::Shape::peaked && i % 4999 == 3)
+                logit += 6.0f + float(i % 5) * 0.25f;
+            if (c.shape == DrawCase::Shape::steps)
+                logit = float(random() % 4);
+            data.push_back({static_cast<llama_token>(i), logit, 0.0f});
+        }
+        if (c.distinct) {
+            // Each logit raised to just above the next lower one where they meet.
+            std::vector<llama_token_data*> ascending;
+            for (llama_token_data& d : data)
+                ascending.push_back(&d);
+            std::sort(ascending.begin(), ascending.end(),
+                      [](const llama_token_data* a, const llama_token_data* b) { return a->logit < b->logit; });
+            for (std::size_t i = 1; i < ascending.size(); ++i)
+                if (ascending[i]->logit <= ascending[i - 1]->logit)
+                    ascending[i]->logit =
+                        std::nextafter(ascending[i - 1]->logit, std::numeric_limits<float>::infinity());
+        }
+        all.push_back(std::move(data));
+    }
+    return all;
+}
+
+// The tokens a chain draws over the steps' logits, each drawn token accepted as the runtime
+// accepts it.
+std::vector<llama_token> drawnTokens(llama_sampler* chain,
+                                     const std::vector<std::vector<llama_token_data>>& steps) {
+    for (const llama_token token : {3, 3, 5001, 9, 3})
+        llama_sampler_accept(chain, token);
+    std::vector<llama_token> tokens;
+    for (std::vector<llama_token_data> data : steps) {
+        llama_token_data_array candidates{data.data(), data.size(), -1, false};
+        llama_sampler_apply(chain, &candidates);
+        EXPECT_GE(candidates.selected, 0);
+        const llama_token token = candidates.data[candidates.selected].id;
+        llama_sampler_accept(chain, token);
+        tokens.push_back(token);
+    }
+    llama_sampler_free(chain);
+    return tokens;
+}
+
+llama_sampler* chainOf(std::initializer_list<llama_sampler*> samplers) {
+    llama_sampler* chain = llama_sampler_chain_init(llama_sampler_chain_default_params());
+    for (llama_sampler* sampler : samplers)
+        llama_sampler_chain_add(chain, sampler);
+    return chain;
+}
+
+class DrawTest : public ::testing::TestWithParam<DrawCase> {};
+
+TEST_P(DrawTest, DrawsWhatLlamaCppsSamplersDraw) {
+    const DrawCase& c = GetParam();
+    constexpr std::uint32_t kSeed = 4242;
+    const std::vector<std::vector<llama_token_data>> steps = drawSteps(c, 16);
+    const auto stockPenalty = [&] {
+        return llama_sampler_init_penalties(static_cast<int32_t>(c.size), c.window, c.penalty, 0.0f,
+                                            0.0f);
+    };
+    const std::vector<llama_token> ours =
+        drawnTokens(chainOf({makeRepetitionPenalty(c.window, c.penalty), makeDraw(c.p, c.temperature, kSeed)}),
+                    steps);
+    const std::vector<llama_token> reference =
+        drawnTokens(chainOf({stockPenalty(), makeTopP(c.p), llama_sampler_init_temp(c.temperature),
+                             llama_sampler_init_dist(kSeed)}),
+                    steps);
+    EXPECT_EQ(ours, reference);
+    if (c.distinct) {
+        const std::vector<llama_token> stock = drawnTokens(
+            chainOf({stockPenalty(), llama_sampler_init_top_p(c.p, 1),
+                     llama_sampler_init_temp(c.temperature), llama_sampler_init_dist(kSeed)}),
+            steps);
+        EXPECT_EQ(ours, stock);
+    }
+}
+
+using DrawShape = DrawCase::Shape;
+INSTANTIATE_TEST_SUITE_P(
+    Table, DrawTest,
+    ::testing::Values(
+        DrawCase{"nearlyFlatVocabulary", 151936, DrawShape::nearlyFlat, 0.9f, 0.4f, 20, 1.12f, true},
+        DrawCase{"wideVocabulary", 151936, DrawShape::wide, 0.9f, 0.4f, 20, 1.12f, true},
+        DrawCase{"peakedRepeats", 151936, DrawShape::peaked, 0.9f, 0.8f, 20, 1.12f, true},
+        DrawCase{"peakedStrongPenalty", 151936, DrawShape::peaked, 0.9f, 1.0f, 20, 3.0f, true},
+        DrawCase{"tiesEverywhere", 20000, DrawShape::steps, 0.9f, 0.4f, 20, 1.12f, false},
+        DrawCase{"pNearOne", 151936, DrawShape::nearlyFlat, 0.99999f, 0.4f, 20, 1.12f, true},
+        DrawCase{"pOneKeepsAll", 5000, DrawShape::wide, 1.0f, 0.7f, 20, 1.12f, true},
+        DrawCase{"lowP", 151936, DrawShape::wide, 0.05f, 0.4f, 20, 1.12f, true},
+        DrawCase{"temperatureOne", 151936, DrawShape::wide, 0.9f, 1.0f, 20, 1.12f, true},
+        DrawCase{"hotTemperature", 151936, DrawShape::nearlyFlat, 0.9f, 2.5f, 20, 1.12f, true},
+        DrawCase{"zeroTemperature", 151936, DrawShape::wide, 0.9f, 0.0f, 20, 1.12f, true},
+        DrawCase{"noPenalty", 151936, DrawShape::peaked, 0.9f, 0.4f, 0, 1.12f, true},
+        DrawCase{"fewCandidates", 40, DrawShape::wide, 0.9f, 0.4f, 4, 1.12f, true}),
+    [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 struct Utf8Case {
     const char* name;
