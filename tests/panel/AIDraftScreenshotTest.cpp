@@ -15,13 +15,14 @@ class AIDraftScreenshotTest : public PanelAITaskCardTest {};
 
 TEST_F(AIDraftScreenshotTest, ReviewStreamingAndFinished) {
     ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
-    // The answer pauses before its last piece, with a placeholder half written: the picture
-    // of the stream is taken then.
+    // The answer holds its last piece back, with a placeholder half written, until the picture
+    // of the stream is taken.
+    const auto lastPiece = std::make_shared<QSemaphore>();
     LoopbackHttpServer server(answer(
         {QStringLiteral("Kurz zusammengefasst:\n\n• [NAME_1] bittet [NAME_4] um die Zahlung an "),
          QStringLiteral("[NAME_2] auf [IBAN_1].\n• Frist: Freitag.\n• Rückfragen an [NA"),
          QStringLiteral("ME_1].")},
-        1500));
+        lastPiece));
     useCloud(server);
     build();
     controller->showPanel();
@@ -42,6 +43,7 @@ TEST_F(AIDraftScreenshotTest, ReviewStreamingAndFinished) {
     runEventLoopFor(300);
     EXPECT_TRUE(draft->isStreaming());
     EXPECT_FALSE(keepWindowPicture(window, QStringLiteral("ai-draft-streaming.png")).isEmpty());
+    lastPiece->release();
 
     ASSERT_TRUE(pumpUntil([&] { return !draft->isStreaming(); }));
     runEventLoopFor(400);

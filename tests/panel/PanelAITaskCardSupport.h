@@ -19,8 +19,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QSemaphore>
 
 #include <functional>
+#include <memory>
 
 // A task card in its window over a cloud service on a loopback server, with cloud protection on.
 class PanelAITaskCardTest : public PanelControllerTest {
@@ -59,16 +61,26 @@ protected:
             timeoutMs);
     }
 
-    // One OpenAI-compatible streamed answer of `pieces`; the last piece comes `holdMs` after
-    // the one before it.
-    static LoopbackHttpServer::Response answer(const QStringList& pieces, int holdMs = 0) {
+    // One OpenAI-compatible streamed answer of `pieces`. With `lastPieceGate`, the last piece
+    // (of two or more) waits on the server's thread until the test releases the gate.
+    static LoopbackHttpServer::Response answer(
+        const QStringList& pieces, std::shared_ptr<QSemaphore> lastPieceGate = nullptr) {
         QList<LoopbackHttpServer::Write> writes;
         for (qsizetype i = 0; i < pieces.size(); ++i) {
             const QJsonObject delta{{QStringLiteral("content"), pieces[i]}};
             const QJsonObject choice{{QStringLiteral("delta"), delta}};
             const QJsonObject event{{QStringLiteral("choices"), QJsonArray{choice}}};
-            const int delay = i == pieces.size() - 1 && i > 0 ? holdMs : 5;
-            writes.append({delay, "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n", {}});
+            const QByteArray bytes =
+                "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
+            if (lastPieceGate && i == pieces.size() - 1 && i > 0) {
+                // Bounded, so a test that failed before releasing it still ends.
+                writes.append({0, {}, [lastPieceGate, bytes] {
+                                   lastPieceGate->tryAcquire(1, 60000);
+                                   return bytes;
+                               }});
+            } else {
+                writes.append({5, bytes, {}});
+            }
         }
         writes.append({0, "data: [DONE]\n\n", {}});
         return LoopbackHttpServer::Response::eventStream(writes);
