@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 // Registered before the shared test support's environment, so its application is a widget
@@ -264,42 +262,26 @@ TEST_F(AppWindowsTest, SetupWindowIsMappedWithItsDrawnFrameAsBackground) {
         << "gone once the window has drawn where it is seen";
 }
 
-// A plain window, warmed up with a background that keeps its picture.
-struct WarmedWindow {
-    QQuickWindow window;
-    FakeWindowBackground background;
-    WindowWarmUp warmUp{window, &background};
-
-    WarmedWindow() {
-        window.resize(200, 120);
-        window.setColor(Qt::darkCyan);
-    }
-    // Warms the window up; `atTheEnd` runs where the warm-up ends, as the owner's `done` does.
-    bool warm(const std::function<void()>& atTheEnd = {}) {
-        bool done = false;
-        warmUp.start([&] {
-            if (atTheEnd) atTheEnd();
-            done = true;
-        });
-        return QTest::qWaitFor([&] { return done; }, 5000);
-    }
-    bool showsPicture() const { return !background.picture(window).isNull(); }
-};
-
 TEST_F(AppWindowsTest, WarmedPictureStaysUntilAFrameIsDrawnWhereItIsSeen) {
     // The software renderer draws a frame at show(), before the window is mapped; clearing the
     // picture on that frame left the mapped window black until the next one.
-    WarmedWindow warmed;
-    ASSERT_TRUE(warmed.warm());
-    ASSERT_TRUE(warmed.showsPicture());
+    QQuickWindow window;
+    window.resize(200, 120);
+    window.setColor(Qt::darkCyan);
+    FakeWindowBackground background;
+    WindowWarmUp warmUp(window, &background);
+    bool done = false;
+    warmUp.start([&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_FALSE(background.picture(window).isNull());
 
-    emit warmed.window.frameSwapped();  // drawn while unmapped
+    emit window.frameSwapped();  // drawn while unmapped
     QCoreApplication::processEvents();
-    EXPECT_TRUE(warmed.showsPicture()) << "a frame nobody saw took it away";
+    EXPECT_FALSE(background.picture(window).isNull()) << "a frame nobody saw took it away";
 
-    warmed.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&warmed.window));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !warmed.showsPicture(); }, 5000))
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return background.picture(window).isNull(); }, 5000))
         << "the window's own frame where it is seen takes over";
 }
 
@@ -308,15 +290,22 @@ TEST_F(AppWindowsTest, WarmedPictureOutlastsTheFrameDrawnAtTheShowThatFollowsThe
     // renderer draws at that show() comes while the window still counts as exposed from its
     // unseen place (Qt has not yet handled the warm-up's unmapping on a busy machine), long
     // before the window manager maps it. Taking the picture away then mapped it black.
-    WarmedWindow warmed;
-    ASSERT_TRUE(warmed.warm([&] {
-        warmed.window.show();
-        emit warmed.window.frameSwapped();  // drawn at show(), before any new exposure
+    QQuickWindow window;
+    window.resize(200, 120);
+    window.setColor(Qt::darkCyan);
+    FakeWindowBackground background;
+    WindowWarmUp warmUp(window, &background);
+    bool shown = false;
+    warmUp.start([&] {
+        window.show();
+        emit window.frameSwapped();  // drawn at show(), before any new exposure
         // Its swap is handled before the window system's news of the unmapping and mapping.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    }));
-    EXPECT_TRUE(warmed.showsPicture()) << "a frame nobody saw took it away";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !warmed.showsPicture(); }, 5000))
+        shown = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
+    EXPECT_FALSE(background.picture(window).isNull()) << "a frame nobody saw took it away";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return background.picture(window).isNull(); }, 5000))
         << "the window's own frame where it is seen takes over";
 }
 
