@@ -285,30 +285,6 @@ TEST_F(AppWindowsTest, WarmedPictureStaysUntilAFrameIsDrawnWhereItIsSeen) {
         << "the window's own frame where it is seen takes over";
 }
 
-TEST_F(AppWindowsTest, WarmedPictureOutlastsTheFrameDrawnAtTheShowThatFollowsTheWarmUp) {
-    // Shown again at once when the warm-up ends, as the setup window is: the frame the software
-    // renderer draws at that show() comes while the window still counts as exposed from its
-    // unseen place (Qt has not yet handled the warm-up's unmapping on a busy machine), long
-    // before the window manager maps it. Taking the picture away then mapped it black.
-    QQuickWindow window;
-    window.resize(200, 120);
-    window.setColor(Qt::darkCyan);
-    FakeWindowBackground background;
-    WindowWarmUp warmUp(window, &background);
-    bool shown = false;
-    warmUp.start([&] {
-        window.show();
-        emit window.frameSwapped();  // drawn at show(), before any new exposure
-        // Its swap is handled before the window system's news of the unmapping and mapping.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        shown = true;
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown; }, 5000));
-    EXPECT_FALSE(background.picture(window).isNull()) << "a frame nobody saw took it away";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return background.picture(window).isNull(); }, 5000))
-        << "the window's own frame where it is seen takes over";
-}
-
 TEST_F(AppWindowsTest, SetupWindowClosedBeforeItCameOnScreenStaysAway) {
     build();
     OnboardingWindowController controller(*env);

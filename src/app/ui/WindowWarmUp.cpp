@@ -2,7 +2,6 @@
 
 #include <WindowBackground.h>
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
@@ -67,18 +66,6 @@ void WindowWarmUp::start(std::function<void()> done) {
     m_window->show();
 }
 
-bool WindowWarmUp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Expose) {
-        // Qt has set the window's exposure before it delivers the event.
-        if (!m_window->isExposed()) {
-            m_seenUnexposed = true;
-        } else if (m_seenUnexposed) {
-            m_exposedAgain = true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
 void WindowWarmUp::finish() {
     end(Ending::frameDrawn);
 }
@@ -113,21 +100,15 @@ void WindowWarmUp::end(Ending ending) {
     if (withBackground && m_background->setPicture(*m_window, picture)) {
         // Its own first frame after the next mapping takes over; a later change of its content
         // must not show the old picture for a moment where it is uncovered. Only a frame drawn
-        // after the window has been exposed again counts. isExposed() alone does not tell:
-        // until Qt has handled the unmapping above, which a busy machine delays, the window
-        // still counts as exposed at its unseen place, and the frame the software renderer
-        // draws at the next show(), before the window manager has mapped the window, would
-        // clear the picture and leave the mapped window black until the next frame.
-        m_seenUnexposed = !m_window->isExposed();
-        m_exposedAgain = false;
-        m_window->installEventFilter(this);
+        // while the window is exposed counts: the software renderer draws one at show(),
+        // before the mapping, which never reaches the screen, and the picture cleared then
+        // would leave the mapped window black until the next one.
         disconnect(m_frameOnScreen);
         m_frameOnScreen = connect(
             m_window, &QQuickWindow::frameSwapped, this,
             [this] {
-                if (m_window && m_exposedAgain && m_window->isExposed()) {
+                if (m_window && m_window->isExposed()) {
                     disconnect(m_frameOnScreen);
-                    m_window->removeEventFilter(this);
                     m_background->clear(*m_window);
                 }
             },

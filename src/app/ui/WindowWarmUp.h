@@ -23,7 +23,7 @@ class WindowBackground;
 // map's round trip, one synchronisation and rendering), and the display keeps nothing of a
 // window while it is unmapped. With a `background`, a picture of the frame drawn unseen (or,
 // when none came in time, an area in the window's colour) is what the display shows at that
-// mapping, until the window's first frame after it has been exposed again has been swapped.
+// mapping, until the window's first frame after it has been swapped.
 //
 // Main thread only. The window is not owned, nor is the background, which must outlive the
 // warm-up; a warm-up whose window is gone ends without calling `done`.
@@ -44,9 +44,6 @@ public:
     // Ends a running warm-up now, as if its frame had come.
     void finish();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     enum class Ending { frameDrawn, timedOut, abandoned };
     void end(Ending ending);
@@ -61,7 +58,4 @@ private:
     QMetaObject::Connection m_frameOnScreen;
     QTimer m_timeout;
     bool m_running = false;
-    // Since the end: whether the window has been seen unexposed, and exposed after that.
-    bool m_seenUnexposed = false;
-    bool m_exposedAgain = false;
 };
