@@ -1,5 +1,8 @@
 #include "EntityFinder.h"
 
+#include "PhoneNumberLibrary.h"
+#include "PhoneNumbers.h"
+
 #include <DateDetector.h>
 
 #include <QLocale>
@@ -7,22 +10,12 @@
 #include <QSet>
 #include <QTimeZone>
 
-#include <phonenumbers/phonenumbermatch.h>
-#include <phonenumbers/phonenumbermatcher.h>
-#include <phonenumbers/phonenumberutil.h>
-
 #include <algorithm>
 #include <functional>
-#include <limits>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace {
-
-using i18n::phonenumbers::PhoneNumberMatch;
-using i18n::phonenumbers::PhoneNumberMatcher;
-using i18n::phonenumbers::PhoneNumberUtil;
 
 // The patterns are fixed: one that does not compile is a programming error.
 QRegularExpression compiled(const QString& source) {
@@ -190,6 +183,8 @@ qsizetype phoneChunkEnd(const QString& text, qsizetype begin) {
 
 void findPhoneNumbers(const QString& text, const std::string& region,
                       QList<EntityFinder::Entity>& out) {
+    const PhoneNumbers* numbers = PhoneNumberLibrary::instance();
+    if (numbers == nullptr) return;
     for (qsizetype begin = 0; begin < text.size();) {
         const qsizetype end = phoneChunkEnd(text, begin);
         const QString chunk = text.mid(begin, end - begin);
@@ -199,16 +194,11 @@ void findPhoneNumbers(const QString& text, const std::string& region,
         }
         const std::string utf8 = chunk.toStdString();
         const std::vector<qsizetype> offsets = utf16OffsetsOfBytes(chunk, utf8);
-        PhoneNumberMatcher matcher(*PhoneNumberUtil::GetInstance(), utf8, region,
-                                   PhoneNumberMatcher::VALID, std::numeric_limits<int>::max());
-        PhoneNumberMatch match;
-        while (matcher.HasNext()) {
-            if (!matcher.Next(&match)) break;
-            const std::size_t first = std::size_t(match.start());
-            const std::size_t last = first + std::size_t(match.length());
+        for (const PhoneNumbers::Match& match : numbers->findValid(utf8, region)) {
+            const std::size_t last = match.start + match.length;
             if (last > utf8.size()) continue;
-            out.append({EntityFinder::Type::phoneNumber, begin + offsets[first],
-                        offsets[last] - offsets[first]});
+            out.append({EntityFinder::Type::phoneNumber, begin + offsets[match.start],
+                        offsets[last] - offsets[match.start]});
         }
         begin = end;
     }
@@ -244,28 +234,27 @@ constexpr const char* kNeighbourRegions[] = {"DE", "AT", "CH"};
 
 // The regions a number without a country code is tried in: the finder's own, then those of the
 // German-speaking countries; North American only in its own groups.
+// Without the phone-number library every candidate that is no date counts: masking too much
+// is the safe side.
 bool isWrittenPhoneNumber(const QString& written, const std::string& region) {
     if (numericDatePattern().match(written).hasMatch()) return false;
-    PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    const PhoneNumbers* numbers = PhoneNumberLibrary::instance();
+    if (numbers == nullptr) return true;
     QString plain = written;
     // The trunk zero after the country code, "+49 (0)171 …", is not dialled from abroad.
     static const QRegularExpression trunkZero(QStringLiteral(R"(\(0\))"));
     if (plain.startsWith(u'+')) plain.remove(trunkZero);
     const std::string number = plain.toStdString();
-    i18n::phonenumbers::PhoneNumber parsed;
-    const auto validIn = [&](const std::string& inRegion) {
-        return util.Parse(number, inRegion, &parsed) == PhoneNumberUtil::NO_PARSING_ERROR &&
-               util.IsValidNumber(parsed);
-    };
     if (northAmericanPattern().match(written).hasMatch()) {
         // Fictional and not yet assigned area codes ("555") are still somebody's number.
-        return util.Parse(number, "US", &parsed) == PhoneNumberUtil::NO_PARSING_ERROR &&
-               util.IsPossibleNumber(parsed);
+        return numbers->isPossible(number, "US");
     }
-    if (plain.startsWith(u'+')) return validIn("ZZ");
-    if (validIn(region)) return true;
+    if (plain.startsWith(u'+')) return numbers->isValid(number, "ZZ");
+    if (numbers->isValid(number, region)) return true;
     return std::any_of(std::begin(kNeighbourRegions), std::end(kNeighbourRegions),
-                       [&](const char* other) { return other != region && validIn(other); });
+                       [&](const char* other) {
+                           return other != region && numbers->isValid(number, other);
+                       });
 }
 
 // The written forms findPhoneNumbers' matcher leaves out; `out` holds the matcher's numbers,
@@ -354,13 +343,20 @@ void findAddresses(const QString& text, QList<EntityFinder::Entity>& out) {
     }
 }
 
+// A region libphonenumber knows; without the library, any two capital letters.
+bool isPhoneRegion(const QString& code) {
+    if (const PhoneNumbers* numbers = PhoneNumberLibrary::instance()) {
+        return numbers->isSupportedRegion(code.toStdString());
+    }
+    static const QRegularExpression twoLetters(QStringLiteral("^[A-Z]{2}$"));
+    return twoLetters.match(code).hasMatch();
+}
+
 }  // namespace
 
 EntityFinder::EntityFinder(const QString& phoneRegion) {
-    std::set<std::string> regions;
-    PhoneNumberUtil::GetInstance()->GetSupportedRegions(&regions);
     const QString upper = phoneRegion.toUpper();
-    m_phoneRegion = regions.count(upper.toStdString()) ? upper : systemPhoneRegion();
+    m_phoneRegion = isPhoneRegion(upper) ? upper : systemPhoneRegion();
 }
 
 EntityFinder::~EntityFinder() = default;
@@ -398,9 +394,7 @@ QString EntityFinder::systemPhoneRegion() {
     const QLocale::Territory territory = QLocale::system().territory();
     if (territory != QLocale::AnyTerritory) {
         const QString code = QLocale::territoryToCode(territory);
-        std::set<std::string> regions;
-        PhoneNumberUtil::GetInstance()->GetSupportedRegions(&regions);
-        if (regions.count(code.toStdString())) return code;
+        if (isPhoneRegion(code)) return code;
     }
     return QStringLiteral("CH");
 }

@@ -1,5 +1,6 @@
 #include "EntityFinder.h"
 
+#include <QFile>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,19 @@
 namespace {
 
 using Type = EntityFinder::Type;
+
+bool isPhoneNumberLibraryMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libphonenumber.so");
+}
+
+// First in this file: once a finder is made, libphonenumber stays in the process.
+TEST(EntityFinder, MapsLibphonenumberOnlyOnceAFinderIsMade) {
+    EXPECT_FALSE(isPhoneNumberLibraryMapped());
+    const QString text = QStringLiteral("Ruf an: 044 668 18 00.");
+    EXPECT_EQ(EntityFinder(QStringLiteral("CH")).find(text, Type::phoneNumber).size(), 1);
+    EXPECT_TRUE(isPhoneNumberLibraryMapped());
+}
 
 struct Expected {
     char kind;  // 'A' address, 'P' phone, 'D' date

@@ -583,6 +583,30 @@ TEST_F(TavrinProgramTest, SigtermStoresTheCopiesWaitingInMemory) {
     EXPECT_EQ(storedClipCount(databasePath), 3) << diagnostics.toStdString();
 }
 
+// Recording and masking personal data load their libraries on first use: a program that has
+// captured a copy and shown its panel maps neither Qt Multimedia nor libphonenumber and the
+// Protocol Buffers it brings.
+TEST_F(TavrinProgramTest, MapsNoMicrophoneOrPhoneNumberLibraryBeforeTheirFirstUse) {
+    ASSERT_FALSE(startProgram().isEmpty());
+    const QString text = QStringLiteral("Ruf mich an: 044 668 18 00");
+    copy(text);
+    ASSERT_TRUE(waitFor([&] { return tavrin({QStringLiteral("latest")}).out == text + '\n'; }));
+    const QStringList before = visibleWindowsNamed(QStringLiteral("Tavrin"));
+    key(QStringLiteral("ctrl+alt+v"));
+    ASSERT_TRUE(waitFor([&] {
+        return visibleWindowsNamed(QStringLiteral("Tavrin")).size() > before.size();
+    })) << "the panel did not open";
+
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(m_program.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char* library : {"/libQt6Multimedia.so", "/libpulse.so", "/libphonenumber.so",
+                                "/libprotobuf.so"}) {
+        EXPECT_FALSE(mapped.contains(library)) << library;
+    }
+    key(QStringLiteral("Escape"));
+}
+
 TEST_F(TavrinProgramTest, RestartEndsWithExactlyOneRunningProgram) {
     // The successor inherits the output channels; they must outlive the first program.
     m_program.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -1,7 +1,8 @@
 // Every library the programs link directly has its licence in the third-party notices the
-// settings' "Über" tab shows. The libraries are read from the programs' dynamic sections
-// (readelf's NEEDED entries), so a new link without a notice fails here, and so does a notice
-// heading that was renamed or dropped.
+// settings' "Über" tab shows. The libraries are read from the dynamic sections (readelf's NEEDED
+// entries) of the programs and of the libraries built beside them, which the program loads on
+// first use, so a new link without a notice fails here, and so does a notice heading that was
+// renamed or dropped.
 
 #include <QFile>
 #include <QMap>
@@ -114,7 +115,8 @@ QStringList neededLibraries(const QString& program) {
 
 TEST(ThirdPartyNoticesTest, EveryDirectlyLinkedLibraryHasItsNotice) {
     const QSet<QString> headings = noticeHeadings();
-    for (const char* program : {TAVRIN_APP_PROGRAM, TAVRIN_PROGRAM}) {
+    for (const char* program : {TAVRIN_APP_PROGRAM, TAVRIN_PROGRAM, TAVRIN_AUDIO_LIBRARY,
+                                TAVRIN_PHONE_NUMBERS_LIBRARY}) {
         const QStringList libraries = neededLibraries(QString::fromLocal8Bit(program));
         ASSERT_FALSE(libraries.isEmpty()) << program;
         for (const QString& library : libraries) {

@@ -144,7 +144,7 @@ TEST(QtAudioSourcePulseTest, aMicrophoneTakenAwayEndsTheRecordingOnceAndTheProgr
     ASSERT_FALSE(microphone.isEmpty());
     g_nextHandler = qInstallMessageHandler(countDeadReads);
 
-    QtAudioSource source;
+    QtAudioSource source(QStringLiteral(TAVRIN_AUDIO_LIBRARY));
     ASSERT_GT(source.inputFormat().sampleRate, 0) << "the sine source is the default input";
     {
         SCOPED_TRACE("the microphone is unplugged");

@@ -1,12 +1,15 @@
-// The desktop's microphone through Qt Multimedia's ffmpeg backend. Test machines usually have
-// no audio input: then the source says so (no rate, no opening, a start that fails and leaves
-// nothing running). With an input, a start delivers buffers of the asked size until stop().
+// The desktop's microphone through Qt Multimedia's ffmpeg backend, in the audio library the
+// source loads when the input is first asked for. Test machines usually have no audio input:
+// then the source says so (no rate, no opening, a start that fails and leaves nothing running).
+// With an input, a start delivers buffers of the asked size until stop(). This program links
+// the loader alone, as the tray program does.
 
 #include <linux/QtAudioSource.h>
 
 #include <QtApplicationEnvironment.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -18,6 +21,28 @@ namespace {
 const ::testing::Environment* const kApplication = ::testing::AddGlobalTestEnvironment(
     new QtApplicationEnvironment<QCoreApplication>("qt-audio-source-test"));
 
+bool isMultimediaMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libQt6Multimedia.so");
+}
+
+// First in this file: once a case has asked the input anything, the library stays loaded.
+TEST(QtAudioSourceTest, mapsQtMultimediaOnlyOnceTheInputIsAskedFor) {
+    QtAudioSource source(QStringLiteral(TAVRIN_AUDIO_LIBRARY));
+    source.stop();
+    EXPECT_FALSE(isMultimediaMapped()) << "a stop before any start loads nothing";
+    source.inputFormat();
+    EXPECT_TRUE(isMultimediaMapped());
+}
+
+TEST(QtAudioSourceTest, withoutTheLibraryThereIsNoInput) {
+    QtAudioSource source(QStringLiteral(TAVRIN_AUDIO_LIBRARY ".missing"));
+    EXPECT_EQ(source.inputFormat().sampleRate, 0);
+    EXPECT_FALSE(source.canOpenInput());
+    EXPECT_THROW(source.start(2048, [](const float*, qsizetype) {}), AudioSource::Error);
+    EXPECT_NO_THROW(source.stop());
+}
+
 TEST(QtAudioSourceTest, theMediaBackendIsFfmpegUnlessChosen) {
     QtAudioSource::chooseMediaBackend();
     EXPECT_FALSE(qEnvironmentVariable("QT_MEDIA_BACKEND").isEmpty());
@@ -28,37 +53,8 @@ TEST(QtAudioSourceTest, theMediaBackendIsFfmpegUnlessChosen) {
     qputenv("QT_MEDIA_BACKEND", chosen);
 }
 
-// Only stop() ends a recording on purpose: a source that stops by itself has lost its input,
-// whatever error it names.
-TEST(QtAudioSourceTest, aSourceThatStopsByItselfHasFailed) {
-    struct Row {
-        QAudio::State state;
-        QAudio::Error error;
-        bool failed;
-    };
-    const Row rows[] = {
-        {QAudio::ActiveState, QAudio::NoError, false},
-        {QAudio::IdleState, QAudio::NoError, false},
-        {QAudio::IdleState, QAudio::UnderrunError, false},
-        {QAudio::SuspendedState, QAudio::NoError, false},
-        {QAudio::StoppedState, QAudio::IOError, true},
-        {QAudio::StoppedState, QAudio::FatalError, true},
-        {QAudio::StoppedState, QAudio::OpenError, true},
-        {QAudio::StoppedState, QAudio::NoError, true},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message()
-                     << "state " << int(row.state) << ", error " << int(row.error));
-        const std::optional<QString> cause = QtAudioSource::runningFailure(row.state, row.error);
-        EXPECT_EQ(cause.has_value(), row.failed);
-        if (cause) {
-            EXPECT_FALSE(cause->isEmpty());
-        }
-    }
-}
-
 TEST(QtAudioSourceTest, theDefaultInputRecordsOrIsReportedMissing) {
-    QtAudioSource source;
+    QtAudioSource source(QStringLiteral(TAVRIN_AUDIO_LIBRARY));
     const AudioSource::Format format = source.inputFormat();
     std::atomic<int> buffers{0};
     std::atomic<qsizetype> frames{0};

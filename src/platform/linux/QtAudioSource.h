@@ -2,23 +2,28 @@
 
 #include "AudioSource.h"
 
-#include <QAudio>
 #include <QString>
 
+#include <atomic>
 #include <memory>
-#include <optional>
+#include <mutex>
 
-class QThread;
+class AudioInput;
 
-// The desktop's default audio input through Qt Multimedia, read on a thread of its own in the
-// input's preferred format and handed on as float buffers. Qt Multimedia must use its ffmpeg
-// backend (chooseMediaBackend()): the default GStreamer one fails without its plugins.
+// The desktop's default audio input through Qt Multimedia (see QtAudioInput), which lives in
+// the audio library beside the program: it is loaded when the input is first asked for, so a
+// program that never records maps neither Qt Multimedia nor the sound server's client and the
+// codecs it brings. Loaded once, never unloaded.
 //
-// Linux has no microphone permission to ask for: the input counts as allowed when it exists
-// and opens.
+// Without the library (a program copied without it) there is no usable input: inputFormat()
+// has a sample rate of 0, canOpenInput() is false and start() throws Error.
 class QtAudioSource : public AudioSource {
 public:
-    QtAudioSource();
+    // The library's file name, looked for beside the program.
+    static constexpr char kLibraryFileName[] = "libtavrin-audio.so";
+
+    // `libraryPath`: the audio library; empty means kLibraryFileName in the program's folder.
+    explicit QtAudioSource(QString libraryPath = {});
     ~QtAudioSource() override;
     QtAudioSource(const QtAudioSource&) = delete;
     QtAudioSource& operator=(const QtAudioSource&) = delete;
@@ -33,18 +38,15 @@ public:
                FailureHandler failed = {}) override;
     void stop() override;
 
-    // The cause of a failure when a running QAudioSource reports this state and error; none
-    // while it still records. A source that stops by itself, with or without an error, has
-    // failed: only stop() ends a recording on purpose.
-    static std::optional<QString> runningFailure(QAudio::State state, QAudio::Error error);
-    // (An input that dies without stopping, as Qt's PulseAudio input does, is told by
-    // AudioInputWatch from the reader's wake-ups.)
-
 private:
-    class Reader;
+    // The input, made from the library at the first call (from whichever thread that is); null
+    // when the library does not load.
+    AudioInput* input();
 
-    void ensureThread();
-
-    std::unique_ptr<QThread> m_thread;
-    Reader* m_reader = nullptr;  // lives on m_thread
+    QString m_libraryPath;
+    std::once_flag m_loaded;
+    std::unique_ptr<AudioInput> m_input;
+    // m_input once it is made, for stop(), which must not load the library.
+    std::atomic<AudioInput*> m_madeInput{nullptr};
+    QString m_loadFailure;  // why there is no input, for start()'s error
 };
