@@ -133,6 +133,10 @@ public:
     QList<ClipItem> searchClips(const QString& query, int limit);
     // Builds the search index when it is absent.
     void ensureSearchIndex();
+    // Says that a build of the search index is about to begin elsewhere (the start-up work):
+    // until the next ensureSearchIndex() begins, a search without the index reads the clips as
+    // during a build, instead of building the index itself. Nothing when the index is there.
+    void expectSearchIndexBuild();
 
     void remove(qint64 id);
     void deleteAll();
@@ -231,7 +235,8 @@ private:
     mutable std::shared_mutex m_stateLock;
     std::unique_ptr<ClipSearchIndex> m_searchIndex;  // null = absent
     std::uint64_t m_searchGeneration = 0;
-    int m_indexBuilds = 0;  // builds of the search index running now
+    int m_indexBuilds = 0;  // builds of the search index running now, or one expected
+    bool m_indexBuildExpected = false;  // counted in m_indexBuilds until a build begins
     std::set<qint64> m_reportedDamagedIDs;
     std::optional<std::set<qint64>> m_pinnedIDs;  // none until first read
     std::uint64_t m_pinGeneration = 0;            // advanced by every change of a pin
