@@ -127,9 +127,10 @@ public:
     QList<ClipItem> recent(int limit);
     // Clips whose search text contains the trimmed, lowercased query, in list order, at most
     // `limit`. An empty query gives `recent(limit)`. While another thread builds the search
-    // index, the clips are read and matched in list order instead, until `limit` matched or the
-    // build ended, so that a search right after the start does not wait for the whole build;
-    // with no build running, the caller builds the index when it is absent.
+    // index (or a build is expected), the clips are read and matched in list order instead,
+    // until `limit` matched or the build ended, so that a search right after the start does not
+    // wait for the whole build; with no build running, the caller builds the index when it is
+    // absent.
     QList<ClipItem> searchClips(const QString& query, int limit);
     // Builds the search index when it is absent.
     void ensureSearchIndex();
