@@ -216,6 +216,37 @@ BENCHMARK(BM_Search)
     ->Args({noHit, 300000})
     ->Unit(benchmark::kMillisecond);
 
+// A search right after the start, before the start-up build of the index has begun: a fresh
+// store told that the build is coming reads the clips newest first until `limit` matched (the
+// command line's default of 5, and the panel's 200).
+void BM_SearchBeforeTheIndex(benchmark::State& state) {
+    History& h = history(int(state.range(2)));
+    const QString query = queryFor(h, int(state.range(0)));
+    Timings timings;
+    qsizetype results = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClipStore fresh(*h.database, h.cipher);
+        fresh.expectSearchIndexBuild();
+        state.ResumeTiming();
+        timings.start();
+        const QList<ClipItem> found = fresh.searchClips(query, int(state.range(1)));
+        timings.stop();
+        results = found.size();
+    }
+    timings.report(state);
+    state.counters["results"] = double(results);
+    state.SetLabel(query.left(40).toStdString());
+}
+BENCHMARK(BM_SearchBeforeTheIndex)
+    ->ArgNames({"query", "limit", "clips"})
+    ->Args({oneWord, 5, 10000})
+    ->Args({oneWord, 5, kHistory})
+    ->Args({oneWord, 5, 300000})
+    ->Args({oneWord, kPanelLimit, kHistory})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
 // The index alone, filled with the folded texts of the same kind of history (no database, no
 // sealing): what the scan costs as the history grows, apart from reading the found rows.
 struct FoldedHistory {

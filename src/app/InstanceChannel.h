@@ -33,8 +33,9 @@ class QSocketNotifier;
 // InstanceSocketPath and InstanceLineExchange, which the command-line client (ClientMain.cpp,
 // no Qt) shares.
 //
-// The server side runs on the thread that made it (the main thread), so its handler may use
-// the stores directly. request() blocks its caller and is meant for the command-line client.
+// The server side runs on the thread it lives on; the program moves it to a thread of its own
+// (InstanceChannelThread), where its handler uses the stores, which are safe from any thread.
+// request() blocks its caller and is meant for the command-line client.
 class InstanceChannel : public QObject {
     Q_OBJECT
 

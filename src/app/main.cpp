@@ -3,6 +3,7 @@
 #include "CommandLineClient.h"
 #include "HotKeyRouter.h"
 #include "InstanceChannel.h"
+#include "InstanceChannelThread.h"
 #include "InstanceLock.h"
 #include "AppStorage.h"
 #include "LaunchSequence.h"
@@ -11,6 +12,7 @@
 #include "TerminationSignals.h"
 
 #include <AppDatabase.h>
+#include <ClipStore.h>
 #include <LlamaRuntime.h>
 #include <LocalModelProvider.h>
 #include <AppPaths.h>
@@ -354,18 +356,28 @@ int runProgram(QCoreApplication& app, bool statusOnly, bool successor) {
     QObject::connect(&hotKeyRouter, &HotKeyRouter::openPaletteRequested, &environment,
                      &AppEnvironment::openPaletteRequested);
 
+    // Commands are answered on a thread of their own from here on, while the tray and the
+    // windows are still being made; it stops before the environment goes.
+    std::optional<InstanceChannelThread> commands;
     if (channel) {
         AppIntents::RequestTargets targets;
         targets.store = &environment.store();
         targets.boardStore = &environment.boardStore();
-        QPointer<AppEnvironment> weakEnvironment(&environment);
-        targets.refresh = [weakEnvironment] {
-            if (weakEnvironment) weakEnvironment->bumpRefreshToken();
+        targets.refresh = [&environment] {
+            QMetaObject::invokeMethod(
+                &environment, [&environment] { environment.bumpRefreshToken(); },
+                Qt::QueuedConnection);
         };
-        targets.show = [weakEnvironment] {
-            if (weakEnvironment) weakEnvironment->panelController().showPanel();
+        targets.show = [&environment] {
+            QMetaObject::invokeMethod(
+                &environment, [&environment] { environment.panelController().showPanel(); },
+                Qt::QueuedConnection);
         };
-        channel->setRequestHandler([targets](const QJsonObject& request) {
+        // The start-up work (LaunchSequence) builds the search index: a search asked before
+        // that build begins reads the clips as one asked during it does, instead of building
+        // the whole index itself first.
+        environment.store().expectSearchIndexBuild();
+        commands.emplace(std::move(channel), [targets](const QJsonObject& request) {
             return AppIntents::answerRequest(request, targets);
         });
     }

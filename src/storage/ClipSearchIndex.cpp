@@ -650,8 +650,12 @@ QByteArray ClipSearchIndex::foldQuery(const QString& query) {
 }
 
 ClipSearchIndex::Chunk& ClipSearchIndex::chunkWithRoom(size_t bytes) {
-    if (m_chunks.empty() || m_chunks.back()->capacity - m_chunks.back()->used < bytes)
+    if (m_chunks.empty() || m_chunks.back()->capacity - m_chunks.back()->used < bytes) {
+        // A filled chunk only loses entries from now on: its slots give back the room they
+        // grew into (a quarter of them on average).
+        if (!m_chunks.empty()) m_chunks.back()->entrySlots.shrink_to_fit();
         m_chunks.push_back(std::make_unique<Chunk>(std::max(kChunkBytes - kPadding, bytes)));
+    }
     return *m_chunks.back();
 }
 
@@ -771,6 +775,7 @@ void ClipSearchIndex::compact(uint32_t chunkIndex) {
         m_locations->assign(slot.id, Location{chunkIndex, index});
     }
     fresh->sign(0, fresh->used);  // across separators too: those bits are never relied on
+    if (!isLast) fresh->entrySlots.shrink_to_fit();
     m_chunks[chunkIndex] = std::move(fresh);
 }
 

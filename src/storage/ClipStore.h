@@ -127,12 +127,17 @@ public:
     QList<ClipItem> recent(int limit);
     // Clips whose search text contains the trimmed, lowercased query, in list order, at most
     // `limit`. An empty query gives `recent(limit)`. While another thread builds the search
-    // index, the clips are read and matched in list order instead, until `limit` matched or the
-    // build ended, so that a search right after the start does not wait for the whole build;
-    // with no build running, the caller builds the index when it is absent.
+    // index (or a build is expected), the clips are read and matched in list order instead,
+    // until `limit` matched or the build ended, so that a search right after the start does not
+    // wait for the whole build; with no build running, the caller builds the index when it is
+    // absent.
     QList<ClipItem> searchClips(const QString& query, int limit);
     // Builds the search index when it is absent.
     void ensureSearchIndex();
+    // Says that a build of the search index is about to begin elsewhere (the start-up work):
+    // until the next ensureSearchIndex() begins, a search without the index reads the clips as
+    // during a build, instead of building the index itself. Nothing when the index is there.
+    void expectSearchIndexBuild();
 
     void remove(qint64 id);
     void deleteAll();
@@ -231,7 +236,8 @@ private:
     mutable std::shared_mutex m_stateLock;
     std::unique_ptr<ClipSearchIndex> m_searchIndex;  // null = absent
     std::uint64_t m_searchGeneration = 0;
-    int m_indexBuilds = 0;  // builds of the search index running now
+    int m_indexBuilds = 0;  // builds of the search index running now, or one expected
+    bool m_indexBuildExpected = false;  // counted in m_indexBuilds until a build begins
     std::set<qint64> m_reportedDamagedIDs;
     std::optional<std::set<qint64>> m_pinnedIDs;  // none until first read
     std::uint64_t m_pinGeneration = 0;            // advanced by every change of a pin

@@ -602,6 +602,12 @@ void ClipStore::ensureSearchIndex() {
         std::function<void()> hook;
         {
             std::unique_lock lock(m_stateLock);
+            // The expected build is this one (or no longer needed): it counts as running
+            // from here on without a gap.
+            if (m_indexBuildExpected) {
+                m_indexBuildExpected = false;
+                --m_indexBuilds;
+            }
             if (m_searchIndex) return;
             noted = m_searchGeneration;
             hook = m_indexBuildHook;
@@ -631,6 +637,13 @@ void ClipStore::ensureSearchIndex() {
         }
         // Something changed while we read: our map may be stale. Build again.
     }
+}
+
+void ClipStore::expectSearchIndexBuild() {
+    std::unique_lock lock(m_stateLock);
+    if (m_searchIndex || m_indexBuildExpected) return;
+    m_indexBuildExpected = true;
+    ++m_indexBuilds;
 }
 
 // The build reads the rows page by page on the database queue, newest last, so that the chunks

@@ -4,6 +4,7 @@
 #include <AppIntents.h>
 #include <CommandLineClient.h>
 #include <InstanceChannel.h>
+#include <InstanceChannelThread.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -237,6 +238,42 @@ TEST_F(InstanceChannelTest, requestAndAnswerRoundTrip) {
     EXPECT_EQ(answer.value("text").toString(), QStringLiteral("zurück: ") + text);
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first().value("command").toString(), QStringLiteral("echo"));
+}
+
+TEST_F(InstanceChannelTest, onAThreadOfItsOwnItAnswersWhileTheMainThreadIsBusy) {
+    // The program's main thread builds its windows for a while after the socket listens: a
+    // request that came meanwhile, and one asked while the main thread itself waits, are
+    // answered without its event loop.
+    auto server = std::make_unique<InstanceChannel>(path());
+    ASSERT_EQ(server->listen(), InstanceChannel::ListenResult::listening);
+    auto early = std::async(std::launch::async, [this] {
+        return InstanceChannel::request(path(), {{"command", "early"}});
+    });
+    const int waitingConnection = connectTo(addressOf(path()));
+    ASSERT_GE(waitingConnection, 0);
+    ASSERT_TRUE(writeAll(waitingConnection, "{\"command\":\"waiting\"}\n"));
+
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> onMainThread{0};
+    std::optional<InstanceChannelThread> thread;
+    thread.emplace(std::move(server), [&](const QJsonObject& request) {
+        if (std::this_thread::get_id() == mainThread) ++onMainThread;
+        QJsonObject answer = InstanceChannel::okAnswer();
+        answer.insert("text", request.value("command").toString());
+        return answer;
+    });
+    EXPECT_EQ(readLine(waitingConnection), QByteArray("{\"ok\":true,\"text\":\"waiting\"}\n"));
+    ::close(waitingConnection);
+    EXPECT_EQ(early.get().value("text").toString(), QStringLiteral("early"));
+    // Asked by the main thread itself, which turns no event loop while it waits.
+    EXPECT_EQ(InstanceChannel::request(path(), {{"command", "main"}}).value("text").toString(),
+              QStringLiteral("main"));
+    EXPECT_EQ(onMainThread, 0);
+
+    // Gone with the thread: its socket is removed.
+    thread.reset();
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    EXPECT_THROW(InstanceChannel::request(path(), {{"command", "late"}}), InstanceChannel::Error);
 }
 
 TEST_F(InstanceChannelTest, anOversizedRequestIsRefusedAndClosed) {

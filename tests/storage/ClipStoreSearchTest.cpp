@@ -217,6 +217,33 @@ TEST_F(ClipStoreSearchTest, SearchDuringTheIndexBuildAnswersWithoutWaitingForIt)
     EXPECT_EQ(during[0].first(), QStringLiteral("Eintrag 40"));  // pinned first
 }
 
+TEST_F(ClipStoreSearchTest, SearchBeforeAnExpectedBuildReadsTheClipsAndBuildsNothing) {
+    // The start-up work will build the index: a search asked before it begins must not build
+    // the whole index itself (on the thread that answers the command line, that held the
+    // first answer for the whole build).
+    for (int i = 0; i < 300; ++i) add(QStringLiteral("Eintrag %1").arg(i), i);
+    store.togglePin(add(QStringLiteral("Eintrag angeheftet"), 1));
+    int builds = 0;
+    store.setIndexBuildHookForTesting([&] { ++builds; });
+
+    store.expectSearchIndexBuild();
+    EXPECT_EQ(texts(store.searchClips(QStringLiteral("eintrag 29"), 3)),
+              (QStringList{"Eintrag 299", "Eintrag 298", "Eintrag 297"}));
+    EXPECT_EQ(texts(store.searchClips(QStringLiteral("angeheftet"), 3)),
+              QStringList{"Eintrag angeheftet"});
+    EXPECT_TRUE(store.searchClips(QStringLiteral("nirgends"), 3).isEmpty());
+    EXPECT_EQ(builds, 0);
+    EXPECT_FALSE(store.searchIndexSizeForTesting().has_value());
+
+    // The expected build takes over; a later drop of the index is built again by a search.
+    store.ensureSearchIndex();
+    EXPECT_EQ(builds, 1);
+    store.setTitle(-1, std::nullopt);  // no such row: only drops the index
+    EXPECT_EQ(texts(store.searchClips(QStringLiteral("eintrag 299"), 3)),
+              QStringList{"Eintrag 299"});
+    EXPECT_EQ(builds, 2);
+}
+
 TEST_F(ClipStoreSearchTest, ManyMatchesPastTheHostParameterLimit) {
     constexpr int kCount = 40000;  // more than SQLite's 32,766 host parameters
     database.dbQueue().write([&](DatabaseConnection& db) {
