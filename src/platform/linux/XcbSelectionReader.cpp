@@ -81,7 +81,12 @@ private:
     void run();
     Clipboard::Content readContent(const Clipboard::FormatLimits& limits);
     // The formats of the owner's copy; readContent() without the owner and the copy's number.
-    Clipboard::Content readFormats(const Clipboard::FormatLimits& limits);
+    // Stops before the next request once an owner other than the one read when
+    // `ownersSetAtStart` owners had been set took the selection.
+    Clipboard::Content readFormats(const Clipboard::FormatLimits& limits, quint64 ownersSetAtStart);
+    // Counts the owner changes the server has sent so far; says whether an owner was set since
+    // `ownersSetAtStart`. Other events are stale between transfers.
+    bool newOwnerSince(quint64 ownersSetAtStart);
     // Counts `event` when it is the server's notice of a change of the selection's owner (a
     // new owner, or the owner leaving); says whether it was such a notice.
     bool countOwnerChange(const xcb_generic_event_t& event);
@@ -268,7 +273,7 @@ Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::Form
         }
         Clipboard::Content content;
         if (owner && owner->owner != XCB_WINDOW_NONE) {
-            content = readFormats(limits);
+            content = readFormats(limits, ownersSetBefore);
         }
         if (stopping()) {
             return content;
@@ -291,8 +296,23 @@ Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::Form
     }
 }
 
-Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::FormatLimits& limits) {
+bool XcbSelectionReader::Worker::newOwnerSince(quint64 ownersSetAtStart) {
+    while (XcbEvent event{xcb_poll_for_event(m_connection)}) {
+        countOwnerChange(*event);
+    }
+    return m_ownersSet != ownersSetAtStart;
+}
+
+Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::FormatLimits& limits,
+                                                           quint64 ownersSetAtStart) {
     Clipboard::Content content;
+    // A request reaches whoever owns the selection when the server gets to it. Once another
+    // owner has taken it, the formats the first one offered are asked for no more: a program
+    // that serves its copy once (and leaves) would spend it on a request the read throws away
+    // when it starts again on the new copy.
+    if (newOwnerSince(ownersSetAtStart)) {
+        return content;
+    }
     const Transfer targets = convert(m_targetsAtom, kMaxTargetsBytes);
     if (targets.outcome == Outcome::timedOut) {
         diagnose((m_selectionLabel + QStringLiteral(": keine Formatliste innerhalb von %1 ms"))
@@ -327,6 +347,9 @@ Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::Form
         const std::optional<qint64> limit = Clipboard::limitFor(limits, format);
         if (!limit) {
             continue;
+        }
+        if (newOwnerSince(ownersSetAtStart)) {
+            return content;
         }
         const xcb_atom_t target = sources.value(format);
         const Transfer transfer = convert(target, *limit);

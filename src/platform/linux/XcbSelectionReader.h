@@ -33,7 +33,9 @@
 // XFixes notices of owner changes, which the reader counts from its start: reads that find the
 // same owner with no change between them have the same number. An owner that leaves once it
 // has answered keeps its copy's number. A read during which a new owner took the selection
-// starts again on the new copy, a few times at most; without XFixes, and when new owners keep
+// asks the owner no more once it has heard of the new one (its requests would reach the new
+// owner, which may serve its copy only once) and starts again on the new copy, a few times at
+// most; without XFixes, and when new owners keep
 // coming, the content is unnumbered. A numbered content also names its ownership (the owner's
 // window and the server time it took the selection at), unless its owner took the selection
 // before the reader started.
