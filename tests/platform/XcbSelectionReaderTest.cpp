@@ -143,6 +143,8 @@ public:
     }
     // Transfers sent to their end (the closing empty chunk).
     int completedTransfers() const { return m_completed; }
+    // Requests received, answered or not.
+    int requests() const { return m_requests; }
 
     // Owns the clipboard once this returns; says whether it does. Any thread (xcb is
     // thread-safe).
@@ -193,6 +195,7 @@ private:
             }
             const int type = event->response_type & 0x7f;
             if (type == XCB_SELECTION_REQUEST) {
+                ++m_requests;
                 const auto& request =
                     *reinterpret_cast<const xcb_selection_request_event_t*>(event.get());
                 {
@@ -267,6 +270,7 @@ private:
     Script m_script;  // guarded by m_mutex
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_completed{0};
+    std::atomic<int> m_requests{0};
     std::thread m_thread;
 };
 
@@ -555,6 +559,47 @@ TEST_F(XcbSelectionReaderTest, OwnerThatStopsAnsweringCostsOnlyTheTimeLimit) {
         const std::optional<Clipboard::Content> next = readWithin(reader, {{kUtf8, kMiB}});
         ASSERT_TRUE(next);
         EXPECT_TRUE(next->dataFor(kUtf8) == pattern(0, 5000));
+    }
+}
+
+// An owner that has served its copy and is on its way out (xclip after its one answer) may
+// still get the next request, which it never answers: once it is gone the read ends, however
+// far its time limit is.
+TEST_F(XcbSelectionReaderTest, OwnerThatLeavesUnansweredCostsNoTimeLimit) {
+    const struct {
+        const char* name;
+        ScriptedIncrOwner::Script script;
+        int asked;  // the requests it gets before it leaves
+        QStringList types;
+    } cases[] = {
+        {"the list of targets", {.size = 1000, .answers = false}, 1, {}},
+        {"a transfer",
+         {.size = 1000 * 1000, .chunk = 1000, .stallsAfterFirstChunk = true},
+         2,
+         {kUtf8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owner = std::make_unique<ScriptedIncrOwner>(c.script);
+        ASSERT_TRUE(owner->isReady());
+        XcbSelectionReader reader({}, 60s);
+        ASSERT_TRUE(reader.isConnected());
+
+        auto answer = std::make_shared<std::promise<Clipboard::Content>>();
+        std::future<Clipboard::Content> read = answer->get_future();
+        reader.read({{kUtf8, kMiB}},
+                    [answer](Clipboard::Content content) { answer->set_value(std::move(content)); });
+        QElapsedTimer asking;
+        asking.start();
+        while (owner->requests() < c.asked && asking.elapsed() < 10000) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(owner->requests(), c.asked);
+        owner.reset();  // its connection closes
+        ASSERT_EQ(read.wait_for(20s), std::future_status::ready) << "waited for an owner gone";
+        const Clipboard::Content content = read.get();
+        EXPECT_EQ(content.types, c.types);
+        EXPECT_TRUE(content.data.isEmpty());
     }
 }
 

@@ -20,7 +20,8 @@
 // transfer is still drained (each chunk deleted unread), because some owners (xclip) serve nobody
 // else until their transfer ends. Each answer of the owner (the list of targets, a format's first
 // answer, every chunk, draining included) has a time limit (5 s unless given): an owner silent
-// for longer is given up on. An owner that keeps answering is read to the end, however long a big
+// for longer is given up on, and one that leaves the selection while it is asked (it exits, or
+// leaves it without a new owner) at once, without a diagnostic. An owner that keeps answering is read to the end, however long a big
 // copy takes on a busy desktop, up to kMostTransferTime per format in all. A format given up on
 // counts as unreadable (or as over its limit, when it was known to be).
 //
