@@ -134,8 +134,10 @@ int runCommand(int argc, char** argv, const CommandLineClient::Command& command)
 }
 
 // Runs the tray program (or, with `statusOnly`, the status) on `app` until it is quit; gives the
-// exit status. `successor`: started by the restart of a program that is still ending.
-int runProgram(QCoreApplication& app, bool statusOnly, bool successor) {
+// exit status. `predecessor`: the program whose restart started this one, which may still be
+// ending.
+int runProgram(QCoreApplication& app, bool statusOnly,
+               const std::optional<SingleInstance::Predecessor>& predecessor) {
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
 
     std::optional<AppPaths> paths;
@@ -159,10 +161,8 @@ int runProgram(QCoreApplication& app, bool statusOnly, bool successor) {
         } catch (const TavrinError& error) {
             return stopWith(QStringLiteral("Tavrin: ") + error.description());
         }
-        using namespace std::chrono_literals;
         SingleInstance::Claim claim = SingleInstance::claim(
-            lockPath, [] { return InstanceChannel::socketPath(); },
-            successor ? SingleInstance::kSuccessorWait : 0ms);
+            lockPath, [] { return InstanceChannel::socketPath(); }, predecessor);
         for (const QString& warning : std::as_const(claim.warnings)) {
             printLine(stderr, QStringLiteral("Tavrin: ") + warning);
         }
@@ -326,13 +326,13 @@ int runProgram(QCoreApplication& app, bool statusOnly, bool successor) {
         DataErasureService(database, *paths, *settingsBackend, secrets).eraseAll();
     };
     parts.startNewInstance = [] {
-        // The successor waits for this process to let go of the instance lock.
+        // The successor waits for this process to end.
         QProcess successor;
         successor.setProgram(QCoreApplication::applicationFilePath());
         successor.setArguments(QCoreApplication::arguments().mid(1));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(SingleInstance::kRestartVariable),
-                           QStringLiteral("1"));
+                           QString::number(QCoreApplication::applicationPid()));
         successor.setProcessEnvironment(environment);
         successor.startDetached();
     };
@@ -460,7 +460,10 @@ int main(int argc, char** argv) {
     if (CommandLineClient::talksToProgram(command)) return runCommand(argc, argv, command);
     const bool statusOnly = command.kind == Kind::status;
     // Set for this process by the restart of its predecessor; not passed on to later ones.
-    const bool successor = qEnvironmentVariableIsSet(SingleInstance::kRestartVariable);
+    std::optional<SingleInstance::Predecessor> predecessor;
+    if (qEnvironmentVariableIsSet(SingleInstance::kRestartVariable)) {
+        predecessor = SingleInstance::predecessorFrom(qgetenv(SingleInstance::kRestartVariable));
+    }
     qunsetenv(SingleInstance::kRestartVariable);
 
     // The clipboard needs a GUI application; the status needs no display at all.
@@ -483,7 +486,7 @@ int main(int argc, char** argv) {
         // Closing the setup or settings window leaves the tray application running.
         QApplication::setQuitOnLastWindowClosed(false);
     }
-    const int status = runProgram(*app, statusOnly, successor);
+    const int status = runProgram(*app, statusOnly, predecessor);
     if (statusOnly || QtClipboard::handOverDueAtExit()) return status;
     // Everything that stores, closes or joins has gone with runProgram's objects: the
     // environment with the clips still waiting, the task runners, the database, the lock. What

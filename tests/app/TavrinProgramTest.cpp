@@ -31,10 +31,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <sys/types.h>
+#include <thread>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* os) { *os << text.toStdString(); }
@@ -607,6 +609,9 @@ TEST_F(TavrinProgramTest, MapsNoMicrophoneOrPhoneNumberLibraryBeforeTheirFirstUs
     key(QStringLiteral("Escape"));
 }
 
+// How long the restart's first program is held stopped while it ends.
+constexpr std::chrono::seconds kSlowEnding{8};
+
 TEST_F(TavrinProgramTest, RestartEndsWithExactlyOneRunningProgram) {
     // The successor inherits the output channels; they must outlive the first program.
     m_program.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -630,14 +635,24 @@ TEST_F(TavrinProgramTest, RestartEndsWithExactlyOneRunningProgram) {
     QGuiApplication::primaryScreen()->grabWindow(0).save(shotPath);
     std::printf("artifact: %s\n", shotPath.toUtf8().constData());
     key(QStringLiteral("space"));
-    const auto pressed = std::chrono::steady_clock::now();
+
+    // The first program starts its successor, then ends. Held stopped for seconds once the
+    // successor runs, it stands for an ending that a busy machine makes slow: the successor
+    // waits for it, however long, instead of giving up and leaving no program running.
+    QList<pid_t> programs;
+    ASSERT_TRUE(waitFor([&] {
+        programs = runningPrograms(runtimeDirectory());
+        return std::any_of(programs.cbegin(), programs.cend(),
+                           [first](pid_t pid) { return pid != first; });
+    })) << "no successor started";
+    ::kill(first, SIGSTOP);
+    std::this_thread::sleep_for(kSlowEnding);
+    ::kill(first, SIGCONT);
 
     EXPECT_TRUE(m_program.waitForFinished(5000)) << "the first program did not end";
     EXPECT_EQ(m_program.exitCode(), 0);
-    QList<pid_t> programs;
+    const auto ended = std::chrono::steady_clock::now();
     Finished latest;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        pressed + 5s - std::chrono::steady_clock::now());
     EXPECT_TRUE(waitFor(
         [&] {
             programs = runningPrograms(runtimeDirectory());
@@ -647,12 +662,12 @@ TEST_F(TavrinProgramTest, RestartEndsWithExactlyOneRunningProgram) {
             latest = tavrin({QStringLiteral("latest")}, 2s);
             return latest.exitCode == 0 && latest.out == text + '\n';
         },
-        left))
+        5s))
         << "programs: " << programs.size() << ", last answer: " << latest.exitCode << " "
         << latest.err.toStdString();
-    std::printf("the restarted program answered after %lld ms\n",
+    std::printf("the restarted program answered %lld ms after the first one ended\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now() - pressed)
+                                           std::chrono::steady_clock::now() - ended)
                                            .count()));
     QThread::msleep(1000);
     const QList<pid_t> later = runningPrograms(runtimeDirectory());

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -97,8 +98,13 @@ public:
         std::chrono::milliseconds chunkDelay{0};  // a busy owner: the wait before each chunk
         qint64 patternOffset = 0;             // where in the pattern its text starts
         bool leavesAfterAnswering = false;    // gives the selection up with its last chunk
-        // Takes the selection when the text is asked for, before this owner answers.
-        ScriptedIncrOwner* overtakenBy = nullptr;
+        // Offers RTF as well, after the text, and refuses it when asked.
+        bool offersRtf = false;
+        // Sends the text for whatever is asked for but the list of targets, as xclip does.
+        bool answersAnyTarget = false;
+        // Runs when the text is asked for, before this owner answers: another owner takes the
+        // selection.
+        std::function<void()> overtake = nullptr;
     };
 
     explicit ScriptedIncrOwner(Script script) : m_script(script) {
@@ -111,6 +117,7 @@ public:
         m_targets = intern("TARGETS");
         m_incr = intern("INCR");
         m_utf8 = intern("UTF8_STRING");
+        m_rtf = intern("text/rtf");
         m_window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1,
                           1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -136,6 +143,8 @@ public:
     }
     // Transfers sent to their end (the closing empty chunk).
     int completedTransfers() const { return m_completed; }
+    // Requests received, answered or not.
+    int requests() const { return m_requests; }
 
     // Owns the clipboard once this returns; says whether it does. Any thread (xcb is
     // thread-safe).
@@ -186,6 +195,7 @@ private:
             }
             const int type = event->response_type & 0x7f;
             if (type == XCB_SELECTION_REQUEST) {
+                ++m_requests;
                 const auto& request =
                     *reinterpret_cast<const xcb_selection_request_event_t*>(event.get());
                 {
@@ -196,13 +206,14 @@ private:
                     continue;
                 }
                 if (request.target == m_targets) {
-                    const xcb_atom_t offered[] = {m_targets, m_utf8};
+                    const xcb_atom_t offered[] = {m_targets, m_utf8, m_rtf};
                     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor,
-                                        request.property, XCB_ATOM_ATOM, 32, 2, offered);
+                                        request.property, XCB_ATOM_ATOM, 32,
+                                        script.offersRtf ? 3 : 2, offered);
                     notify(request, request.property);
-                } else if (request.target == m_utf8) {
-                    if (script.overtakenBy != nullptr) {
-                        script.overtakenBy->takeSelection();
+                } else if (request.target == m_utf8 || script.answersAnyTarget) {
+                    if (script.overtake) {
+                        script.overtake();
                     }
                     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
                     xcb_change_window_attributes(m_connection, request.requestor,
@@ -253,11 +264,13 @@ private:
     xcb_atom_t m_targets = XCB_ATOM_NONE;
     xcb_atom_t m_incr = XCB_ATOM_NONE;
     xcb_atom_t m_utf8 = XCB_ATOM_NONE;
+    xcb_atom_t m_rtf = XCB_ATOM_NONE;
     bool m_ready = false;
     std::mutex m_mutex;
     Script m_script;  // guarded by m_mutex
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_completed{0};
+    std::atomic<int> m_requests{0};
     std::thread m_thread;
 };
 
@@ -308,7 +321,8 @@ TEST_F(XcbSelectionReaderTest, TargetsMapToTheProgramsFormatNames) {
 }
 
 // The number tells two reads of one copy from reads of two copies; an owner that leaves once
-// it has answered leaves its copy, and a copy made while the reader reads another is read whole.
+// it has answered leaves its copy, and a copy made while the reader reads another is read whole,
+// also one its owner serves only once.
 TEST_F(XcbSelectionReaderTest, EachReadIsNumberedWithTheCopyItRead) {
     const Clipboard::FormatLimits limits{{kUtf8, kMiB}};
     const QByteArray firstText = pattern(0, 3000);
@@ -348,7 +362,7 @@ TEST_F(XcbSelectionReaderTest, EachReadIsNumberedWithTheCopyItRead) {
     {
         SCOPED_TRACE("a copy made while the text is asked for");
         ScriptedIncrOwner next({.size = 3000, .patternOffset = 7});
-        ScriptedIncrOwner first({.size = 3000, .overtakenBy = &next});
+        ScriptedIncrOwner first({.size = 3000, .overtake = [&next] { next.takeSelection(); }});
         ASSERT_TRUE(first.isReady());
         const std::optional<Clipboard::Content> overtaken = readWithin(reader, limits);
         const std::optional<Clipboard::Content> again = readWithin(reader, limits);
@@ -356,6 +370,23 @@ TEST_F(XcbSelectionReaderTest, EachReadIsNumberedWithTheCopyItRead) {
         EXPECT_TRUE(overtaken->dataFor(kUtf8) == nextText);
         EXPECT_TRUE(overtaken->copyNumber);
         EXPECT_EQ(again->copyNumber, overtaken->copyNumber);
+    }
+    {
+        SCOPED_TRACE("a copy served only once, made while another is read");
+        // As "xclip -l 1" serves: the first request for anything but the list of targets gets
+        // the text, then it leaves. The first owner's next format would reach it.
+        ScriptedIncrOwner once({.size = 3000,
+                                .patternOffset = 7,
+                                .leavesAfterAnswering = true,
+                                .answersAnyTarget = true});
+        ScriptedIncrOwner first(
+            {.size = 3000, .offersRtf = true, .overtake = [&once] { once.takeSelection(); }});
+        ASSERT_TRUE(first.isReady());
+        const std::optional<Clipboard::Content> read =
+            readWithin(reader, {{kUtf8, kMiB}, {QString::fromLatin1(Clipboard::kRtfType), kMiB}});
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->dataFor(kUtf8) == nextText) << "the copy served once was spent";
+        EXPECT_TRUE(read->copyNumber);
     }
 }
 
@@ -528,6 +559,47 @@ TEST_F(XcbSelectionReaderTest, OwnerThatStopsAnsweringCostsOnlyTheTimeLimit) {
         const std::optional<Clipboard::Content> next = readWithin(reader, {{kUtf8, kMiB}});
         ASSERT_TRUE(next);
         EXPECT_TRUE(next->dataFor(kUtf8) == pattern(0, 5000));
+    }
+}
+
+// An owner that has served its copy and is on its way out (xclip after its one answer) may
+// still get the next request, which it never answers: once it is gone the read ends, however
+// far its time limit is.
+TEST_F(XcbSelectionReaderTest, OwnerThatLeavesUnansweredCostsNoTimeLimit) {
+    const struct {
+        const char* name;
+        ScriptedIncrOwner::Script script;
+        int asked;  // the requests it gets before it leaves
+        QStringList types;
+    } cases[] = {
+        {"the list of targets", {.size = 1000, .answers = false}, 1, {}},
+        {"a transfer",
+         {.size = 1000 * 1000, .chunk = 1000, .stallsAfterFirstChunk = true},
+         2,
+         {kUtf8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owner = std::make_unique<ScriptedIncrOwner>(c.script);
+        ASSERT_TRUE(owner->isReady());
+        XcbSelectionReader reader({}, 60s);
+        ASSERT_TRUE(reader.isConnected());
+
+        auto answer = std::make_shared<std::promise<Clipboard::Content>>();
+        std::future<Clipboard::Content> read = answer->get_future();
+        reader.read({{kUtf8, kMiB}},
+                    [answer](Clipboard::Content content) { answer->set_value(std::move(content)); });
+        QElapsedTimer asking;
+        asking.start();
+        while (owner->requests() < c.asked && asking.elapsed() < 10000) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_EQ(owner->requests(), c.asked);
+        owner.reset();  // its connection closes
+        ASSERT_EQ(read.wait_for(20s), std::future_status::ready) << "waited for an owner gone";
+        const Clipboard::Content content = read.get();
+        EXPECT_EQ(content.types, c.types);
+        EXPECT_TRUE(content.data.isEmpty());
     }
 }
 

@@ -81,15 +81,25 @@ private:
     void run();
     Clipboard::Content readContent(const Clipboard::FormatLimits& limits);
     // The formats of the owner's copy; readContent() without the owner and the copy's number.
-    Clipboard::Content readFormats(const Clipboard::FormatLimits& limits);
+    // Stops before the next request once an owner other than the one read when
+    // `ownersSetAtStart` owners had been set took the selection.
+    Clipboard::Content readFormats(const Clipboard::FormatLimits& limits, quint64 ownersSetAtStart);
+    // Counts the owner changes the server has sent so far; says whether an owner was set since
+    // `ownersSetAtStart`. Other events are stale between transfers.
+    bool newOwnerSince(quint64 ownersSetAtStart);
+    // Whether the owner this read asks left the selection (its window or its connection went,
+    // or it gave the selection up) with no other owner between: its answers will not come.
+    bool askedOwnerLeft() const {
+        return m_ownersSet == m_askedOwnersSet && m_ownersLeft != m_askedOwnersLeft;
+    }
     // Counts `event` when it is the server's notice of a change of the selection's owner (a
     // new owner, or the owner leaving); says whether it was such a notice.
     bool countOwnerChange(const xcb_generic_event_t& event);
     Transfer convert(xcb_atom_t target, qint64 limit);
     // The chunks of an INCR transfer, each within the answer time limit, all before `end`.
     Transfer receiveIncremental(qint64 announced, qint64 limit, Clock::time_point end);
-    // The next event for this connection; none when `deadline` passed, the reader is stopping
-    // or the connection broke.
+    // The next event for this connection; none when `deadline` passed, the owner asked left,
+    // the reader is stopping or the connection broke.
     XcbEvent nextEvent(Clock::time_point deadline);
     std::optional<PropertyInfo> propertyInfo();
     // Appends the first `size` bytes of the property to `into` and deletes the property.
@@ -123,6 +133,10 @@ private:
     // owner. Reader's thread only, once it runs.
     quint64 m_ownerChanges = 0;
     quint64 m_ownersSet = 0;
+    quint64 m_ownersLeft = 0;  // of the changes, those that left the selection without an owner
+    // The counts when the owner a read asks was found.
+    quint64 m_askedOwnersSet = 0;
+    quint64 m_askedOwnersLeft = 0;
     // The ownership the latest counted event began; none after one that left no owner.
     std::optional<Clipboard::Ownership> m_ownership;
     int m_wakeFd = -1;
@@ -246,6 +260,8 @@ bool XcbSelectionReader::Worker::countOwnerChange(const xcb_generic_event_t& eve
             notice.owner != XCB_WINDOW_NONE) {
             ++m_ownersSet;
             m_ownership = Clipboard::Ownership{notice.owner, notice.selection_timestamp};
+        } else {
+            ++m_ownersLeft;
         }
     }
     return true;
@@ -262,13 +278,15 @@ Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::Form
         }
         const quint64 copyNumber = m_ownerChanges;
         const quint64 ownersSetBefore = m_ownersSet;
+        m_askedOwnersSet = m_ownersSet;
+        m_askedOwnersLeft = m_ownersLeft;
         std::optional<Clipboard::Ownership> ownership;
         if (owner && m_ownership && m_ownership->owner == owner->owner) {
             ownership = m_ownership;
         }
         Clipboard::Content content;
         if (owner && owner->owner != XCB_WINDOW_NONE) {
-            content = readFormats(limits);
+            content = readFormats(limits, ownersSetBefore);
         }
         if (stopping()) {
             return content;
@@ -291,8 +309,23 @@ Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::Form
     }
 }
 
-Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::FormatLimits& limits) {
+bool XcbSelectionReader::Worker::newOwnerSince(quint64 ownersSetAtStart) {
+    while (XcbEvent event{xcb_poll_for_event(m_connection)}) {
+        countOwnerChange(*event);
+    }
+    return m_ownersSet != ownersSetAtStart;
+}
+
+Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::FormatLimits& limits,
+                                                           quint64 ownersSetAtStart) {
     Clipboard::Content content;
+    // A request reaches whoever owns the selection when the server gets to it. Once another
+    // owner has taken it, the formats the first one offered are asked for no more: a program
+    // that serves its copy once (and leaves) would spend it on a request the read throws away
+    // when it starts again on the new copy.
+    if (newOwnerSince(ownersSetAtStart)) {
+        return content;
+    }
     const Transfer targets = convert(m_targetsAtom, kMaxTargetsBytes);
     if (targets.outcome == Outcome::timedOut) {
         diagnose((m_selectionLabel + QStringLiteral(": keine Formatliste innerhalb von %1 ms"))
@@ -327,6 +360,9 @@ Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::Form
         const std::optional<qint64> limit = Clipboard::limitFor(limits, format);
         if (!limit) {
             continue;
+        }
+        if (newOwnerSince(ownersSetAtStart) || askedOwnerLeft()) {
+            return content;
         }
         const xcb_atom_t target = sources.value(format);
         const Transfer transfer = convert(target, *limit);
@@ -380,7 +416,7 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::convert(xcb_ato
                 return {Outcome::stopped, {}};
             }
             replaceWindow();
-            return {Outcome::timedOut, {}};
+            return {askedOwnerLeft() ? Outcome::unreadable : Outcome::timedOut, {}};
         }
         if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
             continue;
@@ -436,7 +472,10 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::receiveIncremen
                 return {Outcome::stopped, {}};
             }
             replaceWindow();
-            return {overLimit ? Outcome::overLimit : Outcome::timedOut, {}};
+            if (overLimit) {
+                return {Outcome::overLimit, {}};
+            }
+            return {askedOwnerLeft() ? Outcome::unreadable : Outcome::timedOut, {}};
         }
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
             continue;
@@ -480,10 +519,14 @@ XcbEvent XcbSelectionReader::Worker::nextEvent(Clock::time_point deadline) {
             return {};
         }
         if (XcbEvent event{xcb_poll_for_event(m_connection)}) {
-            if (countOwnerChange(*event)) {
-                continue;
+            if (!countOwnerChange(*event)) {
+                return event;
             }
-            return event;
+            // An owner that left answers no more; the wait for it ends here, not at its limit.
+            if (askedOwnerLeft()) {
+                return {};
+            }
+            continue;
         }
         if (xcb_connection_has_error(m_connection) != 0) {
             return {};

@@ -20,7 +20,8 @@
 // transfer is still drained (each chunk deleted unread), because some owners (xclip) serve nobody
 // else until their transfer ends. Each answer of the owner (the list of targets, a format's first
 // answer, every chunk, draining included) has a time limit (5 s unless given): an owner silent
-// for longer is given up on. An owner that keeps answering is read to the end, however long a big
+// for longer is given up on, and one that leaves the selection while it is asked (it exits, or
+// leaves it without a new owner) at once, without a diagnostic. An owner that keeps answering is read to the end, however long a big
 // copy takes on a busy desktop, up to kMostTransferTime per format in all. A format given up on
 // counts as unreadable (or as over its limit, when it was known to be).
 //
@@ -33,7 +34,9 @@
 // XFixes notices of owner changes, which the reader counts from its start: reads that find the
 // same owner with no change between them have the same number. An owner that leaves once it
 // has answered keeps its copy's number. A read during which a new owner took the selection
-// starts again on the new copy, a few times at most; without XFixes, and when new owners keep
+// asks the owner no more once it has heard of the new one (its requests would reach the new
+// owner, which may serve its copy only once) and starts again on the new copy, a few times at
+// most; without XFixes, and when new owners keep
 // coming, the content is unnumbered. A numbered content also names its ownership (the owner's
 // window and the server time it took the selection at), unless its owner took the selection
 // before the reader started.
