@@ -30,11 +30,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 #include <thread>
 
@@ -125,6 +128,44 @@ QRect windowGeometry(const QString& id) {
         if (line.startsWith(QLatin1String("HEIGHT="))) area.setHeight(value);
     }
     return area;
+}
+
+// What the screen shows of window `id` now, when it is mapped and lies wholly on the screen;
+// a null image otherwise. The server is held while the window is looked at and the screen
+// read, so that what is read is the window at the place that was found: asked one after
+// another, a window shown a moment earlier where nobody sees it could count as mapped, and
+// its place be the one it is about to be mapped at.
+QImage windowOnScreen(const QString& id) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const auto window = static_cast<xcb_window_t>(id.toUInt());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    xcb_grab_server(connection);
+    QImage shown;
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection,
+                                        xcb_get_window_attributes(connection, window), nullptr),
+        &std::free);
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
+        &std::free);
+    if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+        const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+            xcb_translate_coordinates_reply(
+                connection,
+                xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr),
+            &std::free);
+        const QRect area = origin ? QRect(origin->dst_x, origin->dst_y, geometry->width,
+                                          geometry->height)
+                                  : QRect();
+        if (area.isValid() && screen->geometry().contains(area)) {
+            shown = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                        .toImage();
+        }
+    }
+    xcb_ungrab_server(connection);
+    xcb_flush(connection);
+    return shown;
 }
 
 // What the screen shows in `area` now.
@@ -356,19 +397,16 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
         {QStringLiteral("-tree"), QStringLiteral("-id"), trayPanel}, kProgramClass);
     {
         SCOPED_TRACE("a first launch opens the setup window, drawn from its first sight on");
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QRect setupArea;
+        QImage firstSight;
         ASSERT_TRUE(waitFor([&] {
             for (const QString& id : visibleWindowsNamed(QStringLiteral("Tavrin einrichten"))) {
-                const QRect area = windowGeometry(id);
-                if (area.isValid() && screen->geometry().contains(area)) {
-                    setupArea = area;
+                firstSight = windowOnScreen(id);
+                if (!firstSight.isNull()) {
                     return true;
                 }
             }
             return false;
         })) << "the setup window did not come on screen";
-        const QImage firstSight = screenshot(setupArea);
         keepArtifact(firstSight, QStringLiteral("program-setup-first-sight.png"));
         EXPECT_LT(blackShare(firstSight), 0.2) << "its content area is still black";
     }
