@@ -168,6 +168,18 @@ QImage windowOnScreen(const QString& id) {
     return shown;
 }
 
+// The ids of the windows titled `title` that are mapped and wholly on the screen, which leaves
+// out a window drawn unseen at a corner by its warm-up.
+QStringList windowsOnScreenNamed(const QString& title) {
+    QStringList shown;
+    for (const QString& id : visibleWindowsNamed(title)) {
+        if (!windowOnScreen(id).isNull()) {
+            shown << id;
+        }
+    }
+    return shown;
+}
+
 // What the screen shows in `area` now.
 QImage screenshot(const QRect& area) {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -371,6 +383,24 @@ protected:
         EXPECT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}).exitCode, 0);
     }
 
+    // Presses the hot key and gives the id of the panel that came on screen; empty when none
+    // came. Windows of the program that were on screen before do not count, nor does the
+    // panel's warm-up, which maps it for a moment where nobody sees it.
+    QString openPanelWithHotKey() {
+        const QStringList before = windowsOnScreenNamed(QStringLiteral("Tavrin"));
+        key(QStringLiteral("ctrl+alt+v"));
+        QString panel;
+        waitFor([&] {
+            for (const QString& id : windowsOnScreenNamed(QStringLiteral("Tavrin"))) {
+                if (!before.contains(id)) {
+                    panel = id;
+                }
+            }
+            return !panel.isEmpty();
+        });
+        return panel;
+    }
+
     QTemporaryDir m_folders;
     QProcessEnvironment m_environment;
     QProcess m_program;
@@ -424,19 +454,11 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
         EXPECT_EQ(latest.exitCode, 0);
     }
 
-    const QStringList before = visibleWindowsNamed(QStringLiteral("Tavrin"));
     QString panel;
     {
         SCOPED_TRACE("Ctrl+Alt+V toggles the panel");
-        key(QStringLiteral("ctrl+alt+v"));
-        ASSERT_TRUE(waitFor([&] {
-            for (const QString& id : visibleWindowsNamed(QStringLiteral("Tavrin"))) {
-                if (!before.contains(id)) {
-                    panel = id;
-                }
-            }
-            return !panel.isEmpty();
-        })) << "the panel did not open";
+        panel = openPanelWithHotKey();
+        ASSERT_FALSE(panel.isEmpty()) << "the panel did not open";
         key(QStringLiteral("ctrl+alt+v"));
         EXPECT_TRUE(waitFor(
             [&] { return !visibleWindowsNamed(QStringLiteral("Tavrin")).contains(panel); }))
@@ -523,15 +545,8 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
         Backdrop backdrop(blue);
         backdrop.show();
         ASSERT_TRUE(waitFor([&] { return backdrop.isExposed(); }));
-        const QStringList others = visibleWindowsNamed(QStringLiteral("Tavrin"));
-        key(QStringLiteral("ctrl+alt+v"));
-        QString panelId;
-        ASSERT_TRUE(waitFor([&] {
-            for (const QString& id : visibleWindowsNamed(QStringLiteral("Tavrin"))) {
-                if (!others.contains(id)) panelId = id;
-            }
-            return !panelId.isEmpty();
-        })) << "the panel did not open";
+        const QString panelId = openPanelWithHotKey();
+        ASSERT_FALSE(panelId.isEmpty()) << "the panel did not open";
         const QRect panelArea = windowGeometry(panelId);
         ASSERT_TRUE(panelArea.isValid());
         const QPoint corner = panelArea.topLeft() + QPoint(1, 1);
@@ -631,11 +646,7 @@ TEST_F(TavrinProgramTest, MapsNoMicrophoneOrPhoneNumberLibraryBeforeTheirFirstUs
     const QString text = QStringLiteral("Ruf mich an: 044 668 18 00");
     copy(text);
     ASSERT_TRUE(waitFor([&] { return tavrin({QStringLiteral("latest")}).out == text + '\n'; }));
-    const QStringList before = visibleWindowsNamed(QStringLiteral("Tavrin"));
-    key(QStringLiteral("ctrl+alt+v"));
-    ASSERT_TRUE(waitFor([&] {
-        return visibleWindowsNamed(QStringLiteral("Tavrin")).size() > before.size();
-    })) << "the panel did not open";
+    ASSERT_FALSE(openPanelWithHotKey().isEmpty()) << "the panel did not open";
 
     QFile maps(QStringLiteral("/proc/%1/maps").arg(m_program.processId()));
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
