@@ -454,11 +454,19 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
         EXPECT_EQ(latest.exitCode, 0);
     }
 
+    const QStringList before = visibleWindowsNamed(QStringLiteral("Tavrin"));
     QString panel;
     {
         SCOPED_TRACE("Ctrl+Alt+V toggles the panel");
-        panel = openPanelWithHotKey();
-        ASSERT_FALSE(panel.isEmpty()) << "the panel did not open";
+        key(QStringLiteral("ctrl+alt+v"));
+        ASSERT_TRUE(waitFor([&] {
+            for (const QString& id : visibleWindowsNamed(QStringLiteral("Tavrin"))) {
+                if (!before.contains(id)) {
+                    panel = id;
+                }
+            }
+            return !panel.isEmpty();
+        })) << "the panel did not open";
         key(QStringLiteral("ctrl+alt+v"));
         EXPECT_TRUE(waitFor(
             [&] { return !visibleWindowsNamed(QStringLiteral("Tavrin")).contains(panel); }))
@@ -545,8 +553,15 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
         Backdrop backdrop(blue);
         backdrop.show();
         ASSERT_TRUE(waitFor([&] { return backdrop.isExposed(); }));
-        const QString panelId = openPanelWithHotKey();
-        ASSERT_FALSE(panelId.isEmpty()) << "the panel did not open";
+        const QStringList others = visibleWindowsNamed(QStringLiteral("Tavrin"));
+        key(QStringLiteral("ctrl+alt+v"));
+        QString panelId;
+        ASSERT_TRUE(waitFor([&] {
+            for (const QString& id : visibleWindowsNamed(QStringLiteral("Tavrin"))) {
+                if (!others.contains(id)) panelId = id;
+            }
+            return !panelId.isEmpty();
+        })) << "the panel did not open";
         const QRect panelArea = windowGeometry(panelId);
         ASSERT_TRUE(panelArea.isValid());
         const QPoint corner = panelArea.topLeft() + QPoint(1, 1);
