@@ -69,6 +69,9 @@ HotKeyRouter::~HotKeyRouter() {
 }
 
 void HotKeyRouter::registerHotKeys() {
+    on(HotKeyNames::togglePanel, HotKeys::Event::keyDown, [this] {
+        m_togglePressFoundPanel = m_actions.isPanelVisible && m_actions.isPanelVisible();
+    });
     on(HotKeyNames::togglePanel, HotKeys::Event::keyUp, [this] { togglePanel(); });
     on(HotKeyNames::pastePlainLast, HotKeys::Event::keyUp, [this] {
         if (m_actions.pastePlainLast) {
@@ -166,11 +169,17 @@ void HotKeyRouter::reportProblem(const QString& name) {
 }
 
 void HotKeyRouter::togglePanel() {
-    if (m_actions.isPanelVisible && m_actions.isPanelVisible()) {
-        if (m_actions.hidePanel) {
+    const bool visible = m_actions.isPanelVisible && m_actions.isPanelVisible();
+    // What the press found decides: the key's grab takes the keyboard from the panel while the
+    // key is down, and a press held longer than the toolkit waits for the focus to return has
+    // already closed it through that loss. A release without a press seen acts on the present.
+    const bool hide = m_togglePressFoundPanel.value_or(visible);
+    m_togglePressFoundPanel.reset();
+    if (hide) {
+        if (visible && m_actions.hidePanel) {
             m_actions.hidePanel();
         }
-    } else if (m_actions.showPanel) {
+    } else if (!visible && m_actions.showPanel) {
         m_actions.showPanel();
     }
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppEnvironment;
 class HotKeys;
@@ -20,7 +21,8 @@ class TaskRunner;
 
 // Connects the global hot keys and the Super+Shift dictation gesture to what they do:
 //
-//   togglePanel     key-up: hide the floating panel when it is visible, else show it
+//   togglePanel     key-up: hide the floating panel when its key-down found it visible, else
+//                   show it; what the panel did while the key was held is not undone
 //   pastePlainLast  key-up: paste the newest text clip as plain text
 //   voicePaste      key-down: start a voice session in command mode; key-up: finish recording;
 //                   Escape while held: cancel the session (the key's grab keeps Escape from
@@ -72,8 +74,8 @@ public:
     HotKeyRouter(const HotKeyRouter&) = delete;
     HotKeyRouter& operator=(const HotKeyRouter&) = delete;
 
-    // The handlers of togglePanel, pastePlainLast, voicePaste (down, then up) and
-    // voiceDictation (down, then up), in this order. Once.
+    // The handlers of togglePanel (down, then up), pastePlainLast, voicePaste (down, then up)
+    // and voiceDictation (down, then up), in this order. Once.
     void registerHotKeys();
     // Starts watching the keys for the dictation gesture, its delays on `scheduler`. False when
     // the desktop offers no way to watch them (the gesture then never fires). Once; both must
@@ -98,6 +100,8 @@ private:
     TaskRunner& m_taskRunner;
     Actions m_actions;
     std::unique_ptr<DictationGesture> m_gesture;
+    // Whether the panel was visible when the toggle's key went down; none between presses.
+    std::optional<bool> m_togglePressFoundPanel;
     QStringList m_registeredNames;
     // Shared with queued bodies: false once the router is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

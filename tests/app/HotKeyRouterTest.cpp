@@ -128,6 +128,47 @@ TEST_F(HotKeyRouterTest, togglePanelAlternates) {
     EXPECT_EQ(log.calls, (QStringList{"showPanel", "hidePanel", "showPanel"}));
 }
 
+// The toggle follows what the press found. The key's grab takes the keyboard from the panel
+// while the key is down, and a press held longer than the toolkit waits for the focus to come
+// back closes the panel before the key is let go.
+TEST_F(HotKeyRouterTest, togglePanelDoesWhatItsPressFound) {
+    struct Case {
+        const char* name;
+        bool visibleAtPress;
+        bool visibleAtRelease;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"open panel, still open at the release", true, true, {"hidePanel"}},
+        {"open panel, gone before the release", true, false, {}},
+        {"hidden panel, still hidden at the release", false, false, {"showPanel"}},
+        {"hidden panel, shown before the release", false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.calls.clear();
+        log.panelVisible = c.visibleAtPress;
+        ASSERT_TRUE(hotKeys.press(HotKeyNames::togglePanel));
+        taskRunner.runMain();
+        log.panelVisible = c.visibleAtRelease;
+        ASSERT_TRUE(hotKeys.release(HotKeyNames::togglePanel));
+        taskRunner.runMain();
+        EXPECT_EQ(log.calls, c.calls);
+    }
+}
+
+// Two presses whose events arrive in one go: the second press finds the panel the first one
+// showed.
+TEST_F(HotKeyRouterTest, twoQuickPressesShowThePanelAndHideItAgain) {
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(hotKeys.press(HotKeyNames::togglePanel));
+        ASSERT_TRUE(hotKeys.release(HotKeyNames::togglePanel));
+    }
+    taskRunner.runMain();
+    EXPECT_EQ(log.calls, (QStringList{"showPanel", "hidePanel"}));
+    EXPECT_FALSE(log.panelVisible);
+}
+
 TEST_F(HotKeyRouterTest, openPaletteShowsThePanelWhenHiddenThenAsksOneTurnLater) {
     QObject::connect(router.get(), &HotKeyRouter::openPaletteRequested, [this] {
         log.calls << "openPaletteRequested";

@@ -454,23 +454,37 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
         EXPECT_EQ(latest.exitCode, 0);
     }
 
-    const QStringList before = visibleWindowsNamed(QStringLiteral("Tavrin"));
     QString panel;
     {
         SCOPED_TRACE("Ctrl+Alt+V toggles the panel");
-        key(QStringLiteral("ctrl+alt+v"));
-        ASSERT_TRUE(waitFor([&] {
-            for (const QString& id : visibleWindowsNamed(QStringLiteral("Tavrin"))) {
-                if (!before.contains(id)) {
-                    panel = id;
-                }
-            }
-            return !panel.isEmpty();
-        })) << "the panel did not open";
+        panel = openPanelWithHotKey();
+        ASSERT_FALSE(panel.isEmpty()) << "the panel did not open";
         key(QStringLiteral("ctrl+alt+v"));
         EXPECT_TRUE(waitFor(
             [&] { return !visibleWindowsNamed(QStringLiteral("Tavrin")).contains(panel); }))
             << "the second press did not close the panel";
+    }
+
+    {
+        SCOPED_TRACE("a press held as long as a person holds a key closes the panel too");
+        panel = openPanelWithHotKey();
+        ASSERT_FALSE(panel.isEmpty()) << "the panel did not open";
+        // xdotool waits the delay between the chord's key events, so V stays down longer than
+        // Qt waits for the keyboard focus to come back, which the key's grab took from the panel.
+        EXPECT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"),
+                                                  QStringLiteral("400"), QStringLiteral("ctrl+alt+v")})
+                      .exitCode,
+                  0);
+        // The next press shows what the held one left: it opens a closed panel and closes an
+        // open one.
+        key(QStringLiteral("ctrl+alt+v"));
+        EXPECT_TRUE(waitFor(
+            [&] { return windowsOnScreenNamed(QStringLiteral("Tavrin")).contains(panel); }))
+            << "the held press left the panel open, so the next press closed it";
+        key(QStringLiteral("ctrl+alt+v"));
+        EXPECT_TRUE(waitFor(
+            [&] { return !visibleWindowsNamed(QStringLiteral("Tavrin")).contains(panel); }))
+            << "the press after did not close the panel";
     }
 
     {
