@@ -379,8 +379,14 @@ protected:
         m_clipboardOwner.closeWriteChannel();
     }
 
-    void key(const QString& keys) {
-        EXPECT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}).exitCode, 0);
+    // Types `keys` with xdotool, which waits `delayMilliseconds` between the key events of a
+    // chord (12 ms is its own default), so the chord's last key stays down about that long.
+    void key(const QString& keys, int delayMilliseconds = 12) {
+        EXPECT_EQ(run(QStringLiteral("xdotool"),
+                      {QStringLiteral("key"), QStringLiteral("--delay"),
+                       QString::number(delayMilliseconds), keys})
+                      .exitCode,
+                  0);
     }
 
     // Presses the hot key and gives the id of the panel that came on screen; empty when none
@@ -469,12 +475,9 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
         SCOPED_TRACE("a press held as long as a person holds a key closes the panel too");
         panel = openPanelWithHotKey();
         ASSERT_FALSE(panel.isEmpty()) << "the panel did not open";
-        // xdotool waits the delay between the chord's key events, so V stays down longer than
-        // Qt waits for the keyboard focus to come back, which the key's grab took from the panel.
-        EXPECT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"),
-                                                  QStringLiteral("400"), QStringLiteral("ctrl+alt+v")})
-                      .exitCode,
-                  0);
+        // V stays down longer than Qt waits for the keyboard focus to come back, which the
+        // key's grab took from the panel.
+        key(QStringLiteral("ctrl+alt+v"), 400);
         // The next press shows what the held one left: it opens a closed panel and closes an
         // open one.
         key(QStringLiteral("ctrl+alt+v"));
