@@ -104,7 +104,11 @@ void QmlLibraryController::buildModels() {
     m_sidebarDivider = new LibraryDivider(env.settings(), LibraryDivider::Pane::sidebar, this);
     m_listDivider = new LibraryDivider(env.settings(), LibraryDivider::Pane::list, this);
 
-    connect(&env, &AppEnvironment::refreshTokenChanged, this, &QmlLibraryController::reload);
+    // A hidden window reads nothing: every copy bumps the token, and the titled clips alone
+    // are a walk through the whole history. show() reads the lists afresh anyway.
+    connect(&env, &AppEnvironment::refreshTokenChanged, this, [this] {
+        if (m_window && m_window->isVisible()) reload();
+    });
     connect(&env, &AppEnvironment::appLanguageChanged, this, [this] {
         if (m_window) m_window->setTitle(m_texts->t(QStringLiteral("Bibliothek")));
     });

@@ -105,7 +105,7 @@ public:
     LibraryDivider* listDivider() const { return m_listDivider; }
     // The window's own prompts (used for those not handed in); null before the first show().
     LibraryWindowDialogs* windowDialogs() const { return m_windowDialogs; }
-    // How many times the lists were read (first show, refresh tokens).
+    // How many times the lists were read (each show, refresh tokens while shown).
     int reloadCount() const { return m_reloadCount; }
 
 protected:

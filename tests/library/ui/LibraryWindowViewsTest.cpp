@@ -127,7 +127,7 @@ TEST_F(LibraryWindowViewsTest, ClosingOnlyHidesAndTheBoardSearchAndSortStay) {
     EXPECT_EQ(library.state()->items()[0].content.plainText, QStringLiteral("Rechnung März"));
 }
 
-TEST_F(LibraryWindowViewsTest, TheListsAreReadOnShowAndOnEveryRefresh) {
+TEST_F(LibraryWindowViewsTest, TheListsAreReadOnShowAndOnEveryRefreshWhileShown) {
     makeBoard(QStringLiteral("Erstes"));
     QmlLibraryController& library = makeController();
     env->bumpRefreshToken();  // before the window exists: nothing to read
@@ -140,6 +140,16 @@ TEST_F(LibraryWindowViewsTest, TheListsAreReadOnShowAndOnEveryRefresh) {
     env->bumpRefreshToken();
     EXPECT_EQ(library.reloadCount(), 2);
     EXPECT_EQ(library.state()->boards().size(), 2);
+
+    // Closed, it reads nothing on the copies that follow, and all of it on the next show.
+    library.window()->close();
+    ASSERT_FALSE(library.window()->isVisible());
+    makeBoard(QStringLiteral("Während es zu war"));
+    for (int copy = 0; copy < 3; ++copy) env->bumpRefreshToken();
+    EXPECT_EQ(library.reloadCount(), 2);
+    library.show();
+    EXPECT_EQ(library.reloadCount(), 3);
+    EXPECT_EQ(library.state()->boards().size(), 3);
 }
 
 TEST_F(LibraryWindowViewsTest, APendingEditIsWrittenWhenTheWindowCloses) {
