@@ -14,13 +14,14 @@
 
 #include <QtApplicationEnvironment.h>
 #include <ResidentMemory.h>
+#include <StallMonitor.h>
 #include <X11TestSupport.h>
 #include <XclipOwner.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTimer>
+#include <QStyleHints>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +51,10 @@ protected:
             GTEST_SKIP() << "needs an X display (run through with-xvfb.sh)";
         }
         ASSERT_TRUE(m_input.isTrusted()) << "the X server offers no XTest";
+        // No blinking cursor: each blink repaints a field, and Qt's shared-memory backing store
+        // first waits for the X server to have shown the last frame, a wait that a busy or
+        // starved server stretches and that is no part of any paste.
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
         for (QLineEdit* field : {&m_target, &m_other}) {
             field->resize(300, 40);
             field->show();
@@ -134,8 +139,10 @@ TEST_F(PasteServiceX11Test, TargetThatCannotComeToTheFrontGetsNoKeyAndKeepsTheCl
 TEST_F(PasteServiceX11Test, PasteWhileAnotherProgramHoldsAHugeCopyKeepsTheEventLoopAnswering) {
     constexpr qint64 kCopyBytes = 200LL << 20;
     // Bounds far from the figures of a snapshot taken in whole on the event loop (seconds, the
-    // copy's size several times over), so that a busy test machine does not make them flaky.
-    constexpr qint64 kLongestGapMs = 500;
+    // copy's size several times over). The event loop counts as held by what the main thread did
+    // or waited for, not by the time it waited for a processor, which a loaded machine stretches
+    // without bound.
+    constexpr double kLongestHoldMs = 500;
     constexpr qint64 kMemoryGrowthBytes = 128LL << 20;
 
     const std::unique_ptr<XclipOwner> big = XclipOwner::servingLetters(kCopyBytes);
@@ -148,33 +155,28 @@ TEST_F(PasteServiceX11Test, PasteWhileAnotherProgramHoldsAHugeCopyKeepsTheEventL
     item.plainText = clip;
     std::optional<PasteOutcome> outcome;
 
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(5);
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    StallMonitor stalls;
     const qint64 before = ResidentMemory::currentBytes();
     ASSERT_TRUE(ResidentMemory::resetPeak());
     QElapsedTimer sincePaste;
     sincePaste.start();
-    sinceTick.start();
-    ticker.start();
+    stalls.start();
 
     service.paste(item, false, handleOf(m_target), [&](PasteOutcome o) { outcome = o; });
     ASSERT_TRUE(runEventsUntil([&] { return m_target.text() == clip; }, 30000))
         << "text in the field: " << m_target.text().toStdString();
     const qint64 arrivedMs = sincePaste.elapsed();
     runEventsFor(int(PasteService::kRestoreDelay.count()) + 300);
-    ticker.stop();
+    stalls.stop();
 
     const qint64 growth = ResidentMemory::peakBytes() - before;
     std::cout << "[ timing   ] paste() to text in the target window with a 200 MiB copy held: "
-              << arrivedMs << " ms; longest event-loop gap " << longestGap
-              << " ms, resident peak +" << (growth >> 20) << " MiB" << std::endl;
+              << arrivedMs << " ms; event loop held at most " << stalls.maxHeldMs()
+              << " ms (late at most " << stalls.maxStallMs() << " ms, busy at most "
+              << stalls.maxBusyMs() << " ms), resident peak +" << (growth >> 20) << " MiB"
+              << std::endl;
     EXPECT_EQ(outcome, PasteOutcome::pasted);
-    EXPECT_LT(longestGap, kLongestGapMs);
+    EXPECT_LT(stalls.maxHeldMs(), kLongestHoldMs);
     EXPECT_LT(growth, kMemoryGrowthBytes);
     EXPECT_FALSE(service.hasPendingRestore());
     EXPECT_EQ(clipboardText(m_clipboard), clip.toUtf8());

@@ -3,10 +3,13 @@
 // Watches the thread it is made on for stalls: a precise timer ticks every `interval` and
 // records how late each tick came. A tick that comes more than `interval` after the previous
 // one shows the event loop was held up for the difference: busy, or waiting for a processor on
-// a loaded machine. The thread's processor time between two ticks tells the two apart. Needs a
-// running Qt event loop on that thread; header-only, Qt Core and POSIX clocks.
+// a loaded machine. The thread's processor time between two ticks tells the two apart, and the
+// time it waited for a processor (Linux's per-thread scheduler statistics, where the kernel keeps
+// them) leaves what the thread itself was held by: its own work or a wait it made. Needs a
+// running Qt event loop on that thread; header-only, Qt Core, POSIX clocks and /proc.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,9 +31,11 @@ public:
         m_lateness.clear();
         m_times.clear();
         m_busy.clear();
+        m_held.clear();
         m_clock.start();
         m_last = 0;
         m_lastBusyNs = threadTimeNs();
+        m_lastQueuedNs = queuedTimeNs();
         m_timer.start();
     }
     void stop() { m_timer.stop(); }
@@ -50,6 +55,12 @@ public:
     // stall the thread itself spent working.
     double maxBusyMs() const {
         return m_busy.empty() ? 0.0 : *std::max_element(m_busy.cbegin(), m_busy.cend());
+    }
+    // How late a tick was, at most, less the time the thread waited for a processor meanwhile,
+    // in milliseconds: how long the thread's own work or a wait of its own held the event loop.
+    // Where the kernel keeps no scheduler statistics, as maxStallMs().
+    double maxHeldMs() const {
+        return m_held.empty() ? 0.0 : *std::max_element(m_held.cbegin(), m_held.cend());
     }
     // The processor time before the tick of stallsOverWithTimes' entry `index`.
     double busyBeforeStallMs(double thresholdMs, size_t index) const {
@@ -77,12 +88,26 @@ private:
         const qint64 busyNs = threadTimeNs();
         m_busy.push_back(double(busyNs - m_lastBusyNs) / 1e6);
         m_lastBusyNs = busyNs;
+        const qint64 queuedNs = queuedTimeNs();
+        m_held.push_back(std::max(0.0, m_lateness.back() - double(queuedNs - m_lastQueuedNs) / 1e6));
+        m_lastQueuedNs = queuedNs;
     }
 
     static qint64 threadTimeNs() {
         timespec now{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
         return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    // The time this thread has spent runnable but waiting for a processor, in nanoseconds: the
+    // second field of its schedstat. 0 where the kernel keeps none.
+    static qint64 queuedTimeNs() {
+        QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return 0;
+        }
+        const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+        return fields.size() >= 2 ? fields.at(1).toLongLong() : 0;
     }
 
     std::chrono::milliseconds m_interval;
@@ -92,5 +117,7 @@ private:
     std::vector<double> m_lateness;
     std::vector<double> m_times;
     std::vector<double> m_busy;
+    std::vector<double> m_held;
     qint64 m_lastBusyNs = 0;
+    qint64 m_lastQueuedNs = 0;
 };
