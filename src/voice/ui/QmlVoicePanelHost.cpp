@@ -188,6 +188,9 @@ void QmlVoicePanelHost::showInFront() {
         return;
     }
     m_window->show();
+    // Asked again of the window manager once the map is sent: a busy manager withdraws the panel
+    // closed just before only now, and clears the workspace set before the map as it does so.
+    X11Workspaces::showOnAllWorkspaces(*m_window);
     m_window->raise();
     m_window->requestActivate();
 }

@@ -17,6 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -37,6 +42,20 @@ protected:
                      QString::fromLatin1(property)});
         if (!xprop.waitForFinished(5000)) return {};
         return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    }
+
+    static xcb_connection_t* connection() {
+        return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    }
+
+    // Whether the window manager has mapped `window` (it maps a window it manages).
+    static bool isViewable(QWindow* window) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> reply(
+            xcb_get_window_attributes_reply(
+                connection(), xcb_get_window_attributes(connection(), xcb_window_t(window->winId())),
+                nullptr),
+            &std::free);
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 };
 
@@ -67,6 +86,31 @@ TEST_F(VoicePanelXvfbTest, ThePanelIsOnTopOnEveryWorkspaceAndTakesTheKeyboard) {
     EXPECT_TRUE(runEventsUntil(
         [&] { return windowProperty(window, "_NET_WM_DESKTOP").endsWith(QLatin1String("4294967295")); },
         3000));
+}
+
+// A panel opened again at once, before the window manager has withdrawn the one just closed: the
+// manager clears the workspace of a window it withdraws, and a busy one does so after the new
+// panel has asked for every workspace. Holding the server while the panel closes and opens again
+// gives the manager that order.
+TEST_F(VoicePanelXvfbTest, APanelOpenedAgainBeforeTheWindowManagerCaughtUpIsOnEveryWorkspace) {
+    ASSERT_NE(openPanel(), nullptr);
+    QQuickWindow* window = host->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(runEventsUntil([&] { return isViewable(window); }, 5000));
+
+    xcb_grab_server(connection());
+    host->destroy();
+    ASSERT_NE(openPanel(QRectF(200, 300, 640, 150)), nullptr);
+    xcb_ungrab_server(connection());
+    xcb_flush(connection());
+
+    ASSERT_EQ(host->window(), window);
+    ASSERT_TRUE(runEventsUntil([&] { return isViewable(window); }, 5000))
+        << "the window manager did not map the panel again";
+    EXPECT_TRUE(runEventsUntil(
+        [&] { return windowProperty(window, "_NET_WM_DESKTOP").endsWith(QLatin1String("4294967295")); },
+        3000))
+        << windowProperty(window, "_NET_WM_DESKTOP").toStdString();
 }
 
 // Without a speech model nothing of the voice panel is made at start: the first voice key builds
