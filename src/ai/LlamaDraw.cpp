@@ -134,13 +134,12 @@ const llama_token_data* lastInOrder(const llama_token_data* first, const llama_t
 }
 
 // The candidates of one range, in order.
-void collectRange(const llama_token_data* first, const llama_token_data* last,
-                  const LogitRanges& ranges, std::size_t range,
-                  std::vector<const llama_token_data*>& into) {
+void collectRange(const llama_token_data* first, const std::vector<std::uint16_t>& rangeOf,
+                  std::size_t range, std::vector<const llama_token_data*>& into) {
     into.clear();
-    for (const llama_token_data* d = first; d < last; ++d)
-        if (ranges(d->logit) == range)
-            into.push_back(d);
+    for (std::size_t i = 0; i < rangeOf.size(); ++i)
+        if (rangeOf[i] == range)
+            into.push_back(first + i);
     std::sort(into.begin(), into.end(),
               [](const llama_token_data* a, const llama_token_data* b) { return precedes(*a, *b); });
 }
@@ -180,9 +179,11 @@ TopPDraw drawFromTopP(const llama_token_data_array& candidates, float p, float t
     // One pass adds up both weights by range.
     scratch.topPMass.assign(LogitRanges::kCount, 0.0);
     scratch.drawMass.assign(LogitRanges::kCount, 0.0);
+    scratch.rangeOf.resize(candidates.size);
     double total = 0.0;
     for (const llama_token_data* d = first; d < last; ++d) {
         const std::size_t range = ranges(d->logit);
+        scratch.rangeOf[d - first] = static_cast<std::uint16_t>(range);
         const float weight = topPWeight(d->logit);
         scratch.topPMass[range] += weight;
         scratch.drawMass[range] += drawWeight(d->logit);
@@ -210,7 +211,7 @@ TopPDraw drawFromTopP(const llama_token_data_array& candidates, float p, float t
     if (cutRange == LogitRanges::kCount) {
         lastKept = lastInOrder(first, last);  // only rounding keeps the sum short of the target
     } else {
-        collectRange(first, last, ranges, cutRange, inCutRange);
+        collectRange(first, scratch.rangeOf, cutRange, inCutRange);
         std::size_t keptInRange = 0;
         while (keptInRange < inCutRange.size()) {
             lastKept = inCutRange[keptInRange++];
@@ -232,7 +233,7 @@ TopPDraw drawFromTopP(const llama_token_data_array& candidates, float p, float t
         running += scratch.drawMass[drawRange++];
     const std::vector<const llama_token_data*>* walk = &inCutRange;
     if (drawRange < cutRange) {
-        collectRange(first, last, ranges, drawRange, scratch.inDrawRange);
+        collectRange(first, scratch.rangeOf, drawRange, scratch.inDrawRange);
         walk = &scratch.inDrawRange;
     }
     for (const llama_token_data* d : *walk) {

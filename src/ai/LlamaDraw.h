@@ -17,6 +17,7 @@ llama_sampler* makeDraw(float p, float temperature, std::uint32_t seed);
 struct DrawScratch {
     std::vector<double> topPMass;
     std::vector<double> drawMass;
+    std::vector<std::uint16_t> rangeOf;
     std::vector<const llama_token_data*> inCutRange;
     std::vector<const llama_token_data*> inDrawRange;
 };
