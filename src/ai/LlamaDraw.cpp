@@ -17,7 +17,7 @@ struct Draw {
     float temperature;
     std::uint32_t seed;
     std::mt19937 generator;
-    TopPScratch scratch;
+    DrawScratch scratch;
 };
 
 // The seed a generator starts from; llama.cpp's default seed stands for a random one.
@@ -92,14 +92,184 @@ void temperatureAndDraw(llama_token_data_array& candidates, float temperature,
     candidates.selected = static_cast<int64_t>(size - 1);
 }
 
+// Logit ranges, the highest first, of equal width over the finite logits; plus infinity joins
+// the first, minus infinity and NaN have the last. Each step of the computation keeps the
+// order (equal logits land together), so no candidate in a later range comes before one in an
+// earlier.
+class LogitRanges {
+public:
+    static constexpr std::size_t kCount = 4096;
+
+    LogitRanges(float highestFinite, float lowestFinite)
+        : m_highest(highestFinite),
+          m_scale(highestFinite > lowestFinite ? kLastFinite / (double(highestFinite) - lowestFinite)
+                                               : 0.0) {}
+
+    std::size_t operator()(float logit) const {
+        if (std::isnan(logit) || logit == -INFINITY)
+            return kCount - 1;
+        if (logit == INFINITY)
+            return 0;
+        return std::min(kLastFinite, static_cast<std::size_t>((m_highest - logit) * m_scale));
+    }
+
+private:
+    static constexpr std::size_t kLastFinite = kCount - 2;
+    double m_highest;
+    double m_scale;
+};
+
+const llama_token_data* firstInOrder(const llama_token_data* first, const llama_token_data* last) {
+    const llama_token_data* best = first;
+    for (const llama_token_data* d = first; d < last; ++d)
+        best = precedes(*d, *best) ? d : best;
+    return best;
+}
+
+const llama_token_data* lastInOrder(const llama_token_data* first, const llama_token_data* last) {
+    const llama_token_data* worst = first;
+    for (const llama_token_data* d = first; d < last; ++d)
+        worst = precedes(*worst, *d) ? d : worst;
+    return worst;
+}
+
+// The candidates of one range, in order.
+void collectRange(const llama_token_data* first, const std::vector<std::uint16_t>& rangeOf,
+                  std::size_t range, std::vector<const llama_token_data*>& into) {
+    into.clear();
+    for (std::size_t i = 0; i < rangeOf.size(); ++i)
+        if (rangeOf[i] == range)
+            into.push_back(first + i);
+    std::sort(into.begin(), into.end(),
+              [](const llama_token_data* a, const llama_token_data* b) { return precedes(*a, *b); });
+}
+
+}  // namespace
+
+TopPDraw drawFromTopP(const llama_token_data_array& candidates, float p, float temperature,
+                      double share, DrawScratch& scratch) {
+    const llama_token_data* const first = candidates.data;
+    const llama_token_data* const last = first + candidates.size;
+    float highest = -INFINITY;
+    float highestFinite = -INFINITY;
+    float lowestFinite = INFINITY;
+    for (const llama_token_data* d = first; d < last; ++d) {
+        highest = std::isnan(d->logit) ? highest : std::max(highest, d->logit);
+        if (std::isfinite(d->logit)) {
+            highestFinite = std::max(highestFinite, d->logit);
+            lowestFinite = std::min(lowestFinite, d->logit);
+        }
+    }
+    if (highest == -INFINITY) {
+        // No candidate has weight: the first in order is all top-p keeps.
+        const llama_token_data* const only = firstInOrder(first, last);
+        return {only, only};
+    }
+    const LogitRanges ranges(highestFinite, lowestFinite);
+    // The weights as llama.cpp computes them: the top-p step's exponential of the logit less
+    // the highest, the draw's of the logit divided by the temperature less the highest so
+    // divided. A NaN gets none.
+    const float highestScaled = highest / temperature;
+    const auto topPWeight = [&](float logit) {
+        return std::isnan(logit) ? 0.0f : expf(logit - highest);
+    };
+    const auto drawWeight = [&](float logit) {
+        return std::isnan(logit) ? 0.0f : expf(logit / temperature - highestScaled);
+    };
+    // One pass adds up both weights by range.
+    scratch.topPMass.assign(LogitRanges::kCount, 0.0);
+    scratch.drawMass.assign(LogitRanges::kCount, 0.0);
+    scratch.rangeOf.resize(candidates.size);
+    double total = 0.0;
+    for (const llama_token_data* d = first; d < last; ++d) {
+        const std::size_t range = ranges(d->logit);
+        scratch.rangeOf[d - first] = static_cast<std::uint16_t>(range);
+        const float weight = topPWeight(d->logit);
+        scratch.topPMass[range] += weight;
+        scratch.drawMass[range] += drawWeight(d->logit);
+        total += weight;
+    }
+
+    // The last kept: where the running top-p weight reaches p of the total. The draw's mass of
+    // the ranges passed on the way is kept.
+    const double topPTarget = total * p;
+    double taken = 0.0;
+    double kept = 0.0;
+    std::size_t cutRange = 0;
+    while (cutRange < LogitRanges::kCount && taken + scratch.topPMass[cutRange] < topPTarget) {
+        taken += scratch.topPMass[cutRange];
+        kept += scratch.drawMass[cutRange];
+        ++cutRange;
+    }
+    std::vector<const llama_token_data*>& inCutRange = scratch.inCutRange;
+    inCutRange.clear();
+    const llama_token_data* lastKept = nullptr;
+    if (topPTarget <= 0.0) {
+        lastKept = firstInOrder(first, last);
+        return {lastKept, lastKept};
+    }
+    if (cutRange == LogitRanges::kCount) {
+        lastKept = lastInOrder(first, last);  // only rounding keeps the sum short of the target
+    } else {
+        collectRange(first, scratch.rangeOf, cutRange, inCutRange);
+        std::size_t keptInRange = 0;
+        while (keptInRange < inCutRange.size()) {
+            lastKept = inCutRange[keptInRange++];
+            taken += topPWeight(lastKept->logit);
+            kept += drawWeight(lastKept->logit);
+            if (taken >= topPTarget)
+                break;
+        }
+        inCutRange.resize(keptInRange);
+    }
+
+    // The drawn: where the running draw weight of the kept reaches the share of their sum.
+    const double drawTarget = kept * share;
+    if (drawTarget <= 0.0)
+        return {lastKept, firstInOrder(first, last)};
+    double running = 0.0;
+    std::size_t drawRange = 0;
+    while (drawRange < cutRange && running + scratch.drawMass[drawRange] < drawTarget)
+        running += scratch.drawMass[drawRange++];
+    const std::vector<const llama_token_data*>* walk = &inCutRange;
+    if (drawRange < cutRange) {
+        collectRange(first, scratch.rangeOf, drawRange, scratch.inDrawRange);
+        walk = &scratch.inDrawRange;
+    }
+    for (const llama_token_data* d : *walk) {
+        running += drawWeight(d->logit);
+        if (running >= drawTarget)
+            return {lastKept, d};
+    }
+    // Only rounding gets here: the last of the range walked, or the last kept.
+    return {lastKept, drawRange < cutRange ? walk->back() : lastKept};
+}
+
+namespace {
+
 const char* drawName(const llama_sampler*) {
     return "tavrin-draw";
 }
 
 void drawApply(llama_sampler* sampler, llama_token_data_array* candidates) {
     Draw& draw = *static_cast<Draw*>(sampler->ctx);
-    applyTopP(*candidates, draw.p, 1, draw.scratch);
-    temperatureAndDraw(*candidates, draw.temperature, draw.generator);
+    if (draw.p >= 1.0f || candidates->size <= 1) {
+        temperatureAndDraw(*candidates, draw.temperature, draw.generator);
+        return;
+    }
+    std::uniform_real_distribution<double> uniform(0.0f, 1.0f);
+    const llama_token_data* const begin = candidates->data;
+    const llama_token_data* const end = begin + candidates->size;
+    if (draw.temperature <= 0.0f) {
+        // Top-p keeps the first in order, and the temperature leaves it alone with weight.
+        candidates->selected = firstInOrder(begin, end) - begin;
+        uniform(draw.generator);
+        return;
+    }
+    candidates->selected =
+        drawFromTopP(*candidates, draw.p, draw.temperature, uniform(draw.generator), draw.scratch)
+            .drawn -
+        begin;
 }
 
 void drawReset(llama_sampler* sampler) {

@@ -313,6 +313,10 @@ void topPFree(llama_sampler* sampler) {
 
 }  // namespace
 
+bool precedes(const llama_token_data& a, const llama_token_data& b) {
+    return orderRank(a) < orderRank(b);
+}
+
 void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep) {
     TopPScratch scratch;
     selectTopP(candidates, p, minKeep, scratch);

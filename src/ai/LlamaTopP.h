@@ -31,3 +31,7 @@ struct TopPScratch {
 // The same with working memory of the caller's.
 void applyTopP(llama_token_data_array& candidates, float p, std::size_t minKeep,
                TopPScratch& scratch);
+
+// Whether `a` comes before `b` in the order the step keeps: the higher logit first, equal
+// logits by token id, a NaN as the lowest.
+bool precedes(const llama_token_data& a, const llama_token_data& b);

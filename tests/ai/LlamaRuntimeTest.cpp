@@ -874,9 +874,165 @@ llama_sampler* chainOf(std::initializer_list<llama_sampler*> samplers) {
     return chain;
 }
 
+// Top-p, temperature and draw by the book: the candidates sorted (equal logits by id, a NaN as
+// the lowest), the softmax's weights added up as doubles in that order up to p of their total,
+// then the kept ones' temperature weights up to `share` of their sum. The totals are added up
+// in the candidates' own order, as the runtime adds them. Returns the positions of the last
+// kept and the drawn candidate in `data`.
+std::pair<std::size_t, std::size_t> sortedTopPDraw(const std::vector<llama_token_data>& data,
+                                                   float p, float temperature, double share) {
+    const auto key = [](float logit) {
+        return std::isnan(logit) ? -std::numeric_limits<float>::infinity() : logit;
+    };
+    std::vector<std::size_t> order(data.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const float left = key(data[a].logit);
+        const float right = key(data[b].logit);
+        return left > right || (left == right && data[a].id < data[b].id);
+    });
+    const float highest = key(data[order[0]].logit);
+    if (highest == -std::numeric_limits<float>::infinity())
+        return {order[0], order[0]};
+    const auto topPWeight = [&](std::size_t i) {
+        return std::isnan(data[i].logit) ? 0.0f : expf(data[i].logit - highest);
+    };
+    const auto drawWeight = [&](std::size_t i) {
+        return std::isnan(data[i].logit) ? 0.0f : expf(data[i].logit / temperature - highest / temperature);
+    };
+    double total = 0.0;
+    for (std::size_t i = 0; i < data.size(); ++i)
+        total += topPWeight(i);
+    std::size_t kept = 0;
+    double running = 0.0;
+    while (kept < order.size()) {
+        running += topPWeight(order[kept++]);
+        if (running >= total * p)
+            break;
+    }
+    double keptWeight = 0.0;
+    for (std::size_t i = 0; i < kept; ++i)
+        keptWeight += drawWeight(order[i]);
+    running = 0.0;
+    for (std::size_t i = 0; i < kept; ++i) {
+        running += drawWeight(order[i]);
+        if (running >= keptWeight * share)
+            return {order[kept - 1], order[i]};
+    }
+    return {order[kept - 1], order[kept - 1]};
+}
+
+struct SelectionCase {
+    const char* name;
+    std::size_t size;
+    // flat: all equal; nearlyFlat: a random-weight model's logits; wide: an unsure model's;
+    // peaked: a few far above the rest; steps: four distinct logits; lonely: all minus infinity
+    // but one; noWeight: all minus infinity or NaN; withNaN: normal logits and some NaN.
+    enum class Shape { flat, nearlyFlat, wide, peaked, steps, lonely, noWeight, withNaN } shape;
+    float p;
+    float temperature;
+    bool shuffled = false;
+};
+
+std::vector<llama_token_data> selectionCandidates(const SelectionCase& c) {
+    using S = SelectionCase::Shape;
+    std::mt19937 random(static_cast<unsigned>(c.size) * 131u + static_cast<unsigned>(c.shape));
+    std::normal_distribution<float> normal(0.0f, c.shape == S::nearlyFlat ? 0.05f
+                                                 : c.shape == S::wide     ? 2.0f
+                                                                          : 1.0f);
+    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    std::vector<llama_token_data> data;
+    for (std::size_t i = 0; i < c.size; ++i) {
+        float logit = 0.0f;
+        switch (c.shape) {
+            case S::flat: logit = 0.5f; break;
+            case S::nearlyFlat:
+            case S::wide: logit = normal(random); break;
+            case S::peaked: logit = normal(random) + (i % 9973 == 7 ? 12.0f + float(i % 3) : 0.0f); break;
+            case S::steps: logit = float(random() % 4); break;
+            case S::lonely: logit = i == c.size * 2 / 3 ? -3.0f : kNone; break;
+            case S::noWeight: logit = i % 3 ? kNone : std::numeric_limits<float>::quiet_NaN(); break;
+            case S::withNaN: logit = i % 7 == 2 ? std::numeric_limits<float>::quiet_NaN() : normal(random); break;
+        }
+        data.push_back({static_cast<llama_token>(i), logit, 0.0f});
+    }
+    if (c.shuffled)
+        std::shuffle(data.begin(), data.end(), random);
+    return data;
+}
+
+class TopPDrawTest : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(TopPDrawTest, KeepsAndDrawsWhatASortedWalkDoes) {
+    const SelectionCase& c = GetParam();
+    const std::vector<llama_token_data> data = selectionCandidates(c);
+    const llama_token_data_array array{const_cast<llama_token_data*>(data.data()), data.size(), -1,
+                                       false};
+    DrawScratch scratch;
+    for (const double share : {0.0, 1e-9, 0.25, 0.5, 0.9, 0.999999}) {
+        const TopPDraw ours = drawFromTopP(array, c.p, c.temperature, share, scratch);
+        const auto [lastKept, drawn] = sortedTopPDraw(data, c.p, c.temperature, share);
+        EXPECT_EQ(ours.lastKept->id, data[lastKept].id) << "share " << share;
+        EXPECT_EQ(ours.drawn->id, data[drawn].id) << "share " << share;
+    }
+}
+
+using SelectionShape = SelectionCase::Shape;
+INSTANTIATE_TEST_SUITE_P(
+    Table, TopPDrawTest,
+    ::testing::Values(
+        SelectionCase{"flat", 151936, SelectionShape::flat, 0.9f, 0.4f},
+        SelectionCase{"flatShuffled", 151936, SelectionShape::flat, 0.9f, 0.4f, true},
+        SelectionCase{"nearlyFlat", 151936, SelectionShape::nearlyFlat, 0.9f, 0.4f},
+        SelectionCase{"nearlyFlatShuffled", 151936, SelectionShape::nearlyFlat, 0.9f, 0.4f, true},
+        SelectionCase{"wide", 151936, SelectionShape::wide, 0.9f, 1.0f},
+        SelectionCase{"wideHot", 151936, SelectionShape::wide, 0.9f, 2.5f, true},
+        SelectionCase{"peaked", 151936, SelectionShape::peaked, 0.9f, 0.4f},
+        SelectionCase{"peakedShuffled", 151936, SelectionShape::peaked, 0.5f, 0.8f, true},
+        SelectionCase{"ties", 151936, SelectionShape::steps, 0.9f, 0.4f},
+        SelectionCase{"tiesShuffled", 20000, SelectionShape::steps, 0.3f, 1.0f, true},
+        SelectionCase{"pJustBelowOne", 151936, SelectionShape::nearlyFlat, 0.99999f, 0.4f},
+        SelectionCase{"tinyP", 151936, SelectionShape::wide, 1e-6f, 0.4f},
+        SelectionCase{"zeroP", 5000, SelectionShape::nearlyFlat, 0.0f, 0.4f},
+        SelectionCase{"allMinusInfinityButOne", 151936, SelectionShape::lonely, 0.9f, 0.4f, true},
+        SelectionCase{"noWeightAtAll", 3000, SelectionShape::noWeight, 0.9f, 0.4f, true},
+        SelectionCase{"notANumberAmongThem", 20000, SelectionShape::withNaN, 0.9f, 0.4f, true},
+        SelectionCase{"twoCandidates", 2, SelectionShape::wide, 0.9f, 0.4f},
+        SelectionCase{"fewCandidates", 40, SelectionShape::wide, 0.5f, 0.7f, true}),
+    [](const ::testing::TestParamInfo<SelectionCase>& info) { return std::string(info.param.name); });
+
+// llama.cpp adds up top-p's float probabilities in order, the runtime the exponentials as
+// doubles: on a vocabulary of nearly equal logits, where nine tenths are kept, the last kept
+// may lie a few places apart, never more.
+TEST(TopPDrawTest, CutsWithinRoundingOfLlamaCppsTopP) {
+    for (const float spread : {0.05f, 0.5f, 2.0f}) {
+        std::mt19937 random(static_cast<unsigned>(spread * 100));
+        std::normal_distribution<float> normal(0.0f, spread);
+        std::vector<llama_token_data> data;
+        for (llama_token i = 0; i < 151936; ++i)
+            data.push_back({i, normal(random), 0.0f});
+        DrawScratch scratch;
+        const llama_token_data_array array{data.data(), data.size(), -1, false};
+        const TopPDraw ours = drawFromTopP(array, 0.9f, 0.4f, 0.5, scratch);
+        std::vector<llama_token_data> theirs = data;
+        llama_token_data_array theirArray{theirs.data(), theirs.size(), -1, false};
+        llama_sampler* llamaTopP = llama_sampler_init_top_p(0.9f, 1);
+        llama_sampler_apply(llamaTopP, &theirArray);
+        llama_sampler_free(llamaTopP);
+        std::size_t ourKept = 0;
+        for (const llama_token_data& d : data)
+            ourKept += d.logit > ours.lastKept->logit || d.id == ours.lastKept->id;
+        EXPECT_NEAR(double(ourKept), double(theirArray.size), 16.0) << "spread " << spread;
+    }
+}
+
 class DrawTest : public ::testing::TestWithParam<DrawCase> {};
 
-TEST_P(DrawTest, DrawsWhatLlamaCppsSamplersDraw) {
+// Where top-p keeps all or only the highest counts, no sum's rounding differs from llama.cpp's:
+// the very tokens of its own samplers. Otherwise the tokens of a sorted walk (see
+// `sortedTopPDraw`) with the same generator's numbers after llama.cpp's penalty.
+TEST_P(DrawTest, DrawsWhatLlamaCppsOrASortedWalkDraws) {
     const DrawCase& c = GetParam();
     constexpr std::uint32_t kSeed = 4242;
     const std::vector<std::vector<llama_token_data>> steps = drawSteps(c, 16);
@@ -887,18 +1043,29 @@ TEST_P(DrawTest, DrawsWhatLlamaCppsSamplersDraw) {
     const std::vector<llama_token> ours =
         drawnTokens(chainOf({makeRepetitionPenalty(c.window, c.penalty), makeDraw(c.p, c.temperature, kSeed)}),
                     steps);
-    const std::vector<llama_token> reference =
-        drawnTokens(chainOf({stockPenalty(), makeTopP(c.p), llama_sampler_init_temp(c.temperature),
-                             llama_sampler_init_dist(kSeed)}),
-                    steps);
-    EXPECT_EQ(ours, reference);
-    if (c.distinct) {
+    if (c.p >= 1.0f || c.temperature <= 0.0f) {
         const std::vector<llama_token> stock = drawnTokens(
             chainOf({stockPenalty(), llama_sampler_init_top_p(c.p, 1),
                      llama_sampler_init_temp(c.temperature), llama_sampler_init_dist(kSeed)}),
             steps);
         EXPECT_EQ(ours, stock);
+        return;
     }
+    llama_sampler* penalty = stockPenalty();
+    for (const llama_token token : {3, 3, 5001, 9, 3})
+        llama_sampler_accept(penalty, token);
+    std::mt19937 generator(kSeed);
+    std::uniform_real_distribution<double> uniform(0.0f, 1.0f);
+    std::vector<llama_token> reference;
+    for (std::vector<llama_token_data> data : steps) {
+        llama_token_data_array candidates{data.data(), data.size(), -1, false};
+        llama_sampler_apply(penalty, &candidates);
+        const llama_token token = data[sortedTopPDraw(data, c.p, c.temperature, uniform(generator)).second].id;
+        llama_sampler_accept(penalty, token);
+        reference.push_back(token);
+    }
+    llama_sampler_free(penalty);
+    EXPECT_EQ(ours, reference);
 }
 
 using DrawShape = DrawCase::Shape;
