@@ -10,6 +10,8 @@
 
 #include <QmlPanelController.h>
 
+#include <QQuickItem>
+
 #include <memory>
 
 class PanelControllerTest : public PanelTest {
@@ -42,6 +44,15 @@ protected:
     }
 
     PanelModel& model() { return controller->model(); }
+
+    // Whether the show's fade-in and grow-in are over. Until then the content is see-through and
+    // smaller than the window, so with a compositor the window's rim shows what lies beneath.
+    bool hasGrownIn() const {
+        const QQuickItem* root = controller->rootItem();
+        const auto* backdrop = root->property("backdrop").value<QQuickItem*>();
+        const QQuickItem* content = backdrop->parentItem();
+        return content->opacity() == 1.0 && content->scale() == 1.0;
+    }
 
     std::unique_ptr<QmlPanelController> controller;
     // What the display server answers when asked for the modifier keys held now.

@@ -413,7 +413,9 @@ TEST_F(PanelWindowControllerTest, CornersAreRoundedOnlyWithACompositor) {
     ASSERT_FALSE(controller->model().contentAppeared());
     EXPECT_TRUE(isOpaqueThroughout(panel)) << "nothing shows black while the content fades in";
     scheduler.advance(std::chrono::milliseconds(0));
-    QTest::qWait(250);
+    // Only once the content has grown in is a see-through rim the compositor's doing: a frame of
+    // the grow-in shows it with any compositor.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hasGrownIn(); }));
     EXPECT_TRUE(isOpaqueThroughout(panel));
 
     // A compositor that starts or stops while the panel is open is followed at once.
