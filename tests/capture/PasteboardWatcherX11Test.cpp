@@ -11,16 +11,14 @@
 
 #include <QtApplicationEnvironment.h>
 #include <ResidentMemory.h>
+#include <StallMonitor.h>
 #include <X11TestSupport.h>
 #include <XclipOwner.h>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -152,43 +150,40 @@ TEST_F(PasteboardWatcherX11Test, OwnerThatExitsLeavesNoClip) {
 TEST_F(PasteboardWatcherX11Test, CopyFarOverTheLimitIsRefusedWhileTheEventLoopKeepsAnswering) {
     constexpr qint64 kCopyBytes = 200LL << 20;
     // Bounds far from the figures of a reader that takes the copy in whole on the event loop
-    // (seconds, the copy's size several times over) and from the bench's targets, so that a
-    // busy test machine does not make them flaky.
-    constexpr qint64 kLongestGapMs = 500;
+    // (seconds, the copy's size several times over) and from the bench's targets. The event loop
+    // counts as held by what the main thread did or waited for, not by the time it waited for a
+    // processor, which a loaded machine stretches without bound.
+    constexpr double kLongestHoldMs = 500;
     constexpr qint64 kMemoryGrowthBytes = 128LL << 20;
 
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(5);
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
-
+    // The later copy's program is started before the watch: this thread waits for its fork and
+    // exec, which is no part of the watcher's work and which a busy machine stretches.
+    const std::unique_ptr<XclipOwner> small = XclipOwner::startedFor("danach");
     const qint64 start = m_clipboard->changeCount();
     const std::unique_ptr<XclipOwner> big = XclipOwner::servingLetters(kCopyBytes);
     ASSERT_TRUE(big && big->isReady());
+    StallMonitor stalls;
     const qint64 before = ResidentMemory::currentBytes();
     ASSERT_TRUE(ResidentMemory::resetPeak());
-    sinceTick.start();
-    ticker.start();
+    stalls.start();
 
     ASSERT_TRUE(runEventsUntil([&] { return m_clipboard->changeCount() > start; }, 5000));
     const qint64 bigChange = m_clipboard->changeCount();
     ASSERT_TRUE(runEventsUntil([&] { return m_watcher->lastChangeCount() >= bigChange; }, 5000));
     // A small copy after the big one: once it is captured, the big one has been dealt with.
     runEventsFor(300);
-    XclipOwner small("danach");
-    ASSERT_TRUE(small.isReady());
+    small->copy();
+    ASSERT_TRUE(small->isReady());
     ASSERT_TRUE(runEventsUntil([this] { return !m_captures.empty(); }, 20000));
     runEventsFor(300);
-    ticker.stop();
+    stalls.stop();
 
     const qint64 growth = ResidentMemory::peakBytes() - before;
-    std::printf("longest event-loop gap %lld ms, resident peak +%lld MiB\n",
-                static_cast<long long>(longestGap), static_cast<long long>(growth >> 20));
-    EXPECT_LT(longestGap, kLongestGapMs);
+    std::printf("event loop held at most %.0f ms (late at most %.0f ms, busy at most %.0f ms), "
+                "resident peak +%lld MiB\n",
+                stalls.maxHeldMs(), stalls.maxStallMs(), stalls.maxBusyMs(),
+                static_cast<long long>(growth >> 20));
+    EXPECT_LT(stalls.maxHeldMs(), kLongestHoldMs);
     EXPECT_LT(growth, kMemoryGrowthBytes);
     ASSERT_EQ(m_captures.size(), 1u);
     EXPECT_EQ(m_captures.front().plainText, QStringLiteral("danach"));

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <signal.h>
 
@@ -74,6 +76,25 @@ public:
         owner->m_folder = std::move(folder);
         return owner;
     }
+    // xclip started but not yet owning the clipboard: it copies `text` only when copy() is
+    // called, so that a test can time the copy without timing the start of a program, whose
+    // fork and exec a busy machine stretches while this thread waits for them.
+    static std::unique_ptr<XclipOwner> startedFor(const QByteArray& text) {
+        std::unique_ptr<XclipOwner> owner(new XclipOwner);
+        owner->m_pendingInput = text;
+        if (!owner->launch(QStringLiteral("clipboard"), {})) {
+            owner->m_pendingInput.reset();
+        }
+        return owner;
+    }
+    // Copies the text startedFor() was given, running the event loop until xclip owns the
+    // clipboard; isReady() says whether it does.
+    void copy() {
+        if (m_pendingInput) {
+            take(*std::exchange(m_pendingInput, std::nullopt), QStringLiteral("clipboard"),
+                 Waiting::runningEvents);
+        }
+    }
     // Kills a still running xclip without running the event loop.
     ~XclipOwner() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -108,16 +129,26 @@ public:
 private:
     enum class Waiting { runningEvents, blocking };
 
+    XclipOwner() = default;
+
     XclipOwner(const QStringList& arguments, const QByteArray& input, const QString& selection,
                Waiting waiting) {
+        if (launch(selection, arguments)) {
+            take(input, selection, waiting);
+        }
+    }
+
+    // Starts xclip, which takes the selection only once it has read all of its input.
+    bool launch(const QString& selection, const QStringList& arguments) {
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("xclip"),
                         QStringList{QStringLiteral("-selection"), selection,
                                     QStringLiteral("-quiet")} +
                             arguments);
-        if (!m_process.waitForStarted(5000)) {
-            return;
-        }
+        return m_process.waitForStarted(5000);
+    }
+
+    void take(const QByteArray& input, const QString& selection, Waiting waiting) {
         m_process.write(input);
         m_process.closeWriteChannel();
         // xclip says it waits for requests once it owns the selection, which it takes only
@@ -161,6 +192,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_folder;  // of a file being served
+    std::optional<QByteArray> m_pendingInput;  // until copy()
     QProcess m_process;
     QByteArray m_stderr;
     bool m_ready = false;
