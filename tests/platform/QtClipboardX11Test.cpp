@@ -4,12 +4,11 @@
 #include <linux/QtClipboard.h>
 
 #include <QtApplicationEnvironment.h>
+#include <StallMonitor.h>
 #include <X11TestSupport.h>
 #include <XclipOwner.h>
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,8 +106,10 @@ TEST_F(QtClipboardX11Test, AbandonNamesTheOwnershipTheReadOfItsCopyNamed) {
 TEST_F(QtClipboardX11Test, PrimaryIsReadInTheBackgroundAndGivenUpPastTheLimit) {
     constexpr qint64 kSelectionBytes = 200LL << 20;
     constexpr qint64 kLimit = 1 << 20;
-    // Far from the seconds a read in whole on the event loop takes.
-    constexpr qint64 kLongestGapMs = 500;
+    // Far from the seconds a read in whole on the event loop takes. The event loop counts as
+    // held by what the main thread did or waited for, not by its wait for a processor, which a
+    // loaded machine stretches without bound.
+    constexpr double kLongestHoldMs = 500;
     QtClipboard clipboard;
     Clipboard* const primary = clipboard.primarySelection();
     ASSERT_NE(primary, nullptr);
@@ -117,24 +118,18 @@ TEST_F(QtClipboardX11Test, PrimaryIsReadInTheBackgroundAndGivenUpPastTheLimit) {
     ASSERT_TRUE(big && big->isReady());
     ASSERT_TRUE(runEventsUntil([&] { return primary->changeCount() > 0; }, 5000));
 
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(5);
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-    sinceTick.start();
-    ticker.start();
+    StallMonitor stalls;
+    stalls.start();
     std::optional<Clipboard::Content> answer;
     primary->readBounded({{kUtf8, kLimit}},
                          [&](Clipboard::Content content) { answer = std::move(content); });
     EXPECT_FALSE(answer);  // never within the call
     ASSERT_TRUE(runEventsUntil([&] { return answer.has_value(); }, 20000));
-    ticker.stop();
+    stalls.stop();
 
-    std::printf("longest event-loop gap %lld ms\n", static_cast<long long>(longestGap));
-    EXPECT_LT(longestGap, kLongestGapMs);
+    std::printf("event loop held at most %.0f ms (late at most %.0f ms, busy at most %.0f ms)\n",
+                stalls.maxHeldMs(), stalls.maxStallMs(), stalls.maxBusyMs());
+    EXPECT_LT(stalls.maxHeldMs(), kLongestHoldMs);
     EXPECT_EQ(answer->types, QStringList{kUtf8});
     EXPECT_EQ(answer->overLimitTypes, QStringList{kUtf8});
     EXPECT_FALSE(answer->dataFor(kUtf8));
