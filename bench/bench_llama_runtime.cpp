@@ -1,9 +1,13 @@
 // The local runtime against llama.cpp's own `llama-simple`, built from the same tree, on one
 // random-weight model with the dimensions of a 1.5B qwen2 model in Q4_K_M (written once into
-// the benchmark cache), the same ChatML prompt and the same number of threads. Prints prompt
-// and generation tokens per second of both over pairs of runs whose order alternates, the
-// median of the runtime's share of the example's speed per pair, its load time and its time to
-// the first piece. A plain program:
+// the benchmark cache), the same ChatML prompt and the same number of threads. Over pairs of runs
+// whose order alternates it prints, for both, the prompt's tokens per second, the generation's
+// tokens per second as a user gets them (the whole loop of drawing, evaluating and handing out
+// each token; for the example its "decoded ... in" time less its prompt evaluation) and the
+// evaluation alone (llama.cpp's "eval time", which leaves the drawing out), the median of the
+// runtime's share of the example's speed per pair for each, its load time and its time to the
+// first piece. The example draws greedily; the runtime runs its whole chain (penalty, top-p,
+// temperature, draw), whose cost per token is printed too. A plain program:
 //   bench_llama_runtime [--threads N] [--tokens N] [--runs N] [--model FILE]
 
 #include <ChatMLTemplate.h>
@@ -30,7 +34,9 @@ using Clock = std::chrono::steady_clock;
 
 struct Speeds {
     double promptPerSecond = 0;
-    double generationPerSecond = 0;
+    double generationPerSecond = 0;  // the whole generation loop
+    double evaluationPerSecond = 0;  // the evaluation of the generated tokens alone
+    double samplingMsPerToken = 0;
 };
 
 LocalChat benchChat() {
@@ -71,7 +77,9 @@ QString benchModel(const QString& given) {
     return file;
 }
 
-// One run of llama-simple; its own counters (prompt evaluation, generation evaluation).
+// One run of llama-simple, from its own counters: the prompt's and the generated tokens'
+// evaluation, its sampler, and the main loop's whole time ("decoded N tokens in T s"), which
+// includes the prompt's evaluation.
 Speeds runLlamaSimple(const QString& model, const QString& prompt, int tokens) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -79,21 +87,30 @@ Speeds runLlamaSimple(const QString& model, const QString& prompt, int tokens) {
                   {"-m", model, "-n", QString::number(tokens), "-ngl", "0", prompt});
     process.waitForFinished(-1);
     const QString output = QString::fromUtf8(process.readAll());
-    Speeds speeds;
     static const QRegularExpression promptLine(
-        QStringLiteral(R"(prompt eval time =.*?([\d.]+) tokens per second)"));
+        QStringLiteral(R"(prompt eval time =\s*([\d.]+) ms /\s*(\d+) tokens)"));
     static const QRegularExpression evalLine(
-        QStringLiteral(R"(\n[^\n]*\beval time =.*?([\d.]+) tokens per second)"));
-    if (const auto m = promptLine.match(output); m.hasMatch())
-        speeds.promptPerSecond = m.captured(1).toDouble();
-    QRegularExpressionMatchIterator it = evalLine.globalMatch(output);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (!m.captured(0).contains(QLatin1String("prompt eval")))
-            speeds.generationPerSecond = m.captured(1).toDouble();
-    }
-    if (speeds.promptPerSecond == 0 || speeds.generationPerSecond == 0)
+        QStringLiteral(R"(\n[^\n]*\beval time =\s*([\d.]+) ms /\s*(\d+) runs)"));
+    static const QRegularExpression samplingLine(
+        QStringLiteral(R"(samplers? time =\s*([\d.]+) ms /\s*(\d+) runs)"));
+    static const QRegularExpression loopLine(
+        QStringLiteral(R"(decoded (\d+) tokens in ([\d.]+) s)"));
+    Speeds speeds;
+    const auto prompt_ = promptLine.match(output);
+    const auto eval = evalLine.match(output);
+    const auto sampling = samplingLine.match(output);
+    const auto loop = loopLine.match(output);
+    if (!prompt_.hasMatch() || !eval.hasMatch() || !loop.hasMatch()) {
         std::fprintf(stderr, "llama-simple said:\n%s\n", qPrintable(output.right(2000)));
+        return speeds;
+    }
+    const double promptMs = prompt_.captured(1).toDouble();
+    speeds.promptPerSecond = prompt_.captured(2).toDouble() * 1000.0 / promptMs;
+    speeds.evaluationPerSecond = eval.captured(2).toDouble() * 1000.0 / eval.captured(1).toDouble();
+    speeds.generationPerSecond =
+        loop.captured(1).toDouble() * 1000.0 / (loop.captured(2).toDouble() * 1000.0 - promptMs);
+    if (sampling.hasMatch())
+        speeds.samplingMsPerToken = sampling.captured(1).toDouble() / sampling.captured(2).toDouble();
     return speeds;
 }
 
@@ -134,10 +151,6 @@ int main(int argc, char** argv) {
 
     // Pairs, each a run of both; which runs first alternates, so a drift of the machine's speed
     // weighs on both sides alike. The share is taken per pair, then its median.
-    std::vector<double> promptShares;
-    std::vector<double> generationShares;
-    Speeds ownMedian{};
-    Speeds simpleMedian{};
     std::vector<Speeds> own;
     std::vector<Speeds> simple;
     double firstPiece = 1e9;
@@ -161,7 +174,9 @@ int main(int argc, char** argv) {
         generated = stats.generatedTokens;
         firstPiece = std::min(firstPiece, stats.firstPieceMilliseconds);
         return Speeds{stats.promptTokens * 1000.0 / stats.promptMilliseconds,
-                      stats.generatedTokens * 1000.0 / stats.generationMilliseconds};
+                      stats.generatedTokens * 1000.0 / stats.generationMilliseconds,
+                      stats.tokenEvaluations * 1000.0 / stats.tokenEvaluationMilliseconds,
+                      stats.samplingMilliseconds / std::max(1, stats.generatedTokens)};
     };
     for (int run = 0; run < runs; ++run) {
         Speeds mine;
@@ -175,39 +190,47 @@ int main(int argc, char** argv) {
         }
         own.push_back(mine);
         simple.push_back(theirs);
-        promptShares.push_back(mine.promptPerSecond / theirs.promptPerSecond);
-        generationShares.push_back(mine.generationPerSecond / theirs.generationPerSecond);
-        std::printf("pair %d (%s first): generation %.1f vs %.1f t/s = %.1f %%\n", run + 1,
-                    run % 2 == 0 ? "runtime" : "llama-simple", mine.generationPerSecond,
-                    theirs.generationPerSecond, 100.0 * generationShares.back());
+        std::printf("pair %d (%s first): generation %.1f vs %.1f t/s = %.1f %%, evaluation "
+                    "%.1f vs %.1f t/s = %.1f %%\n",
+                    run + 1, run % 2 == 0 ? "runtime" : "llama-simple", mine.generationPerSecond,
+                    theirs.generationPerSecond,
+                    100.0 * mine.generationPerSecond / theirs.generationPerSecond,
+                    mine.evaluationPerSecond, theirs.evaluationPerSecond,
+                    100.0 * mine.evaluationPerSecond / theirs.evaluationPerSecond);
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         const std::size_t n = values.size();
         return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     };
-    const auto medianOf = [&](const std::vector<Speeds>& speeds) {
-        std::vector<double> prompt;
-        std::vector<double> generation;
-        for (const Speeds& s : speeds) {
-            prompt.push_back(s.promptPerSecond);
-            generation.push_back(s.generationPerSecond);
-        }
-        return Speeds{median(prompt), median(generation)};
+    const auto medianOf = [&](const std::vector<Speeds>& speeds, double Speeds::*field) {
+        std::vector<double> values;
+        for (const Speeds& s : speeds)
+            values.push_back(s.*field);
+        return median(values);
     };
-    ownMedian = medianOf(own);
-    simpleMedian = medianOf(simple);
+    const auto medianShare = [&](double Speeds::*field) {
+        std::vector<double> shares;
+        for (std::size_t i = 0; i < own.size(); ++i)
+            shares.push_back(own[i].*field / simple[i].*field);
+        return 100.0 * median(shares);
+    };
 
     std::printf("model: %s (%d threads, %d prompt tokens, %d generated, median of %d alternating "
                 "pairs)\n",
                 qPrintable(QFileInfo(model).fileName()), threads, promptTokens, generated, runs);
-    std::printf("%-22s %12s %12s\n", "", "prompt t/s", "gen t/s");
-    std::printf("%-22s %12.1f %12.1f\n", "LlamaRuntime", ownMedian.promptPerSecond,
-                ownMedian.generationPerSecond);
-    std::printf("%-22s %12.1f %12.1f\n", "llama-simple", simpleMedian.promptPerSecond,
-                simpleMedian.generationPerSecond);
-    std::printf("%-22s %11.1f%% %11.1f%%   (median share of the pairs; target >= 95 %%)\n",
-                "share", 100.0 * median(promptShares), 100.0 * median(generationShares));
+    std::printf("%-22s %12s %12s %12s %14s\n", "", "prompt t/s", "gen t/s", "eval t/s",
+                "draw ms/token");
+    for (const auto& [name, speeds] : {std::pair{"LlamaRuntime", &own}, {"llama-simple", &simple}})
+        std::printf("%-22s %12.1f %12.1f %12.1f %14.2f\n", name,
+                    medianOf(*speeds, &Speeds::promptPerSecond),
+                    medianOf(*speeds, &Speeds::generationPerSecond),
+                    medianOf(*speeds, &Speeds::evaluationPerSecond),
+                    medianOf(*speeds, &Speeds::samplingMsPerToken));
+    std::printf("%-22s %11.1f%% %11.1f%% %11.1f%%   (median share of the pairs; target >= 95 %% "
+                "for the generation)\n",
+                "share", medianShare(&Speeds::promptPerSecond),
+                medianShare(&Speeds::generationPerSecond), medianShare(&Speeds::evaluationPerSecond));
     std::printf("load %.0f ms, first piece %.0f ms after the generation was asked for\n", loadMs,
                 firstPiece);
     return 0;

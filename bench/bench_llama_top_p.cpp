@@ -9,7 +9,7 @@
 //
 // BM_Chain: the whole chain per token on the same shapes, the candidates copied in as llama.cpp
 // fills them from the logits: the runtime's (its repetition penalty and the fused top-p,
-// temperature and draw), the one it had before (the penalty, its top-p, llama.cpp's temperature
+// temperature and draw; `runtime4` with four threads adding up the weights), the one it had before (the penalty, its top-p, llama.cpp's temperature
 // and dist), and llama.cpp's own samplers throughout.
 #include <LlamaDraw.h>
 #include <LlamaRepetitionPenalty.h>
@@ -60,7 +60,7 @@ BENCHMARK_CAPTURE(BM_TopP, flat, flat)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TopP, wide, wide)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TopP, peaked, peaked)->Unit(benchmark::kMicrosecond);
 
-enum Chain { runtime, separate, stock };
+enum Chain { runtime, runtimeOnFourThreads, separate, stock };
 
 llama_sampler* chain(Chain kind) {
     constexpr int kWindow = 20;
@@ -72,8 +72,9 @@ llama_sampler* chain(Chain kind) {
         llama_sampler_chain_add(chain, llama_sampler_init_penalties(kVocabulary, kWindow, kPenalty, 0, 0));
     else
         llama_sampler_chain_add(chain, makeRepetitionPenalty(kWindow, kPenalty));
-    if (kind == runtime) {
-        llama_sampler_chain_add(chain, makeDraw(kP, kTemperature, kSeed));
+    if (kind == runtime || kind == runtimeOnFourThreads) {
+        llama_sampler_chain_add(chain,
+                                makeDraw(kP, kTemperature, kSeed, kind == runtime ? 1 : 4));
     } else {
         llama_sampler_chain_add(chain, kind == stock ? llama_sampler_init_top_p(kP, 1) : makeTopP(kP));
         llama_sampler_chain_add(chain, llama_sampler_init_temp(kTemperature));
@@ -95,11 +96,14 @@ void BM_Chain(benchmark::State& state, Shape shape, Chain kind) {
     llama_sampler_free(sampler);
 }
 BENCHMARK_CAPTURE(BM_Chain, flat_runtime, flat, runtime)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Chain, flat_runtime4, flat, runtimeOnFourThreads)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Chain, flat_separate, flat, separate)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Chain, flat_stock, flat, stock)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Chain, wide_runtime, wide, runtime)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Chain, wide_runtime4, wide, runtimeOnFourThreads)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Chain, wide_separate, wide, separate)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Chain, peaked_runtime, peaked, runtime)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Chain, peaked_runtime4, peaked, runtimeOnFourThreads)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Chain, peaked_separate, peaked, separate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,6 +16,7 @@ struct Draw {
     float p;
     float temperature;
     std::uint32_t seed;
+    int threads;
     std::mt19937 generator;
     DrawScratch scratch;
 };
@@ -133,32 +134,79 @@ const llama_token_data* lastInOrder(const llama_token_data* first, const llama_t
     return worst;
 }
 
-// The candidates of one range, in order.
+// The candidates of one range, in order. Each of the `parts` looks through its own share of
+// the candidates, writing what it finds to its own share of `found`.
 void collectRange(const llama_token_data* first, const std::vector<std::uint16_t>& rangeOf,
-                  std::size_t range, std::vector<const llama_token_data*>& into) {
+                  std::size_t range, int parts, std::vector<const llama_token_data*>& found,
+                  std::vector<const llama_token_data*>& into) {
+    const std::size_t size = rangeOf.size();
+    if (found.size() < size)
+        found.resize(size);
+    std::vector<std::size_t> foundInPart(static_cast<std::size_t>(parts));
+#pragma omp parallel for num_threads(parts) schedule(static, 1) if (parts > 1)
+    for (int part = 0; part < parts; ++part) {
+        const std::size_t begin = size * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+        const std::size_t end = size * static_cast<std::size_t>(part + 1) / static_cast<std::size_t>(parts);
+        // Without a branch: most candidates lie in other ranges.
+        std::size_t at = begin;
+        for (std::size_t i = begin; i < end; ++i) {
+            found[at] = first + i;
+            at += rangeOf[i] == range;
+        }
+        foundInPart[static_cast<std::size_t>(part)] = at - begin;
+    }
     into.clear();
-    for (std::size_t i = 0; i < rangeOf.size(); ++i)
-        if (rangeOf[i] == range)
-            into.push_back(first + i);
+    for (int part = 0; part < parts; ++part) {
+        const std::size_t begin = size * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+        into.insert(into.end(), found.begin() + static_cast<std::ptrdiff_t>(begin),
+                    found.begin() + static_cast<std::ptrdiff_t>(begin + foundInPart[static_cast<std::size_t>(part)]));
+    }
     std::sort(into.begin(), into.end(),
               [](const llama_token_data* a, const llama_token_data* b) { return precedes(*a, *b); });
 }
 
+// Below this many candidates one thread adds up the weights.
+constexpr std::size_t kLeastPerThread = 16384;
+
 }  // namespace
 
 TopPDraw drawFromTopP(const llama_token_data_array& candidates, float p, float temperature,
-                      double share, DrawScratch& scratch) {
+                      double share, DrawScratch& scratch, int threads) {
     const llama_token_data* const first = candidates.data;
     const llama_token_data* const last = first + candidates.size;
+    // The candidates are cut into as many parts as threads work on them; each part's sums are
+    // its own until they are added up in the parts' order, so the result does not depend on
+    // which thread was quicker.
+    const int parts = static_cast<int>(std::clamp<std::size_t>(
+        candidates.size / kLeastPerThread, 1, static_cast<std::size_t>(std::max(1, threads))));
+    const auto partBegin = [&](int part) {
+        return first + candidates.size * static_cast<std::size_t>(part) / static_cast<std::size_t>(parts);
+    };
+    struct Bounds {
+        float highest = -INFINITY;
+        float highestFinite = -INFINITY;
+        float lowestFinite = INFINITY;
+    };
+    std::vector<Bounds> partBounds(static_cast<std::size_t>(parts));
+#pragma omp parallel for num_threads(parts) schedule(static, 1) if (parts > 1)
+    for (int part = 0; part < parts; ++part) {
+        Bounds bounds;
+        for (const llama_token_data* d = partBegin(part); d < partBegin(part + 1); ++d) {
+            bounds.highest = std::isnan(d->logit) ? bounds.highest : std::max(bounds.highest, d->logit);
+            if (std::isfinite(d->logit)) {
+                bounds.highestFinite = std::max(bounds.highestFinite, d->logit);
+                bounds.lowestFinite = std::min(bounds.lowestFinite, d->logit);
+            }
+        }
+        partBounds[static_cast<std::size_t>(part)] = bounds;
+    }
     float highest = -INFINITY;
     float highestFinite = -INFINITY;
     float lowestFinite = INFINITY;
-    for (const llama_token_data* d = first; d < last; ++d) {
-        highest = std::isnan(d->logit) ? highest : std::max(highest, d->logit);
-        if (std::isfinite(d->logit)) {
-            highestFinite = std::max(highestFinite, d->logit);
-            lowestFinite = std::min(lowestFinite, d->logit);
-        }
+    for (const Bounds& bounds : partBounds) {
+        highest = std::max(highest, bounds.highest);
+        highestFinite = std::max(highestFinite, bounds.highestFinite);
+        lowestFinite = std::min(lowestFinite, bounds.lowestFinite);
     }
     if (highest == -INFINITY) {
         // No candidate has weight: the first in order is all top-p keeps.
@@ -176,18 +224,39 @@ TopPDraw drawFromTopP(const llama_token_data_array& candidates, float p, float t
     const auto drawWeight = [&](float logit) {
         return std::isnan(logit) ? 0.0f : expf(logit / temperature - highestScaled);
     };
-    // One pass adds up both weights by range.
-    scratch.topPMass.assign(LogitRanges::kCount, 0.0);
-    scratch.drawMass.assign(LogitRanges::kCount, 0.0);
+    // One pass adds up both weights by range, each part in its own sums.
+    const std::size_t count = LogitRanges::kCount;
+    scratch.topPMass.assign(count * static_cast<std::size_t>(parts), 0.0);
+    scratch.drawMass.assign(count * static_cast<std::size_t>(parts), 0.0);
     scratch.rangeOf.resize(candidates.size);
+    std::vector<double> partTotals(static_cast<std::size_t>(parts), 0.0);
+#pragma omp parallel for num_threads(parts) schedule(static, 1) if (parts > 1)
+    for (int part = 0; part < parts; ++part) {
+        double* const topPMass = scratch.topPMass.data() + count * static_cast<std::size_t>(part);
+        double* const drawMass = scratch.drawMass.data() + count * static_cast<std::size_t>(part);
+        std::uint16_t* const rangeOf = scratch.rangeOf.data();
+        double total = 0.0;
+        for (const llama_token_data* d = partBegin(part); d < partBegin(part + 1); ++d) {
+            const std::size_t range = ranges(d->logit);
+            rangeOf[d - first] = static_cast<std::uint16_t>(range);
+            const float weight = topPWeight(d->logit);
+            topPMass[range] += weight;
+            drawMass[range] += drawWeight(d->logit);
+            total += weight;
+        }
+        partTotals[static_cast<std::size_t>(part)] = total;
+    }
     double total = 0.0;
-    for (const llama_token_data* d = first; d < last; ++d) {
-        const std::size_t range = ranges(d->logit);
-        scratch.rangeOf[d - first] = static_cast<std::uint16_t>(range);
-        const float weight = topPWeight(d->logit);
-        scratch.topPMass[range] += weight;
-        scratch.drawMass[range] += drawWeight(d->logit);
-        total += weight;
+    for (int part = 0; part < parts; ++part) {
+        total += partTotals[static_cast<std::size_t>(part)];
+        if (part == 0)
+            continue;
+        const double* const topPMass = scratch.topPMass.data() + count * static_cast<std::size_t>(part);
+        const double* const drawMass = scratch.drawMass.data() + count * static_cast<std::size_t>(part);
+        for (std::size_t range = 0; range < count; ++range) {
+            scratch.topPMass[range] += topPMass[range];
+            scratch.drawMass[range] += drawMass[range];
+        }
     }
 
     // The last kept: where the running top-p weight reaches p of the total. The draw's mass of
@@ -211,7 +280,7 @@ TopPDraw drawFromTopP(const llama_token_data_array& candidates, float p, float t
     if (cutRange == LogitRanges::kCount) {
         lastKept = lastInOrder(first, last);  // only rounding keeps the sum short of the target
     } else {
-        collectRange(first, scratch.rangeOf, cutRange, inCutRange);
+        collectRange(first, scratch.rangeOf, cutRange, parts, scratch.found, inCutRange);
         std::size_t keptInRange = 0;
         while (keptInRange < inCutRange.size()) {
             lastKept = inCutRange[keptInRange++];
@@ -233,7 +302,7 @@ TopPDraw drawFromTopP(const llama_token_data_array& candidates, float p, float t
         running += scratch.drawMass[drawRange++];
     const std::vector<const llama_token_data*>* walk = &inCutRange;
     if (drawRange < cutRange) {
-        collectRange(first, scratch.rangeOf, drawRange, scratch.inDrawRange);
+        collectRange(first, scratch.rangeOf, drawRange, parts, scratch.found, scratch.inDrawRange);
         walk = &scratch.inDrawRange;
     }
     for (const llama_token_data* d : *walk) {
@@ -267,7 +336,8 @@ void drawApply(llama_sampler* sampler, llama_token_data_array* candidates) {
         return;
     }
     candidates->selected =
-        drawFromTopP(*candidates, draw.p, draw.temperature, uniform(draw.generator), draw.scratch)
+        drawFromTopP(*candidates, draw.p, draw.temperature, uniform(draw.generator), draw.scratch,
+                     draw.threads)
             .drawn -
         begin;
 }
@@ -279,7 +349,7 @@ void drawReset(llama_sampler* sampler) {
 
 llama_sampler* drawClone(const llama_sampler* sampler) {
     const Draw& draw = *static_cast<const Draw*>(sampler->ctx);
-    llama_sampler* copy = makeDraw(draw.p, draw.temperature, draw.seed);
+    llama_sampler* copy = makeDraw(draw.p, draw.temperature, draw.seed, draw.threads);
     static_cast<Draw*>(copy->ctx)->generator = draw.generator;
     return copy;
 }
@@ -290,7 +360,7 @@ void drawFree(llama_sampler* sampler) {
 
 }  // namespace
 
-llama_sampler* makeDraw(float p, float temperature, std::uint32_t seed) {
+llama_sampler* makeDraw(float p, float temperature, std::uint32_t seed, int threads) {
     static llama_sampler_i interface = [] {
         llama_sampler_i i{};
         i.name = drawName;
@@ -301,5 +371,5 @@ llama_sampler* makeDraw(float p, float temperature, std::uint32_t seed) {
         return i;
     }();
     return llama_sampler_init(&interface,
-                              new Draw{p, temperature, seed, std::mt19937(startSeed(seed)), {}});
+                              new Draw{p, temperature, seed, threads, std::mt19937(startSeed(seed)), {}});
 }

@@ -10,8 +10,8 @@
 // the generator per token as llama.cpp's dist sampler takes it. For top-p below 1 the
 // candidates are not put in order: `drawFromTopP` finds the last kept and the drawn candidate
 // as weighted selections. Only `selected` is meaningful afterwards, not the candidates' order,
-// logits or probabilities.
-llama_sampler* makeDraw(float p, float temperature, std::uint32_t seed);
+// logits or probabilities. Up to `threads` threads add up the weights of a large vocabulary.
+llama_sampler* makeDraw(float p, float temperature, std::uint32_t seed, int threads = 1);
 
 // Working memory of `drawFromTopP`, kept from token to token.
 struct DrawScratch {
@@ -20,6 +20,7 @@ struct DrawScratch {
     std::vector<std::uint16_t> rangeOf;
     std::vector<const llama_token_data*> inCutRange;
     std::vector<const llama_token_data*> inDrawRange;
+    std::vector<const llama_token_data*> found;
 };
 
 struct TopPDraw {
@@ -37,6 +38,8 @@ struct TopPDraw {
 // sum is reached are ordered. So the sums are doubles added in another order than a walk in
 // order adds them, and llama.cpp adds up top-p's float probabilities in order: where a running
 // sum meets its target within rounding, the last kept or the drawn may be a neighbour of the
-// one an ordered walk finds. A NaN has no weight.
+// one an ordered walk finds. A NaN has no weight. Up to `threads` threads add up the weights,
+// each over its own part of the candidates; the parts, and so the sums, depend only on their
+// number.
 TopPDraw drawFromTopP(const llama_token_data_array& candidates, float p, float temperature,
-                      double share, DrawScratch& scratch);
+                      double share, DrawScratch& scratch, int threads = 1);

@@ -364,7 +364,7 @@ void LlamaRuntime::runGeneration(const std::shared_ptr<LocalModel>& localModel,
         llama_sampler_chain_add(sampler.get(), penalty);
         const uint32_t seed = parameters.seed ? *parameters.seed : std::random_device{}();
         llama_sampler_chain_add(sampler.get(),
-                                makeDraw(parameters.topP, parameters.temperature, seed));
+                                makeDraw(parameters.topP, parameters.temperature, seed, m_threads));
 
         // The prompt, in batches of at most n_batch tokens; the last one yields the logits.
         const Clock::time_point promptStart = Clock::now();
@@ -390,7 +390,9 @@ void LlamaRuntime::runGeneration(const std::shared_ptr<LocalModel>& localModel,
             wantsMore = onPiece(text);
         };
         while (stats.generatedTokens < maxTokens && wantsMore && !stop->load()) {
+            const Clock::time_point samplingStart = Clock::now();
             llama_token token = llama_sampler_sample(sampler.get(), context.get(), -1);
+            stats.samplingMilliseconds += millisecondsSince(samplingStart);
             if (llama_vocab_is_eog(model.vocab, token))
                 break;
             ++stats.generatedTokens;
@@ -398,11 +400,14 @@ void LlamaRuntime::runGeneration(const std::shared_ptr<LocalModel>& localModel,
             hand(utf8.take(bytes));
             if (stats.generatedTokens == maxTokens || !wantsMore || stop->load())
                 break;
+            const Clock::time_point evaluationStart = Clock::now();
             if (llama_decode(context.get(), llama_batch_get_one(&token, 1)) != 0) {
                 if (stop->load())
                     break;
                 throw std::runtime_error("token evaluation failed");
             }
+            stats.tokenEvaluationMilliseconds += millisecondsSince(evaluationStart);
+            ++stats.tokenEvaluations;
         }
         if (!stop->load())
             hand(utf8.flush());

@@ -22,6 +22,11 @@ public:
         double promptMilliseconds = 0;
         double generationMilliseconds = 0;
         double firstPieceMilliseconds = 0;
+        // Of the generation: drawing the tokens (the sampler chain with the logits' copy) and
+        // evaluating them.
+        double samplingMilliseconds = 0;
+        double tokenEvaluationMilliseconds = 0;
+        int tokenEvaluations = 0;
     };
 
     // `threads` computes each token; 0 takes the processor count, at most 8.
