@@ -178,13 +178,20 @@ int main(int argc, char** argv) {
     std::vector<double> pairShares;
     QString engineText;
     QString cliText;
-    // Alternating, so that a change in the machine's load falls on both.
+    // Pairs whose order alternates, so that a change in the machine's load falls on both and
+    // neither always runs on a machine the other has just warmed.
     for (int run = 0; run < runs; ++run) {
-        CancellationToken cancel;
-        const Clock::time_point start = Clock::now();
-        engineText = joinedTranscript(engine->transcribe(samples, options, cancel));
-        engineMs.push_back(millisecondsSince(start));
+        const auto runEngine = [&] {
+            CancellationToken cancel;
+            const Clock::time_point start = Clock::now();
+            engineText = joinedTranscript(engine->transcribe(samples, options, cancel));
+            engineMs.push_back(millisecondsSince(start));
+        };
+        if (run % 2 == 0)
+            runEngine();
         const CliRun cli = runCli(model, wav, threads);
+        if (run % 2 == 1)
+            runEngine();
         cliMs.push_back(cli.transcriptionMs);
         cliLoadMs.push_back(cli.loadMs);
         cliProcessMs.push_back(cli.processMs);
