@@ -970,11 +970,11 @@ TEST_P(TopPDrawTest, KeepsAndDrawsWhatASortedWalkDoes) {
     const llama_token_data_array array{const_cast<llama_token_data*>(data.data()), data.size(), -1,
                                        false};
     DrawScratch scratch;
-    // On one thread, and on several, each adding up its own part of the candidates.
-    for (const int threads : {1, 3, 4}) {
-        for (const double share : {0.0, 1e-9, 0.25, 0.5, 0.9, 0.999999}) {
+    for (const double share : {0.0, 1e-9, 0.25, 0.5, 0.9, 0.999999}) {
+        const auto [lastKept, drawn] = sortedTopPDraw(data, c.p, c.temperature, share);
+        // On one thread, and on several, each adding up its own part of the candidates.
+        for (const int threads : {1, 3, 4}) {
             const TopPDraw ours = drawFromTopP(array, c.p, c.temperature, share, scratch, threads);
-            const auto [lastKept, drawn] = sortedTopPDraw(data, c.p, c.temperature, share);
             EXPECT_EQ(ours.lastKept->id, data[lastKept].id) << "share " << share << ", threads " << threads;
             EXPECT_EQ(ours.drawn->id, data[drawn].id) << "share " << share << ", threads " << threads;
         }

@@ -185,7 +185,8 @@ TEST_F(OverlayCardsViewTest, TheCollectionNameIsPassedAsTyped) {
         if (QByteArray(c.how) == "button") {
             click(card, "saveButton");
         } else {
-            ASSERT_TRUE(field->hasActiveFocus());
+            // The card gives its field the keyboard a moment after it appears.
+            ASSERT_TRUE(waitUntil([&] { return field->hasActiveFocus(); }));
             QTest::keyClick(window.get(), Qt::Key_Return);
         }
         ASSERT_EQ(saved.size(), 1) << c.typed;

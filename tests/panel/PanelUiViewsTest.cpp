@@ -442,8 +442,10 @@ TEST_F(PanelUiViewsTest, ItemListDragCarriesTheMarkedRowsAndAnotherSectionFadesI
     panel->reload(true);
     panel->selectBoard(*board.id);
     EXPECT_LT(view->property("opacity").toDouble(), 1.0);
-    QTest::qWait(250);
-    EXPECT_DOUBLE_EQ(view->property("opacity").toDouble(), 1.0);
+    // The fade ends fully opaque. Its time runs with the window's frames, which a busy machine
+    // draws late, so the end is waited for, not a time.
+    EXPECT_TRUE(waitUntil([&] { return view->property("opacity").toDouble() == 1.0; }))
+        << view->property("opacity").toDouble();
     EXPECT_EQ(view->property("count").toInt(), 1);
     expectNoWarnings("item list drag and section");
 }

@@ -86,20 +86,20 @@ TEST_F(LibraryWindowXvfbTest, ABoardDraggedOntoAnotherRowLandsInFrontOfItAndIsSt
     // The upper part of the target row.
     const QPoint to = at(rows[*second.id], 0.5, 0.3);
 
-    // While the pointer rests over the target, the row shows where the board would land.
+    // While the pointer rests over the target, the row shows where the board would land. Seen
+    // as the sidebar tells it: on a busy machine the program may handle the last move and the
+    // release in one go, with no timer of the test's in between.
     QImage during;
     bool indicatorShown = false;
-    QTimer probe;
-    probe.setInterval(50);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (!indicatorShown && controller->sidebar()->dropTargetBoardID() == second.id) {
-            indicatorShown = true;
-            QTimer::singleShot(150, [&] { during = window->grabWindow(); });
-        }
-    });
-    probe.start();
+    const QMetaObject::Connection watch = QObject::connect(
+        controller->sidebar(), &LibrarySidebarModel::dragStateChanged, window, [&] {
+            if (!indicatorShown && controller->sidebar()->dropTargetBoardID() == second.id) {
+                indicatorShown = true;
+                QTimer::singleShot(150, window, [&] { during = window->grabWindow(); });
+            }
+        });
     dragWithPointer(from, to);
-    probe.stop();
+    QObject::disconnect(watch);
     runEventLoopFor(200);
 
     EXPECT_TRUE(indicatorShown) << "no drop indicator during the drag";
