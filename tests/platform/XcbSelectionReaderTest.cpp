@@ -579,10 +579,16 @@ TEST_F(XcbSelectionReaderTest, OwnerThatStopsAnsweringCostsOnlyTheTimeLimit) {
         SCOPED_TRACE(c.name);
         ScriptedIncrOwner owner(c.script);
         ASSERT_TRUE(owner.isReady());
+        // The owner that stops answering costs the limit in real time; once it answers again it
+        // is timed by what it and the X server take.
         ProcessorWaitClock ownerTime;
         timeAnswersOf(owner, ownerTime);
+        std::atomic<bool> answersAgain = false;
         XcbSelectionReader reader({}, 300ms, QByteArrayLiteral("CLIPBOARD"),
-                                  [&ownerTime] { return ownerTime.now(); });
+                                  [&ownerTime, &answersAgain] {
+                                      return answersAgain ? ownerTime.now()
+                                                          : std::chrono::steady_clock::now();
+                                  });
         ASSERT_TRUE(reader.isConnected());
 
         QElapsedTimer clock;
@@ -595,6 +601,7 @@ TEST_F(XcbSelectionReaderTest, OwnerThatStopsAnsweringCostsOnlyTheTimeLimit) {
 
         // What the owner sends late must not spill into the next read.
         owner.setScript({.size = 5000, .chunk = 1000});
+        answersAgain = true;
         const std::optional<Clipboard::Content> next = readWithin(reader, {{kUtf8, kMiB}});
         ASSERT_TRUE(next);
         EXPECT_TRUE(next->dataFor(kUtf8) == pattern(0, 5000))
