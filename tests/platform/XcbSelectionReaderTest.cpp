@@ -6,6 +6,7 @@
 #include <linux/XcbScreen.h>
 #include <linux/XcbSelectionReader.h>
 
+#include <ProcessorWaitClock.h>
 #include <QtApplicationEnvironment.h>
 #include <ResidentMemory.h>
 #include <X11TestSupport.h>
@@ -18,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -122,7 +125,13 @@ public:
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1,
                           1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         m_ready = takeSelection();
-        m_thread = std::thread([this] { serve(); });
+        std::promise<pid_t> thread;
+        std::future<pid_t> threadId = thread.get_future();
+        m_thread = std::thread([this, &thread] {
+            thread.set_value(gettid());
+            serve();
+        });
+        m_threadId = threadId.get();
     }
 
     ~ScriptedIncrOwner() {
@@ -136,6 +145,20 @@ public:
     }
 
     bool isReady() const { return m_ready; }
+    // The thread that serves; 0 when not connected.
+    pid_t threadId() const { return m_threadId; }
+    // The X server's process (the peer of this owner's connection); 0 when unknown.
+    pid_t serverProcess() const {
+        if (m_connection == nullptr) {
+            return 0;
+        }
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        return getsockopt(xcb_get_file_descriptor(m_connection), SOL_SOCKET, SO_PEERCRED, &peer,
+                          &size) == 0
+                   ? peer.pid
+                   : 0;
+    }
     // Applies to transfers that start from now on.
     void setScript(Script script) {
         const std::lock_guard lock(m_mutex);
@@ -272,7 +295,20 @@ private:
     std::atomic<int> m_completed{0};
     std::atomic<int> m_requests{0};
     std::thread m_thread;
+    pid_t m_threadId = 0;
 };
+
+// Times `owner` for a reader's answer limits: what its thread and the X server took to answer,
+// not the time a loaded machine kept them waiting for a processor, which would otherwise count
+// against the owner and make a short limit the machine's to keep.
+void timeAnswersOf(const ScriptedIncrOwner& owner, ProcessorWaitClock& clock) {
+    clock.watchThread(getpid(), owner.threadId());
+    clock.watchProcess(owner.serverProcess());
+}
+
+double milliseconds(std::chrono::nanoseconds time) {
+    return std::chrono::duration<double, std::milli>(time).count();
+}
 
 class XcbSelectionReaderTest : public ::testing::Test {
 protected:
@@ -543,7 +579,16 @@ TEST_F(XcbSelectionReaderTest, OwnerThatStopsAnsweringCostsOnlyTheTimeLimit) {
         SCOPED_TRACE(c.name);
         ScriptedIncrOwner owner(c.script);
         ASSERT_TRUE(owner.isReady());
-        XcbSelectionReader reader({}, 300ms);
+        // The owner that stops answering costs the limit in real time; once it answers again it
+        // is timed by what it and the X server take.
+        ProcessorWaitClock ownerTime;
+        timeAnswersOf(owner, ownerTime);
+        std::atomic<bool> answersAgain = false;
+        XcbSelectionReader reader({}, 300ms, QByteArrayLiteral("CLIPBOARD"),
+                                  [&ownerTime, &answersAgain] {
+                                      return answersAgain ? ownerTime.now()
+                                                          : std::chrono::steady_clock::now();
+                                  });
         ASSERT_TRUE(reader.isConnected());
 
         QElapsedTimer clock;
@@ -556,9 +601,12 @@ TEST_F(XcbSelectionReaderTest, OwnerThatStopsAnsweringCostsOnlyTheTimeLimit) {
 
         // What the owner sends late must not spill into the next read.
         owner.setScript({.size = 5000, .chunk = 1000});
+        answersAgain = true;
         const std::optional<Clipboard::Content> next = readWithin(reader, {{kUtf8, kMiB}});
         ASSERT_TRUE(next);
-        EXPECT_TRUE(next->dataFor(kUtf8) == pattern(0, 5000));
+        EXPECT_TRUE(next->dataFor(kUtf8) == pattern(0, 5000))
+            << "the owner and the X server waited " << milliseconds(ownerTime.waited())
+            << " ms for a processor in all";
     }
 }
 
@@ -608,7 +656,10 @@ TEST_F(XcbSelectionReaderTest, OwnerThatKeepsAnsweringInTimeIsReadWholeHoweverLo
     constexpr auto kAnswerLimit = 500ms;
     ScriptedIncrOwner owner({.size = 12 * 1000, .chunk = 1000, .chunkDelay = 100ms});
     ASSERT_TRUE(owner.isReady());
-    XcbSelectionReader reader({}, kAnswerLimit);
+    ProcessorWaitClock ownerTime;
+    timeAnswersOf(owner, ownerTime);
+    XcbSelectionReader reader({}, kAnswerLimit, QByteArrayLiteral("CLIPBOARD"),
+                              [&ownerTime] { return ownerTime.now(); });
     ASSERT_TRUE(reader.isConnected());
 
     QElapsedTimer clock;
@@ -616,7 +667,42 @@ TEST_F(XcbSelectionReaderTest, OwnerThatKeepsAnsweringInTimeIsReadWholeHoweverLo
     const std::optional<Clipboard::Content> content = readWithin(reader, {{kUtf8, kMiB}});
     ASSERT_TRUE(content);
     EXPECT_GT(clock.elapsed(), 2 * kAnswerLimit.count());
-    EXPECT_TRUE(content->dataFor(kUtf8) == pattern(0, 12 * 1000));
+    EXPECT_TRUE(content->dataFor(kUtf8) == pattern(0, 12 * 1000))
+        << "the owner and the X server waited " << milliseconds(ownerTime.waited())
+        << " ms for a processor in all";
+}
+
+// The answer limits run on the reader's clock, for the list of targets and for a chunk alike:
+// while it stands still, the reader waits however long it takes in real time.
+TEST_F(XcbSelectionReaderTest, AnswerLimitsRunOnTheReadersClock) {
+    const struct {
+        const char* name;
+        ScriptedIncrOwner::Script script;
+    } cases[] = {
+        {"the list of targets", {.size = 1000, .answers = false}},
+        {"a chunk", {.size = 1000 * 1000, .chunk = 1000, .stallsAfterFirstChunk = true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedIncrOwner owner(c.script);
+        ASSERT_TRUE(owner.isReady());
+        const auto stopped = std::chrono::steady_clock::now();
+        std::atomic<bool> runs = false;
+        XcbSelectionReader reader({}, 100ms, QByteArrayLiteral("CLIPBOARD"), [&runs, stopped] {
+            return runs ? std::chrono::steady_clock::now() : stopped;
+        });
+        ASSERT_TRUE(reader.isConnected());
+
+        auto answer = std::make_shared<std::promise<Clipboard::Content>>();
+        std::future<Clipboard::Content> read = answer->get_future();
+        reader.read({{kUtf8, kMiB}},
+                    [answer](Clipboard::Content content) { answer->set_value(std::move(content)); });
+        EXPECT_EQ(read.wait_for(500ms), std::future_status::timeout)
+            << "gave the owner up while the reader's clock stood still";
+        runs = true;
+        ASSERT_EQ(read.wait_for(20s), std::future_status::ready);
+        EXPECT_TRUE(read.get().data.isEmpty());
+    }
 }
 
 TEST_F(XcbSelectionReaderTest, ReaderEndsQuicklyDuringAReadAndNeverAnswersIt) {

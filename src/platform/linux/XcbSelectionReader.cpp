@@ -26,7 +26,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TimePoint = std::chrono::steady_clock::time_point;
 
 struct FreeDeleter {
     void operator()(void* pointer) const { std::free(pointer); }
@@ -56,7 +56,7 @@ void diagnose(const QString& line) {
 class XcbSelectionReader::Worker {
 public:
     Worker(const QByteArray& displayName, const QByteArray& selection,
-           std::chrono::milliseconds answerTimeout);
+           std::chrono::milliseconds answerTimeout, Clock clock);
     ~Worker();
 
     bool isConnected() const { return m_connection != nullptr; }
@@ -97,10 +97,10 @@ private:
     bool countOwnerChange(const xcb_generic_event_t& event);
     Transfer convert(xcb_atom_t target, qint64 limit);
     // The chunks of an INCR transfer, each within the answer time limit, all before `end`.
-    Transfer receiveIncremental(qint64 announced, qint64 limit, Clock::time_point end);
+    Transfer receiveIncremental(qint64 announced, qint64 limit, TimePoint end);
     // The next event for this connection; none when `deadline` passed, the owner asked left,
     // the reader is stopping or the connection broke.
-    XcbEvent nextEvent(Clock::time_point deadline);
+    XcbEvent nextEvent(TimePoint deadline);
     std::optional<PropertyInfo> propertyInfo();
     // Appends the first `size` bytes of the property to `into` and deletes the property.
     void takeProperty(qint64 size, QByteArray& into);
@@ -116,6 +116,7 @@ private:
     void clearWake();
 
     const std::chrono::milliseconds m_answerTimeout;
+    const Clock m_clock;  // counts the answer limits
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = XCB_WINDOW_NONE;
     xcb_window_t m_window = XCB_WINDOW_NONE;
@@ -147,8 +148,9 @@ private:
 };
 
 XcbSelectionReader::Worker::Worker(const QByteArray& displayName, const QByteArray& selection,
-                                   std::chrono::milliseconds answerTimeout)
+                                   std::chrono::milliseconds answerTimeout, Clock clock)
     : m_answerTimeout(answerTimeout),
+      m_clock(clock ? std::move(clock) : Clock(&std::chrono::steady_clock::now)),
       m_selectionLabel(selection == "CLIPBOARD" ? QStringLiteral("Zwischenablage")
                                                 : QStringLiteral("Auswahl ") +
                                                       QString::fromLatin1(selection)) {
@@ -404,8 +406,8 @@ Clipboard::Content XcbSelectionReader::Worker::readFormats(const Clipboard::Form
 
 XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::convert(xcb_atom_t target,
                                                                          qint64 limit) {
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline = start + m_answerTimeout;
+    const TimePoint start = m_clock();
+    const TimePoint deadline = start + m_answerTimeout;
     xcb_convert_selection(m_connection, m_window, m_selectionAtom, target, m_propertyAtom,
                           XCB_CURRENT_TIME);
     xcb_flush(m_connection);
@@ -456,7 +458,7 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::convert(xcb_ato
 }
 
 XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::receiveIncremental(
-    qint64 announced, qint64 limit, Clock::time_point end) {
+    qint64 announced, qint64 limit, TimePoint end) {
     bool overLimit = announced > limit;
     QByteArray bytes;
     if (!overLimit) {
@@ -464,7 +466,7 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::receiveIncremen
         // a growing buffer, which would double the peak; untouched room costs no memory.
         bytes.reserve(static_cast<qsizetype>(std::min(limit, kMaxReservedBytes)));
     }
-    Clock::time_point deadline = std::min(Clock::now() + m_answerTimeout, end);
+    TimePoint deadline = std::min(m_clock() + m_answerTimeout, end);
     for (;;) {
         const XcbEvent event = nextEvent(deadline);
         if (!event) {
@@ -509,11 +511,11 @@ XcbSelectionReader::Worker::Transfer XcbSelectionReader::Worker::receiveIncremen
             takeProperty(chunk->size, bytes);
         }
         // The owner's time for the next chunk runs from the request for it.
-        deadline = std::min(Clock::now() + m_answerTimeout, end);
+        deadline = std::min(m_clock() + m_answerTimeout, end);
     }
 }
 
-XcbEvent XcbSelectionReader::Worker::nextEvent(Clock::time_point deadline) {
+XcbEvent XcbSelectionReader::Worker::nextEvent(TimePoint deadline) {
     for (;;) {
         if (stopping()) {
             return {};
@@ -532,7 +534,7 @@ XcbEvent XcbSelectionReader::Worker::nextEvent(Clock::time_point deadline) {
             return {};
         }
         const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - m_clock()).count();
         if (left <= 0) {
             return {};
         }
@@ -627,8 +629,9 @@ void XcbSelectionReader::Worker::replaceWindow() {
 
 XcbSelectionReader::XcbSelectionReader(const QByteArray& displayName,
                                        std::chrono::milliseconds answerTimeout,
-                                       const QByteArray& selection)
-    : m_worker(std::make_unique<Worker>(displayName, selection, answerTimeout)) {}
+                                       const QByteArray& selection, Clock clock)
+    : m_worker(
+          std::make_unique<Worker>(displayName, selection, answerTimeout, std::move(clock))) {}
 
 XcbSelectionReader::~XcbSelectionReader() = default;
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // Reads a selection of an X display (CLIPBOARD unless told otherwise) on a thread of its own,
@@ -50,11 +51,18 @@ public:
     // Longest one format's transfer may take in all, however steadily the owner answers.
     static constexpr std::chrono::seconds kMostTransferTime{60};
 
+    // The time the answer limits are counted in: a steady clock's unless given. The reader waits
+    // in real time for what a limit has left by that clock, and again while the clock says some
+    // is left, so a clock that runs slower than real time lengthens the waits; none may run
+    // faster.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     // Connects to `displayName` (":0"; empty means $DISPLAY) and starts the thread. `selection`
     // is the X name of the selection read: "CLIPBOARD" or "PRIMARY".
     explicit XcbSelectionReader(const QByteArray& displayName = {},
                                 std::chrono::milliseconds answerTimeout = kAnswerTimeout,
-                                const QByteArray& selection = QByteArrayLiteral("CLIPBOARD"));
+                                const QByteArray& selection = QByteArrayLiteral("CLIPBOARD"),
+                                Clock clock = {});
     // Stops the thread; a read in progress ends at its next wait for the owner (within one X
     // round trip) and its handler, like those of queued reads, never runs.
     ~XcbSelectionReader();
