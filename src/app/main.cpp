@@ -71,6 +71,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
+#include <vector>
 #include <optional>
 
 // Without arguments the program runs as a tray application: it captures the clipboard into the
@@ -469,20 +470,34 @@ int main(int argc, char** argv) {
     // The clipboard needs a GUI application; the status needs no display at all.
     // One look for the Qt Quick windows, whatever the desktop's settings say.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // What the application is given: the program's arguments, and the platform where none was
+    // chosen. Qt keeps both for the application's life.
+    std::vector<char*> qtArguments(argv, argv + argc);
+    int qtArgumentCount = argc;
+    char platformOption[] = "-platform";
+    char platformName[] = "xcb";
     std::unique_ptr<QCoreApplication> app;
     if (statusOnly) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     } else {
-        // Without any display Qt would abort with its own message; say what is missing instead.
-        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-            qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+        // Without an X display Qt would abort with its own message; say what is missing instead.
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && !platformChosen) {
             return stopWith(QStringLiteral(
                 "Tavrin: Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt). Tavrin braucht eine "
                 "X11-Sitzung; \"tavrin --status\" geht auch ohne."));
         }
+        // Tavrin speaks X11; in a Wayland session it runs on XWayland, also where Qt's Wayland
+        // plugin is installed, which Qt would take first there. Chosen through Qt's own
+        // argument, not the environment, which the programs Tavrin opens inherit.
+        if (!platformChosen) {
+            qtArguments.insert(qtArguments.begin() + 1, {platformOption, platformName});
+        }
+        qtArgumentCount = int(qtArguments.size());
+        qtArguments.push_back(nullptr);
         SceneRenderer::use();
         // Widgets for the tray icon and its menu.
-        app = std::make_unique<QApplication>(argc, argv);
+        app = std::make_unique<QApplication>(qtArgumentCount, qtArguments.data());
         // Closing the setup or settings window leaves the tray application running.
         QApplication::setQuitOnLastWindowClosed(false);
     }

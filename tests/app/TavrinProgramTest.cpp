@@ -8,7 +8,9 @@
 // (xcompmgr, started and stopped while the panel is open). Screenshots are kept. "Tavrin neu
 // starten" ends with exactly one program; a refused socket folder still allows only one; the
 // command line's help, version and usage errors start nothing. SIGTERM stores the copies that
-// wait for a database another program holds, as quitting does.
+// wait for a database another program holds, as quitting does. In a Wayland session (a
+// headless sway, with-sway.sh, the program on its XWayland) a copy is stored without a source
+// application and a second start opens the panel.
 //
 // Everything is driven from outside, as a user's tools would: xclip, xdotool and xwininfo.
 // Each test has fresh XDG folders of its own.
@@ -264,6 +266,28 @@ int storedClipCount(const QString& path) {
     return count;
 }
 
+// The source application stored with each clip of the database at `path`, oldest first; an
+// empty string where none is stored.
+QStringList storedSourceApplications(const QString& path) {
+    sqlite3* db = nullptr;
+    QStringList names;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT sourceAppName FROM clipItem ORDER BY id", -1,
+                               &statement, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW) {
+                const auto* name =
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                names << (name ? QString::fromUtf8(name) : QString());
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return names;
+}
+
 // Whether process `pid` runs (a process that ended has no program file any more).
 bool isRunning(pid_t pid) {
     return !QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().isEmpty();
@@ -367,6 +391,21 @@ protected:
         return setup;
     }
 
+    // The database the program says it opened (its first line on stdout); empty when it did
+    // not say so within 10 s. Needs the program's standard output on a channel of its own.
+    QString databasePath() {
+        QString path;
+        waitFor([&] {
+            const QString out = QString::fromUtf8(m_program.readAllStandardOutput());
+            const qsizetype at = out.indexOf(QLatin1String("Tavrin: Datenbank: "));
+            if (at >= 0) {
+                path = out.mid(at + 19).section(QLatin1Char('\n'), 0, 0);
+            }
+            return !path.isEmpty();
+        });
+        return path;
+    }
+
     // Puts `text` on the clipboard the way another program does; xclip stays the owner until
     // it is stopped.
     void copy(const QString& text) {
@@ -395,6 +434,12 @@ protected:
     QString openPanelWithHotKey() {
         const QStringList before = windowsOnScreenNamed(QStringLiteral("Tavrin"));
         key(QStringLiteral("ctrl+alt+v"));
+        return panelShownSince(before);
+    }
+
+    // The id of a panel that came on screen that is not among `before`; empty when none came
+    // within 10 s.
+    static QString panelShownSince(const QStringList& before) {
         QString panel;
         waitFor([&] {
             for (const QString& id : windowsOnScreenNamed(QStringLiteral("Tavrin"))) {
@@ -623,15 +668,8 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
 TEST_F(TavrinProgramTest, SigtermStoresTheCopiesWaitingInMemory) {
     m_program.setProcessChannelMode(QProcess::SeparateChannels);
     ASSERT_FALSE(startProgram().isEmpty());
-    QString databasePath;
-    ASSERT_TRUE(waitFor([&] {
-        const QString out = QString::fromUtf8(m_program.readAllStandardOutput());
-        const qsizetype at = out.indexOf(QLatin1String("Tavrin: Datenbank: "));
-        if (at >= 0) {
-            databasePath = out.mid(at + 19).section(QLatin1Char('\n'), 0, 0);
-        }
-        return !databasePath.isEmpty();
-    }));
+    const QString databasePath = this->databasePath();
+    ASSERT_FALSE(databasePath.isEmpty());
 
     // A backup tool reads the database while three programs copy and quit.
     ForeignReader reader(databasePath);
@@ -809,4 +847,51 @@ TEST_F(TavrinProgramTest, HelpVersionAndUsageErrorsStartNothing) {
     }
     EXPECT_EQ(runningPrograms(runtimeDirectory()), QList<pid_t>()) << "no program was started";
     EXPECT_EQ(visibleWindowsNamed(QStringLiteral("Tavrin einrichten")), QStringList());
+}
+
+// The same program in a Wayland session (with-sway.sh: a headless sway; the program and the
+// test's tools on its XWayland, WAYLAND_DISPLAY set as a Wayland desktop sets it for its
+// programs). Skipped on a plain X server.
+class TavrinProgramWaylandTest : public TavrinProgramTest {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            GTEST_SKIP() << "needs a Wayland session: runs under with-sway.sh";
+        }
+        TavrinProgramTest::SetUp();
+        // Started as the desktop starts it: Qt chooses its platform, and with its Wayland
+        // plugin installed it would choose Wayland.
+        m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        m_program.setProcessEnvironment(m_environment);
+    }
+};
+
+TEST_F(TavrinProgramWaylandTest, NamesNoSourceOfACopyAndASecondStartOpensThePanel) {
+    m_program.setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_FALSE(startProgram().isEmpty());
+    const QString database = databasePath();
+    ASSERT_FALSE(database.isEmpty());
+
+    {
+        SCOPED_TRACE("a copy made while an X11 program is in front is stored without a source");
+        // XWayland shows only X11 windows as the front one: with a native window in front it
+        // would look the same, so the front window says nothing about where a copy came from.
+        QProcess front;
+        front.start(QStringLiteral("xterm"), {QStringLiteral("-T"), QStringLiteral("Vorne")});
+        ASSERT_TRUE(front.waitForStarted());
+        ASSERT_TRUE(waitFor([] { return !visibleWindowsNamed(QStringLiteral("Vorne")).isEmpty(); }));
+        copy(QStringLiteral("Treffen um 14 Uhr im Raum Säntis"));
+        ASSERT_TRUE(waitFor([&] { return storedClipCount(database) == 1; }))
+            << "the copy was not stored";
+        EXPECT_EQ(storedSourceApplications(database), QStringList{QString()});
+        stop(front);
+    }
+
+    {
+        SCOPED_TRACE("a second start, what a desktop's key binding runs, opens the panel");
+        const QStringList before = windowsOnScreenNamed(QStringLiteral("Tavrin"));
+        const Finished second = tavrin({});
+        EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+        EXPECT_FALSE(panelShownSince(before).isEmpty()) << "the panel did not open";
+    }
 }
