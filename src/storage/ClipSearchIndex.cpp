@@ -48,9 +48,10 @@ constexpr unsigned kRows = 1u << kRowBits;
 // the next block. A match that starts in block b then has its first kOverlap + 1 triples all
 // in the signature of b, so a block is a candidate when its bit is set in each of their rows.
 constexpr size_t kOverlap = 16;
-// The signatures are stored sliced by bit in tiles of 64 blocks: the 64 bits of one row and
-// tile fill one word, so a query reads one word per row and tile (64 KB a tile).
-constexpr size_t kTileBlocks = 64;
+// The signatures are stored sliced by bit in tiles of 512 blocks: the 512 bits of one row and
+// tile fill one cache line, so a query reads one line per row and tile (512 KB a tile), and a
+// query of several words does not fetch a whole line for every 64 blocks.
+constexpr size_t kTileBlocks = 512;
 constexpr size_t kLineWords = kTileBlocks / 64;
 
 // Transposes a 64 x 64 bit matrix: bit r of word b becomes bit b of word r.
@@ -488,22 +489,24 @@ struct ClipSearchIndex::Chunk {
             }
         }
     }
-    // Adds the triples that start in [offset, to) to the signatures, a tile at a time: each
+    // Adds the triples that start in [offset, to) to the signatures, 64 blocks at a time: each
     // block's rows are gathered in a bitmap of its own (in the nearest cache), and the bitmaps
-    // of the tile's blocks are turned into the tile's rows 64 by 64. Setting the rows of a
-    // block in the tile directly would touch most of its 64 KB for every block.
+    // of the 64 blocks are turned into their word of every row 64 by 64. Setting the rows of a
+    // block in the tile directly would touch most of the tile for every block.
     void signByTiles(size_t offset, size_t to) {
-        static_assert(kTileBlocks == 64 && kLineWords == 1);
+        static_assert(kTileBlocks % 64 == 0);
+        constexpr size_t kGroupBlocks = 64;
         constexpr size_t kRowWords = kRows / 64;
         const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
         // A block's signature holds the triples that start in it or in the next kOverlap bytes.
         const size_t firstBlock = offset > kOverlap ? (offset - kOverlap) / kBlockSize : 0;
         const size_t lastBlock = (to - 1) / kBlockSize;
-        std::vector<uint64_t> gathered(kTileBlocks * kRowWords);
-        for (size_t tile = firstBlock / kTileBlocks; tile <= lastBlock / kTileBlocks; ++tile) {
+        std::vector<uint64_t> gathered(kGroupBlocks * kRowWords);
+        for (size_t group = firstBlock / kGroupBlocks; group <= lastBlock / kGroupBlocks;
+             ++group) {
             std::fill(gathered.begin(), gathered.end(), 0);
-            for (size_t b = 0; b < kTileBlocks; ++b) {
-                const size_t block = tile * kTileBlocks + b;
+            for (size_t b = 0; b < kGroupBlocks; ++b) {
+                const size_t block = group * kGroupBlocks + b;
                 const size_t from = std::max(offset, block * kBlockSize);
                 const size_t end = std::min(to, (block + 1) * kBlockSize + kOverlap);
                 if (block < firstBlock || from >= end) continue;
@@ -517,12 +520,12 @@ struct ClipSearchIndex::Chunk {
                 }
                 packBytes(seen, gathered.data() + b * kRowWords);
             }
-            uint64_t* tileRows = words() + tile * kRows;
+            uint64_t* groupWords = wordOf(group * kGroupBlocks);
             for (size_t w = 0; w < kRowWords; ++w) {
                 uint64_t square[64];
                 for (size_t b = 0; b < 64; ++b) square[b] = gathered[b * kRowWords + w];
                 transposeBits(square);
-                for (size_t r = 0; r < 64; ++r) tileRows[w * 64 + r] |= square[r];
+                for (size_t r = 0; r < 64; ++r) groupWords[(w * 64 + r) * kLineWords] |= square[r];
             }
         }
     }
@@ -812,18 +815,14 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
         }
     }
 
-    // The signature rows a candidate block has set: those of the first kOverlap + 1 triples,
-    // at most kQueryTriples of them spread over these (each further one reads a line more per
-    // tile and rules out hardly a block more); none when a signature cannot tell: short
-    // needles, and needles holding the separator.
-    constexpr size_t kQueryTriples = 6;
+    // The signature rows a candidate block has set: those of the first kOverlap + 1 triples
+    // (each costs one line per tile and rules out more blocks); none when a signature cannot
+    // tell: short needles, and needles holding the separator.
     std::vector<unsigned> rows;
     if (n >= 3 && !foldedQuery.contains(kSeparator)) {
         const auto* query = reinterpret_cast<const uint8_t*>(foldedQuery.data());
         const size_t triples = std::min(n - 2, kOverlap + 1);
-        const size_t taken = std::min(triples, kQueryTriples);
-        for (size_t t = 0; t < taken; ++t) {
-            const size_t j = taken == 1 ? 0 : t * (triples - 1) / (taken - 1);
+        for (size_t j = 0; j < triples; ++j) {
             const uint32_t triple =
                 uint32_t(query[j]) << 16 | uint32_t(query[j + 1]) << 8 | query[j + 2];
             rows.push_back(tripleRow(triple));
