@@ -43,6 +43,8 @@ constexpr qint64 kMaxReservedBytes = 64 * 1024 * 1024;
 
 // Reads of one request when new owners keep taking the selection during them.
 constexpr int kMostReadsPerRequest = 3;
+// How often one read asks who owns the selection while the owner changes under the question.
+constexpr int kMostOwnerQuestions = 3;
 
 // The property of the reader's window that owners write the converted data into.
 constexpr char kPropertyName[] = "TAVRIN_SELECTION";
@@ -271,12 +273,21 @@ bool XcbSelectionReader::Worker::countOwnerChange(const xcb_generic_event_t& eve
 
 Clipboard::Content XcbSelectionReader::Worker::readContent(const Clipboard::FormatLimits& limits) {
     for (int attempt = 1;; ++attempt) {
-        const XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-            m_connection, xcb_get_selection_owner(m_connection, m_selectionAtom), nullptr));
+        XcbReply<xcb_get_selection_owner_reply_t> owner;
         // The server sent its notices of the changes it made before the answer ahead of it, so
-        // they are all in the queue now. No transfer is under way: other events are stale.
-        while (XcbEvent event{xcb_poll_for_queued_event(m_connection)}) {
-            countOwnerChange(*event);
+        // they are all in the queue now. The connection may have read notices of later changes
+        // together with the answer, though: when the newest notice names another owner than
+        // the answer, the answer is older than what the notices say, and it is asked for again.
+        // No transfer is under way: other events are stale.
+        for (int question = 1; question <= kMostOwnerQuestions; ++question) {
+            owner.reset(xcb_get_selection_owner_reply(
+                m_connection, xcb_get_selection_owner(m_connection, m_selectionAtom), nullptr));
+            while (XcbEvent event{xcb_poll_for_queued_event(m_connection)}) {
+                countOwnerChange(*event);
+            }
+            if (!owner || !m_ownership || m_ownership->owner == owner->owner) {
+                break;
+            }
         }
         const quint64 copyNumber = m_ownerChanges;
         const quint64 ownersSetBefore = m_ownersSet;
