@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <thread>
 #include <utility>
@@ -490,9 +492,12 @@ struct ClipSearchIndex::Chunk {
         }
     }
     // Adds the triples that start in [offset, to) to the signatures, 64 blocks at a time: each
-    // block's rows are gathered in a bitmap of its own (in the nearest cache), and the bitmaps
-    // of the 64 blocks are turned into their word of every row 64 by 64. Setting the rows of a
-    // block in the tile directly would touch most of the tile for every block.
+    // block's rows are gathered in a bitmap of its own (in the nearest cache), then written to
+    // the tile the cheaper way: where the group sets fewer bits than there are rows (a few
+    // blocks, or text of few distinct triples), bit by bit; otherwise the bitmaps of the 64
+    // blocks are turned into their word of every row 64 by 64, and rows with no bit set are
+    // left alone. Setting the rows of a full group bit by bit would touch most of the tile for
+    // every block.
     void signByTiles(size_t offset, size_t to) {
         static_assert(kTileBlocks % 64 == 0);
         constexpr size_t kGroupBlocks = 64;
@@ -501,10 +506,12 @@ struct ClipSearchIndex::Chunk {
         // A block's signature holds the triples that start in it or in the next kOverlap bytes.
         const size_t firstBlock = offset > kOverlap ? (offset - kOverlap) / kBlockSize : 0;
         const size_t lastBlock = (to - 1) / kBlockSize;
-        std::vector<uint64_t> gathered(kGroupBlocks * kRowWords);
+        // Only the bitmaps of the blocks in `present` are written and read.
+        const auto gathered = std::make_unique_for_overwrite<uint64_t[]>(kGroupBlocks * kRowWords);
         for (size_t group = firstBlock / kGroupBlocks; group <= lastBlock / kGroupBlocks;
              ++group) {
-            std::fill(gathered.begin(), gathered.end(), 0);
+            uint64_t present = 0;
+            size_t setBits = 0;
             for (size_t b = 0; b < kGroupBlocks; ++b) {
                 const size_t block = group * kGroupBlocks + b;
                 const size_t from = std::max(offset, block * kBlockSize);
@@ -518,14 +525,37 @@ struct ClipSearchIndex::Chunk {
                     seen[tripleRow(triple)] = 0xFF;
                     seen[otherTripleRow(triple)] = 0xFF;
                 }
-                packBytes(seen, gathered.data() + b * kRowWords);
+                uint64_t* bitmap = gathered.get() + b * kRowWords;
+                packBytes(seen, bitmap);
+                for (size_t w = 0; w < kRowWords; ++w) setBits += size_t(std::popcount(bitmap[w]));
+                present |= uint64_t(1) << b;
             }
             uint64_t* groupWords = wordOf(group * kGroupBlocks);
+            if (setBits <= kRows) {
+                for (uint64_t blocks = present; blocks; blocks &= blocks - 1) {
+                    const unsigned b = unsigned(std::countr_zero(blocks));
+                    const uint64_t bit = uint64_t(1) << b;
+                    const uint64_t* bitmap = gathered.get() + b * kRowWords;
+                    for (size_t w = 0; w < kRowWords; ++w) {
+                        for (uint64_t rows = bitmap[w]; rows; rows &= rows - 1)
+                            groupWords[(w * 64 + size_t(std::countr_zero(rows))) * kLineWords] |=
+                                bit;
+                    }
+                }
+                continue;
+            }
             for (size_t w = 0; w < kRowWords; ++w) {
                 uint64_t square[64];
-                for (size_t b = 0; b < 64; ++b) square[b] = gathered[b * kRowWords + w];
+                uint64_t any = 0;
+                for (size_t b = 0; b < 64; ++b) {
+                    square[b] = (present >> b & 1) ? gathered[b * kRowWords + w] : 0;
+                    any |= square[b];
+                }
+                if (!any) continue;
                 transposeBits(square);
-                for (size_t r = 0; r < 64; ++r) groupWords[(w * 64 + r) * kLineWords] |= square[r];
+                for (size_t r = 0; r < 64; ++r) {
+                    if (square[r]) groupWords[(w * 64 + r) * kLineWords] |= square[r];
+                }
             }
         }
     }
