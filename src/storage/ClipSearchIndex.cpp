@@ -100,9 +100,43 @@ unsigned otherTripleRow(uint32_t triple) {
 // a few thousand distinct quints, and two rows each would set most rows.
 constexpr size_t kQuint = 5;
 constexpr unsigned kFewDistinctBytes = 16;
-constexpr uint64_t kQuintMask = (uint64_t(1) << (8 * kQuint)) - 1;
 unsigned quintRow(uint64_t quint) {
     return unsigned((quint * 0x9E3779B97F4A7C15ull) >> (64 - kRowBits));
+}
+
+// The number of bits set in `words`: with the processor's own instruction where it has one
+// (the build targets processors that may lack it, and the fallback is a call for each word).
+#ifdef TAVRIN_X86_64
+__attribute__((target("popcnt"))) size_t countBitsPopcnt(const uint64_t* words, size_t count) {
+    size_t bits = 0;
+    for (size_t w = 0; w < count; ++w) bits += size_t(__builtin_popcountll(words[w]));
+    return bits;
+}
+#endif
+size_t countBits(const uint64_t* words, size_t count) {
+#ifdef TAVRIN_X86_64
+    static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
+    if (hasPopcnt) return countBitsPopcnt(words, count);
+#endif
+    size_t bits = 0;
+    for (size_t w = 0; w < count; ++w) bits += size_t(std::popcount(words[w]));
+    return bits;
+}
+
+// The triple and the quint that start at `at`, its first byte highest (as a needle's are
+// built), each taken with one load, so that a signing loop carries nothing from one byte to
+// the next. `at` must be readable for four and eight bytes.
+uint32_t tripleAt(const uint8_t* at) {
+    uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    return word >> 8;
+}
+uint64_t quintAt(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word >> (64 - 8 * kQuint);
 }
 
 // Whether every fourth byte of `text` is one of at most kFewDistinctBytes distinct bytes, the
@@ -557,7 +591,10 @@ struct ClipSearchIndex::Chunk {
         const size_t firstBlock = offset > kOverlap ? (offset - kOverlap) / kBlockSize : 0;
         const size_t lastBlock = (to - 1) / kBlockSize;
         // Only the bitmaps of the blocks in `present` are written and read.
-        const auto gathered = std::make_unique_for_overwrite<uint64_t[]>(kGroupBlocks * kRowWords);
+        // One buffer a thread, kept: 64 KB taken from and given back to the heap at every
+        // call would move its top (and fault in fresh pages) again and again.
+        thread_local const auto gathered =
+            std::make_unique_for_overwrite<uint64_t[]>(kGroupBlocks * kRowWords);
         for (size_t group = firstBlock / kGroupBlocks; group <= lastBlock / kGroupBlocks;
              ++group) {
             uint64_t present = 0;
@@ -575,27 +612,21 @@ struct ClipSearchIndex::Chunk {
                 const size_t blockStart = block * kBlockSize;
                 if (blockStart >= offset && blockStart + kBlockSize <= to &&
                     hasFewDistinctBytes(bytes + blockStart, kBlockSize)) {
-                    uint64_t quint = 0;
-                    for (size_t k = 0; k + 1 < kQuint; ++k)
-                        quint = quint << 8 | bytes[blockStart + k];
                     for (size_t i = blockStart, quintsEnd = std::min(end, to - 2); i < quintsEnd;
-                         ++i) {
-                        quint = (quint << 8 | bytes[i + kQuint - 1]) & kQuintMask;
-                        seen[quintRow(quint)] = 0xFF;
-                    }
+                         ++i)
+                        seen[quintRow(quintAt(bytes + i))] = 0xFF;
                     quintBlocks[block / 64] |= uint64_t(1) << (block % 64);
                     hasQuintBlocks = true;
                 } else {
-                    uint32_t triple = uint32_t(bytes[from]) << 8 | bytes[from + 1];  // rolled
                     for (size_t i = from; i < end; ++i) {
-                        triple = (triple << 8 | bytes[i + 2]) & 0xFFFFFF;
+                        const uint32_t triple = tripleAt(bytes + i);
                         seen[tripleRow(triple)] = 0xFF;
                         seen[otherTripleRow(triple)] = 0xFF;
                     }
                 }
                 uint64_t* bitmap = gathered.get() + b * kRowWords;
                 packBytes(seen, bitmap);
-                for (size_t w = 0; w < kRowWords; ++w) setBits += size_t(std::popcount(bitmap[w]));
+                setBits += countBits(bitmap, kRowWords);
                 present |= uint64_t(1) << b;
             }
             uint64_t* groupWords = wordOf(group * kGroupBlocks);
