@@ -91,6 +91,72 @@ unsigned otherTripleRow(uint32_t triple) {
     return ((triple ^ (triple >> 11)) * 0x85EBCA6Bu) >> (32 - kRowBits);
 }
 
+// A block of text over very few distinct bytes (digits, hex, a small alphabet) holds most of
+// the triples they can form (over 16 bytes, 4096 triple positions fill 63 % of the 4096
+// triples, over 10 bytes 98 %), so that its triples would pass almost any needle. Such a block
+// is signed by the five-byte strings (quints) that start in it instead, and marked: it is a
+// candidate for a needle of five bytes or more when the rows of the needle's first
+// kOverlap + 1 quints are set, and for any shorter needle. One row a quint: such a block holds
+// a few thousand distinct quints, and two rows each would set most rows.
+constexpr size_t kQuint = 5;
+constexpr unsigned kFewDistinctBytes = 16;
+unsigned quintRow(uint64_t quint) {
+    return unsigned((quint * 0x9E3779B97F4A7C15ull) >> (64 - kRowBits));
+}
+
+// The number of bits set in `words`: with the processor's own instruction where it has one
+// (the build targets processors that may lack it, and the fallback is a call for each word).
+#ifdef TAVRIN_X86_64
+__attribute__((target("popcnt"))) size_t countBitsPopcnt(const uint64_t* words, size_t count) {
+    size_t bits = 0;
+    for (size_t w = 0; w < count; ++w) bits += size_t(__builtin_popcountll(words[w]));
+    return bits;
+}
+#endif
+size_t countBits(const uint64_t* words, size_t count) {
+#ifdef TAVRIN_X86_64
+    static const bool hasPopcnt = __builtin_cpu_supports("popcnt");
+    if (hasPopcnt) return countBitsPopcnt(words, count);
+#endif
+    size_t bits = 0;
+    for (size_t w = 0; w < count; ++w) bits += size_t(std::popcount(words[w]));
+    return bits;
+}
+
+// The triple and the quint that start at `at`, its first byte highest (as a needle's are
+// built), each taken with one load, so that a signing loop carries nothing from one byte to
+// the next. `at` must be readable for four and eight bytes.
+uint32_t tripleAt(const uint8_t* at) {
+    uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    return word >> 8;
+}
+uint64_t quintAt(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word >> (64 - 8 * kQuint);
+}
+
+// Whether every fourth byte of `text` is one of at most kFewDistinctBytes distinct bytes, the
+// separator not counted: a sample is enough, since a block signed by its quints is found as
+// surely as one signed by its triples. Read in steps of 1 KB, so that ordinary text gives up
+// after the first.
+bool hasFewDistinctBytes(const uint8_t* text, size_t length) {
+    constexpr size_t kStride = 4;
+    constexpr size_t kStep = 1024;
+    alignas(16) uint8_t seen[256] = {};
+    for (size_t from = 0; from < length; from += kStep) {
+        const size_t to = std::min(length, from + kStep);
+        for (size_t i = from; i < to; i += kStride) seen[text[i]] = 1;
+        unsigned distinct = 0;
+        for (unsigned byte = 0; byte < 256; ++byte) distinct += seen[byte];
+        if (distinct - seen[uint8_t(kSeparator)] > kFewDistinctBytes) return false;
+    }
+    return true;
+}
+
 constexpr size_t kHugePage = size_t(2) << 20;
 
 // Zero-filled memory straight from the kernel. Pages never touched cost nothing; buffers of a
@@ -155,12 +221,16 @@ uint64_t lowercasedAscii8(uint64_t x) {
 
 // Three needle positions whose bytes are checked together in each vector step before a full
 // compare: the rarest byte, the rarest byte not next to it (neighbouring letters are strongly
-// correlated: "sch", "qu"), and the next rarest. Positions may repeat for short needles.
+// correlated: "sch", "qu"), and the next rarest. Positions may repeat for short needles. Where
+// the three bytes are so common that they would let more than one position in 500
+// through (text of few distinct bytes), a fourth one, the next rarest, is checked as well.
 struct NeedlePositions {
-    size_t at[3] = {0, 0, 0};
+    size_t at[4] = {0, 0, 0, 0};
+    bool checkFourth = false;
 };
 
-NeedlePositions choosePositions(QByteArrayView needle, const uint64_t* byteCounts) {
+NeedlePositions choosePositions(QByteArrayView needle, const uint64_t* byteCounts,
+                                uint64_t sampledBytes) {
     const size_t n = size_t(needle.size());
     auto count = [&](size_t i) { return byteCounts[uint8_t(needle[qsizetype(i)])]; };
     auto rarest = [&](auto&& allowed) {
@@ -177,6 +247,15 @@ NeedlePositions choosePositions(QByteArrayView needle, const uint64_t* byteCount
     p.at[1] = apart.value_or(first);
     const size_t second = p.at[1];
     p.at[2] = rarest([&](size_t i) { return i != first && i != second; }).value_or(second);
+    const size_t third = p.at[2];
+    const auto fourth =
+        rarest([&](size_t i) { return i != first && i != second && i != third; });
+    if (fourth && sampledBytes) {
+        double passing = 1;
+        for (size_t k = 0; k < 3; ++k) passing *= double(count(p.at[k])) / double(sampledBytes);
+        p.at[3] = *fourth;
+        p.checkFourth = passing > 1.0 / 512;
+    }
     return p;
 }
 
@@ -220,18 +299,18 @@ void scanScalar(const char* data, size_t used, QByteArrayView needle, NeedlePosi
 
 #ifdef TAVRIN_X86_64
 
-template <typename OnMatch>
+template <int kChecks, typename OnMatch>
 void scanSse2(const char* data, size_t used, QByteArrayView needle, NeedlePositions pos,
               OnMatch& onMatch) {
     const size_t n = size_t(needle.size());
     if (used < n) return;
     const size_t last = used - n;  // last possible start
-    __m128i wanted[3];
-    for (int k = 0; k < 3; ++k) wanted[k] = _mm_set1_epi8(needle[qsizetype(pos.at[k])]);
+    __m128i wanted[kChecks];
+    for (int k = 0; k < kChecks; ++k) wanted[k] = _mm_set1_epi8(needle[qsizetype(pos.at[k])]);
     size_t p = 0;
     while (p <= last) {
         __m128i all = _mm_set1_epi8(char(0xff));
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < kChecks; ++k) {
             const __m128i v =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p + pos.at[k]));
             all = _mm_and_si128(all, _mm_cmpeq_epi8(v, wanted[k]));
@@ -242,27 +321,28 @@ void scanSse2(const char* data, size_t used, QByteArrayView needle, NeedlePositi
     }
 }
 
-template <typename OnMatch>
+template <int kChecks, typename OnMatch>
 __attribute__((target("avx2"))) void scanAvx2(const char* data, size_t used,
                                               QByteArrayView needle, NeedlePositions pos,
                                               OnMatch& onMatch) {
     const size_t n = size_t(needle.size());
     if (used < n) return;
     const size_t last = used - n;
-    const __m256i w0 = _mm256_set1_epi8(needle[qsizetype(pos.at[0])]);
-    const __m256i w1 = _mm256_set1_epi8(needle[qsizetype(pos.at[1])]);
-    const __m256i w2 = _mm256_set1_epi8(needle[qsizetype(pos.at[2])]);
-    const char* d0 = data + pos.at[0];
-    const char* d1 = data + pos.at[1];
-    const char* d2 = data + pos.at[2];
+    __m256i wanted[kChecks];
+    const char* at[kChecks];
+    for (int k = 0; k < kChecks; ++k) {
+        wanted[k] = _mm256_set1_epi8(needle[qsizetype(pos.at[k])]);
+        at[k] = data + pos.at[k];
+    }
     size_t p = 0;
     while (p <= last) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d0 + p));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d1 + p));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d2 + p));
-        const __m256i all = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpeq_epi8(a, w0), _mm256_cmpeq_epi8(b, w1)),
-            _mm256_cmpeq_epi8(c, w2));
+        __m256i all = _mm256_cmpeq_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at[0] + p)), wanted[0]);
+        for (int k = 1; k < kChecks; ++k)
+            all = _mm256_and_si256(
+                all, _mm256_cmpeq_epi8(
+                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at[k] + p)),
+                         wanted[k]));
         uint64_t mask = uint32_t(_mm256_movemask_epi8(all));
         if (!mask) {
             p += 32;
@@ -273,7 +353,7 @@ __attribute__((target("avx2"))) void scanAvx2(const char* data, size_t used,
     }
 }
 
-template <typename OnMatch>
+template <int kChecks, typename OnMatch>
 __attribute__((target("avx512f,avx512bw"))) void scanAvx512(const char* data, size_t used,
                                                            QByteArrayView needle,
                                                            NeedlePositions pos,
@@ -281,17 +361,17 @@ __attribute__((target("avx512f,avx512bw"))) void scanAvx512(const char* data, si
     const size_t n = size_t(needle.size());
     if (used < n) return;
     const size_t last = used - n;
-    const __m512i w0 = _mm512_set1_epi8(needle[qsizetype(pos.at[0])]);
-    const __m512i w1 = _mm512_set1_epi8(needle[qsizetype(pos.at[1])]);
-    const __m512i w2 = _mm512_set1_epi8(needle[qsizetype(pos.at[2])]);
-    const char* d0 = data + pos.at[0];
-    const char* d1 = data + pos.at[1];
-    const char* d2 = data + pos.at[2];
+    __m512i wanted[kChecks];
+    const char* at[kChecks];
+    for (int k = 0; k < kChecks; ++k) {
+        wanted[k] = _mm512_set1_epi8(needle[qsizetype(pos.at[k])]);
+        at[k] = data + pos.at[k];
+    }
     size_t p = 0;
     while (p <= last) {
-        uint64_t mask = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(d0 + p), w0);
-        mask &= _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(d1 + p), w1);
-        mask &= _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(d2 + p), w2);
+        uint64_t mask = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at[0] + p), wanted[0]);
+        for (int k = 1; k < kChecks; ++k)
+            mask &= _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at[k] + p), wanted[k]);
         if (!mask) {
             p += 64;
             continue;
@@ -329,11 +409,14 @@ void scan(const char* data, size_t used, QByteArrayView needle, NeedlePositions 
     }
 #ifdef TAVRIN_X86_64
     if (hasAvx512())
-        scanAvx512(data, used, needle, positions, onMatch);
+        positions.checkFourth ? scanAvx512<4>(data, used, needle, positions, onMatch)
+                              : scanAvx512<3>(data, used, needle, positions, onMatch);
     else if (hasAvx2())
-        scanAvx2(data, used, needle, positions, onMatch);
+        positions.checkFourth ? scanAvx2<4>(data, used, needle, positions, onMatch)
+                              : scanAvx2<3>(data, used, needle, positions, onMatch);
     else
-        scanSse2(data, used, needle, positions, onMatch);
+        positions.checkFourth ? scanSse2<4>(data, used, needle, positions, onMatch)
+                              : scanSse2<3>(data, used, needle, positions, onMatch);
 #else
     scanScalar(data, used, needle, positions, onMatch);
 #endif
@@ -442,7 +525,8 @@ struct ClipSearchIndex::Chunk {
         : data(bytes ? bytes + kPadding : 0),
           capacity(data.size() ? data.size() - kPadding : 0),
           tiles((capacity / kBlockSize + kTileBlocks) / kTileBlocks),
-          bits(bytes ? tiles * kRows * kLineWords * sizeof(uint64_t) : 0) {}
+          bits(bytes ? tiles * kRows * kLineWords * sizeof(uint64_t) : 0),
+          quintBlocks(bytes ? tiles * kLineWords : 0) {}
 
     uint64_t* words() const { return reinterpret_cast<uint64_t*>(bits.data()); }
     // The line of `row` in `tile`: bit i of word w is block tile * 512 + 64 w + i.
@@ -507,7 +591,10 @@ struct ClipSearchIndex::Chunk {
         const size_t firstBlock = offset > kOverlap ? (offset - kOverlap) / kBlockSize : 0;
         const size_t lastBlock = (to - 1) / kBlockSize;
         // Only the bitmaps of the blocks in `present` are written and read.
-        const auto gathered = std::make_unique_for_overwrite<uint64_t[]>(kGroupBlocks * kRowWords);
+        // One buffer a thread, kept: 64 KB taken from and given back to the heap at every
+        // call would move its top (and fault in fresh pages) again and again.
+        thread_local const auto gathered =
+            std::make_unique_for_overwrite<uint64_t[]>(kGroupBlocks * kRowWords);
         for (size_t group = firstBlock / kGroupBlocks; group <= lastBlock / kGroupBlocks;
              ++group) {
             uint64_t present = 0;
@@ -519,15 +606,27 @@ struct ClipSearchIndex::Chunk {
                 if (block < firstBlock || from >= end) continue;
                 // One byte a row while the block is read: a plain store for each triple.
                 alignas(64) uint8_t seen[kRows] = {};
-                uint32_t triple = uint32_t(bytes[from]) << 8 | bytes[from + 1];  // rolled
-                for (size_t i = from; i < end; ++i) {
-                    triple = (triple << 8 | bytes[i + 2]) & 0xFFFFFF;
-                    seen[tripleRow(triple)] = 0xFF;
-                    seen[otherTripleRow(triple)] = 0xFF;
+                // Only a block that lies wholly in this text is signed by its quints: a match
+                // that starts in it lies in this text too, and what is appended later starts
+                // after it.
+                const size_t blockStart = block * kBlockSize;
+                if (blockStart >= offset && blockStart + kBlockSize <= to &&
+                    hasFewDistinctBytes(bytes + blockStart, kBlockSize)) {
+                    for (size_t i = blockStart, quintsEnd = std::min(end, to - 2); i < quintsEnd;
+                         ++i)
+                        seen[quintRow(quintAt(bytes + i))] = 0xFF;
+                    quintBlocks[block / 64] |= uint64_t(1) << (block % 64);
+                    hasQuintBlocks = true;
+                } else {
+                    for (size_t i = from; i < end; ++i) {
+                        const uint32_t triple = tripleAt(bytes + i);
+                        seen[tripleRow(triple)] = 0xFF;
+                        seen[otherTripleRow(triple)] = 0xFF;
+                    }
                 }
                 uint64_t* bitmap = gathered.get() + b * kRowWords;
                 packBytes(seen, bitmap);
-                for (size_t w = 0; w < kRowWords; ++w) setBits += size_t(std::popcount(bitmap[w]));
+                setBits += countBits(bitmap, kRowWords);
                 present |= uint64_t(1) << b;
             }
             uint64_t* groupWords = wordOf(group * kGroupBlocks);
@@ -579,6 +678,30 @@ struct ClipSearchIndex::Chunk {
             newestID = slot.id;
         }
     }
+    // Takes `live` (moved to the front of the text, `newUsed` bytes) as the only entries and signs
+    // them again; with `giveBackTail`, the pages past them return to the system.
+    void restart(std::vector<Slot> live, size_t newUsed, bool giveBackTail) {
+        constexpr size_t kTileBytes = kBlockSize * kTileBlocks;
+        const size_t signedTiles = (used + kTileBytes - 1) / kTileBytes;
+        std::memset(bits.data(), 0,
+                    std::min(bits.size(), signedTiles * kRows * kLineWords * sizeof(uint64_t)));
+        std::fill(quintBlocks.begin(), quintBlocks.end(), 0);
+        hasQuintBlocks = false;
+        if (giveBackTail) {
+            const size_t page = size_t(sysconf(_SC_PAGESIZE));
+            const size_t keep = (newUsed + kPadding + page - 1) / page * page;
+            if (keep < data.size()) madvise(data.data() + keep, data.size() - keep, MADV_DONTNEED);
+        }
+        entrySlots = std::move(live);
+        pinnedSlots.clear();
+        hasUnpinned = false;
+        for (uint32_t index = 0; index < entrySlots.size(); ++index) noteLive(index);
+        used = newUsed;
+        deadBytes = 0;
+        deadSlots = 0;
+        unsignedFrom = kNone;
+        sign(0, used);  // across separators too: those bits are never relied on
+    }
     void forgetPinned(uint32_t index) {
         const auto found = std::find(pinnedSlots.begin(), pinnedSlots.end(), index);
         if (found == pinnedSlots.end()) return;
@@ -590,8 +713,12 @@ struct ClipSearchIndex::Chunk {
     size_t capacity;
     size_t tiles;
     MappedBuffer bits;
+    // Bit i of word w: block 64 w + i has its quints signed (see kQuint).
+    std::vector<uint64_t> quintBlocks;
+    bool hasQuintBlocks = false;
     size_t used = 0;
     size_t deadBytes = 0;
+    size_t deadSlots = 0;
     size_t unsignedFrom = kNone;  // offset of the first entry not signed yet
     std::vector<Slot> entrySlots;
     std::vector<uint32_t> pinnedSlots;  // the live pinned entries, in no order
@@ -707,6 +834,7 @@ ClipSearchIndex::Location ClipSearchIndex::place(qint64 id, QByteArrayView folde
     chunk.data.data()[chunk.used + length] = kSeparator;
     for (size_t i = 0; i < length; i += kSampleStride)
         ++m_byteCounts[uint8_t(foldedText[qsizetype(i)])];
+    m_sampledBytes += (length + kSampleStride - 1) / kSampleStride;
     Slot slot{};
     slot.offset = uint32_t(chunk.used);
     slot.length = uint32_t(length);
@@ -785,31 +913,35 @@ void ClipSearchIndex::markDead(const Location& location) {
     slot.id = -1;
     if (slot.isPinned) chunk.forgetPinned(location.slot);
     chunk.deadBytes += size_t(slot.length) + 1;
+    ++chunk.deadSlots;
     if (chunk.deadBytes * 2 > chunk.used) compact(location.chunk);
 }
 
-// Copies the live entries of a chunk into a fresh one of the same capacity. A chunk left with
-// nothing live gives its memory back, unless it is the last one, where appends go on.
+// Moves the live entries of a chunk to its front and signs it again, in the memory it has: a
+// fresh chunk would cost a page fault for every page the old one had already. A chunk that
+// takes no more appends gives back the pages past its new end; one left with nothing live
+// gives all its memory back, unless it is the last one, where appends go on.
 void ClipSearchIndex::compact(uint32_t chunkIndex) {
     Chunk& chunk = *m_chunks[chunkIndex];
-    const bool isEmpty = chunk.used == chunk.deadBytes;
     const bool isLast = chunkIndex + 1 == m_chunks.size();
-    auto fresh = std::make_unique<Chunk>(isEmpty && !isLast ? 0 : chunk.capacity);
+    if (chunk.used == chunk.deadBytes && !isLast) {
+        m_chunks[chunkIndex] = std::make_unique<Chunk>(0);
+        return;
+    }
+    std::vector<Slot> live;
+    live.reserve(chunk.entrySlots.size() - chunk.deadSlots);
+    size_t used = 0;
     for (const Slot& slot : chunk.entrySlots) {
         if (slot.id < 0) continue;
         Slot moved = slot;
-        moved.offset = uint32_t(fresh->used);
-        std::memcpy(fresh->data.data() + fresh->used, chunk.data.data() + slot.offset,
-                    size_t(slot.length) + 1);
-        fresh->used += size_t(slot.length) + 1;
-        const uint32_t index = uint32_t(fresh->entrySlots.size());
-        fresh->entrySlots.push_back(moved);
-        fresh->noteLive(index);
-        m_locations->assign(slot.id, Location{chunkIndex, index});
+        moved.offset = uint32_t(used);
+        std::memmove(chunk.data.data() + used, chunk.data.data() + slot.offset,
+                     size_t(slot.length) + 1);
+        used += size_t(slot.length) + 1;
+        m_locations->assign(slot.id, Location{chunkIndex, uint32_t(live.size())});
+        live.push_back(moved);
     }
-    fresh->sign(0, fresh->used);  // across separators too: those bits are never relied on
-    if (!isLast) fresh->entrySlots.shrink_to_fit();
-    m_chunks[chunkIndex] = std::move(fresh);
+    chunk.restart(std::move(live), used, !isLast);
 }
 
 bool ClipSearchIndex::contains(qint64 id) const { return m_locations->find(id) != nullptr; }
@@ -830,7 +962,7 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
     if (keep == 0 && !countAll) return {};
     const size_t n = size_t(foldedQuery.size());
     const NeedlePositions positions =
-        n >= 2 ? choosePositions(foldedQuery, m_byteCounts.data()) : NeedlePositions();
+        n >= 2 ? choosePositions(foldedQuery, m_byteCounts.data(), m_sampledBytes) : NeedlePositions();
     auto matchesEntry = [&](const Chunk& chunk, const Slot& slot) {
         return n == 0 || (slot.length >= n && memmem(chunk.data.data() + slot.offset,
                                                      slot.length, foldedQuery.data(), n));
@@ -848,7 +980,14 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
     // The signature rows a candidate block has set: those of the first kOverlap + 1 triples
     // (each costs one line per tile and rules out more blocks); none when a signature cannot
     // tell: short needles, and needles holding the separator.
+    // Blocks signed by their quints: the rows of the needle's first kOverlap + 1 quints
+    // instead (none for a needle shorter than a quint: every such block is a candidate).
     std::vector<unsigned> rows;
+    std::vector<unsigned> quintRows;
+    auto sortedOnce = [](std::vector<unsigned>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
     if (n >= 3 && !foldedQuery.contains(kSeparator)) {
         const auto* query = reinterpret_cast<const uint8_t*>(foldedQuery.data());
         const size_t triples = std::min(n - 2, kOverlap + 1);
@@ -858,8 +997,14 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
             rows.push_back(tripleRow(triple));
             rows.push_back(otherTripleRow(triple));
         }
-        std::sort(rows.begin(), rows.end());
-        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        sortedOnce(rows);
+        const size_t quints = n >= kQuint ? std::min(n - kQuint + 1, kOverlap + 1) : 0;
+        for (size_t j = 0; j < quints; ++j) {
+            uint64_t quint = 0;
+            for (size_t k = 0; k < kQuint; ++k) quint = quint << 8 | query[j + k];
+            quintRows.push_back(quintRow(quint));
+        }
+        sortedOnce(quintRows);
     }
 
     // The other chunks newest first. Once `keep` hits are held, a chunk whose newest unpinned
@@ -926,14 +1071,35 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
         regions.clear();
         const size_t blocks = (chunk.used + kBlockSize - 1) / kBlockSize;
         const size_t tiles = (blocks + kTileBlocks - 1) / kTileBlocks;
+        const bool checkQuints = chunk.hasQuintBlocks && !quintRows.empty();
+        const bool passQuintBlocks = chunk.hasQuintBlocks && quintRows.empty();
         for (size_t tile = 0; tile < tiles; ++tile) {
-            if (tile + 1 < tiles)
+            if (tile + 1 < tiles) {
                 for (unsigned row : rows) __builtin_prefetch(chunk.line(tile + 1, row));
+                if (checkQuints)
+                    for (unsigned row : quintRows) __builtin_prefetch(chunk.line(tile + 1, row));
+            }
             uint64_t candidates[kLineWords];
             std::memcpy(candidates, chunk.line(tile, rows[0]), sizeof candidates);
             for (size_t r = 1; r < rows.size(); ++r) {
                 const uint64_t* line = chunk.line(tile, rows[r]);
                 for (size_t w = 0; w < kLineWords; ++w) candidates[w] &= line[w];
+            }
+            if (checkQuints) {
+                uint64_t quintCandidates[kLineWords];
+                std::memcpy(quintCandidates, chunk.line(tile, quintRows[0]),
+                            sizeof quintCandidates);
+                for (size_t r = 1; r < quintRows.size(); ++r) {
+                    const uint64_t* line = chunk.line(tile, quintRows[r]);
+                    for (size_t w = 0; w < kLineWords; ++w) quintCandidates[w] &= line[w];
+                }
+                const uint64_t* marked = chunk.quintBlocks.data() + tile * kLineWords;
+                for (size_t w = 0; w < kLineWords; ++w)
+                    candidates[w] =
+                        (candidates[w] & ~marked[w]) | (quintCandidates[w] & marked[w]);
+            } else if (passQuintBlocks) {
+                const uint64_t* marked = chunk.quintBlocks.data() + tile * kLineWords;
+                for (size_t w = 0; w < kLineWords; ++w) candidates[w] |= marked[w];
             }
             for (size_t w = 0; w < kLineWords; ++w) {
                 uint64_t bits = candidates[w];
@@ -979,6 +1145,7 @@ size_t ClipSearchIndex::memoryBytes() const {
     size_t bytes = m_locations->memoryBytes() + m_chunks.capacity() * sizeof(void*);
     for (const auto& chunk : m_chunks)
         bytes += sizeof(Chunk) + chunk->data.size() + chunk->bits.size() +
+                 chunk->quintBlocks.capacity() * sizeof(uint64_t) +
                  chunk->entrySlots.capacity() * sizeof(Slot) +
                  chunk->pinnedSlots.capacity() * sizeof(uint32_t);
     return bytes;

@@ -130,4 +130,5 @@ private:
     // Sampled byte counts of the texts ever added; a search checks its needle's rarest bytes
     // first.
     std::array<uint64_t, 256> m_byteCounts{};
+    uint64_t m_sampledBytes = 0;  // the sum of m_byteCounts
 };

@@ -461,6 +461,60 @@ TEST(ClipSearchIndexTest, FastFoldingEqualsTheFullFoldingOrDeclines) {
     }
 }
 
+TEST(ClipSearchIndexTest, TextOfFewDistinctBytesIsFoundAcrossBlockEndsAndAfterCompaction) {
+    // Long texts of digits, whose 4 KB blocks are signed by their five-byte strings, with a
+    // text of letters between them; needles of 3 to 40 bytes that start just before the end of
+    // a block and run into the next, in an index filled clip by clip and in one loaded in bulk.
+    // Removing the first digits compacts the rest to the front: the letters then lie in blocks
+    // that held digits before.
+    std::mt19937 random(11);
+    auto textOver = [&](QByteArrayView alphabet, int length) {
+        QByteArray text;
+        for (int i = 0; i < length; ++i)
+            text.append(alphabet[qsizetype(random() % size_t(alphabet.size()))]);
+        return text;
+    };
+    const QByteArray digits = textOver("0123456789", 40000);
+    const QByteArray letters = textOver("abcdefghijklmnopqrstuvwxyz ", 20000);
+    const QByteArray moreDigits = textOver("0123456789", 10000);
+    constexpr qsizetype kBlock = 4096;
+    auto expectFoundAroundBlockEnds = [&](const ClipSearchIndex& index, qint64 id,
+                                          const QByteArray& text, qsizetype arenaOffset) {
+        for (qsizetype blockEnd = kBlock; blockEnd < arenaOffset + text.size();
+             blockEnd += kBlock) {
+            for (const qsizetype before : {1, 2, 3, 4, 5, 16, 17, 40}) {
+                for (const qsizetype length : {3, 4, 5, 6, 12, 40}) {
+                    const qsizetype start = blockEnd - before - arenaOffset;
+                    if (start < 0 || start + length > text.size()) continue;
+                    const QByteArray needle = text.mid(start, length);
+                    const std::vector<qint64> found = index.search(needle, 3);
+                    EXPECT_NE(std::find(found.begin(), found.end(), id), found.end())
+                        << "id " << id << ", " << length << " bytes at " << start;
+                }
+            }
+        }
+    };
+    ClipSearchIndex byClip;
+    byClip.set(1, digits, {false, 1});
+    byClip.set(2, letters, {false, 2});
+    byClip.set(3, moreDigits, {false, 3});
+    ClipSearchIndex loaded;
+    loaded.appendUnsigned(1, digits, {false, 1});
+    loaded.appendUnsigned(2, letters, {false, 2});
+    loaded.appendUnsigned(3, moreDigits, {false, 3});
+    loaded.signAppended(1);
+    for (ClipSearchIndex* index : {&byClip, &loaded}) {
+        SCOPED_TRACE(index == &byClip ? "clip by clip" : "loaded");
+        expectFoundAroundBlockEnds(*index, 1, digits, 0);
+        expectFoundAroundBlockEnds(*index, 2, letters, digits.size() + 1);
+        expectFoundAroundBlockEnds(*index, 3, moreDigits, digits.size() + letters.size() + 2);
+        index->remove(1);
+        expectFoundAroundBlockEnds(*index, 2, letters, 0);
+        expectFoundAroundBlockEnds(*index, 3, moreDigits, letters.size() + 1);
+        EXPECT_TRUE(index->search(digits.left(12), 3).empty());
+    }
+}
+
 TEST(ClipSearchIndexTest, AgreesWithAPlainSubstringSearchInListOrder) {
     // Texts over a small alphabet so that byte triples repeat and candidate blocks are many;
     // entries from a few bytes to several signature blocks and chunks, replaced, removed,
