@@ -590,9 +590,9 @@ struct ClipSearchIndex::Chunk {
         // A block's signature holds the triples that start in it or in the next kOverlap bytes.
         const size_t firstBlock = offset > kOverlap ? (offset - kOverlap) / kBlockSize : 0;
         const size_t lastBlock = (to - 1) / kBlockSize;
-        // Only the bitmaps of the blocks in `present` are written and read.
-        // One buffer a thread, kept: 64 KB taken from and given back to the heap at every
-        // call would move its top (and fault in fresh pages) again and again.
+        // Only the bitmaps of the blocks in `present` are written and read. One buffer a
+        // thread, kept: 64 KB taken from and given back to the heap at every call would move
+        // its top (and fault in fresh pages) again and again.
         thread_local const auto gathered =
             std::make_unique_for_overwrite<uint64_t[]>(kGroupBlocks * kRowWords);
         for (size_t group = firstBlock / kGroupBlocks; group <= lastBlock / kGroupBlocks;
@@ -678,8 +678,8 @@ struct ClipSearchIndex::Chunk {
             newestID = slot.id;
         }
     }
-    // Takes `live` (moved to the front of the text, `newUsed` bytes) as the only entries and signs
-    // them again; with `giveBackTail`, the pages past them return to the system.
+    // Takes `live` (moved to the front of the text, `newUsed` bytes) as the only entries and
+    // signs them again; with `giveBackTail`, the pages past them return to the system.
     void restart(std::vector<Slot> live, size_t newUsed, bool giveBackTail) {
         constexpr size_t kTileBytes = kBlockSize * kTileBlocks;
         const size_t signedTiles = (used + kTileBytes - 1) / kTileBytes;
@@ -698,7 +698,6 @@ struct ClipSearchIndex::Chunk {
         for (uint32_t index = 0; index < entrySlots.size(); ++index) noteLive(index);
         used = newUsed;
         deadBytes = 0;
-        deadSlots = 0;
         unsignedFrom = kNone;
         sign(0, used);  // across separators too: those bits are never relied on
     }
@@ -718,7 +717,6 @@ struct ClipSearchIndex::Chunk {
     bool hasQuintBlocks = false;
     size_t used = 0;
     size_t deadBytes = 0;
-    size_t deadSlots = 0;
     size_t unsignedFrom = kNone;  // offset of the first entry not signed yet
     std::vector<Slot> entrySlots;
     std::vector<uint32_t> pinnedSlots;  // the live pinned entries, in no order
@@ -913,7 +911,6 @@ void ClipSearchIndex::markDead(const Location& location) {
     slot.id = -1;
     if (slot.isPinned) chunk.forgetPinned(location.slot);
     chunk.deadBytes += size_t(slot.length) + 1;
-    ++chunk.deadSlots;
     if (chunk.deadBytes * 2 > chunk.used) compact(location.chunk);
 }
 
@@ -929,7 +926,8 @@ void ClipSearchIndex::compact(uint32_t chunkIndex) {
         return;
     }
     std::vector<Slot> live;
-    live.reserve(chunk.entrySlots.size() - chunk.deadSlots);
+    live.reserve(size_t(std::count_if(chunk.entrySlots.begin(), chunk.entrySlots.end(),
+                                      [](const Slot& slot) { return slot.id >= 0; })));
     size_t used = 0;
     for (const Slot& slot : chunk.entrySlots) {
         if (slot.id < 0) continue;
@@ -962,7 +960,8 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
     if (keep == 0 && !countAll) return {};
     const size_t n = size_t(foldedQuery.size());
     const NeedlePositions positions =
-        n >= 2 ? choosePositions(foldedQuery, m_byteCounts.data(), m_sampledBytes) : NeedlePositions();
+        n >= 2 ? choosePositions(foldedQuery, m_byteCounts.data(), m_sampledBytes)
+               : NeedlePositions();
     auto matchesEntry = [&](const Chunk& chunk, const Slot& slot) {
         return n == 0 || (slot.length >= n && memmem(chunk.data.data() + slot.offset,
                                                      slot.length, foldedQuery.data(), n));
