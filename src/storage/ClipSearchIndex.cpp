@@ -161,6 +161,102 @@ bool hasFewDistinctBytes(const uint8_t* text, size_t length) {
     return true;
 }
 
+// Mark the signature rows of the quints, and of the triples, that start in [from, to) of
+// `bytes` in `seen` (one byte a row). `bytes` must be readable 16 bytes past `to`.
+void markQuintRowsScalar(const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
+    for (size_t i = from; i < to; ++i) seen[quintRow(quintAt(bytes + i))] = 0xFF;
+}
+void markTripleRowsScalar(const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
+    for (size_t i = from; i < to; ++i) {
+        const uint32_t triple = tripleAt(bytes + i);
+        seen[tripleRow(triple)] = 0xFF;
+        seen[otherTripleRow(triple)] = 0xFF;
+    }
+}
+
+#ifdef TAVRIN_X86_64
+// The same with vector instructions: the hashes of 8 quints or 16 triples at a time, the
+// stores one by one. Each 128-bit lane of a vector holds 16 text bytes; its words are put
+// together from them in the order quintAt and tripleAt give (first byte highest).
+// (GCC 12's own intrinsics leave the unused source of some instructions undefined on purpose
+// and then warn about it.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+__attribute__((target("avx512f,avx512bw,avx512dq"))) void markQuintRowsAvx512(
+    const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
+    // Quint k = 2 * lane + word of the lane: bytes k + 4, k + 3, ..., k (lowest first).
+    alignas(64) int8_t order[64];
+    for (int k = 0; k < 8; ++k)
+        for (int j = 0; j < 8; ++j) order[k * 8 + j] = int8_t(j < 5 ? k + 4 - j : -128);
+    const __m512i control = _mm512_load_si512(order);
+    const __m512i multiplier = _mm512_set1_epi64(int64_t(0x9E3779B97F4A7C15ull));
+    size_t i = from;
+    for (; i + 8 <= to; i += 8) {
+        const __m512i text =
+            _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        const __m512i quints = _mm512_shuffle_epi8(text, control);
+        alignas(64) uint64_t rows[8];
+        _mm512_store_si512(rows, _mm512_srli_epi64(_mm512_mullo_epi64(quints, multiplier),
+                                                   64 - kRowBits));
+        for (const uint64_t row : rows) seen[row] = 0xFF;
+    }
+    markQuintRowsScalar(bytes, i, to, seen);
+}
+__attribute__((target("avx512f,avx512bw"))) void markTripleRowsAvx512(const uint8_t* bytes,
+                                                                        size_t from, size_t to,
+                                                                        uint8_t* seen) {
+    // Lane L holds the 16 bytes from 4 L on; its triple k (of 4) is bytes k + 2, k + 1, k.
+    alignas(64) int8_t order[64];
+    for (int lane = 0; lane < 4; ++lane)
+        for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < 4; ++j)
+                order[lane * 16 + k * 4 + j] = int8_t(j < 3 ? k + 2 - j : -128);
+    const __m512i control = _mm512_load_si512(order);
+    const __m512i first = _mm512_set1_epi32(int32_t(0x9E3779B1u));
+    const __m512i second = _mm512_set1_epi32(int32_t(0x85EBCA6Bu));
+    size_t i = from;
+    for (; i + 16 <= to; i += 16) {
+        const auto* at = reinterpret_cast<const __m128i*>(bytes + i);
+        __m512i text = _mm512_broadcast_i32x4(_mm_loadu_si128(at));
+        text = _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 4)), 1);
+        text = _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 8)), 2);
+        text = _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 12)), 3);
+        const __m512i triples = _mm512_shuffle_epi8(text, control);
+        alignas(64) uint32_t rows[32];
+        _mm512_store_si512(rows, _mm512_srli_epi32(_mm512_mullo_epi32(triples, first),
+                                                   32 - kRowBits));
+        const __m512i mixed = _mm512_xor_si512(triples, _mm512_srli_epi32(triples, 11));
+        _mm512_store_si512(rows + 16, _mm512_srli_epi32(_mm512_mullo_epi32(mixed, second),
+                                                        32 - kRowBits));
+        for (const uint32_t row : rows) seen[row] = 0xFF;
+    }
+    markTripleRowsScalar(bytes, i, to, seen);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+void markQuintRows(const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
+#ifdef TAVRIN_X86_64
+    static const bool vector = __builtin_cpu_supports("avx512f") &&
+                               __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512dq");
+    if (vector) return markQuintRowsAvx512(bytes, from, to, seen);
+#endif
+    markQuintRowsScalar(bytes, from, to, seen);
+}
+void markTripleRows(const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
+#ifdef TAVRIN_X86_64
+    static const bool vector =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    if (vector) return markTripleRowsAvx512(bytes, from, to, seen);
+#endif
+    markTripleRowsScalar(bytes, from, to, seen);
+}
+
 constexpr size_t kHugePage = size_t(2) << 20;
 
 // Zero-filled memory straight from the kernel. Pages never touched cost nothing; buffers of a
@@ -624,17 +720,11 @@ struct ClipSearchIndex::Chunk {
                 const size_t blockStart = block * kBlockSize;
                 if (blockStart >= offset && blockStart + kBlockSize <= to &&
                     hasFewDistinctBytes(bytes + blockStart, kBlockSize)) {
-                    for (size_t i = blockStart, quintsEnd = std::min(end, to - 2); i < quintsEnd;
-                         ++i)
-                        seen[quintRow(quintAt(bytes + i))] = 0xFF;
+                    markQuintRows(bytes, blockStart, std::min(end, to - 2), seen);
                     quintBlocks[block / 64] |= uint64_t(1) << (block % 64);
                     hasQuintBlocks = true;
                 } else {
-                    for (size_t i = from; i < end; ++i) {
-                        const uint32_t triple = tripleAt(bytes + i);
-                        seen[tripleRow(triple)] = 0xFF;
-                        seen[otherTripleRow(triple)] = 0xFF;
-                    }
+                    markTripleRows(bytes, from, end, seen);
                 }
                 uint64_t* bitmap = gathered.get() + b * kRowWords;
                 packBytes(seen, bitmap);
