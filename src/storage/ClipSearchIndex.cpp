@@ -55,6 +55,10 @@ constexpr size_t kOverlap = 16;
 // query of several words does not fetch a whole line for every 64 blocks.
 constexpr size_t kTileBlocks = 512;
 constexpr size_t kLineWords = kTileBlocks / 64;
+// Blocks are signed 64 at a time (one word of every row line of a tile), and the group that
+// appends are filling is kept open: one bitmap of kRowWords words a block, rows in order.
+constexpr size_t kGroupBlocks = 64;
+constexpr size_t kRowWords = kRows / 64;
 
 // Transposes a 64 x 64 bit matrix: bit r of word b becomes bit b of word r.
 void transposeBits(uint64_t square[64]) {
@@ -155,6 +159,102 @@ bool hasFewDistinctBytes(const uint8_t* text, size_t length) {
         if (distinct - seen[uint8_t(kSeparator)] > kFewDistinctBytes) return false;
     }
     return true;
+}
+
+// Mark the signature rows of the quints, and of the triples, that start in [from, to) of
+// `bytes` in `seen` (one byte a row). `bytes` must be readable 16 bytes past `to`.
+void markQuintRowsScalar(const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
+    for (size_t i = from; i < to; ++i) seen[quintRow(quintAt(bytes + i))] = 0xFF;
+}
+void markTripleRowsScalar(const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
+    for (size_t i = from; i < to; ++i) {
+        const uint32_t triple = tripleAt(bytes + i);
+        seen[tripleRow(triple)] = 0xFF;
+        seen[otherTripleRow(triple)] = 0xFF;
+    }
+}
+
+#ifdef TAVRIN_X86_64
+// The same with vector instructions: the hashes of 8 quints or 16 triples at a time, the
+// stores one by one. Each 128-bit lane of a vector holds 16 text bytes; its words are put
+// together from them in the order quintAt and tripleAt give (first byte highest).
+// (GCC 12's own intrinsics leave the unused source of some instructions undefined on purpose
+// and then warn about it.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+__attribute__((target("avx512f,avx512bw,avx512dq"))) void markQuintRowsAvx512(
+    const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
+    // Quint k = 2 * lane + word of the lane: bytes k + 4, k + 3, ..., k (lowest first).
+    alignas(64) int8_t order[64];
+    for (int k = 0; k < 8; ++k)
+        for (int j = 0; j < 8; ++j) order[k * 8 + j] = int8_t(j < 5 ? k + 4 - j : -128);
+    const __m512i control = _mm512_load_si512(order);
+    const __m512i multiplier = _mm512_set1_epi64(int64_t(0x9E3779B97F4A7C15ull));
+    size_t i = from;
+    for (; i + 8 <= to; i += 8) {
+        const __m512i text =
+            _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+        const __m512i quints = _mm512_shuffle_epi8(text, control);
+        alignas(64) uint64_t rows[8];
+        _mm512_store_si512(rows, _mm512_srli_epi64(_mm512_mullo_epi64(quints, multiplier),
+                                                   64 - kRowBits));
+        for (const uint64_t row : rows) seen[row] = 0xFF;
+    }
+    markQuintRowsScalar(bytes, i, to, seen);
+}
+__attribute__((target("avx512f,avx512bw"))) void markTripleRowsAvx512(const uint8_t* bytes,
+                                                                        size_t from, size_t to,
+                                                                        uint8_t* seen) {
+    // Lane L holds the 16 bytes from 4 L on; its triple k (of 4) is bytes k + 2, k + 1, k.
+    alignas(64) int8_t order[64];
+    for (int lane = 0; lane < 4; ++lane)
+        for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < 4; ++j)
+                order[lane * 16 + k * 4 + j] = int8_t(j < 3 ? k + 2 - j : -128);
+    const __m512i control = _mm512_load_si512(order);
+    const __m512i first = _mm512_set1_epi32(int32_t(0x9E3779B1u));
+    const __m512i second = _mm512_set1_epi32(int32_t(0x85EBCA6Bu));
+    size_t i = from;
+    for (; i + 16 <= to; i += 16) {
+        const auto* at = reinterpret_cast<const __m128i*>(bytes + i);
+        __m512i text = _mm512_broadcast_i32x4(_mm_loadu_si128(at));
+        text = _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 4)), 1);
+        text = _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 8)), 2);
+        text = _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 12)), 3);
+        const __m512i triples = _mm512_shuffle_epi8(text, control);
+        alignas(64) uint32_t rows[32];
+        _mm512_store_si512(rows, _mm512_srli_epi32(_mm512_mullo_epi32(triples, first),
+                                                   32 - kRowBits));
+        const __m512i mixed = _mm512_xor_si512(triples, _mm512_srli_epi32(triples, 11));
+        _mm512_store_si512(rows + 16, _mm512_srli_epi32(_mm512_mullo_epi32(mixed, second),
+                                                        32 - kRowBits));
+        for (const uint32_t row : rows) seen[row] = 0xFF;
+    }
+    markTripleRowsScalar(bytes, i, to, seen);
+}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+void markQuintRows(const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
+#ifdef TAVRIN_X86_64
+    static const bool vector = __builtin_cpu_supports("avx512f") &&
+                               __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512dq");
+    if (vector) return markQuintRowsAvx512(bytes, from, to, seen);
+#endif
+    markQuintRowsScalar(bytes, from, to, seen);
+}
+void markTripleRows(const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
+#ifdef TAVRIN_X86_64
+    static const bool vector =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    if (vector) return markTripleRowsAvx512(bytes, from, to, seen);
+#endif
+    markTripleRowsScalar(bytes, from, to, seen);
 }
 
 constexpr size_t kHugePage = size_t(2) << 20;
@@ -537,6 +637,24 @@ struct ClipSearchIndex::Chunk {
         return words() + (block / kTileBlocks) * kRows * kLineWords + (block % kTileBlocks) / 64;
     }
 
+    // Where the rows of one block are set: its bit in the tile's row lines, or, while its
+    // group is open, its own bitmap.
+    struct BlockRows {
+        uint64_t* words;
+        uint64_t bit;  // 0 for an open block
+        void set(unsigned row) const {
+            if (bit)
+                words[size_t(row) * kLineWords] |= bit;
+            else
+                words[row / 64] |= uint64_t(1) << (row % 64);
+        }
+    };
+    BlockRows rowsOf(size_t block) const {
+        if (block / kGroupBlocks == openGroup)
+            return {openBitmaps.get() + (block % kGroupBlocks) * kRowWords, 0};
+        return {wordOf(block), uint64_t(1) << (block % 64)};
+    }
+
     // Adds the triples of the text at [offset, offset + length) to the signatures.
     void sign(size_t offset, size_t length) {
         if (length < 3) return;
@@ -547,45 +665,34 @@ struct ClipSearchIndex::Chunk {
         const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
         const size_t to = offset + length - 2;  // triples start before this
         size_t i = offset;
-        uint32_t triple = uint32_t(bytes[i]) << 8 | bytes[i + 1];  // rolled
         while (i < to) {
             const size_t block = i / kBlockSize;
             const size_t blockStart = block * kBlockSize;
             const size_t end = std::min(to, blockStart + kBlockSize);
-            uint64_t* here = wordOf(block);
-            const uint64_t bit = uint64_t(1) << (block % 64);
+            const BlockRows here = rowsOf(block);
             if (block > 0 && i < blockStart + kOverlap) {
-                uint64_t* before = wordOf(block - 1);
-                const uint64_t beforeBit = uint64_t(1) << ((block - 1) % 64);
+                const BlockRows before = rowsOf(block - 1);
                 for (const size_t overlapEnd = std::min(end, blockStart + kOverlap);
                      i < overlapEnd; ++i) {
-                    triple = (triple << 8 | bytes[i + 2]) & 0xFFFFFF;
-                    const size_t at = size_t(tripleRow(triple)) * kLineWords;
-                    const size_t otherAt = size_t(otherTripleRow(triple)) * kLineWords;
-                    here[at] |= bit;
-                    here[otherAt] |= bit;
-                    before[at] |= beforeBit;
-                    before[otherAt] |= beforeBit;
+                    const uint32_t triple = tripleAt(bytes + i);
+                    here.set(tripleRow(triple));
+                    here.set(otherTripleRow(triple));
+                    before.set(tripleRow(triple));
+                    before.set(otherTripleRow(triple));
                 }
             }
             for (; i < end; ++i) {
-                triple = (triple << 8 | bytes[i + 2]) & 0xFFFFFF;
-                here[size_t(tripleRow(triple)) * kLineWords] |= bit;
-                here[size_t(otherTripleRow(triple)) * kLineWords] |= bit;
+                const uint32_t triple = tripleAt(bytes + i);
+                here.set(tripleRow(triple));
+                here.set(otherTripleRow(triple));
             }
         }
     }
     // Adds the triples that start in [offset, to) to the signatures, 64 blocks at a time: each
-    // block's rows are gathered in a bitmap of its own (in the nearest cache), then written to
-    // the tile the cheaper way: where the group sets fewer bits than there are rows (a few
-    // blocks, or text of few distinct triples), bit by bit; otherwise the bitmaps of the 64
-    // blocks are turned into their word of every row 64 by 64, and rows with no bit set are
-    // left alone. Setting the rows of a full group bit by bit would touch most of the tile for
-    // every block.
+    // block's rows are gathered in a bitmap of its own (in the nearest cache). Those of the
+    // open group are added to its bitmaps; the others are written to the tile (writeGroup).
     void signByTiles(size_t offset, size_t to) {
-        static_assert(kTileBlocks % 64 == 0);
-        constexpr size_t kGroupBlocks = 64;
-        constexpr size_t kRowWords = kRows / 64;
+        static_assert(kTileBlocks % kGroupBlocks == 0 && kGroupBlocks == 64);
         const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
         // A block's signature holds the triples that start in it or in the next kOverlap bytes.
         const size_t firstBlock = offset > kOverlap ? (offset - kOverlap) / kBlockSize : 0;
@@ -599,6 +706,7 @@ struct ClipSearchIndex::Chunk {
              ++group) {
             uint64_t present = 0;
             size_t setBits = 0;
+            const bool isOpen = group == openGroup;
             for (size_t b = 0; b < kGroupBlocks; ++b) {
                 const size_t block = group * kGroupBlocks + b;
                 const size_t from = std::max(offset, block * kBlockSize);
@@ -612,51 +720,128 @@ struct ClipSearchIndex::Chunk {
                 const size_t blockStart = block * kBlockSize;
                 if (blockStart >= offset && blockStart + kBlockSize <= to &&
                     hasFewDistinctBytes(bytes + blockStart, kBlockSize)) {
-                    for (size_t i = blockStart, quintsEnd = std::min(end, to - 2); i < quintsEnd;
-                         ++i)
-                        seen[quintRow(quintAt(bytes + i))] = 0xFF;
+                    markQuintRows(bytes, blockStart, std::min(end, to - 2), seen);
                     quintBlocks[block / 64] |= uint64_t(1) << (block % 64);
                     hasQuintBlocks = true;
                 } else {
-                    for (size_t i = from; i < end; ++i) {
-                        const uint32_t triple = tripleAt(bytes + i);
-                        seen[tripleRow(triple)] = 0xFF;
-                        seen[otherTripleRow(triple)] = 0xFF;
-                    }
+                    markTripleRows(bytes, from, end, seen);
                 }
                 uint64_t* bitmap = gathered.get() + b * kRowWords;
                 packBytes(seen, bitmap);
+                if (isOpen) {
+                    uint64_t* open = openBitmaps.get() + b * kRowWords;
+                    for (size_t w = 0; w < kRowWords; ++w) open[w] |= bitmap[w];
+                    continue;
+                }
                 setBits += countBits(bitmap, kRowWords);
                 present |= uint64_t(1) << b;
             }
-            uint64_t* groupWords = wordOf(group * kGroupBlocks);
-            if (setBits <= kRows) {
-                for (uint64_t blocks = present; blocks; blocks &= blocks - 1) {
-                    const unsigned b = unsigned(std::countr_zero(blocks));
-                    const uint64_t bit = uint64_t(1) << b;
-                    const uint64_t* bitmap = gathered.get() + b * kRowWords;
-                    for (size_t w = 0; w < kRowWords; ++w) {
-                        for (uint64_t rows = bitmap[w]; rows; rows &= rows - 1)
-                            groupWords[(w * 64 + size_t(std::countr_zero(rows))) * kLineWords] |=
-                                bit;
-                    }
+            if (present) writeGroup(group, gathered.get(), present, setBits);
+        }
+    }
+    // Adds the bitmaps of the blocks of `group` in `present` (kRowWords words a block, of
+    // `setBits` bits in all) to the tile the cheaper way: where they set fewer bits than
+    // there are rows (a few blocks, or text of few distinct triples), bit by bit; otherwise
+    // they are turned into their word of every row 64 by 64, and rows with no bit set are
+    // left alone. Setting the rows of a full group bit by bit would touch most of the tile for
+    // every block.
+    void writeGroup(size_t group, const uint64_t* bitmaps, uint64_t present, size_t setBits) {
+        uint64_t* groupWords = wordOf(group * kGroupBlocks);
+        if (setBits <= kRows) {
+            for (uint64_t blocks = present; blocks; blocks &= blocks - 1) {
+                const unsigned b = unsigned(std::countr_zero(blocks));
+                const uint64_t bit = uint64_t(1) << b;
+                const uint64_t* bitmap = bitmaps + b * kRowWords;
+                for (size_t w = 0; w < kRowWords; ++w) {
+                    for (uint64_t rows = bitmap[w]; rows; rows &= rows - 1)
+                        groupWords[(w * 64 + size_t(std::countr_zero(rows))) * kLineWords] |= bit;
                 }
-                continue;
             }
-            for (size_t w = 0; w < kRowWords; ++w) {
-                uint64_t square[64];
-                uint64_t any = 0;
-                for (size_t b = 0; b < 64; ++b) {
-                    square[b] = (present >> b & 1) ? gathered[b * kRowWords + w] : 0;
-                    any |= square[b];
-                }
-                if (!any) continue;
-                transposeBits(square);
-                for (size_t r = 0; r < 64; ++r) {
-                    if (square[r]) groupWords[(w * 64 + r) * kLineWords] |= square[r];
-                }
+            return;
+        }
+        for (size_t w = 0; w < kRowWords; ++w) {
+            uint64_t square[64];
+            uint64_t any = 0;
+            for (size_t b = 0; b < 64; ++b) {
+                square[b] = (present >> b & 1) ? bitmaps[b * kRowWords + w] : 0;
+                any |= square[b];
+            }
+            if (!any) continue;
+            transposeBits(square);
+            for (size_t r = 0; r < 64; ++r) {
+                if (square[r]) groupWords[(w * 64 + r) * kLineWords] |= square[r];
             }
         }
+    }
+
+    // The open group. Appends signed one by one would each set bits in hundreds to thousands
+    // of scattered row lines of a tile (most of its 512 KB) for a block or two; while a group
+    // is open, its blocks are signed into their own bitmaps instead (1 KB a block), and the
+    // group is written to the tile once, when appends have moved past it. Only a group that
+    // holds no text before the one being signed is opened, so its blocks' tile bits stay clear
+    // while it is open. A load in bulk opens none.
+    // Signs the text at [offset, offset + length), the last in the chunk, with the group of its
+    // last byte as the open one.
+    void signAtEnd(size_t offset, size_t length) {
+        if (length >= 3) moveOpenGroup(offset, offset + length - 1);
+        sign(offset, length);
+    }
+    void moveOpenGroup(size_t offset, size_t lastByte) {
+        if (!keepsOpenGroup) return;
+        const size_t group = lastByte / kBlockSize / kGroupBlocks;
+        if (group == openGroup) return;
+        closeOpenGroup();
+        if (offset > group * kGroupBlocks * kBlockSize) return;  // the group holds older text
+        if (!openBitmaps) openBitmaps = std::make_unique<uint64_t[]>(kGroupBlocks * kRowWords);
+        openGroup = group;
+    }
+    // Writes the open group to the tile; afterwards no group is open.
+    void closeOpenGroup() {
+        if (openGroup == kNone) return;
+        uint64_t present = 0;
+        size_t setBits = 0;
+        for (size_t b = 0; b < kGroupBlocks; ++b) {
+            const size_t bits = countBits(openBitmaps.get() + b * kRowWords, kRowWords);
+            if (bits) present |= uint64_t(1) << b;
+            setBits += bits;
+        }
+        if (present) writeGroup(openGroup, openBitmaps.get(), present, setBits);
+        discardOpenGroup();
+    }
+    void discardOpenGroup() {
+        if (openGroup == kNone) return;
+        std::memset(openBitmaps.get(), 0, kGroupBlocks * kRowWords * sizeof(uint64_t));
+        openGroup = kNone;
+    }
+    // Called when appends go to a later chunk: this one keeps no open group from now on.
+    void stopKeepingOpenGroup() {
+        closeOpenGroup();
+        openBitmaps.reset();
+        keepsOpenGroup = false;
+    }
+    // The candidate blocks of the open group (bit b: its block b) for a needle whose triples
+    // and quints set `rows` and `quintRows` (see search()).
+    uint64_t openCandidates(const std::vector<unsigned>& rows,
+                            const std::vector<unsigned>& quintRows) const {
+        const size_t firstBlock = openGroup * kGroupBlocks;
+        const size_t usedBlocks = (used + kBlockSize - 1) / kBlockSize;
+        if (usedBlocks <= firstBlock) return 0;
+        const size_t count = std::min(kGroupBlocks, usedBlocks - firstBlock);
+        const uint64_t inUse = count == 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+        const uint64_t marked = quintBlocks[openGroup] & inUse;
+        auto passing = [&](uint64_t blocks, const std::vector<unsigned>& needed) {
+            for (const unsigned row : needed) {
+                for (uint64_t left = blocks; left; left &= left - 1) {
+                    const unsigned b = unsigned(std::countr_zero(left));
+                    if (!(openBitmaps[b * kRowWords + row / 64] >> (row % 64) & 1))
+                        blocks &= ~(uint64_t(1) << b);
+                }
+                if (!blocks) break;
+            }
+            return blocks;
+        };
+        return passing(inUse & ~marked, rows) |
+               (quintRows.empty() ? marked : passing(marked, quintRows));
     }
     // Signs the text from the first entry not signed yet in one pass. The triples that run
     // across a separator, and those of entries removed meanwhile, set bits that no search
@@ -687,6 +872,7 @@ struct ClipSearchIndex::Chunk {
                     std::min(bits.size(), signedTiles * kRows * kLineWords * sizeof(uint64_t)));
         std::fill(quintBlocks.begin(), quintBlocks.end(), 0);
         hasQuintBlocks = false;
+        discardOpenGroup();
         if (giveBackTail) {
             const size_t page = size_t(sysconf(_SC_PAGESIZE));
             const size_t keep = (newUsed + kPadding + page - 1) / page * page;
@@ -699,7 +885,7 @@ struct ClipSearchIndex::Chunk {
         used = newUsed;
         deadBytes = 0;
         unsignedFrom = kNone;
-        sign(0, used);  // across separators too: those bits are never relied on
+        signAtEnd(0, used);  // across separators too: those bits are never relied on
     }
     void forgetPinned(uint32_t index) {
         const auto found = std::find(pinnedSlots.begin(), pinnedSlots.end(), index);
@@ -715,6 +901,10 @@ struct ClipSearchIndex::Chunk {
     // Bit i of word w: block 64 w + i has its quints signed (see kQuint).
     std::vector<uint64_t> quintBlocks;
     bool hasQuintBlocks = false;
+    // The open group (see moveOpenGroup) and its bitmaps, kRowWords words a block.
+    bool keepsOpenGroup = true;
+    size_t openGroup = kNone;
+    std::unique_ptr<uint64_t[]> openBitmaps;
     size_t used = 0;
     size_t deadBytes = 0;
     size_t unsignedFrom = kNone;  // offset of the first entry not signed yet
@@ -811,7 +1001,10 @@ ClipSearchIndex::Chunk& ClipSearchIndex::chunkWithRoom(size_t bytes) {
     if (m_chunks.empty() || m_chunks.back()->capacity - m_chunks.back()->used < bytes) {
         // A filled chunk only loses entries from now on: its slots give back the room they
         // grew into (a quarter of them on average).
-        if (!m_chunks.empty()) m_chunks.back()->entrySlots.shrink_to_fit();
+        if (!m_chunks.empty()) {
+            m_chunks.back()->entrySlots.shrink_to_fit();
+            m_chunks.back()->stopKeepingOpenGroup();
+        }
         m_chunks.push_back(std::make_unique<Chunk>(std::max(kChunkBytes - kPadding, bytes)));
     }
     return *m_chunks.back();
@@ -850,7 +1043,7 @@ ClipSearchIndex::Location ClipSearchIndex::place(qint64 id, QByteArrayView folde
 void ClipSearchIndex::set(qint64 id, QByteArrayView foldedText, OrderKey key) {
     const Location location = place(id, foldedText, key);
     const Slot& slot = m_chunks[location.chunk]->entrySlots[location.slot];
-    m_chunks[location.chunk]->sign(slot.offset, slot.length);
+    m_chunks[location.chunk]->signAtEnd(slot.offset, slot.length);
 }
 
 void ClipSearchIndex::appendUnsigned(qint64 id, QByteArrayView foldedText, OrderKey key) {
@@ -1100,6 +1293,9 @@ std::vector<qint64> ClipSearchIndex::search(QByteArrayView foldedQuery, qsizetyp
                 const uint64_t* marked = chunk.quintBlocks.data() + tile * kLineWords;
                 for (size_t w = 0; w < kLineWords; ++w) candidates[w] |= marked[w];
             }
+            // The open group's bits are not in the tile yet.
+            if (chunk.openGroup != Chunk::kNone && chunk.openGroup / kLineWords == tile)
+                candidates[chunk.openGroup % kLineWords] = chunk.openCandidates(rows, quintRows);
             for (size_t w = 0; w < kLineWords; ++w) {
                 uint64_t bits = candidates[w];
                 while (bits) {
@@ -1145,6 +1341,7 @@ size_t ClipSearchIndex::memoryBytes() const {
     for (const auto& chunk : m_chunks)
         bytes += sizeof(Chunk) + chunk->data.size() + chunk->bits.size() +
                  chunk->quintBlocks.capacity() * sizeof(uint64_t) +
+                 (chunk->openBitmaps ? kGroupBlocks * kRowWords * sizeof(uint64_t) : 0) +
                  chunk->entrySlots.capacity() * sizeof(Slot) +
                  chunk->pinnedSlots.capacity() * sizeof(uint32_t);
     return bytes;

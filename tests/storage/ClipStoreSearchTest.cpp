@@ -515,6 +515,37 @@ TEST(ClipSearchIndexTest, TextOfFewDistinctBytesIsFoundAcrossBlockEndsAndAfterCo
     }
 }
 
+TEST(ClipSearchIndexTest, TextsLoadedInBulkStayFoundWhileClipsAreAddedAfterThem) {
+    // A history loaded in bulk ends somewhere inside a group of blocks; the clips copied after
+    // the load are added one by one behind it. After each of them, every text, loaded or
+    // added, must still be found by the one mark it holds.
+    std::mt19937 random(5);
+    const char* const words[] = {"kopie", "zwischenablage", "fenster", "notiz", "und",
+                                 "der",   "liste",          "suche",   "text",  "bild"};
+    auto entryText = [&](qint64 id) {
+        QByteArray text = QByteArray("#") + QByteArray::number(id) + "# ";
+        const int length = int(100 + random() % 9000);
+        while (text.size() < length) text.append(words[random() % 10]).append(' ');
+        return text;
+    };
+    ClipSearchIndex index;
+    qint64 id = 1;
+    for (size_t loadedBytes = 0; loadedBytes < 300000; ++id) {
+        const QByteArray text = entryText(id);
+        loadedBytes += size_t(text.size()) + 1;
+        index.appendUnsigned(id, text, {false, id});
+    }
+    index.signAppended(1);
+    for (const qint64 lastLoaded = id - 1; id <= lastLoaded + 40; ++id) {
+        index.set(id, entryText(id), {false, id});
+        for (qint64 each = 1; each <= id; ++each) {
+            const QByteArray mark = QByteArray("#") + QByteArray::number(each) + "#";
+            EXPECT_EQ(index.search(mark, 2), std::vector<qint64>{each})
+                << "after adding " << id << ": " << mark.toStdString();
+        }
+    }
+}
+
 TEST(ClipSearchIndexTest, AgreesWithAPlainSubstringSearchInListOrder) {
     // Texts over a small alphabet so that byte triples repeat and candidate blocks are many;
     // entries from a few bytes to several signature blocks and chunks, replaced, removed,
