@@ -175,6 +175,12 @@ void markTripleRowsScalar(const uint8_t* bytes, size_t from, size_t to, uint8_t*
 }
 
 #ifdef TAVRIN_X86_64
+bool hasAvx512() {
+    static const bool available =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return available;
+}
+
 // The same with vector instructions: the hashes of 8 quints or 16 triples at a time, the
 // stores one by one. Each 128-bit lane of a vector holds 16 text bytes; its words are put
 // together from them in the order quintAt and tripleAt give (first byte highest).
@@ -218,11 +224,13 @@ __attribute__((target("avx512f,avx512bw"))) void markTripleRowsAvx512(const uint
     const __m512i second = _mm512_set1_epi32(int32_t(0x85EBCA6Bu));
     size_t i = from;
     for (; i + 16 <= to; i += 16) {
-        const auto* at = reinterpret_cast<const __m128i*>(bytes + i);
-        __m512i text = _mm512_broadcast_i32x4(_mm_loadu_si128(at));
-        text = _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 4)), 1);
-        text = _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 8)), 2);
-        text = _mm512_inserti32x4(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 12)), 3);
+        auto load = [&](size_t lane) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 4 * lane));
+        };
+        __m512i text = _mm512_broadcast_i32x4(load(0));
+        text = _mm512_inserti32x4(text, load(1), 1);
+        text = _mm512_inserti32x4(text, load(2), 2);
+        text = _mm512_inserti32x4(text, load(3), 3);
         const __m512i triples = _mm512_shuffle_epi8(text, control);
         alignas(64) uint32_t rows[32];
         _mm512_store_si512(rows, _mm512_srli_epi32(_mm512_mullo_epi32(triples, first),
@@ -241,18 +249,14 @@ __attribute__((target("avx512f,avx512bw"))) void markTripleRowsAvx512(const uint
 
 void markQuintRows(const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
 #ifdef TAVRIN_X86_64
-    static const bool vector = __builtin_cpu_supports("avx512f") &&
-                               __builtin_cpu_supports("avx512bw") &&
-                               __builtin_cpu_supports("avx512dq");
+    static const bool vector = hasAvx512() && __builtin_cpu_supports("avx512dq");
     if (vector) return markQuintRowsAvx512(bytes, from, to, seen);
 #endif
     markQuintRowsScalar(bytes, from, to, seen);
 }
 void markTripleRows(const uint8_t* bytes, size_t from, size_t to, uint8_t* seen) {
 #ifdef TAVRIN_X86_64
-    static const bool vector =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    if (vector) return markTripleRowsAvx512(bytes, from, to, seen);
+    if (hasAvx512()) return markTripleRowsAvx512(bytes, from, to, seen);
 #endif
     markTripleRowsScalar(bytes, from, to, seen);
 }
@@ -479,12 +483,6 @@ __attribute__((target("avx512f,avx512bw"))) void scanAvx512(const char* data, si
         if (last - p < 63) mask &= (uint64_t(1) << (last - p + 1)) - 1;
         p = processMask(mask, p, 64, data, needle, onMatch);
     }
-}
-
-bool hasAvx512() {
-    static const bool available =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return available;
 }
 
 bool hasAvx2() {
@@ -780,6 +778,7 @@ struct ClipSearchIndex::Chunk {
     // group is written to the tile once, when appends have moved past it. Only a group that
     // holds no text before the one being signed is opened, so its blocks' tile bits stay clear
     // while it is open. A load in bulk opens none.
+    //
     // Signs the text at [offset, offset + length), the last in the chunk, with the group of its
     // last byte as the open one.
     void signAtEnd(size_t offset, size_t length) {
