@@ -179,6 +179,7 @@
     <message><source>diese Hilfe ausgeben</source><translation>print this help</translation></message>
     <message><source>die Version ausgeben</source><translation>print the version</translation></message>
     <message><source>API-Fehler %1: %2</source><translation>API error %1: %2</translation></message>
+    <message><source>Fehler des Dienstes: %1</source><translation>Service error: %1</translation></message>
     <message><source>Der API-Key wurde abgelehnt – prüfe ihn in den Einstellungen → KI.</source><translation>The API key was rejected – check it in Settings → AI.</translation></message>
     <message><source>Das Guthaben beim Dienst reicht nicht aus.</source><translation>Not enough credit with the service.</translation></message>
     <message><source>Kein Zugriff – der API-Key ist dafür nicht freigeschaltet.</source><translation>Access denied – the API key is not enabled for this.</translation></message>
@@ -573,6 +574,7 @@
     <message><source>Die Modelldatei konnte nicht gespeichert werden: %1</source><translation>The model file could not be saved: %1</translation></message>
     <message><source>Nicht genug Speicherplatz: %1 benötigt, %2 frei</source><translation>Not enough disk space: %1 needed, %2 free</translation></message>
     <message><source>Das lokale Modell ist beschädigt – lösche es und lade es neu.</source><translation>The local model is damaged – delete it and download it again.</translation></message>
+    <message><source>Beschädigt – löschen und neu laden</source><translation>Damaged – delete and download again</translation></message>
     <message><source>Cloud-Zugang</source><translation>Cloud access</translation></message>
     <message><source>Anbieter:</source><translation>Provider:</translation></message>
     <message><source>Wichtig: Ein Chat-Abo des Anbieters (ChatGPT Plus, Claude Pro …) genügt NICHT – nötig ist ein API-Key (Bezahlung nach Verbrauch) aus dessen Entwicklerkonsole.</source><translation>Important: a chat subscription (ChatGPT Plus, Claude Pro …) is NOT enough – you need an API key (pay as you go) from the provider's developer console.</translation></message>

@@ -56,10 +56,15 @@ QString statusMeaning(qint64 statusCode) {
 AIError AIError::httpError(qint64 statusCode, const QString& message) {
     // Western digits without grouping read the same in both interface languages; one arg() call
     // so that a "%" in the server's message is never taken for a placeholder.
+    // An error event inside an answer the service accepted: its status says nothing to the user.
+    const bool accepted = statusCode >= 200 && statusCode <= 299;
     const QString description =
-        localized(QStringLiteral("API-Fehler %1: %2"))
-            .arg(QString::number(statusCode),
-                 message.isEmpty() ? statusMeaning(statusCode) : message);
+        accepted ? (message.isEmpty()
+                        ? statusMeaning(statusCode)
+                        : localized(QStringLiteral("Fehler des Dienstes: %1")).arg(message))
+                 : localized(QStringLiteral("API-Fehler %1: %2"))
+                       .arg(QString::number(statusCode),
+                            message.isEmpty() ? statusMeaning(statusCode) : message);
     return AIError(Kind::httpError, description, statusCode, message);
 }
 

@@ -24,7 +24,8 @@ public:
     static AIError providerUnavailable(const QString& text);
     // "API-Fehler <status>: <message>", the number formatted for the interface language. The
     // message is the service's own, already fit to be shown (one line, bounded, no key); without
-    // one, what the status means takes its place.
+    // one, what the status means takes its place. An error event inside an accepted (2xx) answer
+    // reads "Fehler des Dienstes: <message>", without the status.
     static AIError httpError(qint64 statusCode, const QString& message);
     static AIError noModelSelected();
     static AIError missingAPIKey();

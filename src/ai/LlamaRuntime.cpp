@@ -250,6 +250,9 @@ void LlamaRuntime::load(const QString& firstFile, std::shared_ptr<CancellationTo
         };
         parameters.progress_callback_user_data = &state;
 
+        // ggml's log is one for the whole process and whisper.cpp claims it too: what the GGUF
+        // reader says about this file is the language model's.
+        llama_log_set(LlamaLogRoute::log, nullptr);
         // llama.cpp stops the whole process over some damages instead of failing the load.
         if (const std::optional<QString> problem = GgufModelCheck::problem(firstFile)) {
             std::fprintf(stderr, "Tavrin: local model %s not loaded: %s\n",

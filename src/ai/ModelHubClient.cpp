@@ -4,6 +4,7 @@
 #include "ModelHubError.h"
 
 #include <AppLanguage.h>
+#include <AppPaths.h>
 
 #include <QDir>
 #include <QEventLoop>
@@ -234,7 +235,8 @@ private:
         if (QFileInfo(m_partPath).size() > m_file.size) {
             QFile::remove(m_partPath);
         }
-        if (!m_part.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        if (!m_part.open(QIODevice::ReadWrite | QIODevice::Unbuffered, AppPaths::kPrivateFile) ||
+            !m_part.setPermissions(AppPaths::kPrivateFile)) {
             throw ModelHubError::fileSystem(systemDetail(m_partPath, m_part.errorString()));
         }
         QByteArray buffer;
@@ -725,7 +727,7 @@ ModelHubClient::Integrity ModelHubClient::checkIntegrity(const ModelFileSet& set
 void ModelHubClient::writeManifest(const ModelFileSet& set, const QList<qint64>& times) const {
     const QString key = manifestPath(set);
     QSaveFile manifest(key);
-    if (!manifest.open(QIODevice::WriteOnly) ||
+    if (!manifest.open(QIODevice::WriteOnly) || !manifest.setPermissions(AppPaths::kPrivateFile) ||
         manifest.write(QJsonDocument(manifestOf(set, times)).toJson()) < 0 || !manifest.commit()) {
         throw ModelHubError::fileSystem(systemDetail(key, manifest.errorString()));
     }
@@ -793,7 +795,7 @@ void ModelHubClient::download(const ModelFileSet& set, const ProgressHandler& pr
         const QString path = filePath(set, file);
         const QFileInfo info(path);
         const QString folder = info.absolutePath();
-        if (!foldersAreReal(modelsRoot, folder) || !QDir().mkpath(folder) ||
+        if (!foldersAreReal(modelsRoot, folder) || !AppPaths::makePrivateFolders(folder) ||
             !foldersAreReal(modelsRoot, folder)) {
             throw ModelHubError::fileSystem(systemDetail(
                 folder, localized(QStringLiteral("Der Ordner kann nicht angelegt werden."))));

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
 #include <array>
 
 namespace ReplyPrompt {
@@ -98,6 +99,113 @@ QString filled(QString text, const std::optional<QString>& firstName,
     return trimmedWhiteSpace(text);
 }
 
+bool endsClause(QStringView word) {
+    static constexpr std::array<QStringView, 11> kAbbreviatedTitles = {
+        u"mr", u"mrs", u"ms", u"dr", u"prof", u"hr", u"fr", u"hrn", u"st", u"sig", u"mme"};
+    if (word.isEmpty() || !QStringView(u",;:!.").contains(word.back())) {
+        return false;
+    }
+    // "Mr. Baker": the dot of a title closes nothing.
+    return word.back() != u'.' ||
+           std::find(kAbbreviatedTitles.begin(), kAbbreviatedTitles.end(),
+                     word.chopped(1).toString().toLower()) == kAbbreviatedTitles.end();
+}
+
+bool isNameWord(QStringView word) {
+    static constexpr std::array<QStringView, 4> kTitles = {u"herr", u"herrn", u"frau", u"miss"};
+    const QString bare = stripped(word, u",;:!.").toLower();
+    return (!word.isEmpty() && word.front().isUpper()) ||
+           std::find(kTitles.begin(), kTitles.end(), bare) != kTitles.end();
+}
+
+struct Word {
+    QStringView text;
+    qsizetype end;
+};
+
+QList<Word> wordsWithEnds(const QString& line) {
+    QList<Word> list;
+    qsizetype i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+        const qsizetype begin = i;
+        while (i < line.size() && line[i] != u' ' && line[i] != u'\t') ++i;
+        if (i > begin) list.append({QStringView(line).sliced(begin, i - begin), i});
+    }
+    return list;
+}
+
+// Where the greeting of a greeting line ends: its opening words, then a title and a name of at
+// most four capitalised words with what closes them ("Guten Tag, Frau Feld Becker.",
+// "Hi Tom,"), and never before the user's own name when the line holds it. The rest of the
+// line is the answer's first sentence.
+qsizetype greetingEnd(const QString& line, const std::optional<QString>& ownLast) {
+    const QString lowered = trimmedWhiteSpace(line).toLower();
+    const auto prefix = std::find_if(kGreetingPrefixes.begin(), kGreetingPrefixes.end(),
+                                     [&](QStringView p) { return lowered.startsWith(p); });
+    const QList<Word> list = wordsWithEnds(line);
+    if (prefix == kGreetingPrefixes.end() || list.isEmpty()) {
+        return line.size();
+    }
+    qsizetype index = std::min<qsizetype>(words(prefix->trimmed().toString()).size(), list.size());
+    qsizetype end = list[index - 1].end;
+    bool closed = endsClause(list[index - 1].text);
+    // A name after the opening words: up to four name words; after "Guten Tag," only when
+    // something closes them before the sentence goes on.
+    qsizetype nameEnd = -1;
+    for (qsizetype i = index; i < list.size() && i < index + 4 && isNameWord(list[i].text); ++i) {
+        if (endsClause(list[i].text)) {
+            nameEnd = list[i].end;
+            break;
+        }
+        if (!closed) end = list[i].end;
+    }
+    if (nameEnd >= 0) {
+        end = nameEnd;
+    }
+    if (ownLast) {
+        const qsizetype own = line.lastIndexOf(*ownLast, -1, Qt::CaseInsensitive);
+        if (own >= 0) {
+            for (const Word& word : list) {
+                if (word.end > own) {
+                    end = std::max(end, word.end);
+                    break;
+                }
+            }
+        }
+    }
+    return end;
+}
+
+// The salutation for a recipient in `style`. A form that leaves out the only name the user has
+// ("Hi {vorname}" for a recipient known by the family name) would greet nobody: then the other
+// style's form is taken where it holds the name.
+QString salutationFor(SalutationLanguage language, SalutationForms::Style style,
+                      SalutationGender gender, const SalutationForms& forms,
+                      const std::optional<QString>& firstName,
+                      const std::optional<QString>& lastName) {
+    const auto line = [&](SalutationForms::Style s) {
+        return filled(SalutationForms::templateFor(language, s, gender, forms), firstName, lastName);
+    };
+    const auto holdsName = [&](const QString& text) {
+        for (const auto& name : {firstName, lastName}) {
+            const QString trimmed = trimmedWhiteSpace(name.value_or(QString()));
+            if (!trimmed.isEmpty() && text.contains(trimmed)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const QString chosen = line(style);
+    if (holdsName(chosen)) {
+        return chosen;
+    }
+    const QString other = line(style == SalutationForms::Style::formal
+                                   ? SalutationForms::Style::casual
+                                   : SalutationForms::Style::formal);
+    return holdsName(other) ? other : chosen;
+}
+
 }  // namespace
 
 QString greetingLine(const QString& received, const QString& instruction,
@@ -132,12 +240,9 @@ QString greetingLine(const QString& received, const QString& instruction,
 
     // 2. The recipient the user confirmed.
     if (guess && (guess->firstName || guess->lastName)) {
-        const QString line =
-            filled(SalutationForms::templateFor(guess->language.value_or(SalutationLanguage::german),
-                                                style,
-                                                guess->gender.value_or(SalutationGender::neutral),
-                                                forms),
-                   guess->firstName, guess->lastName);
+        const QString line = salutationFor(guess->language.value_or(SalutationLanguage::german),
+                                           style, guess->gender.value_or(SalutationGender::neutral),
+                                           forms, guess->firstName, guess->lastName);
         if (!line.isEmpty()) {
             return line;
         }
@@ -149,12 +254,10 @@ QString greetingLine(const QString& received, const QString& instruction,
     const bool isOwnName =
         ownLast && (detected.lastName == *ownLast || detected.firstName == *ownLast);
     if (!isOwnName && (detected.firstName || detected.lastName)) {
-        const QString line = filled(
-            SalutationForms::templateFor(detected.language.value_or(SalutationLanguage::german),
-                                         style,
-                                         detected.gender.value_or(SalutationGender::neutral),
-                                         forms),
-            detected.firstName, detected.lastName);
+        const QString line =
+            salutationFor(detected.language.value_or(SalutationLanguage::german), style,
+                          detected.gender.value_or(SalutationGender::neutral), forms,
+                          detected.firstName, detected.lastName);
         if (!line.isEmpty()) {
             return line;
         }
@@ -231,7 +334,9 @@ QString fixGreetingLine(const QString& draft, const QString& received, const QSt
     if (!replace) {
         return draft;
     }
-    lines[index] = greeting;
+    // Only the greeting goes: a sentence the model wrote on the same line stays, below it.
+    const QString rest = trimmedWhiteSpace(QStringView(line).sliced(greetingEnd(line, addresseeLast)));
+    lines[index] = rest.isEmpty() ? greeting : greeting + QStringLiteral("\n\n") + rest;
     return lines.join(QLatin1Char('\n'));
 }
 

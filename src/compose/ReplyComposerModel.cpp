@@ -150,6 +150,10 @@ void ReplyComposerModel::appear() {
 
 void ReplyComposerModel::prefillRecipient() {
     const RecipientGuess guess = m_detector.detect({m_sourceText});
+    // The message's language holds whoever the detector found: the reply is written in it.
+    if (guess.language) {
+        m_recipient->setLanguage(*guess.language);
+    }
     // The name the message greets its reader with is the user's own: when that is what the
     // detector found, it found no writer.
     if (const std::optional<QString> greeted = MessageDetectors::nameFromGreeting(m_sourceText).greeted) {
@@ -164,9 +168,6 @@ void ReplyComposerModel::prefillRecipient() {
     m_recipient->setFirstName(guess.firstName.value_or(QString()));
     m_recipient->setLastName(guess.lastName.value_or(QString()));
     m_recipient->setGender(guess.gender);
-    if (guess.language) {
-        m_recipient->setLanguage(*guess.language);
-    }
 }
 
 QStringList ReplyComposerModel::mentionSuggestions() const {

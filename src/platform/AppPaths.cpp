@@ -125,6 +125,21 @@ QString AppPaths::ensurePrivateFolder(const QString& folder) {
     return folder;
 }
 
+bool AppPaths::makePrivateFolders(const QString& folder) {
+    QStringList missing;
+    for (QString current = QDir::cleanPath(folder); !QFileInfo::exists(current);) {
+        missing.prepend(current);
+        const QString parent = QFileInfo(current).path();
+        if (parent == current) break;
+        current = parent;
+    }
+    for (const QString& path : std::as_const(missing)) {
+        const QByteArray native = QFile::encodeName(path);
+        if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST) return false;
+    }
+    return QFileInfo(folder).isDir();
+}
+
 void AppPaths::narrowContents(const QString& folder) {
     namespace fs = std::filesystem;
     std::error_code error;

@@ -2,6 +2,7 @@
 
 #include "TavrinError.h"
 
+#include <QFileDevice>
 #include <QString>
 
 // The program's folders on disk.
@@ -66,6 +67,13 @@ public:
 
     // `base` with the data folder's name appended as a directory component.
     static QString appDataFolderName(const QString& base, const QString& bundleIdentifier);
+
+    // Creates `folder` and every missing folder above it with mode 0700, as private as the data
+    // folder they are made in; folders that exist are left as they are. False when it cannot.
+    static bool makePrivateFolders(const QString& folder);
+    // What a file made in the data folder gets: 0600.
+    static constexpr QFileDevice::Permissions kPrivateFile =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 private:
     static QString ensurePrivateFolder(const QString& folder);

@@ -143,6 +143,7 @@ QVariantMap LocalModelsSection::rowFor(const LocalModelInfo& info) const {
         {QStringLiteral("active"), active},
         {QStringLiteral("damaged"), damaged},
         {QStringLiteral("activeText"), text(QStringLiteral("Aktiv"))},
+        {QStringLiteral("damagedText"), text(QStringLiteral("Beschädigt – löschen und neu laden"))},
         {QStringLiteral("description"), text(info.description)},
         {QStringLiteral("sourceText"), text(QStringLiteral("Quelle ↗"))},
         {QStringLiteral("sourceURL"), info.sourceURL.toString()},

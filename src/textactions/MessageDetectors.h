@@ -17,10 +17,11 @@ inline constexpr std::array<QStringView, 9> greetingOpeners = {
     u"dear ",        u"hi ",       u"hello "};
 
 // Closing phrases. Used trimmed by nameFromGreeting, so "lg" also matches inside "folgende".
-inline constexpr std::array<QStringView, 12> closingPhrases = {
+inline constexpr std::array<QStringView, 14> closingPhrases = {
     u"freundliche grüsse", u"freundlichen grüßen", u"freundliche grüße", u"viele grüße",
     u"beste grüße",        u"liebe grüße",         u"lg ",               u"vg ",
-    u"best regards",       u"kind regards",        u"sincerely",         u"danke im voraus"};
+    u"best regards",       u"kind regards",        u"sincerely",         u"danke im voraus",
+    u"thanks",             u"thank you"};
 
 inline constexpr std::array<QStringView, 7> mailHeaderMarkers = {
     u"von:", u"an:", u"betreff:", u"from:", u"to:", u"subject:", u"gesendet:"};

@@ -25,7 +25,8 @@ constexpr std::array<QStringView, 5> kMaleGreetingWords = {
 constexpr std::array<QStringView, 4> kFemaleGreetingWords = {
     u"liebe", u"sehr geehrte", u"chère", u"cara"};
 
-constexpr std::array<QStringView, 38> kSignOffs = {
+// A line of its own above the writer's name; "thanks" and "danke" end many everyday mails.
+constexpr std::array<QStringView, 47> kSignOffs = {
     u"mit freundlichen grüßen", u"mit freundlichen gruessen", u"freundliche grüße",
     u"freundliche grüsse",      u"mit freundlichen grüssen",  u"beste grüsse",
     u"herzliche grüsse",        u"liebe grüsse",              u"viele grüsse",
@@ -38,7 +39,10 @@ constexpr std::array<QStringView, 38> kSignOffs = {
     u"yours sincerely",         u"cheers",                    u"best",
     u"cordialement",            u"bien cordialement",         u"bien à vous",
     u"amicalement",             u"cordiali saluti",           u"distinti saluti",
-    u"saluti",                  u"a presto"};
+    u"saluti",                  u"a presto",                  u"thanks",
+    u"thank you",               u"many thanks",               u"thanks again",
+    u"thanks a lot",            u"danke",                     u"vielen dank",
+    u"merci",                   u"grazie"};
 
 struct LanguageCues {
     SalutationLanguage language;

@@ -6,6 +6,7 @@
 
 #include "VoiceError.h"
 
+#include <AppPaths.h>
 #include <CancellationToken.h>
 #include <ModelHubClient.h>
 #include <ModelHubError.h>
@@ -37,13 +38,14 @@ void placeModel(const QString& downloaded, const QString& target, const QString&
         targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName() +
         QStringLiteral(".new");
     QDir(staging).removeRecursively();
-    if (!QDir().mkpath(staging) ||
+    if (!AppPaths::makePrivateFolders(staging) ||
         !QFile::rename(downloaded, staging + QLatin1Char('/') + fileName)) {
         QDir(staging).removeRecursively();
         throw ModelHubError::fileSystem(staging);
     }
     QSaveFile marker(staging + QLatin1Char('/') + QString(VoiceTranscriber::kVerifiedMarker));
-    if (!marker.open(QIODevice::WriteOnly) || marker.write(sha256 + '\n') < 0 ||
+    if (!marker.open(QIODevice::WriteOnly) || !marker.setPermissions(AppPaths::kPrivateFile) ||
+        marker.write(sha256 + '\n') < 0 ||
         !marker.commit()) {
         QDir(staging).removeRecursively();
         throw ModelHubError::fileSystem(marker.fileName());

@@ -339,14 +339,14 @@ TEST_F(CloudProviderTest, AnErrorEventInsideASuccessfulAnswerEndsItWithTheServer
          "event: error\ndata: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\","
          "\"message\":\"Overloaded\"}}\n\n",
          anthropicEvent("nie") + kAnthropicStop, u"Overloaded"_qs,
-         u"API-Fehler 200: Overloaded"_qs},
+         u"Fehler des Dienstes: Overloaded"_qs},
         {CloudService::moonshot, openAIEvent("Teil"),
          "data: {\"error\":{\"message\":\"Das Kontingent ist erschöpft.\",\"type\":\"quota\"}}\n\n",
          openAIEvent("nie") + kOpenAIDone, u"Das Kontingent ist erschöpft."_qs,
-         u"API-Fehler 200: Das Kontingent ist erschöpft."_qs},
+         u"Fehler des Dienstes: Das Kontingent ist erschöpft."_qs},
         {CloudService::moonshot, openAIEvent("Teil"), "data: {\"error\":{\"code\":500}}\n\n",
          openAIEvent("nie") + kOpenAIDone, QString(),
-         u"API-Fehler 200: Der Dienst hat die Antwort mit einem Fehler beendet."_qs},
+         u"Der Dienst hat die Antwort mit einem Fehler beendet."_qs},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(CloudServices::rawValue(row.service).toStdString());
@@ -364,6 +364,9 @@ TEST_F(CloudProviderTest, AnErrorEventInsideASuccessfulAnswerEndsItWithTheServer
         EXPECT_EQ(received->error->message(), row.message);
         EXPECT_EQ(received->error->description(), row.description);
     }
+    useLanguage("en");
+    EXPECT_EQ(AIError::httpError(200, u"Overloaded"_qs).description(), u"Service error: Overloaded"_qs);
+    useLanguage("de");
 }
 
 TEST_F(CloudProviderTest, ACutOffAnswerNeverLooksComplete) {

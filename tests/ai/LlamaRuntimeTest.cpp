@@ -18,6 +18,7 @@
 #include <gguf.h>
 #include <llama.h>
 
+#include <atomic>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -347,6 +348,35 @@ TEST_P(DamagedModelTest, IsRejectedWithAClearError) {
     ASSERT_TRUE(loaded.error.has_value());
     EXPECT_EQ(loaded.error->kind(), AIError::Kind::providerUnavailable);
     EXPECT_FALSE(loaded.error->description().isEmpty());
+}
+
+// The speech engine also sets ggml's one log callback; the GGUF reader's words about a damaged
+// language model are still said as the language model's.
+TEST_F(LlamaRuntimeTest, TheReadersWordsAboutADamagedModelAreTheLanguageModels) {
+    QStringList lines;
+    std::mutex mutex;
+    LlamaLogRoute::setWriter([&](const QString& line) {
+        std::lock_guard lock(mutex);
+        lines.append(line);
+    });
+    static std::atomic_int foreignLines{0};
+    ggml_log_set([](ggml_log_level, const char*, void*) { ++foreignLines; }, nullptr);
+    const QString damaged = s_folder->filePath(QStringLiteral("cut-for-the-log.gguf"));
+    {
+        QFile good(modelFile("chat.gguf"));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(good.read(good.size() / 10));
+    }
+    const Loaded loaded = loadBlocking(m_runtime, damaged);
+    LlamaLogRoute::setWriter({});
+    EXPECT_FALSE(loaded.model);
+    EXPECT_EQ(foreignLines.load(), 0);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Tavrin: llama.cpp: "))) << line.toStdString();
+    }
 }
 
 using Kind = DamagedCase::Kind;

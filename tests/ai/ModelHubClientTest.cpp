@@ -147,6 +147,18 @@ TEST_F(ModelHubClientTest, followsARedirectToAnotherPortAndVerifiesEveryFileBefo
     EXPECT_DOUBLE_EQ(fractions.last(), 1.0);
     // The first file is a fraction of all bytes, not of its own.
     EXPECT_TRUE(fractions.contains(double(first.size()) / double(first.size() + second.size())));
+
+    // As private as the data folder they are in, whatever the umask says.
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                       QFileDevice::WriteUser;
+    for (const QString& made : {folder.path() + QStringLiteral("/models"), modelFolder()}) {
+        EXPECT_EQ(QFileInfo(made).permissions(), owner | QFileDevice::ExeOwner | QFileDevice::ExeUser)
+            << made.toStdString();
+    }
+    for (const QString& name : entriesOnDisk()) {
+        EXPECT_EQ(QFileInfo(modelFolder() + QLatin1Char('/') + name).permissions(), owner)
+            << name.toStdString();
+    }
 }
 
 // Qt 6.4 reports some connections cut in the middle of a body as a normal end (always when the
@@ -548,6 +560,9 @@ TEST_F(ModelHubClientTest, cancellingKeepsThePartFileForALaterResume) {
     EXPECT_EQ(error->kind(), ModelHubError::Kind::cancelled);
     EXPECT_FALSE(client.isComplete(set));
     EXPECT_EQ(entriesOnDisk(), QStringList{QStringLiteral("tiny-00001-of-00002.gguf.part")});
+    EXPECT_EQ(QFileInfo(modelFolder() + QStringLiteral("/tiny-00001-of-00002.gguf.part")).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
 }
 
 TEST_F(ModelHubClientTest, onlyAMatchingManifestAndFilesAtTheirSizesCountAsComplete) {

@@ -114,6 +114,21 @@ TEST_F(ReplyPromptTest, GreetingLineSourcesInOrder) {
          SalutationForms(), QStringLiteral("Guten Tag,")},
         {"NothingAtAll", QString(), QString(), std::nullopt, SalutationForms(),
          QStringLiteral("Hallo,")},
+        // The casual forms use the first name only: a recipient the user knows by the family
+        // name is greeted with the form that holds it.
+        {"CasualMailFamilyNameOnlyTakesTheFormalForm", kInformal, QString(),
+         guess(std::nullopt, QStringLiteral("Baker"), G::male, L::english), SalutationForms(),
+         QStringLiteral("Dear Mr. Baker")},
+        {"CasualMailFamilyNameOnlyGerman", kInformal, QString(),
+         guess(std::nullopt, QStringLiteral("Keller"), G::female, L::german), SalutationForms(),
+         QStringLiteral("Sehr geehrte Frau Keller")},
+        {"FormalMailFirstNameOnlyTakesTheCasualForm", kFormal, QString(),
+         guess(QStringLiteral("Julia"), std::nullopt, G::female, L::english), SalutationForms(),
+         QStringLiteral("Hi Julia")},
+        {"EnglishMailSignedWithThanks",
+         QStringLiteral("Hi Sarah,\n\ncould you send me the slides before Friday?\n\nThanks,\n"
+                        "Tom Baker"),
+         QString(), std::nullopt, SalutationForms(), QStringLiteral("Hallo Tom")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReplyPrompt::greetingLine(c.received, c.instruction, c.guess, c.forms, detector),
@@ -154,6 +169,19 @@ TEST_F(ReplyPromptTest, FixGreetingLine) {
         {"UserNamedTheAddressee", QStringLiteral("Antworte Frau Keller"),
          QStringLiteral("Sehr geehrte Frau Schmidt,\n\nDanke."),
          QStringLiteral("Sehr geehrte Frau Keller,\n\nDanke.")},
+        // Only the greeting goes; the sentence the model put on the same line stays.
+        {"GreetingAndFirstSentenceOnOneLineNamingTheUser", QString(),
+         QStringLiteral("Guten Tag, Herr Feld Muster. Vielen Dank für Ihre Nachricht.\nGruss"),
+         QStringLiteral("Sehr geehrte Frau Schmidt,\n\nVielen Dank für Ihre Nachricht.\nGruss")},
+        {"GreetingOfSomeoneElseThenSentence", QString(),
+         QStringLiteral("Hallo Peter, danke für das Angebot!"),
+         QStringLiteral("Sehr geehrte Frau Schmidt,\n\ndanke für das Angebot!")},
+        {"TitleWithDotThenSentence", QString(),
+         QStringLiteral("Dear Mr. Muster, thank you for the offer."),
+         QStringLiteral("Sehr geehrte Frau Schmidt,\n\nthank you for the offer.")},
+        {"GreetingWithoutNameThenSentence", QStringLiteral("Antworte Frau Keller"),
+         QStringLiteral("Guten Tag, vielen Dank für Ihre Nachricht."),
+         QStringLiteral("Sehr geehrte Frau Keller,\n\nvielen Dank für Ihre Nachricht.")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReplyPrompt::fixGreetingLine(c.draft, kFormal, c.instruction, std::nullopt,

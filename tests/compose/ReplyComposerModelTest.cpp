@@ -5,6 +5,7 @@
 #include <QtApplicationEnvironment.h>
 
 #include <FakeClipboard.h>
+#include <FakeLanguageRecognizer.h>
 #include <FakeSettingsBackend.h>
 #include <ManualScheduler.h>
 
@@ -145,6 +146,39 @@ TEST_F(ReplyComposerModelTest, PrefillTakesTheWriterNeverTheReader) {
         EXPECT_EQ(model->recipient().gender(), c.gender);
         EXPECT_EQ(model->recipient().language(), c.language);
     }
+}
+
+// An ordinary English mail: "Hi" greets the reader, "Thanks," signs it.
+TEST_F(ReplyComposerModelTest, AnEnglishMailIsAnsweredInEnglishAndATypedFamilyNameIsGreeted) {
+    FakeLanguageRecognizer recognizer;
+    recognizer.addAnswer(QStringLiteral("slides"), L::english);
+    const auto withRecognizer = [&](const QString& source) {
+        return std::make_unique<ReplyComposerModel>(
+            ReplyComposerModel::Services{*ai, &recognizer, [this] { return forms; },
+                                         AIDraftModel::Services{clipboard, scheduler, {}}},
+            source, kSnippets);
+    };
+    const QString body = QStringLiteral(
+        "Hi Sarah,\n\ncould you send me the slides before Friday? The client wants to see them "
+        "first.\n\n");
+
+    const auto signed_ = withRecognizer(body + QStringLiteral("Thanks,\nTom Baker"));
+    signed_->appear();
+    EXPECT_EQ(signed_->recipient().firstName(), QStringLiteral("Tom"));
+    EXPECT_EQ(signed_->recipient().lastName(), QStringLiteral("Baker"));
+    EXPECT_EQ(signed_->recipient().language(), L::english);
+
+    // Unsigned: the detector finds only the reader, yet the mail's language holds.
+    const auto unsigned_ = withRecognizer(body + QStringLiteral("Thanks!"));
+    unsigned_->appear();
+    EXPECT_EQ(unsigned_->recipient().firstName(), QString());
+    EXPECT_EQ(unsigned_->recipient().language(), L::english);
+    unsigned_->chooseGender(QStringLiteral("male"));
+    unsigned_->setLastName(QStringLiteral("Baker"));
+    EXPECT_EQ(unsigned_->greetingPreview(), QStringLiteral("Dear Mr. Baker"));
+    const QString prompt = unsigned_->draftClosures().makePrompt();
+    EXPECT_TRUE(prompt.contains(QStringLiteral("exakt mit dieser Zeile: \"Dear Mr. Baker\"")))
+        << prompt.toStdString();
 }
 
 TEST_F(ReplyComposerModelTest, MentionsOfferTitlesAndCountWhatTheInstructionCites) {

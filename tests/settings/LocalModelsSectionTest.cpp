@@ -92,7 +92,7 @@ protected:
         if (state == QLatin1String("notDownloaded")) parts << QStringLiteral("Laden");
         if (state == QLatin1String("downloading")) parts << r.value(QStringLiteral("percentText")).toString();
         if (state == QLatin1String("downloaded") && r.value(QStringLiteral("damaged")).toBool())
-            parts << QStringLiteral("trash");
+            parts << r.value(QStringLiteral("damagedText")).toString() << QStringLiteral("trash");
         else if (state == QLatin1String("downloaded") && !r.value(QStringLiteral("active")).toBool())
             parts << QStringLiteral("Verwenden") << QStringLiteral("trash");
         if (state == QLatin1String("downloaded") && r.value(QStringLiteral("active")).toBool())
@@ -210,7 +210,10 @@ TEST_F(LocalModelsSectionTest, aSelectedModelThatDoesNotLoadOffersOnlyDeletingTh
     tasks.runMain();
     ASSERT_EQ(provider->selectedModelID(), std::nullopt);
     provider->setSelectedModelID(QStringLiteral("org/Small"));
-    EXPECT_EQ(shown(QStringLiteral("org/Small")), QStringLiteral("trash"));
+    EXPECT_EQ(shown(QStringLiteral("org/Small")), QStringLiteral("Beschädigt – löschen und neu laden trash"));
+    section->setLanguage(AppLanguage::english);
+    EXPECT_EQ(shown(QStringLiteral("org/Small")), QStringLiteral("Damaged – delete and download again trash"));
+    section->setLanguage(AppLanguage::german);
     EXPECT_FALSE(rowOf(QStringLiteral("org/Small")).value(QStringLiteral("active")).toBool());
     EXPECT_TRUE(section->downloadError().contains(QStringLiteral("beschädigt – lösche es und lade es neu")))
         << section->downloadError().toStdString();

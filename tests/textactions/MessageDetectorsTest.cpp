@@ -121,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(
                  q("Text\nViele Grüße\nAnna\nPS: beste grüße an alle\nsiehe unten"), kNone, kNone},
         NameCase{"signer_of_five_words_rejected",
                  q("Text\nKind regards\nJohn Ronald Reuel Tolkien Jr"), kNone, kNone},
+        NameCase{"english_mail_signed_with_thanks",
+                 q("Hi Sarah,\n\ncould you send me the slides?\n\nThanks,\nTom Baker"), q("Tom Baker"),
+                 q("Sarah")},
         NameCase{"empty_text", QString(), kNone, kNone}),
     [](const auto& info) { return std::string(info.param.name); });
 

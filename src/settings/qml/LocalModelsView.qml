@@ -83,6 +83,13 @@ ColumnLayout {
                     font.weight: Font.Medium
                     color: row.modelData.memoryShort ? view.orange : view.secondary
                 }
+                Label {
+                    objectName: "damaged"
+                    visible: row.modelData.state === "downloaded" && row.modelData.damaged
+                    text: row.modelData.damagedText
+                    font.pixelSize: view.caption
+                    color: view.orange
+                }
                 RowLayout {
                     objectName: "active"
                     visible: row.modelData.active

@@ -96,6 +96,8 @@ std::shared_ptr<SpeechEngine> WhisperSpeechEngineLoader::load(const QString& mod
                             .arg(modelFile, problem));
         return VoiceError(VoiceError::Case::modelUnusable);
     };
+    // ggml's log is one for the whole process and the language model's runtime claims it too.
+    whisper_log_set(logFromWhisper, nullptr);
     try {
         QString problem;
         if (!WhisperModelHeader::read(modelFile, &problem)) throw unusable(problem);
