@@ -17,6 +17,7 @@
 #include <LocalModelProvider.h>
 #include <AppPaths.h>
 #include <DisplaySession.h>
+#include <QtPlatformChoice.h>
 #include <AppLanguage.h>
 #include <BundleInfo.h>
 #include <DataErasureService.h>
@@ -470,28 +471,28 @@ int main(int argc, char** argv) {
     // The clipboard needs a GUI application; the status needs no display at all.
     // One look for the Qt Quick windows, whatever the desktop's settings say.
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    // What the application is given: the program's arguments, and the platform where none was
-    // chosen. Qt keeps both for the application's life.
+    // What the application is given: the program's arguments, and the platform chosen for it
+    // where the environment's would not do. Qt keeps both for the application's life.
     std::vector<char*> qtArguments(argv, argv + argc);
     int qtArgumentCount = argc;
     char platformOption[] = "-platform";
-    char platformName[] = "xcb";
+    QByteArray platformName;
     std::unique_ptr<QCoreApplication> app;
     if (statusOnly) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     } else {
-        const bool platformChosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+        const QtPlatformChoice platform =
+            QtPlatformChoice::fromEnvironment(QProcessEnvironment::systemEnvironment());
         // Without an X display Qt would abort with its own message; say what is missing instead.
-        if (qEnvironmentVariableIsEmpty("DISPLAY") && !platformChosen) {
+        if (platform.lacksDisplay()) {
             return stopWith(QStringLiteral(
                 "Tavrin: Kein Bildschirm gefunden (DISPLAY ist nicht gesetzt). Tavrin braucht eine "
                 "X11-Sitzung; \"tavrin --status\" geht auch ohne."));
         }
-        // Tavrin speaks X11; in a Wayland session it runs on XWayland, also where Qt's Wayland
-        // plugin is installed, which Qt would take first there. Chosen through Qt's own
-        // argument, not the environment, which the programs Tavrin opens inherit.
-        if (!platformChosen) {
-            qtArguments.insert(qtArguments.begin() + 1, {platformOption, platformName});
+        if (!platform.notice().isEmpty()) printLine(stderr, platform.notice());
+        platformName = platform.platformArgument().toLatin1();
+        if (!platformName.isEmpty()) {
+            qtArguments.insert(qtArguments.begin() + 1, {platformOption, platformName.data()});
         }
         qtArgumentCount = int(qtArguments.size());
         qtArguments.push_back(nullptr);

@@ -6,8 +6,10 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -100,6 +102,117 @@ constexpr std::array<std::u16string_view, 25> kTokenPrefixes{
 // Characters that mark code, paths and prose rather than a password.
 constexpr std::u16string_view kRefusedPasswordCharacters = u"/\\(){}[]<>;,=";
 
+// What joins the parts of a word ("Baden-Württemberg", "O’Brien"), of an address's local part
+// and of a file name. The apostrophe in both its typewriter and its typographic form.
+constexpr std::u16string_view kWordJoiners = u"-.'\u2019";
+constexpr std::u16string_view kLocalPartJoiners = u"._-+'\u2019";
+constexpr std::u16string_view kFileNameJoiners = u"-_.";
+
+using CharacterSpan = std::span<const Character>;
+
+bool isAnyOf(const Character& c, std::u16string_view set) {
+    return c.text.size() == 1 && set.find(c.text.front().unicode()) != std::u16string_view::npos;
+}
+
+bool isLetterOrNumber(const Character& c) { return c.isLetter() || c.isNumber(); }
+
+// Runs of characters that `isPart` accepts, each joined to the next by one character of
+// `joiners`; neither end is a joiner. "Baden-Württemberg" with letters and "-".
+template <typename IsPart>
+bool isJoinedRuns(CharacterSpan characters, IsPart isPart, std::u16string_view joiners) {
+    if (characters.empty()) return false;
+    bool afterPart = false;
+    for (const Character& c : characters) {
+        if (isAnyOf(c, joiners)) {
+            if (!afterPart) return false;
+            afterPart = false;
+        } else if (isPart(c)) {
+            afterPart = true;
+        } else {
+            return false;
+        }
+    }
+    return afterPart;
+}
+
+// A word of letters whose parts are joined by hyphens, dots or apostrophes and nothing else:
+// "Baden-Württemberg", "O’Brien-Schmidt", "Max.Mustermann".
+bool isJoinedWord(CharacterSpan characters) {
+    return isJoinedRuns(characters, [](const Character& c) { return c.isLetter(); }, kWordJoiners);
+}
+
+// A host name of at least two labels: letters, numbers and inner hyphens, joined by dots, the
+// last label of letters only ("mail.example-shop.de").
+bool isHostName(CharacterSpan characters) {
+    const auto dot = std::find_if(characters.rbegin(), characters.rend(),
+                                  [](const Character& c) { return c.is(u'.'); });
+    if (dot == characters.rend()) return false;
+    const auto lastLabel = characters.last(std::size_t(dot - characters.rbegin()));
+    const auto labels = characters.first(characters.size() - lastLabel.size() - 1);
+    if (lastLabel.size() < 2 ||
+        !std::all_of(lastLabel.begin(), lastLabel.end(), [](const Character& c) { return c.isLetter(); })) {
+        return false;
+    }
+    // Each label is a run of letters and numbers joined by hyphens; labels are joined by dots.
+    bool atLabelStart = true;
+    const Character* previous = nullptr;
+    for (const Character& c : labels) {
+        if (c.is(u'.')) {
+            if (atLabelStart || previous->is(u'-')) return false;
+            atLabelStart = true;
+        } else if (c.is(u'-')) {
+            if (atLabelStart) return false;
+        } else if (isLetterOrNumber(c)) {
+            atLabelStart = false;
+        } else {
+            return false;
+        }
+        previous = &c;
+    }
+    return !atLabelStart && !previous->is(u'-');
+}
+
+// An e-mail address: a local part of letters and numbers joined by ".", "_", "-", "+" or an
+// apostrophe, "@", and a host name. "Max.Mustermann@example.com".
+bool isEmailAddress(CharacterSpan characters) {
+    const auto at = std::find_if(characters.begin(), characters.end(),
+                                 [](const Character& c) { return c.is(u'@'); });
+    if (at == characters.end()) return false;
+    const std::size_t localLength = std::size_t(at - characters.begin());
+    return isJoinedRuns(characters.first(localLength), isLetterOrNumber, kLocalPartJoiners) &&
+           isHostName(characters.subspan(localLength + 1));
+}
+
+// A link that carries no "/": "www." and a host name, or "mailto:" and an e-mail address (the
+// scheme in any letter case).
+bool isLinkWithoutPath(QStringView text, CharacterSpan characters) {
+    if (text.startsWith(u"www.", Qt::CaseInsensitive)) return isHostName(characters.subspan(4));
+    if (text.startsWith(u"mailto:", Qt::CaseInsensitive)) return isEmailAddress(characters.subspan(7));
+    return false;
+}
+
+// A file name with an extension: a name of letters and numbers joined by "-", "_" or ".", a
+// dot, and an extension of one to five ASCII letters and digits that begins with a letter and
+// keeps one letter case ("Bericht_Q3-2024.pdf", "SCAN_0001.JPG"). An extension in mixed case,
+// as in "Kx9_mP2.vL5q", is how generated strings look, not file names.
+bool isFileName(CharacterSpan characters) {
+    const auto dot = std::find_if(characters.rbegin(), characters.rend(),
+                                  [](const Character& c) { return c.is(u'.'); });
+    if (dot == characters.rend()) return false;
+    const auto extension = characters.last(std::size_t(dot - characters.rbegin()));
+    const auto stem = characters.first(characters.size() - extension.size() - 1);
+    if (extension.empty() || extension.size() > 5 || !isASCIILetter(extension.front())) return false;
+    bool hasLower = false, hasUpper = false;
+    for (const Character& c : extension) {
+        const bool isASCIIDigit = c.text.size() == 1 && c.first >= '0' && c.first <= '9';
+        if (!isASCIILetter(c) && !isASCIIDigit) return false;
+        hasLower = hasLower || c.isLowercase();
+        hasUpper = hasUpper || c.isUppercase();
+    }
+    if (hasLower && hasUpper) return false;
+    return isJoinedRuns(stem, isLetterOrNumber, kFileNameJoiners);
+}
+
 constexpr std::u16string_view kPEMBeginMarker = u"-----BEGIN";
 constexpr std::u16string_view kPEMPrivateKeyLabel = u"PRIVATE KEY-----";
 // Every Base64url-encoded JSON Web Token header ("{"...) begins so.
@@ -166,8 +279,9 @@ bool isPasswordLike(const QString& text) {
     const QStringView trimmed = QStringView(text).trimmed();
     if (!countIsBetween(trimmed, 12, 64)) return false;
 
+    const std::vector<Character> characters = charactersOf(trimmed);
     bool hasSymbol = false, hasLower = false, hasUpper = false, hasNumber = false;
-    for (const Character& c : charactersOf(trimmed)) {
+    for (const Character& c : characters) {
         if (c.isWhitespace()) return false;
         if (c.text.size() == 1 && kRefusedPasswordCharacters.find(c.text.front().unicode()) !=
                                       std::u16string_view::npos) {
@@ -179,7 +293,12 @@ bool isPasswordLike(const QString& text) {
         hasNumber = hasNumber || c.isNumber();
     }
     if (!hasSymbol) return false;
-    return int(hasLower) + int(hasUpper) + int(hasNumber) >= 2;
+    if (int(hasLower) + int(hasUpper) + int(hasNumber) < 2) return false;
+
+    // Everyday texts of the same shape. Paths, and links with a path, were refused above by
+    // their "/" or "\".
+    return !isJoinedWord(characters) && !isEmailAddress(characters) &&
+           !isLinkWithoutPath(trimmed, characters) && !isFileName(characters);
 }
 
 bool isSecretToken(const QString& text) {

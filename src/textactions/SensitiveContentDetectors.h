@@ -29,6 +29,12 @@ bool isCardNumber(const QString& text);
 // A password-like string: after trimming 12 to 64 characters, no white space, none of
 // / \ ( ) { } [ ] < > ; , = (which mark code, paths and prose), at least one character that is
 // neither letter nor number, and at least two of lowercase letter, uppercase letter and number.
+// Not password-like, though of that shape, are everyday texts: a word of letters joined only by
+// hyphens, dots or apostrophes ("Baden-Württemberg"), an e-mail address
+// ("Max.Mustermann@example.com"), a link without "/" ("www." or "mailto:" before a host or an
+// address) and a file name whose extension is one to five ASCII letters and digits in one letter
+// case ("Bericht_Q3-2024.pdf"). Generated passwords ("xK9#mP2$vL5q", "Sommer-Regen!2024") stay
+// password-like.
 bool isPasswordLike(const QString& text);
 
 // A credential: a PEM private-key block (any length, line breaks allowed); or, as one word of 16

@@ -10,7 +10,8 @@
 // command line's help, version and usage errors start nothing. SIGTERM stores the copies that
 // wait for a database another program holds, as quitting does. In a Wayland session (a
 // headless sway, with-sway.sh, the program on its XWayland) a copy is stored without a source
-// application and a second start opens the panel.
+// application and a second start opens the panel; with QT_QPA_PLATFORM=wayland it runs there
+// all the same, captures and says so.
 //
 // Everything is driven from outside, as a user's tools would: xclip, xdotool and xwininfo.
 // Each test has fresh XDG folders of its own.
@@ -894,4 +895,25 @@ TEST_F(TavrinProgramWaylandTest, NamesNoSourceOfACopyAndASecondStartOpensThePane
         EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
         EXPECT_FALSE(panelShownSince(before).isEmpty()) << "the panel did not open";
     }
+}
+
+// Users of Wayland desktops often set QT_QPA_PLATFORM=wayland for all their programs; as a
+// Wayland client the program would capture no copy. It runs on XWayland all the same and says
+// so in one line.
+TEST_F(TavrinProgramWaylandTest, RunsOnXWaylandWhereTheEnvironmentNamesWayland) {
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    m_program.setProcessEnvironment(m_environment);
+    m_program.setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_FALSE(startProgram().isEmpty()) << "no setup window on XWayland";
+    const QString database = databasePath();
+    ASSERT_FALSE(database.isEmpty());
+
+    copy(QStringLiteral("Abfahrt 7:42 ab Gleis 3"));
+    EXPECT_TRUE(waitFor([&] { return storedClipCount(database) == 1; }))
+        << "the copy was not stored";
+    const Finished latest = tavrin({QStringLiteral("latest")});
+    EXPECT_EQ(latest.out.trimmed(), QStringLiteral("Abfahrt 7:42 ab Gleis 3"));
+
+    const QString err = QString::fromUtf8(m_program.readAllStandardError());
+    EXPECT_EQ(err.count(QStringLiteral("Tavrin: QT_QPA_PLATFORM=wayland ")), 1) << err.toStdString();
 }

@@ -259,6 +259,43 @@ TEST_F(JsonFileSettings, DamagedFileGivesUpOnlyWhatNoLongerReads) {
     }
 }
 
+// A file far larger than the program ever writes is set aside unread, like a damaged one, so a
+// start does not spend its time and memory on it; one at the limit still loads.
+TEST_F(JsonFileSettings, FileOverTheSizeLimitIsSetAsideUnread) {
+    constexpr qint64 limit = JsonFileSettingsBackend::kMaxFileBytes;
+    const QByteArray head = R"({"values": {"retentionDays": {"type": "int", "value": 7}, "pad": {"type": "string", "value": ")";
+    const QByteArray tail = "\"}}, \"version\": 1}";
+    const QByteArray atLimit = head + QByteArray(limit - head.size() - tail.size(), 'x') + tail;
+    ASSERT_EQ(atLimit.size(), limit);
+
+    {
+        SCOPED_TRACE("at the limit");
+        writeRaw(atLimit);
+        JsonFileSettingsBackend backend(path());
+        EXPECT_FALSE(backend.wasResetOnLoad());
+        EXPECT_EQ(backend.integerValue("retentionDays"), 7);
+        EXPECT_TRUE(corruptFiles().isEmpty());
+    }
+    {
+        SCOPED_TRACE("one byte over the limit, trailing white space that parses");
+        const QByteArray overLimit = atLimit + ' ';
+        writeRaw(overLimit);
+        testing::internal::CaptureStderr();
+        JsonFileSettingsBackend backend(path());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(backend.wasResetOnLoad());
+        EXPECT_TRUE(backend.boolValue(SettingsBackend::kResetMarkKey));
+        EXPECT_FALSE(backend.hasStoredValue("retentionDays"));
+        EXPECT_FALSE(backend.hasStoredValue("pad"));
+        EXPECT_EQ(err.rfind("Tavrin: ", 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        const QStringList aside = corruptFiles();
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(read(QDir(folder()).filePath(aside.first())), overLimit);
+        EXPECT_LT(QFileInfo(path()).size(), 1024) << "the new file holds the mark alone";
+    }
+}
+
 TEST_F(JsonFileSettings, SecondCorruptionGetsItsOwnFile) {
     writeRaw("garbage 1");
     testing::internal::CaptureStderr();

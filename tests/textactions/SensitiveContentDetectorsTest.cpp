@@ -144,6 +144,41 @@ INSTANTIATE_TEST_SUITE_P(Table, PasswordLike, testing::Values(
     Case{"link", u"https://example.com/Login1"_qs, false}
 ), caseName);
 
+// Everyday texts of a password's shape (a symbol, two character classes) that capture let expire
+// and the clipboard keeper dropped, beside generated passwords of nearly the same shape.
+INSTANTIATE_TEST_SUITE_P(EverydayTextsAndGeneratedPasswords, PasswordLike, testing::Values(
+    Case{"hyphenatedPlaceName", u"Baden-Württemberg"_qs, false},
+    Case{"hyphenatedPlaceNameDecomposed", u"Baden-Wu\u0308rttemberg"_qs, false},
+    Case{"doubleNameWithApostrophe", u"O'Connor-Schmidt"_qs, false},
+    Case{"typographicApostrophe", u"D\u2019Alembert-Stra\u00DFe"_qs, false},
+    Case{"dottedName", u"Max.Mustermann"_qs, false},
+    Case{"emailAddress", u"Max.Mustermann@example.com"_qs, false},
+    Case{"emailAddressWithDigitsAndPlus", u"Anna.Muster+Q3@firma-24.example.ch"_qs, false},
+    Case{"mailtoLink", u"mailto:Max.Mustermann@example.com"_qs, false},
+    Case{"hostWithoutPath", u"www.Baden-Wuerttemberg24.de"_qs, false},
+    Case{"fileName", u"Bericht_Q3-2024.pdf"_qs, false},
+    Case{"fileNameInCapitals", u"SCAN_0001-Seite2.JPG"_qs, false},
+    Case{"fileNameWithDigitInExtension", u"Aufnahme-2024.mp3"_qs, false},
+    Case{"fileNameWithTwoExtensions", u"Backup-Q3_2024.tar.gz"_qs, false},
+    Case{"unixPath", u"/home/max/Bericht-Q3.pdf"_qs, false},
+    Case{"homePath", u"~/Dokumente/Steuer-2024"_qs, false},
+    Case{"windowsPath", u"C:\\Users\\Max\\Bericht.docx"_qs, false},
+    Case{"webLink", u"https://example.com/Login-Seite"_qs, false},
+    Case{"generatedWithSymbols", u"xK9#mP2$vL5q"_qs, true},
+    Case{"wordsWithSymbolAndYear", u"Sommer-Regen!2024"_qs, true},
+    Case{"hyphenatedWordsWithDigit", u"Baden-Wu3rttemberg"_qs, true},
+    Case{"joinedWordEndingInHyphen", u"Baden-Württemberg-"_qs, true},
+    Case{"doubledJoiner", u"Baden--Württemberg"_qs, true},
+    Case{"twoAtSigns", u"Max@Mustermann@example.com"_qs, true},
+    Case{"addressWithDigitInTopLevel", u"Max.Muster@example.c0m"_qs, true},
+    Case{"addressWithSymbolInLocalPart", u"Max#Muster@example.com"_qs, true},
+    Case{"extensionInMixedCase", u"Kx9_mP2-vL5q.Ab"_qs, true},
+    Case{"extensionTooLong", u"Bericht_Q3-2024.abcdef"_qs, true},
+    Case{"extensionBeginningWithDigit", u"Bericht_Q3-2024.7z"_qs, true},
+    Case{"fileNameWithSymbolInName", u"Bericht!Q3-2024.pdf"_qs, true},
+    Case{"dotAtTheEnd", u"Bericht_Q3-2024."_qs, true}
+), caseName);
+
 TEST(PasswordLike, EachRefusedCharacterRejects) {
     for (const QChar refused : u"/\\(){}[]<>;,="_qs) {
         QString text = u"abcde!123456"_qs;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -274,9 +275,17 @@ void JsonFileSettingsBackend::load() {
         recover(QStringLiteral("nicht lesbar (%1)").arg(file.errorString()), {});
         return;
     }
-    const QByteArray bytes = file.readAll();
+    // The size is asked first, and no more than one byte past the limit is read, so a huge file
+    // costs neither the time nor the memory to read it.
+    QByteArray bytes;
+    if (file.size() <= kMaxFileBytes) bytes = file.read(kMaxFileBytes + 1);
     const bool readWhole = file.error() == QFileDevice::NoError;
+    const qint64 size = std::max(file.size(), qint64(bytes.size()));
     file.close();
+    if (size > kMaxFileBytes) {
+        recover(QStringLiteral("zu groß (%1 Bytes, höchstens %2)").arg(size).arg(kMaxFileBytes), {});
+        return;
+    }
 
     SalvagingReader reader;
     const bool parsedWhole =

@@ -21,13 +21,18 @@
 // of a file cut short before the break, the good ones beside a bad one) plus the reset mark
 // (kResetMarkKey true), and writes them as the new file at once, so the mark outlives a
 // program that ends before it saves anything. When the file cannot be moved aside the backend
-// never writes, so the user's file is not overwritten. Such events and failed writes print one
+// never writes, so the user's file is not overwritten. A file larger than kMaxFileBytes, far
+// beyond what the program ever writes, is set aside the same way without being read, and the
+// backend goes on with the reset mark alone. Such events and failed writes print one
 // "Tavrin: " line on stderr. Values of an unsupported type (dates, URLs, non-finite doubles…)
 // are refused with such a line and not stored.
 //
 // Thread-safe: one mutex guards the values and the file.
 class JsonFileSettingsBackend : public SettingsBackend {
 public:
+    // The largest settings file that is read; the program's own are a few kilobytes.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+
     // `filePath` must be absolute (std::invalid_argument otherwise). Reads the file now.
     explicit JsonFileSettingsBackend(QString filePath);
 
