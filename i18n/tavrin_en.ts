@@ -389,6 +389,7 @@
     <message><source>Der Datenträger ist voll.</source><translation>The disk is full.</translation></message>
     <message><source>Auf die Datenbankdatei kann nicht zugegriffen werden.</source><translation>The database file cannot be accessed.</translation></message>
     <message><source>Die Datenbankdatei ist beschädigt.</source><translation>The database file is damaged.</translation></message>
+    <message><source>gerade eben</source><translation>just now</translation></message>
     <message><source>Tavrin einrichten</source><translation>Set Up Tavrin</translation></message>
     <message><source>Ausstehend</source><translation>Pending</translation></message>
     <message><source>Willkommen bei Tavrin</source><translation>Welcome to Tavrin</translation></message>
