@@ -20,8 +20,8 @@
     <message><source>Eingebaut</source><translation>Built-in</translation></message>
     <message><source>Eigene Platzhalter</source><translation>Custom Placeholders</translation></message>
     <message><source>Anrede in Templates</source><translation>Salutation in Templates</translation></message>
-    <message><source>Aktuelles Datum, z. B. 07.07.2026</source><translation>Current date, e.g. 07.07.2026</translation></message>
-    <message><source>Aktuelle Uhrzeit, z. B. 21:15</source><translation>Current time, e.g. 21:15</translation></message>
+    <message><source>Aktuelles Datum, z. B. 07.07.2026</source><translation>Current date, e.g. Jul 7, 2026</translation></message>
+    <message><source>Aktuelle Uhrzeit, z. B. 21:15</source><translation>Current time, e.g. 9:15 PM</translation></message>
     <message><source>Inhalt der Zwischenablage vor dem Einfügen</source><translation>Clipboard content before pasting</translation></message>
     <message><source>Platzhalter werden beim Einfügen von Text-Snippets ersetzt, z. B. „Stand {datum}: {zwischenablage}“.</source><translation>Placeholders are replaced when text snippets are pasted, e.g. “As of {datum}: {zwischenablage}”.</translation></message>
     <message><source>Ersetzungstext</source><translation>Replacement text</translation></message>
