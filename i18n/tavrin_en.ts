@@ -406,7 +406,7 @@
     <message><source>Eingeschränkt</source><translation>Limited</translation></message>
     <message><source>Wayland-Sitzung: Tavrin läuft über XWayland und erreicht nur Programme mit X11-Fenstern.</source><translation>Wayland session: Tavrin runs through XWayland and reaches only programs with X11 windows.</translation></message>
     <message><source>Geht in X11-Fenstern: Kopieren, direktes Einfügen mit ↩ und das Tastenkürzel.</source><translation>Works in X11 windows: copying, direct pasting with ↩ and the shortcut.</translation></message>
-    <message><source>Geht nicht in Wayland-Fenstern: Das Tastenkürzel wirkt nicht, ↩ legt die Auswahl nur in die Zwischenablage (dann Strg+V drücken), und Kopien kommen erst an, wenn ein X11-Fenster den Fokus bekommt – nur die letzte.</source><translation>Does not work in Wayland windows: the shortcut does nothing, ↩ only puts the selection on the clipboard (then press Ctrl+V), and copies arrive only when an X11 window gets the focus – only the last one.</translation></message>
+    <message><source>Geht nicht in Wayland-Fenstern: Das Tastenkürzel wirkt nicht, und ↩ legt die Auswahl nur in die Zwischenablage (dann Strg+V drücken). Kopien aus Wayland-Fenstern können Tavrin verspätet erreichen, und nur die neueste.</source><translation>Does not work in Wayland windows: the shortcut does nothing, and ↩ only puts the selection on the clipboard (then press Ctrl+V). Copies made in Wayland windows may reach Tavrin late, and only the newest.</translation></message>
     <message><source>Woher eine Kopie stammt, ist hier unbekannt: Ausgeschlossene Apps wirken nicht, Passwort-Manager nur, wenn sie ihre Kopien als vertraulich markieren.</source><translation>Where a copy came from is unknown here: excluded apps have no effect, and password managers only when they mark their copies as confidential.</translation></message>
     <message><source>Statt des Tastenkürzels: Ein Kürzel deines Desktops für den Befehl „tavrin“ öffnet das Panel des laufenden Tavrin.</source><translation>Instead of the shortcut: a desktop shortcut for the command “tavrin” opens the panel of the running Tavrin.</translation></message>
     <message><source>Alles davon geht in einer X11-Sitzung.</source><translation>All of it works in an X11 session.</translation></message>
@@ -415,6 +415,8 @@
     <message><source>Ausprobieren</source><translation>Try It Out</translation></message>
     <message><source>Verlauf öffnen – über jeder App</source><translation>Open history – over any app</translation></message>
     <message><source>fügt in die zuletzt aktive App ein</source><translation>pastes into the last active app</translation></message>
+    <message><source>Verlauf öffnen – dein Desktop-Kürzel für „tavrin“</source><translation>Open history – your desktop's shortcut for “tavrin”</translation></message>
+    <message><source>legt die Auswahl in die Zwischenablage</source><translation>puts the selection on the clipboard</translation></message>
     <message><source>Alles Weitere (Boards, Aktionen, Voice) zeigt dir Strg+K im Panel.</source><translation>Ctrl+K in the panel shows you everything else (boards, actions, voice).</translation></message>
     <message><source>Fertig</source><translation>Done</translation></message>
     <message><source>Einstellungen</source><translation>Settings</translation></message>
