@@ -20,8 +20,8 @@
     <message><source>Eingebaut</source><translation>Built-in</translation></message>
     <message><source>Eigene Platzhalter</source><translation>Custom Placeholders</translation></message>
     <message><source>Anrede in Templates</source><translation>Salutation in Templates</translation></message>
-    <message><source>Aktuelles Datum, z. B. 07.07.2026</source><translation>Current date, e.g. 07.07.2026</translation></message>
-    <message><source>Aktuelle Uhrzeit, z. B. 21:15</source><translation>Current time, e.g. 21:15</translation></message>
+    <message><source>Aktuelles Datum, z. B. 07.07.2026</source><translation>Current date, e.g. Jul 7, 2026</translation></message>
+    <message><source>Aktuelle Uhrzeit, z. B. 21:15</source><translation>Current time, e.g. 9:15 PM</translation></message>
     <message><source>Inhalt der Zwischenablage vor dem Einfügen</source><translation>Clipboard content before pasting</translation></message>
     <message><source>Platzhalter werden beim Einfügen von Text-Snippets ersetzt, z. B. „Stand {datum}: {zwischenablage}“.</source><translation>Placeholders are replaced when text snippets are pasted, e.g. “As of {datum}: {zwischenablage}”.</translation></message>
     <message><source>Ersetzungstext</source><translation>Replacement text</translation></message>
@@ -390,6 +390,7 @@
     <message><source>Der Datenträger ist voll.</source><translation>The disk is full.</translation></message>
     <message><source>Auf die Datenbankdatei kann nicht zugegriffen werden.</source><translation>The database file cannot be accessed.</translation></message>
     <message><source>Die Datenbankdatei ist beschädigt.</source><translation>The database file is damaged.</translation></message>
+    <message><source>gerade eben</source><translation>just now</translation></message>
     <message><source>Tavrin einrichten</source><translation>Set Up Tavrin</translation></message>
     <message><source>Ausstehend</source><translation>Pending</translation></message>
     <message><source>Willkommen bei Tavrin</source><translation>Welcome to Tavrin</translation></message>
@@ -406,7 +407,7 @@
     <message><source>Eingeschränkt</source><translation>Limited</translation></message>
     <message><source>Wayland-Sitzung: Tavrin läuft über XWayland und erreicht nur Programme mit X11-Fenstern.</source><translation>Wayland session: Tavrin runs through XWayland and reaches only programs with X11 windows.</translation></message>
     <message><source>Geht in X11-Fenstern: Kopieren, direktes Einfügen mit ↩ und das Tastenkürzel.</source><translation>Works in X11 windows: copying, direct pasting with ↩ and the shortcut.</translation></message>
-    <message><source>Geht nicht in Wayland-Fenstern: Das Tastenkürzel wirkt nicht, ↩ legt die Auswahl nur in die Zwischenablage (dann Strg+V drücken), und Kopien kommen erst an, wenn ein X11-Fenster den Fokus bekommt – nur die letzte.</source><translation>Does not work in Wayland windows: the shortcut does nothing, ↩ only puts the selection on the clipboard (then press Ctrl+V), and copies arrive only when an X11 window gets the focus – only the last one.</translation></message>
+    <message><source>Geht nicht in Wayland-Fenstern: Das Tastenkürzel wirkt nicht, und ↩ legt die Auswahl nur in die Zwischenablage (dann Strg+V drücken). Kopien aus Wayland-Fenstern können Tavrin verspätet erreichen, und nur die neueste.</source><translation>Does not work in Wayland windows: the shortcut does nothing, and ↩ only puts the selection on the clipboard (then press Ctrl+V). Copies made in Wayland windows may reach Tavrin late, and only the newest.</translation></message>
     <message><source>Woher eine Kopie stammt, ist hier unbekannt: Ausgeschlossene Apps wirken nicht, Passwort-Manager nur, wenn sie ihre Kopien als vertraulich markieren.</source><translation>Where a copy came from is unknown here: excluded apps have no effect, and password managers only when they mark their copies as confidential.</translation></message>
     <message><source>Statt des Tastenkürzels: Ein Kürzel deines Desktops für den Befehl „tavrin“ öffnet das Panel des laufenden Tavrin.</source><translation>Instead of the shortcut: a desktop shortcut for the command “tavrin” opens the panel of the running Tavrin.</translation></message>
     <message><source>Alles davon geht in einer X11-Sitzung.</source><translation>All of it works in an X11 session.</translation></message>
@@ -415,6 +416,8 @@
     <message><source>Ausprobieren</source><translation>Try It Out</translation></message>
     <message><source>Verlauf öffnen – über jeder App</source><translation>Open history – over any app</translation></message>
     <message><source>fügt in die zuletzt aktive App ein</source><translation>pastes into the last active app</translation></message>
+    <message><source>Verlauf öffnen – dein Desktop-Kürzel für „tavrin“</source><translation>Open history – your desktop's shortcut for “tavrin”</translation></message>
+    <message><source>legt die Auswahl in die Zwischenablage</source><translation>puts the selection on the clipboard</translation></message>
     <message><source>Alles Weitere (Boards, Aktionen, Voice) zeigt dir Strg+K im Panel.</source><translation>Ctrl+K in the panel shows you everything else (boards, actions, voice).</translation></message>
     <message><source>Fertig</source><translation>Done</translation></message>
     <message><source>Einstellungen</source><translation>Settings</translation></message>

@@ -18,6 +18,9 @@ OnboardingModel::OnboardingModel(AppEnvironment& environment, HotKeys* hotKeys, 
             &OnboardingModel::changed);
     connect(&environment, &AppEnvironment::appLanguageChanged, this,
             &OnboardingModel::languageChanged);
+    // The key names are words of the language too ("Strg", "Ctrl").
+    connect(&environment, &AppEnvironment::appLanguageChanged, this,
+            &OnboardingModel::panelShortcutChanged);
     if (hotKeys != nullptr) {
         connect(hotKeys, &HotKeys::shortcutChanged, this, [this](const QString& name) {
             if (name == HotKeyNames::togglePanel) {
@@ -36,7 +39,50 @@ int OnboardingModel::language() const {
 }
 
 QString OnboardingModel::panelShortcut() const {
-    return m_hotKeys != nullptr ? m_hotKeys->displayText(HotKeyNames::togglePanel) : QString();
+    return m_hotKeys != nullptr ? m_hotKeys->displayText(HotKeyNames::togglePanel,
+                                                         static_cast<AppLanguage>(language()))
+                                : QString();
+}
+
+QString OnboardingModel::openPanelKey() const {
+    return m_waylandSession ? QString() : panelShortcut();
+}
+
+QString OnboardingModel::openPanelHint() const {
+    return text(m_waylandSession
+                    ? QStringLiteral("Verlauf öffnen – dein Desktop-Kürzel für „tavrin“")
+                    : QStringLiteral("Verlauf öffnen – über jeder App"));
+}
+
+QString OnboardingModel::pasteHint() const {
+    return text(m_waylandSession ? QStringLiteral("legt die Auswahl in die Zwischenablage")
+                                 : QStringLiteral("fügt in die zuletzt aktive App ein"));
+}
+
+QStringList OnboardingModel::waylandNotes() const {
+    if (!m_waylandSession) {
+        return {};
+    }
+    // How late a copy from a native window arrives differs between compositors (one hands
+    // every copy over at once, others only the newest once an X11 window gets the focus):
+    // the note says what holds on all of them.
+    static const char* const notes[] = {
+        "Wayland-Sitzung: Tavrin läuft über XWayland und erreicht nur Programme mit "
+        "X11-Fenstern.",
+        "Geht in X11-Fenstern: Kopieren, direktes Einfügen mit ↩ und das Tastenkürzel.",
+        "Geht nicht in Wayland-Fenstern: Das Tastenkürzel wirkt nicht, und ↩ legt die Auswahl "
+        "nur in die Zwischenablage (dann Strg+V drücken). Kopien aus Wayland-Fenstern können "
+        "Tavrin verspätet erreichen, und nur die neueste.",
+        "Woher eine Kopie stammt, ist hier unbekannt: Ausgeschlossene Apps wirken nicht, "
+        "Passwort-Manager nur, wenn sie ihre Kopien als vertraulich markieren.",
+        "Statt des Tastenkürzels: Ein Kürzel deines Desktops für den Befehl „tavrin“ öffnet das "
+        "Panel des laufenden Tavrin.",
+    };
+    QStringList lines;
+    for (const char* note : notes) {
+        lines.append(text(QString::fromUtf8(note)));
+    }
+    return lines;
 }
 
 QString OnboardingModel::windowTitle() const {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class AppEnvironment;
 class HotKeys;
@@ -13,7 +14,10 @@ class HotKeys;
 //   2. direct pasting: done while the environment counts synthetic input as trusted, never in
 //      a Wayland session, where the program reaches X11 windows only (the step then says what
 //      works there and what does not);
-//   3. trying it: done once the panel was opened and a paste was tried.
+//   3. trying it: done once the panel was opened and a paste was tried. Its two hints say how
+//      the panel opens and what ↩ does; in a Wayland session they name the desktop's key
+//      binding to `tavrin` and the clipboard, since neither the hot key nor a direct paste
+//      reaches a native window.
 // The counts and flags are read afresh by refresh(): when the window comes on screen and after
 // every change of the environment's refresh token. Step 2 follows the environment directly.
 //
@@ -33,11 +37,19 @@ class OnboardingModel : public QObject {
     Q_PROPERTY(bool step1Done READ step1Done NOTIFY changed)
     Q_PROPERTY(bool step2Done READ step2Done NOTIFY changed)
     Q_PROPERTY(bool step3Done READ step3Done NOTIFY changed)
-    // The display text of the panel's shortcut (togglePanel, "Ctrl+Alt+V"); empty while it has
-    // none. Follows every change of it.
+    // The display text of the panel's shortcut (togglePanel, "Strg+Alt+V") in the interface
+    // language; empty while it has none. Follows every change of it and of the language.
     Q_PROPERTY(QString panelShortcut READ panelShortcut NOTIFY panelShortcutChanged)
     // Changes with the interface language; texts bound through text() follow it.
     Q_PROPERTY(int language READ language NOTIFY languageChanged)
+    // Step 3's key cap for opening the panel: the panel's shortcut, none in a Wayland session.
+    Q_PROPERTY(QString openPanelKey READ openPanelKey NOTIFY panelShortcutChanged)
+    // Step 3's hints beside the key caps, in the interface language.
+    Q_PROPERTY(QString openPanelHint READ openPanelHint NOTIFY languageChanged)
+    Q_PROPERTY(QString pasteHint READ pasteHint NOTIFY languageChanged)
+    // What works where in a Wayland session, one note a line, in the interface language;
+    // empty in an X11 session.
+    Q_PROPERTY(QStringList waylandNotes READ waylandNotes NOTIFY languageChanged)
 
 public:
     static constexpr const char* kWindowTitleKey = "Tavrin einrichten";
@@ -55,6 +67,10 @@ public:
     bool step3Done() const { return m_didOpenPanel && m_didTryPaste; }
     int language() const;
     QString panelShortcut() const;
+    QString openPanelKey() const;
+    QString openPanelHint() const;
+    QString pasteHint() const;
+    QStringList waylandNotes() const;
 
     // The window title in the environment's interface language.
     QString windowTitle() const;

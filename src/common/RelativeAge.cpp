@@ -1,5 +1,7 @@
 #include "RelativeAge.h"
 
+#include "AppLanguage.h"
+
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/unistr.h>
@@ -65,6 +67,13 @@ QString RelativeAge::format(const QDateTime& moment, const QDateTime& now,
     } else if (magnitude >= 60) {
         unit = UDAT_REL_UNIT_MINUTE;
         count = magnitude / 60;
+    }
+    // ICU would say "vor 0 Sek." or "jetzt".
+    if (count == 0) {
+        if (const std::optional<AppLanguage> language =
+                AppLanguages::fromRawValue(localeIdentifier)) {
+            return localized(QStringLiteral("gerade eben"), *language);
+        }
     }
     icu::RelativeDateTimeFormatter* formatter = formatterFor(localeIdentifier, style);
     if (formatter == nullptr) {

@@ -5,7 +5,8 @@
 
 // How long ago (or ahead) a moment lies, in words of a language, through ICU's relative date
 // formatting. The largest whole unit is taken: seconds, minutes, hours, days, weeks (7 days),
-// months (30 days), years (365 days).
+// months (30 days), years (365 days). Less than a second either way is "gerade eben" ("just
+// now") in the program's languages.
 namespace RelativeAge {
 
 enum class Style {

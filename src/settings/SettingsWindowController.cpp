@@ -114,6 +114,8 @@ void SettingsWindowController::show() {
         }
         m_window.reset(window);
         AppQml::centre(*m_window);
+        // Centred for the first page; a taller one ("Privatsphäre") grows it downwards.
+        AppQml::keepOnScreen(*m_window);
     } else {
         // The window comes back with the page it had: read what may have changed meanwhile.
         m_aiTab->loadSettings();

@@ -1,5 +1,6 @@
 #include "TemplateFields.h"
 
+#include "AppLanguage.h"
 #include "LocaleDateFormatter.h"
 #include "TextHelpers.h"
 
@@ -25,14 +26,18 @@ QRegularExpression compiled(const QString& pattern) {
     return expression;
 }
 
+// In the interface language, as the placeholder tab shows its examples; the desktop's locale
+// (often C or English on a German desktop) would give "Dec 16, 2026" and "8:04 AM".
 QString formattedDate(const QDateTime& now) {
     return LocaleDateFormatter::format(now, LocaleDateFormatter::Style::medium,
-                                       LocaleDateFormatter::Style::none);
+                                       LocaleDateFormatter::Style::none,
+                                       AppLanguages::locale(AppLanguages::current()));
 }
 
 QString formattedTime(const QDateTime& now) {
     return LocaleDateFormatter::format(now, LocaleDateFormatter::Style::none,
-                                       LocaleDateFormatter::Style::shortStyle);
+                                       LocaleDateFormatter::Style::shortStyle,
+                                       AppLanguages::locale(AppLanguages::current()));
 }
 
 // Replaces each "{name}" of `text` for which `lookup` gives a value, in one pass from left to

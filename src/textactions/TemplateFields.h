@@ -26,8 +26,8 @@
 //
 // Both kinds of substitution run once from left to right: an inserted value is never scanned
 // again, so a clipboard text or a user value that itself holds "{datum}" or "{{vorname}}" is
-// pasted as it stands. Dates use the program's current locale (QLocale()) and the local time
-// zone: date style medium, time style short.
+// pasted as it stands. Dates are written in the interface language (AppLanguages::current(),
+// read at every call) and the local time zone: date style medium, time style short.
 namespace TemplateFields {
 
 // "datum", "zeit", "zwischenablage": the built-in values of both syntaxes; never a user

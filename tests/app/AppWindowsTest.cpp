@@ -138,7 +138,8 @@ TEST_F(AppWindowsTest, SetupWindowInAWaylandSessionSaysWhatWorks) {
     build(std::move(p));
     syntheticInput.setTrusted(true);
     env->start();
-    OnboardingWindowController controller(*env);
+    FakeHotKeys hotKeys(&settingsBackend);
+    OnboardingWindowController controller(*env, &hotKeys);
     QQuickWindow* window = nullptr;
     ASSERT_NO_FATAL_FAILURE(showSetupWindow(controller, window));
 
@@ -168,6 +169,25 @@ TEST_F(AppWindowsTest, SetupWindowInAWaylandSessionSaysWhatWorks) {
         }
     };
     noReadyClaim(window->contentItem());
+    // Step 3 agrees with step 2: no hot key over every app, no paste into the last app, and
+    // no capture rule that only some compositors keep.
+    QStringList visibleTexts;
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* parent) {
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->isVisible()) {
+                visibleTexts.append(child->property("text").toString());
+                collect(child);
+            }
+        }
+    };
+    collect(window->contentItem());
+    for (const char* contradiction : {"über jeder App", "zuletzt aktive App", "Strg+Alt+V",
+                                      "X11-Fenster den Fokus"}) {
+        EXPECT_TRUE(visibleTexts.filter(QString::fromUtf8(contradiction)).isEmpty())
+            << contradiction;
+    }
+    EXPECT_TRUE(visibleTexts.contains(QStringLiteral("legt die Auswahl in die Zwischenablage")));
+    EXPECT_FALSE(visibleTexts.filter(QStringLiteral("Desktop-Kürzel für „tavrin“")).isEmpty());
     saveArtifact(*window, QStringLiteral("onboarding-wayland.png"));
 
     env->setAppLanguage(AppLanguage::english);

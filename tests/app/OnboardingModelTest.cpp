@@ -9,6 +9,7 @@
 #include <neighbours/HeadlessOnboardingController.h>
 #include <neighbours/HeadlessVoiceController.h>
 
+#include <FakeHotKeys.h>
 #include <FakeSpeechEngine.h>
 #include <PasteService.h>
 #include <VoiceTranscriber.h>
@@ -94,6 +95,80 @@ TEST_F(OnboardingModelTest, DirectPasteIsNeverReadyInAWaylandSession) {
         OnboardingModel model(*env);
         EXPECT_EQ(model.step2Done(), row.step2Done) << int(row.session) << row.trusted;
         EXPECT_EQ(model.waylandSession(), row.wayland);
+    }
+}
+
+// Step 3 says how the panel opens and what ↩ does where the user is: in a Wayland session the
+// hot key and the direct paste reach no native window, so it names the desktop's key binding
+// and the clipboard instead of contradicting step 2.
+TEST_F(OnboardingModelTest, StepThreeHintsFollowTheSession) {
+    using Kind = DisplaySession::Kind;
+    struct Row {
+        Kind session;
+        AppLanguage language;
+        const char* key;
+        const char* openPanel;
+        const char* paste;
+    };
+    const Row rows[] = {
+        {Kind::x11, AppLanguage::german, "Strg+Alt+V", "Verlauf öffnen – über jeder App",
+         "fügt in die zuletzt aktive App ein"},
+        {Kind::x11, AppLanguage::english, "Ctrl+Alt+V", "Open history – over any app",
+         "pastes into the last active app"},
+        {Kind::wayland, AppLanguage::german, "",
+         "Verlauf öffnen – dein Desktop-Kürzel für „tavrin“",
+         "legt die Auswahl in die Zwischenablage"},
+        {Kind::wayland, AppLanguage::english, "",
+         "Open history – your desktop's shortcut for “tavrin”",
+         "puts the selection on the clipboard"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + row.paste);
+        AppEnvironmentParts p = parts();
+        p.displaySession = DisplaySession(row.session);
+        build(std::move(p));
+        env->setAppLanguage(row.language);
+        FakeHotKeys hotKeys(&settingsBackend);
+        OnboardingModel model(*env, &hotKeys);
+        EXPECT_EQ(model.openPanelKey(), QString::fromUtf8(row.key));
+        EXPECT_EQ(model.openPanelHint(), QString::fromUtf8(row.openPanel));
+        EXPECT_EQ(model.pasteHint(), QString::fromUtf8(row.paste));
+    }
+}
+
+// What reaches the program from a native window differs between compositors; the note says
+// only what holds on all of them.
+TEST_F(OnboardingModelTest, WaylandNotesPromiseNoCaptureRuleOfOneDesktop) {
+    struct Row {
+        DisplaySession::Kind session;
+        AppLanguage language;
+        const char* captureNote;  // none: no notes at all
+    };
+    const Row rows[] = {
+        {DisplaySession::Kind::x11, AppLanguage::german, nullptr},
+        {DisplaySession::Kind::wayland, AppLanguage::german,
+         "Kopien aus Wayland-Fenstern können Tavrin verspätet erreichen, und nur die neueste."},
+        {DisplaySession::Kind::wayland, AppLanguage::english,
+         "Copies made in Wayland windows may reach Tavrin late, and only the newest."},
+    };
+    for (const Row& row : rows) {
+        AppEnvironmentParts p = parts();
+        p.displaySession = DisplaySession(row.session);
+        build(std::move(p));
+        env->setAppLanguage(row.language);
+        OnboardingModel model(*env);
+        const QStringList notes = model.waylandNotes();
+        if (row.captureNote == nullptr) {
+            EXPECT_TRUE(notes.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(notes.size(), 5);
+        EXPECT_TRUE(notes[2].endsWith(QString::fromUtf8(row.captureNote))) << notes[2].toStdString();
+        for (const QString& note : notes) {
+            EXPECT_FALSE(note.contains(QStringLiteral("X11-Fenster den Fokus")) ||
+                         note.contains(QStringLiteral("X11 window gets the focus")))
+                << note.toStdString();
+        }
     }
 }
 

@@ -33,6 +33,10 @@ TEST(RelativeAgeTest, LargestWholeUnitInEachStyle) {
         {"months of 30 days", 61 * 86400, "en", Style::named, "2 months ago"},
         {"years of 365 days", 800 * 86400, "en", Style::named, "2 years ago"},
         {"ahead", -7200, "en", Style::named, "in 2 hours"},
+        {"under a second, abbreviated", 0, "de", Style::abbreviated, "gerade eben"},
+        {"under a second, English", 0, "en", Style::abbreviated, "just now"},
+        {"under a second, named", 0, "de", Style::named, "gerade eben"},
+        {"a second", 1, "de", Style::abbreviated, "vor 1 Sek."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,7 +2,8 @@
 // the X server, Qt's own drag and drop) over another one takes its place and the order is
 // stored; one picture of the panel with the work-context chip, three boards (one locked), two
 // saved searches, a row menu opened by a real right click and the footer is kept in
-// test-artifacts/panel-chips.png (the path is printed).
+// test-artifacts/panel-chips.png (the path is printed). At the smallest English panel the
+// saved-search chip is whole.
 #include "PanelTestSupport.h"
 
 #include <QmlWarnings.h>
@@ -11,6 +12,7 @@
 
 #include <FloatingPanel.h>
 #include <PanelChipBar.h>
+#include <PanelPlacement.h>
 
 #include <BoardGroup.h>
 
@@ -186,6 +188,54 @@ TEST_F(PanelChipBarXvfbTest, ARowDraggedOntoABoardChipIsFiledThere) {
     const QStringList lines = warnings.take();
     for (const QString& line : lines)
         EXPECT_FALSE(line.contains(QLatin1String("qrc:/tavrin/panel"))) << line.toStdString();
+}
+
+// The panel at its smallest with the English titles, a work context, four boards and a saved
+// search: the saved-search chip is shown whole, not cut at the bar's right edge.
+TEST_F(PanelChipBarXvfbTest, AtTheSmallestEnglishPanelTheSavedSearchChipIsWhole) {
+    QmlWarnings warnings;
+    env->setAppLanguage(AppLanguage::english);
+    const BoardGroup work = boardStore().createGroup(QStringLiteral("Work"));
+    for (const char* name : {"Offers", "Snippets", "Clients", "Customers"}) {
+        const Board board = makeBoard(name);
+        addItem(board, QStringLiteral("text for %1").arg(name));
+        if (QLatin1String(name) == QLatin1String("Offers"))
+            boardStore().moveBoardToGroup(*board.id, work.id);
+    }
+    SmartCollection invoices;
+    invoices.name = QStringLiteral("invoice");
+    invoices.query = QStringLiteral("invoice");
+    ASSERT_TRUE(env->settings().setSmartCollections({invoices}));
+    storeText(QStringLiteral("invoice 42 for March"));
+
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    controller.showPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    controller.window()->resize(PanelPlacement::kMinimumSize);
+    auto* bar = controller.rootItem()->property("chipBar").value<QQuickItem*>();
+    ASSERT_TRUE(waitUntil([&] {
+        return controller.window()->width() == PanelPlacement::kMinimumSize.width();
+    }));
+    QTest::qWait(300);
+
+    std::function<QQuickItem*(QQuickItem*)> chipTitled = [&](QQuickItem* item) -> QQuickItem* {
+        for (QQuickItem* child : item->childItems()) {
+            if (child->isVisible() && child->property("title").toString() == invoices.name)
+                return child;
+            if (QQuickItem* found = chipTitled(child)) return found;
+        }
+        return nullptr;
+    };
+    QQuickItem* chip = chipTitled(bar);
+    ASSERT_NE(chip, nullptr);
+    ASSERT_LT(bar->width(), PanelPlacement::kMinimumSize.width() + 1);
+    const QRectF onBar = chip->mapRectToItem(bar, QRectF(0, 0, chip->width(), chip->height()));
+    EXPECT_GE(onBar.left(), 0);
+    EXPECT_LE(onBar.right(), bar->width()) << "the chip ends " << onBar.right() - bar->width()
+                                           << " px past the bar";
+    controller.hidePanel();
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }
 
 TEST_F(PanelChipBarXvfbTest, PictureOfTheChipBar) {

@@ -1,7 +1,8 @@
 // The item list under the real pointer on a real X server (xdotool through the X server): a
 // pointer moved onto a row selects it, a row that comes under a resting pointer is not selected,
 // and Ctrl and Shift clicks mark the rows the user clicked, no more. A Backspace held down on the
-// keyboard deletes one row, however many repeats the X server sends.
+// keyboard deletes one row, however many repeats the X server sends. → enters a submenu of the
+// row menu that the pointer opened.
 #include "PanelTestSupport.h"
 
 #include <QmlWarnings.h>
@@ -137,6 +138,40 @@ TEST_F(PanelRowPointerXvfbTest, AHeldBackspaceDeletesOneRow) {
     QTest::qWait(200);
     EXPECT_EQ(controller->model().items().size(), 4);
     EXPECT_EQ(selected(), ids[1]);
+}
+
+// A submenu opened by resting the pointer on its entry has no entry under the keyboard yet;
+// → enters it at its first entry, as ↓ does (and as → does in a submenu opened by keys).
+TEST_F(PanelRowPointerXvfbTest, RightEntersASubmenuOpenedByThePointer) {
+    ASSERT_TRUE(waitUntil([&] { return controller->window()->isActive(); }));
+    auto* list = controller->rootItem()->property("itemList").value<QQuickItem*>();
+    ASSERT_TRUE(runXdotool(onRow(0) + QStringList{"click", "3"}));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* menu = list->property("rowMenu").value<QObject*>();
+        return menu != nullptr && menu->property("opened").toBool();
+    })) << "no row menu after a right click";
+    auto* menu = list->property("rowMenu").value<QObject*>();
+
+    // The entry "Einfügen als ▸" and its submenu.
+    QQuickItem* entry = nullptr;
+    QObject* submenu = nullptr;
+    for (int i = 0; i < menu->property("count").toInt() && submenu == nullptr; ++i) {
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        if (entry != nullptr && entry->property("text").toString() == QStringLiteral("Einfügen als"))
+            submenu = entry->property("subMenu").value<QObject*>();
+    }
+    ASSERT_NE(submenu, nullptr) << "no submenu entry \"Einfügen als\"";
+    const QPoint onEntry = entry->mapToGlobal(QPointF(30, entry->height() / 2)).toPoint();
+    ASSERT_TRUE(runXdotool({"mousemove", QString::number(onEntry.x()), QString::number(onEntry.y())}));
+    ASSERT_TRUE(waitUntil([&] { return submenu->property("opened").toBool(); }))
+        << "the resting pointer opens the submenu";
+    ASSERT_EQ(submenu->property("currentIndex").toInt(), -1) << "no entry chosen by the pointer";
+
+    ASSERT_TRUE(runXdotool({"key", "Right"}));
+    EXPECT_TRUE(waitUntil([&] { return submenu->property("currentIndex").toInt() == 0; }))
+        << "→ left the submenu at entry " << submenu->property("currentIndex").toInt();
+    EXPECT_TRUE(submenu->property("opened").toBool());
+    ASSERT_TRUE(runXdotool({"key", "Escape"}));
 }
 
 }  // namespace

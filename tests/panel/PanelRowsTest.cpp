@@ -396,7 +396,7 @@ TEST_F(PanelRowsTest, AgesAreTakenAgainstTheClockAtEveryShow) {
         QString twoMinutesLater;
     };
     const Case cases[] = {
-        {"just copied", 0, "vor 0 Sek.", "vor 2 Min."},
+        {"just copied", 0, "gerade eben", "vor 2 Min."},
         {"59 s", 59, "vor 59 Sek.", "vor 2 Min."},
         {"60 s", 60, "vor 1 Min.", "vor 3 Min."},
         {"59 min", 59 * 60, "vor 59 Min.", "vor 1 Std."},

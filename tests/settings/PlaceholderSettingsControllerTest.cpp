@@ -5,6 +5,7 @@
 #include <PlaceholderSettingsController.h>
 #include <QtApplicationEnvironment.h>
 #include <SettingsStore.h>
+#include <TemplateFields.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -123,9 +124,36 @@ TEST_F(PlaceholderSettingsControllerTest, TheMessageFollowsTheLanguage) {
     EXPECT_TRUE(tab->nameRuleMessage().startsWith(QStringLiteral("Only letters")))
         << tab->nameRuleMessage().toStdString();
     EXPECT_EQ(tab->builtInRows().value(1).toMap().value("description").toString(),
-              QStringLiteral("Current time, e.g. 21:15"));
+              QStringLiteral("Current time, e.g. 9:15 PM"));
     EXPECT_EQ(tab->builtInRows().value(1).toMap().value("placeholder").toString(),
               QStringLiteral("{zeit}"));
+}
+
+// The tab's examples are what a paste gives in the same language, whatever the desktop's
+// locale.
+TEST_F(PlaceholderSettingsControllerTest, TheDateAndTimeExamplesAreWhatAPasteGives) {
+    const QLocale desktop;
+    QLocale::setDefault(QLocale::c());
+    const QDateTime example(QDate(2026, 7, 7), QTime(21, 15));
+    show();
+    for (const AppLanguage language : kAllAppLanguages) {
+        SCOPED_TRACE(AppLanguages::rawValue(language).toStdString());
+        AppLanguages::setSettingReader([language] { return AppLanguages::rawValue(language); });
+        tab->setLanguage(language);
+        const QVariantList rows = tab->builtInRows();
+        for (int row = 0; row < 2; ++row) {
+            const QVariantMap shown = rows.value(row).toMap();
+            QString pasted = TemplateFields::expandSimplePlaceholders(
+                shown.value("placeholder").toString(), example, std::nullopt, {});
+            // ICU puts a narrow no-break space before "PM"; the text has a plain one.
+            pasted.replace(QChar(0x202F), QLatin1Char(' '));
+            EXPECT_TRUE(shown.value("description").toString().endsWith(" " + pasted))
+                << shown.value("description").toString().toStdString() << " / "
+                << pasted.toStdString();
+        }
+    }
+    AppLanguages::setSettingReader({});
+    QLocale::setDefault(desktop);
 }
 
 TEST_F(PlaceholderSettingsControllerTest, ADuplicateNameOnlyDisablesTheButton) {

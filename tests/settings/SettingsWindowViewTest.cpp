@@ -41,6 +41,7 @@ const ::testing::Environment* const kGuiApplication =
 
 #include <QDir>
 #include <QQuickItem>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -263,6 +264,22 @@ TEST_F(SettingsWindowViewTest, EachTabFillsItsSlotAndALanguageSwitchRetranslates
         EXPECT_EQ(tabTitles(), german);
         EXPECT_EQ(textsBelow(page), before) << "and come back";
     }
+}
+
+// The window is centred for the short first page; the tall "Privatsphäre" page grows it. Its
+// bottom, where the erase button is, stays on the screen (or, where the screen is too low for
+// the whole window, its top edge does).
+TEST_F(SettingsWindowViewTest, ATallerTabKeepsTheWindowOnTheScreen) {
+    open();
+    showTab(QStringLiteral("privacy"), QStringLiteral("privacyContent"));
+    const QRect area = window->screen()->availableGeometry();
+    const QMargins frame = window->frameMargins();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->height() > 600; })) << window->height();
+    QTest::qWait(100);
+    const int bottom = window->y() + window->height() + frame.bottom();
+    EXPECT_TRUE(bottom <= area.y() + area.height() || window->y() == area.y() + frame.top())
+        << "window " << window->y() << " to " << bottom << ", screen area " << area.y() << " to "
+        << area.y() + area.height();
 }
 
 TEST_F(SettingsWindowViewTest, TheGeneralPageLoadsWritingNothingAndActsOnlyOnTheUser) {

@@ -1,5 +1,7 @@
 #include "TemplateFields.h"
 
+#include <AppLanguage.h>
+
 #include <QLocale>
 #include <QTimeZone>
 #include <ctime>
@@ -66,6 +68,32 @@ TEST_P(Expand, GivesExpectedText) {
 
 INSTANTIATE_TEST_SUITE_P(TemplateFields, Expand, ::testing::ValuesIn(kExpandCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The date and time follow the interface language, not the desktop's locale (here C, which
+// would give "Mar 12, 2024" and "10:30 AM" in German too).
+TEST_F(TemplateFieldsTest, DateAndTimeFollowTheInterfaceLanguage) {
+    struct Case {
+        const char* language;
+        const char* expected;
+    };
+    const Case cases[] = {{"de", "12.03.2024 10:30"}, {"en", "Mar 12, 2024 10:30 AM"}};
+    const QLocale desktop;
+    QLocale::setDefault(QLocale::c());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        AppLanguages::setSettingReader([raw = QString::fromUtf8(c.language)] { return raw; });
+        const QString pasted[] = {
+            expandSimplePlaceholders(QStringLiteral("{datum} {zeit}"), m_now, std::nullopt, {}),
+            renderTemplate(QStringLiteral("{{datum}} {{zeit}}"), {}, std::nullopt, m_now,
+                           std::nullopt)};
+        for (QString text : pasted) {
+            text.replace(QChar(0x202F), QLatin1Char(' '));  // ICU's space before "AM"
+            EXPECT_EQ(text, QString::fromUtf8(c.expected));
+        }
+    }
+    AppLanguages::setSettingReader({});
+    QLocale::setDefault(desktop);
+}
 
 TEST_F(TemplateFieldsTest, TextWithoutBraceIsReturnedAsItIs) {
     QMap<QString, QString> placeholders;

@@ -1,5 +1,7 @@
 #include "AppQml.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -58,6 +60,21 @@ QQuickWindow* AppQml::createWindow(QQmlEngine& engine, const QUrl& url,
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     return window;
+}
+
+void AppQml::keepOnScreen(QQuickWindow& window) {
+    QObject::connect(&window, &QWindow::heightChanged, &window, [&window] {
+        QScreen* screen = window.screen();
+        if (screen == nullptr) {
+            return;
+        }
+        const QRect area = screen->availableGeometry();
+        const QMargins frame = window.frameMargins();
+        const int lowest = area.y() + area.height() - frame.bottom() - window.height();
+        if (window.y() > lowest) {
+            window.setY(std::max(area.y() + frame.top(), lowest));
+        }
+    });
 }
 
 void AppQml::centre(QQuickWindow& window) {

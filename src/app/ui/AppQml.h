@@ -29,4 +29,10 @@ QQuickWindow* createWindow(QQmlEngine& engine, const QUrl& url,
 // Moves `window` to the middle of the available area of its screen.
 void centre(QQuickWindow& window);
 
+// From now on, whenever `window` grows taller (a window whose height follows its content),
+// moves it up as far as needed to keep its bottom edge, frame included, within the available
+// area of its screen, never above the area's top. Without this a window centred for a short
+// page runs past the bottom of the screen on a tall one where the window manager lets it.
+void keepOnScreen(QQuickWindow& window);
+
 }  // namespace AppQml

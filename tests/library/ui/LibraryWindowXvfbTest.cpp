@@ -1,6 +1,6 @@
 // The library window on a real X server: a board row dragged with the real pointer (xdotool
 // through the X server, Qt's own drag and drop) onto another row lands in front of it and the
-// new order is stored; pictures of the three panes with a board, of the lock of a protected
+// new order is stored; a name typed for a new board replaces "Neues Board"; pictures of the three panes with a board, of the lock of a protected
 // board, of the named clips and of the drop indicator during a board drag are kept in
 // test-artifacts/library-*.png (the paths are printed).
 #include "LibraryWindowTestSupport.h"
@@ -13,6 +13,7 @@
 #include <BoardGroup.h>
 
 #include <QImage>
+#include <Xdotool.h>
 #include <XdotoolDrag.h>
 
 #include <QProcess>
@@ -126,6 +127,29 @@ TEST_F(LibraryWindowXvfbTest, ABoardDraggedOntoAnotherRowLandsInFrontOfItAndIsSt
         EXPECT_TRUE(during.save(path));
         std::printf("Tavrin: screenshot: %s\n", path.toUtf8().constData());
     }
+    EXPECT_EQ(warnings.take(), QStringList());
+}
+
+// The new board's editor opens with its name selected, as the group rename does: what the
+// user types is the name, not an addition to "Neues Board".
+TEST_F(LibraryWindowXvfbTest, ANameTypedForANewBoardReplacesThePlaceholderName) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    QmlWarnings warnings(QmlWarnings::Scope::qmlOnly);
+    makeBoard(QStringLiteral("Eins"));
+    QQuickWindow* window = showLibrary();
+    ASSERT_TRUE(waitUntil([&] { return window->isActive(); }));
+    controller->sidebar()->createNewBoard();  // what the "+ Board" button does
+    ASSERT_TRUE(controller->sidebar()->isEditingBoard());
+    QQuickItem* field = find(controller->rootItem(), QStringLiteral("nameField"));
+    ASSERT_TRUE(waitUntil([&] { return field != nullptr && field->hasActiveFocus(); }))
+        << "the name field has the keyboard";
+
+    ASSERT_TRUE(runXdotool({"type", "--delay", "20", "Kunden"}));
+    ASSERT_TRUE(runXdotool({"key", "Return"}));
+    ASSERT_TRUE(waitUntil([&] { return !controller->sidebar()->isEditingBoard(); }));
+    QStringList names;
+    for (const Board& board : boardStore().boards()) names.append(board.name);
+    EXPECT_EQ(names, QStringList({"Eins", "Kunden"}));
     EXPECT_EQ(warnings.take(), QStringList());
 }
 

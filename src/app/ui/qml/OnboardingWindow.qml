@@ -167,20 +167,14 @@ Window {
                 Layout.fillWidth: true
                 spacing: 6
                 Repeater {
-                    model: [
-                        "Wayland-Sitzung: Tavrin läuft über XWayland und erreicht nur Programme mit X11-Fenstern.",
-                        "Geht in X11-Fenstern: Kopieren, direktes Einfügen mit ↩ und das Tastenkürzel.",
-                        "Geht nicht in Wayland-Fenstern: Das Tastenkürzel wirkt nicht, ↩ legt die Auswahl nur in die Zwischenablage (dann Strg+V drücken), und Kopien kommen erst an, wenn ein X11-Fenster den Fokus bekommt – nur die letzte.",
-                        "Woher eine Kopie stammt, ist hier unbekannt: Ausgeschlossene Apps wirken nicht, Passwort-Manager nur, wenn sie ihre Kopien als vertraulich markieren.",
-                        "Statt des Tastenkürzels: Ein Kürzel deines Desktops für den Befehl „tavrin“ öffnet das Panel des laufenden Tavrin."
-                    ]
+                    model: root.model.waylandNotes
                     Label {
                         required property string modelData
                         required property int index
                         objectName: "waylandNote" + index
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
-                        text: root.t(modelData)
+                        text: modelData
                     }
                 }
                 Label {
@@ -236,9 +230,12 @@ Window {
                     KeyCap {
                         objectName: "panelShortcut"
                         visible: text !== ""
-                        text: root.model.panelShortcut
+                        text: root.model.openPanelKey
                     }
-                    Label { text: root.t("Verlauf öffnen – über jeder App") }
+                    Label {
+                        objectName: "openPanelHint"
+                        text: root.model.openPanelHint
+                    }
                 }
                 DoneMark { visible: root.model.didOpenPanel }
             }
@@ -247,7 +244,10 @@ Window {
                 RowLayout {
                     spacing: 8
                     KeyCap { text: "↩" }
-                    Label { text: root.t("fügt in die zuletzt aktive App ein") }
+                    Label {
+                        objectName: "pasteHint"
+                        text: root.model.pasteHint
+                    }
                 }
                 DoneMark { visible: root.model.didTryPaste }
             }

@@ -85,7 +85,11 @@ Item {
                 onSave: (name, colorHex, symbolName, isProtected) =>
                         sheets.model.saveEditedBoard(name, colorHex, symbolName, isProtected)
                 onCancel: sheets.model.cancelBoardEditor()
-                Component.onCompleted: nameField.forceActiveFocus()
+                // The name selected, as in the group rename: typing replaces "Neues Board".
+                Component.onCompleted: {
+                    nameField.forceActiveFocus()
+                    nameField.selectAll()
+                }
             }
         }
     }

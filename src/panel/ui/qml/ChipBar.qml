@@ -3,8 +3,9 @@ import QtQuick.Controls
 
 // The chip bar under the search header: the work-context chip (only with board groups), the
 // history chip, the board chips of the work context, the new-board button and, with saved
-// searches, a separator and their chips. It scrolls sideways without indicators. Board chips
-// make room live while one of them is dragged.
+// searches, a separator and their chips. The saved searches keep their place at the right end,
+// so many boards in a narrow panel never push them out of sight or cut them; the rest scrolls
+// sideways without indicators. Board chips make room live while one of them is dragged.
 Item {
     id: bar
 
@@ -21,9 +22,12 @@ Item {
 
     Flickable {
         id: strip
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
-        contentWidth: row.implicitWidth + 20
+        width: searches.width > 0 ? searches.x : bar.width
+        contentWidth: row.implicitWidth + (searches.width > 0 ? row.x + row.spacing : 20)
         contentHeight: height
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
@@ -99,8 +103,33 @@ Item {
                 TapHandler { onTapped: bar.chipBar.newBoard() }
             }
 
+        }
+    }
+
+    // The saved searches, right after the new-board button while everything fits, else at the
+    // bar's right end. They take what they need, but at most half the bar; past that they
+    // scroll among themselves.
+    Flickable {
+        id: searches
+        objectName: "savedSearchStrip"
+        x: Math.min(row.x + row.implicitWidth + row.spacing, bar.width - width)
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8
+        width: bar.chipBar.showsSavedSearches
+               ? Math.min(searchRow.implicitWidth + 10, Math.floor(bar.width / 2)) : 0
+        contentWidth: searchRow.implicitWidth + 10
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Row {
+            id: searchRow
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+
             Item {
-                visible: bar.chipBar.showsSavedSearches
                 anchors.verticalCenter: parent.verticalCenter
                 width: 5
                 height: 14
@@ -116,6 +145,7 @@ Item {
                 model: bar.chipBar.collectionChips
                 delegate: ChipCapsule {
                     required property var modelData
+                    objectName: "collectionChip"
                     anchors.verticalCenter: parent.verticalCenter
                     icons: bar.icons
                     fontSize: bar.fontSize

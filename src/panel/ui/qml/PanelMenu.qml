@@ -169,6 +169,33 @@ Menu {
             width: rootMenu.fittingWidth(submenu)
             background: MenuBackground {}
             delegate: SubmenuEntry {}
+            // The plain style's list, holding the keyboard while no entry does: a submenu the
+            // pointer opened has none under the keyboard, and → would find no entry to act on.
+            // There → takes the first entry, as ↓ does.
+            contentItem: ListView {
+                implicitHeight: contentHeight
+                model: submenu.contentModel
+                interactive: Window.window
+                             ? contentHeight + submenu.topPadding + submenu.bottomPadding > Window.window.height
+                             : false
+                clip: true
+                currentIndex: submenu.currentIndex
+                focus: true
+                Keys.onRightPressed: (event) => {
+                    event.accepted = false
+                    if (submenu.currentIndex >= 0 || submenu.mirrored) return
+                    for (let i = 0; i < submenu.count; ++i) {
+                        const entry = submenu.itemAt(i)
+                        // Separators have no highlight.
+                        if (entry && entry.enabled && entry.highlighted !== undefined) {
+                            submenu.currentIndex = i
+                            event.accepted = true
+                            return
+                        }
+                    }
+                }
+                ScrollIndicator.vertical: ScrollIndicator {}
+            }
         }
     }
 }
