@@ -261,6 +261,8 @@
     <message><source>Markierte Textstelle zusätzlich maskieren (%1)</source><translation>Also mask the selected text (%1)</translation></message>
     <message><source>Nicht maskieren (Klartext senden)</source><translation>Don’t mask (send in clear)</translation></message>
     <message><source>Noch mögliche sensible Stellen: %1 – bitte prüfen</source><translation>Possibly sensitive items left: %1 – please check</translation></message>
+    <message><source>Diese Stelle maskieren</source><translation>Mask this item</translation></message>
+    <message><source>Nichts maskiert – die Auswahl ist schon maskiert.</source><translation>Nothing masked – the selection is already masked.</translation></message>
     <message><source>KI-Anweisung anzeigen (wird mitgesendet)</source><translation>Show AI instruction (sent along)</translation></message>
     <message><source>Deine Anweisung – maskierte Stellen: %1</source><translation>Your instruction – masked items: %1</translation></message>
     <message><source>Die Zuordnung bleibt auf diesem Computer – die Cloud sieht nur Platzhalter.</source><translation>The mapping stays on this computer – the cloud sees only placeholders.</translation></message>

@@ -103,9 +103,41 @@ const QRegularExpression& englishStreetPattern() {
         R"((?:Street|St\.?|Road|Rd\.?|Avenue|Ave\.?|Lane|Ln\.?|Drive|Dr\.|Boulevard|Blvd\.?|Way)"
         R"(|Place|Pl\.|Court|Ct\.|Square|Terrace|Close|Crescent|Row|Gardens|Parkway|Highway|Hwy\.?)"
         R"(|Circle|Alley|Walk|Mews|Hill)(?![\p{L}\p{N}]))"
+        R"((?:[ \t]+(?:N|S|E|W|NE|NW|SE|SW)\.?(?![\p{L}\p{N}]))?)"
         R"((?:[ \t]*,?[ \t]*(?:\r?\n[ \t]*)?\p{Lu}[\p{L}'-]*(?:[ \t]+\p{Lu}[\p{L}'-]*){0,2})"
         R"((?:,?[ \t]+[A-Z]{2})?,?[ \t]+(?:\d{5}(?:-\d{4})?|[A-Z]{1,2}\d[A-Z\d]?[ \t]?\d[A-Z]{2}))"
         R"((?![\p{L}\p{N}]))?)"));
+    return pattern;
+}
+
+// A line that holds only a postcode and its town ("50667 Köln", "D-50667 Köln", "8001 Zürich,
+// Schweiz"): the second line of an address whose street line is not recognised, or an address
+// without a street. Group 1 is the postcode.
+const QRegularExpression& postcodeTownLinePattern() {
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(R"(^[ \t]*((?:(?:CH|DE|AT|D|A)-)?\d{4,5})[ \t]+)") + townPattern() +
+        QStringLiteral(R"((?:[ \t]*,[ \t]*(?:Deutschland|Germany|Schweiz|Switzerland|Österreich)"
+                       R"(|Austria))?[ \t]*$)"));
+    return pattern;
+}
+
+// A line that ends in a house number after one to three words ("Domkloster 4", "Im Hinterhof
+// 12a"): the street line above a postcode and town.
+const QRegularExpression& houseNumberLinePattern() {
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(R"(^[ \t]*\p{Lu}[\p{L}'.-]*(?:[ \t]+\p{Lu}[\p{L}'.-]*){0,2})") +
+        houseNumber() + QStringLiteral(R"([ \t]*$)"));
+    return pattern;
+}
+
+// "Washington, DC 20500", "Springfield, IL 62704-1234": an American town with its state and
+// ZIP code, wherever it stands; "London SW1A 2AA" on a line of its own.
+const QRegularExpression& townStateZipPattern() {
+    static const QRegularExpression pattern = compiled(QStringLiteral(
+        R"((?<![\p{L}\p{N}])\p{Lu}[\p{L}'.-]*(?:[ \t]+\p{Lu}[\p{L}'.-]*){0,2},[ \t]*[A-Z]{2})"
+        R"([ \t]+\d{5}(?:-\d{4})?(?![\p{L}\p{N}]))"
+        R"(|(?m)^[ \t]*\p{Lu}[\p{L}'-]*(?:[ \t]+\p{Lu}[\p{L}'-]*){0,2}[ \t]+)"
+        R"([A-Z]{1,2}\d[A-Z\d]?[ \t]?\d[A-Z]{2}[ \t]*$)"));
     return pattern;
 }
 
@@ -328,6 +360,50 @@ void forEachStreetMatch(const QRegularExpression& pattern, const QString& text,
     }
 }
 
+// Postcode-and-town lines, with the street line above them when it ends in a house number. A
+// four-digit postcode without a country prefix ("2024 Rückblick" is a heading) counts only
+// below such a street line.
+void findPostcodeTownLines(const QString& text, QList<EntityFinder::Entity>& out) {
+    qsizetype previousStart = -1;
+    for (qsizetype lineStart = 0; lineStart < text.size();) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0) lineEnd = text.size();
+        const QStringView line = QStringView(text).mid(lineStart, lineEnd - lineStart);
+        if (!line.isEmpty() && line.size() < 80 &&
+            std::any_of(line.begin(), line.end(), [](QChar c) { return c.isDigit(); })) {
+            const QRegularExpressionMatch match = postcodeTownLinePattern().match(line);
+            if (match.hasMatch()) {
+                const bool plainFourDigits = match.capturedLength(1) == 4;
+                const QStringView above =
+                    previousStart < 0
+                        ? QStringView()
+                        : QStringView(text).mid(previousStart, lineStart - 1 - previousStart);
+                const QRegularExpressionMatch street = above.isEmpty()
+                                                           ? QRegularExpressionMatch()
+                                                           : houseNumberLinePattern().match(above);
+                if (street.hasMatch()) {
+                    const qsizetype start = previousStart + street.capturedStart(0);
+                    out.append({EntityFinder::Type::address, start,
+                                lineStart + match.capturedEnd(0) - start});
+                } else if (!plainFourDigits) {
+                    out.append({EntityFinder::Type::address, lineStart + match.capturedStart(0),
+                                match.capturedLength(0)});
+                }
+            }
+        }
+        previousStart = lineStart;
+        lineStart = lineEnd + 1;
+    }
+}
+
+// A state and ZIP code ("DC 20500") or the inward half of a British postcode ("2AA"): without
+// one, no American or British town line stands in the text and its pattern need not run.
+bool mayHoldTownStateZip(const QString& text) {
+    static const QRegularExpression hint = compiled(
+        QStringLiteral(R"([A-Z]{2}[ \t]+\d{5}(?!\d)|\d[A-Z]{2}(?![\p{L}\p{N}]))"));
+    return hint.match(text).hasMatch();
+}
+
 void findAddresses(const QString& text, QList<EntityFinder::Entity>& out) {
     const auto add = [&](qsizetype start, qsizetype length) {
         out.append({EntityFinder::Type::address, start, length});
@@ -335,6 +411,8 @@ void findAddresses(const QString& text, QList<EntityFinder::Entity>& out) {
     forEachStreetMatch(germanStreetPattern(), text, add);
     if (mayHoldNamedPlace(text)) forEachStreetMatch(germanNamedPlacePattern(), text, add);
     forEachStreetMatch(englishStreetPattern(), text, add);
+    findPostcodeTownLines(text, out);
+    if (mayHoldTownStateZip(text)) forEachStreetMatch(townStateZipPattern(), text, add);
     // "Postfach" may stand alone on its line, with postcode and town on the next.
     QRegularExpressionMatchIterator boxes = postOfficeBoxPattern().globalMatch(text);
     while (boxes.hasNext()) {

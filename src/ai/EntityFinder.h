@@ -18,8 +18,12 @@
 // "5-7"), optionally followed by a 4- or 5-digit postcode and a town on the same or the next
 // line; a street without a type ending ("Am Markt 5", "An der Alster 12") only with a postcode
 // and town; "number + street + type" in English with city and ZIP or postcode; or a
-// "Postfach"/"P.O. Box". A town ends at a sentence end or a line end. Dates are every date
-// DateDetector knows (German, English, French, Italian, numeric, ISO), checked for range.
+// "Postfach"/"P.O. Box"; a line holding only a postcode and town ("50667 Köln"), with the
+// street line above it when that ends in a house number; an American town with state and ZIP
+// ("Washington, DC 20500"), a directional after the street ("Avenue NW") allowed, and a British
+// town with its postcode on a line of its own. A town ends at a sentence end or a line end.
+// Dates are every date DateDetector knows (German, English, French, Italian, numeric, ISO,
+// two-digit years), checked for range.
 //
 // Ranges are in UTF-16 code units of the text given. Results are in text order; two results
 // never overlap (where an address would swallow a phone number, the earlier-starting one wins).

@@ -153,6 +153,14 @@ QList<PIIMatch> MaskingSession::residuals(const QString& maskedText) const {
     return matches;
 }
 
+QList<PIIMatch> MaskingSession::likelyResiduals(const QString& maskedText) const {
+    QList<PIIMatch> matches = PIIMasker::findLikely(maskedText);
+    matches.removeIf([this](const PIIMatch& match) {
+        return m_suppressed.contains(match.original) || match.original.contains(QLatin1Char('['));
+    });
+    return matches;
+}
+
 const MaskingSession::TolerantPattern& MaskingSession::tolerantPattern(const Mapping& mapping) const {
     auto found = m_tolerantPatterns.constFind(mapping.placeholder);
     if (found != m_tolerantPatterns.cend()) {

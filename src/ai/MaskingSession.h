@@ -64,6 +64,10 @@ public:
     // What the detectors still find in a masked text, apart from released texts and
     // placeholders, in detector order. Changes nothing.
     QList<PIIMatch> residuals(const QString& maskedText) const;
+    // What may be personal in a masked text but cannot be told for sure (PIIMasker::findLikely):
+    // places after a keyword of birth or origin, numbers after account and customer labels.
+    // Released texts and placeholders are left out. Changes nothing.
+    QList<PIIMatch> likelyResiduals(const QString& maskedText) const;
     // The text with the placeholders of this session put back, also where a model rewrote one
     // as "[name_1]", "[ NAME 1 ]" or "[NAME1]" (never "[NAME_12]"). Placeholders of no mapping
     // stay. Changes nothing.

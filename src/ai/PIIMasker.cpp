@@ -41,6 +41,65 @@ const QRegularExpression& emailPattern() {
     return pattern;
 }
 
+// An address written so that machines miss it: "anna (at) example.de", "sam [at] example [dot]
+// com", "anna{ät}example.de". The "at" stands in brackets; the dots may too.
+const QRegularExpression& writtenOutEmailPattern() {
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
+        R"((?<![A-Za-z0-9._%+-])[A-Za-z0-9._%+-]+[ \t]*[([{][ \t]*(?i:at|ät|@)[ \t]*[)\]}][ \t]*)"
+        R"([A-Za-z0-9-]+(?:(?:[ \t]*[([{][ \t]*(?i:dot|punkt)[ \t]*[)\]}][ \t]*|\.)[A-Za-z0-9-]+)*)"
+        R"((?:[ \t]*[([{][ \t]*(?i:dot|punkt)[ \t]*[)\]}][ \t]*|\.)[A-Za-z]{2,}(?![A-Za-z0-9]))");
+    return pattern;
+}
+
+// The bracketed "at" that such an address needs: without one (nearly every text) the address
+// pattern, which would try every word, need not run.
+const QRegularExpression& bracketedAtPattern() {
+    static const QRegularExpression pattern =
+        TAVRIN_LABEL_PATTERN(R"([([{][ \t]*(?i:at|ät|@)[ \t]*[)\]}])");
+    return pattern;
+}
+
+// A British National Insurance number: two letters, three pairs of digits, a letter A to D
+// ("QQ 12 34 56 C", "QQ123456C").
+const QRegularExpression& nationalInsurancePattern() {
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
+        R"((?<![\p{L}\p{N}])[A-Z]{2}[ \t]?[0-9]{2}[ \t]?[0-9]{2}[ \t]?[0-9]{2}[ \t]?[A-D](?![\p{L}\p{N}]))");
+    return pattern;
+}
+
+// A German number plate: district, "-", one or two letters, the number ("L-JO 1985",
+// "B-MW 123E"). Written with blanks only ("L JO 1985") it is too close to other codes.
+const QRegularExpression& numberPlatePattern() {
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
+        R"((?<![\p{L}\p{N}-])[A-ZÄÖÜ]{1,3}-[A-Z]{1,2}[ \t]?[1-9][0-9]{0,3}[EH]?(?![\p{L}\p{N}-]))");
+    return pattern;
+}
+
+// The number after an account label ("Konto 12345678", "Kontonummer: 1234 5678 90", "Kto.-Nr.
+// 0123456", "account number is 87654321"), group 1. Whether it is certain is the digit count's.
+const QRegularExpression& accountNumberPattern() {
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
+        R"((?<![\p{L}\p{N}]))"
+        R"((?i:(?:bank|giro|spar)?konto(?:-?nummer|-?nr\.?)?|kto\.?(?:-?nr\.?)?)"
+        R"(|(?:bank[ \t]+)?account(?:[ \t]+(?:number|no\.?|#))?|acct\.?(?:[ \t]+(?:number|no\.?|#))?))"
+        R"([ \t]*[:#]?[ \t]*(?:(?i:ist|lautet|is|nr\.?|no\.?)[ \t]*:?[ \t]*)?)"
+        R"(([0-9](?:[0-9]|[ \t./-](?=[0-9])){3,30})(?![\p{L}\p{N}]))");
+    return pattern;
+}
+
+// The number after the label of a number that may name a person but need not ("Kundennummer
+// 48213", "Mitglieds-Nr. 7731", "customer ID 5521"), group 1.
+const QRegularExpression& personalNumberLabelPattern() {
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
+        R"((?<![\p{L}\p{N}]))"
+        R"((?i:(?:kunden|mitglieds|versicherungs|vertrags|personal|matrikel|patienten|mandanten))"
+        R"((?:-?nummer|-?nr\.?)|(?:customer|member|membership|policy|patient|employee|student))"
+        R"((?:[ \t]+(?:number|no\.?|id|#))|id|user[ \t]?id))"
+        R"([ \t]*[:#]?[ \t]*(?:(?i:ist|lautet|is)[ \t]+)?)"
+        R"(([A-Z0-9](?:[A-Z0-9]|[ \t./-](?=[A-Z0-9])){2,30})(?![\p{L}\p{N}]))");
+    return pattern;
+}
+
 // Upper case only and no checksum: a lower-case IBAN is no IBAN here.
 const QRegularExpression& ibanPattern() {
     static const QRegularExpression pattern =
@@ -115,8 +174,79 @@ const QRegularExpression& birthdateKeywordPattern() {
 
 const QRegularExpression& originLinePattern() {
     static const QRegularExpression pattern = TAVRIN_PATTERN(
-        R"((?im)^\s*(?:geburtsort|heimatort|bürgerort|wohnort|aufenthaltsort)"
+        R"((?im)^\s*(?:geburtsort|heimatort|bürgerort|wohnort|aufenthaltsort|place[ \t]+of[ \t]+birth)"
+        R"(|birthplace)"
         R"(|aufenthalts-\s*beziehungsweise\s*heimatort)\s*:\s*(.+?)\s*$)");
+    return pattern;
+}
+
+// A town as names of places are written: up to three capitalised words, with the joining words
+// of German and English place names ("Frankfurt am Main", "Stratford-upon-Avon", "New York").
+#define TAVRIN_PLACE R"(\p{Lu}[\p{L}'’-]*(?:[ \t]+(?:(?:am|an[ \t]der|im|in[ \t]der|bei|upon|on)[ \t]+)?\p{Lu}[\p{L}'’-]*){0,2})"
+
+// The birthplace: "geboren in Dresden", "geb. 1985 in Köln", "born on 12 March 1980 in Leeds",
+// "in Dresden geboren" (group 1 or 2). Between the keyword and its "in" a few words of the same
+// clause (a date), never another "in"; the place is capitalised.
+const QRegularExpression& birthplacePattern() {
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
+        R"((?<![\p{L}\p{N}])(?i:geboren|geb\.|born)(?:[ \t]+(?:(?!(?<!\p{L})(?i:in)[ \t])[^\n.!?;,]|\.(?=\S)){1,40}?)??)"
+        R"([ \t]+(?i:in)[ \t]+()" TAVRIN_PLACE R"()(?![\p{L}\p{N}]))"
+        R"(|(?<![\p{L}\p{N}])(?i:in)[ \t]+()" TAVRIN_PLACE R"()[ \t]+(?i:geboren)(?!\p{L}))");
+    return pattern;
+}
+
+// A keyword of birth or origin, after which a capitalised word is probably a place: "geboren",
+// "aufgewachsen", "stamme aus", "Herkunft", "born", "grew up", "originally from", ...
+const QRegularExpression& originKeywordPattern() {
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
+        R"((?<![\p{L}\p{N}])(?i:geboren|geb\.|aufgewachsen|(?:stamm(?:e|st|t|en)|komme))"
+        R"([ \t]+(?:ursprünglich[ \t]+)?aus|herkunft|heimat(?:stadt|land|ort)?|staatsangehörigkeit)"
+        R"(|nationalität|born|grew[ \t]+up|raised[ \t]+in|originally|hail(?:s)?[ \t]+from)"
+        R"(|(?:come|comes)[ \t]+from|native[ \t]+of|hometown|home[ \t]+town|nationality|citizenship)"
+        R"()(?!\p{L}))");
+    return pattern;
+}
+
+// A capitalised place right after a preposition or a colon: group 1.
+const QRegularExpression& placeAfterPrepositionPattern() {
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
+        R"((?:^[ \t]*(?:(?i:ist|is|war|was)[ \t]+)?|(?<![\p{L}\p{N}])(?i:in|im|aus|von|bei|nahe|um|near|from|of))"
+        R"([ \t]+|:[ \t]*))"
+        R"(()" TAVRIN_PLACE R"()(?![\p{L}\p{N}]))");
+    return pattern;
+}
+
+// The writer introducing themselves: "Mein Name ist …", "Ich heiße …", "My name is …" (group 1
+// is surely a name), "Ich bin …", "Hier ist …", "I'm …", "I am …" (group 2: a name only where
+// the words after it look like one). One or two capitalised words, a title before them allowed.
+const QRegularExpression& introductionPattern() {
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
+        R"((?<![\p{L}\p{N}])(?:(?i:mein[ \t]+name[ \t]+ist|ich[ \t]+hei(?:ß|ss)e|my[ \t]+name[ \t]+is)"
+        R"(|my[ \t]+name['’]s|call[ \t]+me)[ \t]+((?:(?:Herr|Frau|Dr\.|Prof\.|Mr\.|Ms\.|Mrs\.)[ \t]+)*)"
+        R"(\p{Lu}[\p{L}'’-]+(?:[ \t]+\p{Lu}[\p{L}'’-]+)?))"
+        R"(|(?i:ich[ \t]+bin|hier[ \t]+ist|hier[ \t]+spricht|i['’]m|i[ \t]+am)[ \t]+)"
+        R"(((?:(?:Herr|Frau|Dr\.|Prof\.|Mr\.|Ms\.|Mrs\.)[ \t]+)*\p{Lu}[\p{L}'’-]+(?:[ \t]+\p{Lu}[\p{L}'’-]+)?)))"
+        R"((?![\p{L}\p{N}'’-]))");
+    return pattern;
+}
+
+// After an introduction's words: the end of a clause, or a word that goes on the sentence.
+const QRegularExpression& clauseEndPattern() {
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
+        R"(^(?:[ \t]*(?:[,.;:!?)\n]|$)|[ \t]+(?i:und|aus|von|vom|from|and|here|hier|mit|with)(?!\p{L})))");
+    return pattern;
+}
+
+// A name after its label, also surname first: "Name: Müller, Hans", "Nachname: Okonkwo",
+// "Full name: Smith, John". Group 1 the first word, group 2 the words after a comma, group 3
+// the words after a blank.
+const QRegularExpression& labelledNamePattern() {
+    static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
+        R"((?m)^[ \t]*(?i:(?:vollständiger[ \t]+|voller[ \t]+)?name|vorname|nachname|familienname)"
+        R"(|nachname,[ \t]*vorname|vor-[ \t]*und[ \t]*(?:zu|nach)name|full[ \t]+name|first[ \t]+name)"
+        R"(|last[ \t]+name|surname|given[ \t]+names?)[ \t]*:[ \t]*)"
+        R"((\p{Lu}[\p{L}'’-]+)(?:[ \t]*,[ \t]*(\p{Lu}[\p{L}'’-]+(?:[ \t]+\p{Lu}[\p{L}'’-]+)?))"
+        R"(|((?:[ \t]+\p{Lu}[\p{L}'’-]+){1,2}))?[ \t]*$)");
     return pattern;
 }
 
@@ -446,6 +576,129 @@ QStringList birthdatesAmong(const QString& text, const QList<EntityFinder::Entit
     return found;
 }
 
+bool isPriceAt(const QString& text, qsizetype start, qsizetype end) {
+    return currencyBeforePattern()
+               .match(QStringView(text).mid(std::max<qsizetype>(0, start - 4),
+                                            std::min<qsizetype>(start, 4)))
+               .hasMatch() ||
+           currencyAfterPattern().match(QStringView(text).mid(end, 8)).hasMatch();
+}
+
+// An account number as found, where it stands and how many digits it has.
+struct AccountNumber {
+    QString value;
+    qsizetype digits = 0;
+};
+
+// The numbers after account labels, prices left out.
+QList<AccountNumber> accountNumbers(const QString& text) {
+    QList<AccountNumber> found;
+    forEachMatchOnLinesWithDigits(accountNumberPattern(), text,
+                                  [&](const QRegularExpressionMatch& match, qsizetype lineStart) {
+        if (isPriceAt(text, lineStart + match.capturedStart(1), lineStart + match.capturedEnd(1))) {
+            return;
+        }
+        found.append({match.captured(1), numberCharacterCount(match.capturedView(1))});
+    });
+    return found;
+}
+
+// Fewer digits than this after an account label may be a short reference: a warning, not a
+// mask.
+constexpr qsizetype kAccountDigits = 8;
+
+// Month and day names, which follow "in" and "on" as often as places do.
+bool isCalendarWord(const QString& word) {
+    static const QSet<QString> words = {
+        QStringLiteral("januar"),   QStringLiteral("jänner"),   QStringLiteral("februar"),
+        QStringLiteral("märz"),     QStringLiteral("april"),    QStringLiteral("mai"),
+        QStringLiteral("juni"),     QStringLiteral("juli"),     QStringLiteral("august"),
+        QStringLiteral("september"), QStringLiteral("oktober"), QStringLiteral("november"),
+        QStringLiteral("dezember"), QStringLiteral("january"),  QStringLiteral("february"),
+        QStringLiteral("march"),    QStringLiteral("may"),      QStringLiteral("june"),
+        QStringLiteral("july"),     QStringLiteral("october"),  QStringLiteral("december"),
+        QStringLiteral("montag"),   QStringLiteral("dienstag"), QStringLiteral("mittwoch"),
+        QStringLiteral("donnerstag"), QStringLiteral("freitag"), QStringLiteral("samstag"),
+        QStringLiteral("sonntag"),  QStringLiteral("monday"),   QStringLiteral("tuesday"),
+        QStringLiteral("wednesday"), QStringLiteral("thursday"), QStringLiteral("friday"),
+        QStringLiteral("saturday"), QStringLiteral("sunday"),   QStringLiteral("jahr"),
+        QStringLiteral("year"),
+    };
+    return words.contains(word.section(u' ', 0, 0).toLower());
+}
+
+// How far after a keyword of birth or origin a place is looked for, within its clause.
+constexpr qsizetype kPlaceReach = 60;
+
+// Where the clause that starts at `from` ends: a line break, a comma or a sentence end.
+qsizetype clauseEndWithin(QStringView text, qsizetype from, qsizetype reach) {
+    const qsizetype limit = std::min(text.size(), from + reach);
+    for (qsizetype i = from; i < limit; ++i) {
+        const QChar c = text.at(i);
+        if (TextHelpers::isLineBreak(c.unicode()) || c == u'!' || c == u'?' || c == u';' ||
+            c == u',') {
+            return i;
+        }
+        if (c == u'.' && (i + 1 == text.size() || text.at(i + 1).isSpace())) return i;
+    }
+    return limit;
+}
+
+// "Ich bin …", "I'm …": the words are a name when the first is a known first name, or (in
+// English, where nouns are not capitalised) when they do not look like a nationality; in
+// German two capitalised words that end the clause ("Ich bin Jolanda Brenninkmeyer und …").
+bool introducesName(const QString& introducer, const QString& words, QStringView after) {
+    const QStringList parts = words.split(u' ', Qt::SkipEmptyParts);
+    QStringList plain;
+    for (const QString& part : parts) {
+        if (!isTitleWord(part)) plain.append(part);
+    }
+    if (plain.isEmpty()) return false;
+    if (plain.size() < parts.size()) return true;  // "Ich bin Frau Okonkwo"
+    if (isKnownFirstName(plain.first())) return true;
+    const bool clauseEnds = clauseEndPattern().match(after).hasMatch();
+    const QString lead = introducer.toLower();
+    if (lead.startsWith(u'i') && !lead.startsWith(u"ich")) {
+        static const QRegularExpression nationality(QStringLiteral("(?:ish|ian|ese|ch|an|i)$"));
+        return clauseEnds && (plain.size() == 2 || !nationality.match(plain.first()).hasMatch());
+    }
+    return clauseEnds && plain.size() == 2;
+}
+
+// A closing before the name on a signature line ("LG", "Viele Grüße,", "Cheers").
+const QRegularExpression& signatureClosingPattern() {
+    static const QRegularExpression pattern = TAVRIN_PATTERN(
+        R"(^(?i:(?:liebe|viele|beste|herzliche|schöne)\s+grü(?:ß|ss)e|lg|vg|mfg|gru(?:ß|ss)|grü(?:ß|ss)e)"
+        R"(|cheers|thanks|best|regards|bye|ciao|tschüss)\s*[,!.]?\s+)");
+    return pattern;
+}
+
+// Names that stand in another letter case on a signature line of their own ("lena", "LENA
+// VOGT", "lg lena"): the writer's own name as typed at the end. Only whole lines, as a
+// lower-case first name is often a word as well ("will", "mark").
+QStringList signatureCaseVariants(const QString& text, const QStringList& names) {
+    QStringList variants;
+    if (names.isEmpty()) return variants;
+    for (qsizetype lineStart = 0; lineStart < text.size();) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0) lineEnd = text.size();
+        QString line = text.mid(lineStart, lineEnd - lineStart).trimmed();
+        lineStart = lineEnd + 1;
+        if (line.isEmpty() || line.size() > 60) continue;
+        const QRegularExpressionMatch closing = signatureClosingPattern().match(line);
+        if (closing.hasMatch()) line = line.mid(closing.capturedEnd(0));
+        line = trimmingCharacters(line, u" \t-–—,.!");
+        if (line.size() < 3) continue;
+        for (const QString& name : names) {
+            if (line != name && line.compare(name, Qt::CaseInsensitive) == 0 &&
+                !variants.contains(line)) {
+                variants.append(line);
+            }
+        }
+    }
+    return variants;
+}
+
 // A word that stands in the text only as a label ("Geburtstag: …", "Name:"), never as a name.
 bool standsOnlyAsLabel(const QString& text, const QString& word) {
     bool anyOccurrence = false;
@@ -497,6 +750,11 @@ QList<PIIMatch> PIIMasker::detect(const QString& text, bool includeAmounts,
     forEachMatch(emailPattern(), text, [&](const QRegularExpressionMatch& match) {
         accepted.accept(match.captured(0), PIICategory::email);
     });
+    if (bracketedAtPattern().match(text).hasMatch()) {
+        forEachMatch(writtenOutEmailPattern(), text, [&](const QRegularExpressionMatch& match) {
+            accepted.accept(match.captured(0), PIICategory::email);
+        });
+    }
 
     const auto places =
         finder.find(text, EntityFinder::Type::address | EntityFinder::Type::phoneNumber);
@@ -531,6 +789,20 @@ QList<PIIMatch> PIIMasker::detect(const QString& text, bool includeAmounts,
         if (numberCharacterCount(value) >= 2) accepted.accept(value, PIICategory::idNumber);
     });
 
+    forEachMatchOnLinesWithDigits(nationalInsurancePattern(), text,
+                                  [&](const QRegularExpressionMatch& match, qsizetype) {
+        accepted.accept(match.captured(0), PIICategory::idNumber);
+    });
+    forEachMatchOnLinesWithDigits(numberPlatePattern(), text,
+                                  [&](const QRegularExpressionMatch& match, qsizetype) {
+        accepted.accept(match.captured(0), PIICategory::idNumber);
+    });
+    for (const AccountNumber& account : accountNumbers(text)) {
+        if (account.digits >= kAccountDigits && !accepted.coveredByEarlier(account.value)) {
+            accepted.accept(account.value, PIICategory::idNumber);
+        }
+    }
+
     // A number inside something found earlier (the digits of an e-mail address, an IBAN, a
     // card number) is not reported again on its own; nor are order numbers, prices and the
     // digits of dates ("01.03.2024 - 15.03.2024", "12.03.2024 10:30").
@@ -549,11 +821,17 @@ QList<PIIMatch> PIIMasker::detect(const QString& text, bool includeAmounts,
     for (const QString& place : findOriginLineValues(text)) {
         accepted.accept(place, PIICategory::address);
     }
+    for (const QString& place : findBirthplaces(text)) {
+        accepted.accept(place, PIICategory::address);
+    }
     // The recipient recogniser may put a name together from an e-mail address ("anna.meier@…"
     // gives "Anna Meier"): a name that does not stand in the text as written could not be
     // masked, and a warning about it would name what the user cannot find.
-    for (const QString& name : findNames(text)) {
-        if (text.contains(name)) accepted.accept(name, PIICategory::name);
+    QStringList names = findNames(text);
+    names.removeIf([&](const QString& name) { return !text.contains(name); });
+    for (const QString& name : std::as_const(names)) accepted.accept(name, PIICategory::name);
+    for (const QString& name : signatureCaseVariants(text, names)) {
+        accepted.accept(name, PIICategory::name);
     }
 
     return accepted.take();
@@ -571,6 +849,38 @@ QStringList PIIMasker::findOriginLineValues(const QString& text) {
     return values;
 }
 
+QStringList PIIMasker::findBirthplaces(const QString& text) {
+    QStringList places;
+    forEachMatch(birthplacePattern(), text, [&](const QRegularExpressionMatch& match) {
+        const QString place = match.captured(match.capturedStart(1) >= 0 ? 1 : 2);
+        if (!isCalendarWord(place)) places.append(place);
+    });
+    return places;
+}
+
+QList<PIIMatch> PIIMasker::findLikely(const QString& text) {
+    Accepted likely;
+    forEachMatch(originKeywordPattern(), text, [&](const QRegularExpressionMatch& keyword) {
+        const qsizetype from = keyword.capturedEnd(0);
+        const qsizetype to = clauseEndWithin(text, from, kPlaceReach);
+        QRegularExpressionMatchIterator places =
+            placeAfterPrepositionPattern().globalMatch(QStringView(text).mid(from, to - from));
+        while (places.hasNext()) {
+            const QString place = places.next().captured(1);
+            if (!isCalendarWord(place)) likely.accept(place, PIICategory::address);
+        }
+    });
+    for (const AccountNumber& account : accountNumbers(text)) {
+        if (account.digits < kAccountDigits) likely.accept(account.value, PIICategory::idNumber);
+    }
+    forEachMatchOnLinesWithDigits(personalNumberLabelPattern(), text,
+                                  [&](const QRegularExpressionMatch& match, qsizetype) {
+        const QString value = withoutTrailingWords(match.captured(1));
+        if (numberCharacterCount(value) >= 3) likely.accept(value, PIICategory::idNumber);
+    });
+    return likely.take();
+}
+
 QStringList PIIMasker::findNames(const QString& text) {
     NameList names;
 
@@ -585,6 +895,41 @@ QStringList PIIMasker::findNames(const QString& text) {
     if (guess.firstName && guess.lastName) {
         names.addCandidate(*guess.firstName + u' ' + *guess.lastName);
     }
+
+    forEachMatch(introductionPattern(), text, [&](const QRegularExpressionMatch& match) {
+        const bool sure = match.capturedStart(1) >= 0;
+        const int group = sure ? 1 : 2;
+        const QString words = match.captured(group);
+        if (!sure && !introducesName(match.captured(0).left(match.capturedStart(2) -
+                                                             match.capturedStart(0)),
+                                     words, QStringView(text).mid(match.capturedEnd(0)))) {
+            return;
+        }
+        names.addCandidate(words);
+        const QStringList parts = words.split(u' ', Qt::SkipEmptyParts);
+        if (parts.size() >= 2 && !isTitleWord(parts.at(parts.size() - 2))) {
+            names.addCandidate(parts.at(parts.size() - 2));
+            names.addCandidate(parts.last());
+        }
+    });
+
+    forEachMatch(labelledNamePattern(), text, [&](const QRegularExpressionMatch& match) {
+        const QString first = match.captured(1);
+        if (match.capturedStart(2) >= 0) {
+            // Surname first: "Müller, Hans".
+            const qsizetype start = match.capturedStart(1);
+            names.addCandidate(text.mid(start, match.capturedEnd(2) - start));
+            names.addCandidate(first);
+            names.addCandidate(match.captured(2));
+        } else if (match.capturedStart(3) >= 0) {
+            const QString rest = match.captured(3).simplified();
+            names.addCandidate(first + u' ' + rest);
+            names.addCandidate(first);
+            names.addCandidate(rest);
+        } else {
+            names.addCandidate(first);
+        }
+    });
 
     const QList<NameToken> tokens = nameTokens(text);
     for (qsizetype i = 0; i < tokens.size(); ++i) {

@@ -9,9 +9,11 @@
 class EntityFinder;
 
 // Finds the personal data in a text that is about to leave the computer for a cloud language
-// model: e-mail addresses, postal addresses, phone numbers, IBANs, payment-card numbers,
-// amounts of money, identification numbers, birth dates, places in the origin lines of official
-// forms ("Heimatort: …") and names of people.
+// model: e-mail addresses (also written out, "anna (at) example.de"), postal addresses, phone
+// numbers, IBANs, payment-card numbers, amounts of money, identification numbers (also British
+// National Insurance numbers, German number plates and account numbers of 8 digits or more
+// after "Konto"/"account number"), birth dates, places in the origin lines of official forms
+// ("Heimatort: …") and of birth ("geboren in …"), and names of people.
 //
 // The detectors run in a fixed order (e-mail, addresses and phones, IBAN, card, amount,
 // identification number, birth date, origin line, name); a text is reported once, under the
@@ -41,9 +43,20 @@ public:
     static QStringList findBirthdates(const QString& text, const EntityFinder& finder);
     // The values of lines such as "Geburtsort: Bern", "Heimatort: Luzern" (any letter case).
     static QStringList findOriginLineValues(const QString& text);
-    // Names of people from salutations, the recipient recogniser and known first names with
-    // the capitalised word after them on the same line; longest first, each once regardless of
-    // letter case. A word followed by a colon is a label, never a name.
+    // Places of birth: "geboren in Dresden", "born on 12 March 1980 in Leeds", "in Köln
+    // geboren".
+    static QStringList findBirthplaces(const QString& text);
+    // What may be personal but cannot be told for sure, for the user to decide: a capitalised
+    // word after a keyword of birth or origin ("aufgewachsen in Leipzig", "originally from
+    // Cork", "Herkunft: Polen") as `address`, a short number after an account label ("Konto
+    // 1234567") or the number after a customer or member label ("Kundennummer 48213") as
+    // `idNumber`. Not part of detect(); in text order, each once.
+    static QList<PIIMatch> findLikely(const QString& text);
+    // Names of people from salutations, the recipient recogniser, the writer's introduction
+    // ("Mein Name ist …", "Ich bin …", "I'm …"), a name label ("Name: Müller, Hans", surname
+    // first as well) and known first names with the capitalised word after them on the same
+    // line; longest first, each once regardless of letter case. A word followed by a colon is a
+    // label, never a name.
     static QStringList findNames(const QString& text);
 
     // The 15 lower-case title words the name finder drops ("herr", "frau", "dr", "mr", ...).

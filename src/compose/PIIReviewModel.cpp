@@ -9,6 +9,9 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+#include <optional>
+
 struct PIIReviewModel::Findings {
     QList<PIIMatch> residuals;
     // The user's saved instructions as the system prompt will carry them, one a line.
@@ -35,9 +38,17 @@ void PIIReviewModel::maskPromptAndInstructions() {
         saved.append(m_session->mask(instruction));
     }
     m_findings->savedInstructions = saved.join(QLatin1Char('\n'));
-    m_findings->residuals = m_session->residuals(
+    const QString sent =
         saved.isEmpty() ? m_maskedPrompt
-                        : m_findings->savedInstructions + QStringLiteral("\n\n") + m_maskedPrompt);
+                        : m_findings->savedInstructions + QStringLiteral("\n\n") + m_maskedPrompt;
+    QList<PIIMatch> residuals = m_session->residuals(sent);
+    for (const PIIMatch& likely : m_session->likelyResiduals(sent)) {
+        const bool listed =
+            std::any_of(residuals.cbegin(), residuals.cend(),
+                        [&](const PIIMatch& match) { return match.original == likely.original; });
+        if (!listed) residuals.append(likely);
+    }
+    m_findings->residuals = std::move(residuals);
 }
 
 PIIReviewModel::~PIIReviewModel() {
@@ -47,6 +58,17 @@ PIIReviewModel::~PIIReviewModel() {
 const QList<PIIMatch>& PIIReviewModel::residuals() const { return m_findings->residuals; }
 
 int PIIReviewModel::residualCount() const { return int(m_findings->residuals.size()); }
+
+QVariantList PIIReviewModel::residualItems() const {
+    QVariantList items;
+    for (const PIIMatch& match : m_findings->residuals) {
+        items.append(QVariantMap{
+            {QStringLiteral("original"), match.original},
+            {QStringLiteral("symbol"), PIICategories::symbolName(match.category)},
+        });
+    }
+    return items;
+}
 
 QString PIIReviewModel::instructionPart() const {
     const qsizetype at = m_maskedPrompt.indexOf(kPromptSeparator);
@@ -113,6 +135,7 @@ int PIIReviewModel::placeholderCount(const QString& text, const QStringList& pla
 }
 
 void PIIReviewModel::recompute() {
+    m_maskNotice.clear();
     maskPromptAndInstructions();
     // The mappings the chips list are not properties of their own: everything is announced.
     emit reviewChanged();
@@ -125,10 +148,89 @@ void PIIReviewModel::addCustomTerm(const QString& text) {
     recompute();
 }
 
+namespace {
+
+// Blanks and punctuation around a stretch in clear: ", aus München." gives "aus München".
+QString trimmedToLettersAndNumbers(QStringView text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && !text.at(begin).isLetterOrNumber()) ++begin;
+    while (end > begin && !text.at(end - 1).isLetterOrNumber()) --end;
+    return text.mid(begin, end - begin).toString();
+}
+
+// The stretches of a selection that stand in clear: the text between the placeholders, without
+// the pieces of a placeholder that the selection cut at its ends ("E_1] aus München"). Empty
+// when the selection holds no placeholder at all (nullopt): it is then masked as it stands.
+std::optional<QStringList> clearStretches(const QString& selection,
+                                          const QStringList& placeholders) {
+    qsizetype begin = 0;
+    qsizetype end = selection.size();
+    // The longest cut piece wins: "_12]" before "2]".
+    for (const QString& placeholder : placeholders) {
+        for (qsizetype cut = 1; cut < placeholder.size(); ++cut) {
+            const QStringView tail = QStringView(placeholder).mid(cut);
+            if (tail.size() > begin && selection.startsWith(tail)) begin = tail.size();
+            const QStringView head = QStringView(placeholder).left(placeholder.size() - cut);
+            if (head.size() > selection.size() - end && selection.endsWith(head)) {
+                end = selection.size() - head.size();
+            }
+        }
+    }
+    QList<std::pair<qsizetype, qsizetype>> taken;  // placeholders inside [begin, end)
+    for (const QString& placeholder : placeholders) {
+        for (qsizetype at = selection.indexOf(placeholder, begin);
+             at >= 0 && at + placeholder.size() <= end;
+             at = selection.indexOf(placeholder, at + placeholder.size())) {
+            taken.append({at, at + placeholder.size()});
+        }
+    }
+    if (taken.isEmpty() && begin == 0 && end == selection.size()) return std::nullopt;
+    std::sort(taken.begin(), taken.end());
+    QStringList stretches;
+    qsizetype from = begin;
+    const auto keep = [&](qsizetype to) {
+        if (to > from) {
+            const QString stretch =
+                trimmedToLettersAndNumbers(QStringView(selection).mid(from, to - from));
+            if (!stretch.isEmpty()) stretches.append(stretch);
+        }
+    };
+    for (const auto& [start, stop] : std::as_const(taken)) {
+        if (start < from) continue;
+        keep(start);
+        from = stop;
+    }
+    keep(end);
+    return stretches;
+}
+
+}  // namespace
+
 void PIIReviewModel::maskSelection(const QString& selectedText) {
     // The selection is masked as it stands (the session trims it); a blank one is nothing.
     if (selectedText.trimmed().isEmpty()) return;
-    addCustomTerm(selectedText);
+    const std::optional<QStringList> stretches = clearStretches(selectedText, placeholders());
+    if (!stretches) {
+        addCustomTerm(selectedText);
+        return;
+    }
+    if (stretches->isEmpty()) {
+        m_maskNotice = kNothingMaskedNotice;
+        emit reviewChanged();
+        return;
+    }
+    for (const QString& stretch : *stretches) m_session->addCustom(stretch);
+    recompute();
+}
+
+void PIIReviewModel::maskResidual(const QString& original) {
+    for (const PIIMatch& match : std::as_const(m_findings->residuals)) {
+        if (match.original != original) continue;
+        m_session->placeholder(original, match.category);
+        recompute();
+        return;
+    }
 }
 
 void PIIReviewModel::release(const QString& placeholder) {

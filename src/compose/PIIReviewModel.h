@@ -40,6 +40,8 @@ class PIIReviewModel : public QObject {
     Q_PROPERTY(int mappingCount READ mappingCount NOTIFY reviewChanged)
     Q_PROPERTY(QVariantList chips READ chips NOTIFY reviewChanged)
     Q_PROPERTY(int residualCount READ residualCount NOTIFY reviewChanged)
+    Q_PROPERTY(QVariantList residualItems READ residualItems NOTIFY reviewChanged)
+    Q_PROPERTY(QString maskNotice READ maskNotice NOTIFY reviewChanged)
     Q_PROPERTY(int instructionMaskCount READ instructionMaskCount NOTIFY reviewChanged)
     Q_PROPERTY(bool showsInstruction READ showsInstruction WRITE setShowsInstruction NOTIFY
                    showsInstructionChanged)
@@ -69,11 +71,22 @@ public:
     const QString& originalPrompt() const { return m_originalPrompt; }
     // The prompt as it will be sent.
     const QString& maskedPrompt() const { return m_maskedPrompt; }
-    // What the detectors still find in the masked prompt that the user did not release.
+    // What the detectors still find in the masked prompt that the user did not release, then
+    // what may be personal there but cannot be told for sure (a place after "aufgewachsen in",
+    // a short number after "Konto"), each once.
     const QList<PIIMatch>& residuals() const;
     // How many items the detectors still find in the masked prompt that the user did not
     // release.
     int residualCount() const;
+
+    // One map per residual, in order: original, symbol (of its category). The sheet names them
+    // under its warning, each masked with one click.
+    QVariantList residualItems() const;
+    // Why the last "Auswahl maskieren" masked nothing (German key of the text table), empty
+    // otherwise.
+    const QString& maskNotice() const { return m_maskNotice; }
+    static inline const QString kNothingMaskedNotice =
+        QStringLiteral("Nichts maskiert – die Auswahl ist schon maskiert.");
 
     // The masked prompt before and after its first separator; without one the instruction is
     // empty and the text is the whole prompt. The instruction part begins with the user's saved
@@ -105,7 +118,12 @@ public:
     // the prompt under the next [EXTRA_n].
     Q_INVOKABLE void addCustomTerm(const QString& text);
     // "Auswahl maskieren" with the view's selected text: nothing for an empty or blank one.
+    // Where the selection holds placeholders (whole or cut at its ends), each stretch in clear
+    // between them is masked, trimmed of blanks and punctuation; when none is left, nothing is
+    // masked and maskNotice() says so.
     Q_INVOKABLE void maskSelection(const QString& selectedText);
+    // One click on a residual: it is masked under its own category, wherever it stands.
+    Q_INVOKABLE void maskResidual(const QString& original);
     // The cross of a chip: the item goes out in clear and is not reported as residual.
     Q_INVOKABLE void release(const QString& placeholder);
 
@@ -143,6 +161,7 @@ private:
     // Derived from the session: the residuals.
     struct Findings;
     std::unique_ptr<Findings> m_findings;
+    QString m_maskNotice;
     bool m_showsInstruction = false;
     bool m_onScreen = false;
     // Held while a view is on screen.

@@ -125,29 +125,37 @@ const QRegularExpression& englishPattern() {
     return pattern;
 }
 
-// "12 mars 2024", "1er janvier 2024", "3 févr. 2024".
-const QRegularExpression& frenchPattern() {
+// What allDates() searches beyond firstDate()'s forms, each in one pass over the text.
+// Day, month and year with dots, the year with four digits or two (7.7.85); a version number
+// "1.2.10" reads the same, and callers that want only some dates look at what stands beside
+// them.
+const QRegularExpression& dottedDatePattern() {
     static const QRegularExpression pattern = compiled(
-        QStringLiteral(R"((?<![\d.\p{L}])(\d{1,2})(?:er)?\s+()") + alternation(kFrenchMonths) +
-        QStringLiteral(R"()(?!\p{L})\.?\s+(\d{4})(?!\d))"));
+        QStringLiteral(R"((?<![\d.])(\d{1,2})\.(\d{1,2})\.(\d{4}|\d{2})(?!\d)(?!\.\d))") +
+        timeSuffix());
     return pattern;
 }
 
-// "12 marzo 2024", "1° maggio 2024", "3 gen. 2024".
-const QRegularExpression& italianPattern() {
+// The same with slashes: 12/03/2024, 12/03/85. Day first, as written in Europe; a month-first
+// date is read that way when the day-first reading is out of range.
+const QRegularExpression& slashedDatePattern() {
     static const QRegularExpression pattern = compiled(
-        QStringLiteral(R"((?<![\d.\p{L}])(\d{1,2})[°º]?\s+()") + alternation(kItalianMonths) +
-        QStringLiteral(R"()(?!\p{L})\.?\s+(\d{4})(?!\d))"));
+        QStringLiteral(R"((?<![\d/.])(\d{1,2})/(\d{1,2})/(\d{4}|\d{2})(?![\d/]))"));
     return pattern;
 }
 
-// 12/03/2024: day first, as written in Europe; a month-first date is read that way when the
-// day-first reading is out of range.
-const QRegularExpression& slashPattern() {
-    static const QRegularExpression pattern =
-        compiled(QStringLiteral(R"((?<![\d/.])(\d{1,2})/(\d{1,2})/(\d{4})(?![\d/]))"));
+// The day before the month name in English, French and Italian: "12 March 1980", "1st of May,
+// 2024", "12 mars 2024", "1er janvier 2024", "1° maggio 1975", "3 Sept. 1999".
+const QRegularExpression& dayFirstPattern() {
+    static const QRegularExpression pattern = compiled(
+        QStringLiteral(R"((?<![\d.\p{L}])(\d{1,2})(?:st|nd|rd|th|er|[°º])?\s+(?:of\s+)?()") +
+        alternation(kEnglishMonths) + u'|' + alternation(kFrenchMonths) + u'|' +
+        alternation(kItalianMonths) + QStringLiteral(R"()(?!\p{L})\.?,?\s+(\d{4})(?!\d))"));
     return pattern;
 }
+
+// A two-digit year in the hundred years 1930 to 2029.
+int fullYear(int twoDigits) { return twoDigits >= 30 ? 1900 + twoDigits : 2000 + twoDigits; }
 
 struct Candidate {
     qsizetype start = 0;
@@ -264,11 +272,18 @@ void collectAccepted(const QRegularExpression& pattern, const QString& text, Rea
 
 QList<DateDetector::Found> DateDetector::allDates(const QString& text, const QTimeZone& zone) {
     QList<Found> all;
+    const auto year = [](const QRegularExpressionMatch& m, int group) {
+        const int written = number(m, group);
+        return m.capturedLength(group) == 2 ? fullYear(written) : written;
+    };
     collectAccepted(isoPattern(), text,
                     [&](const QRegularExpressionMatch& m) { return isoDate(m, zone); }, all);
-    collectAccepted(numericPattern(), text,
-                    [&](const QRegularExpressionMatch& m) {
-                        return dayMonthYear(m, 1, number(m, 2), 3, 4, zone);
+    collectAccepted(dottedDatePattern(), text,
+                    [&](const QRegularExpressionMatch& m) -> std::optional<QDateTime> {
+                        const QDate date(year(m, 3), number(m, 2), number(m, 1));
+                        const QTime time = timeOfDay(m, 4, true);
+                        if (!date.isValid() || !time.isValid()) return std::nullopt;
+                        return QDateTime(date, time, zone);
                     },
                     all);
     collectAccepted(germanPattern(), text,
@@ -283,26 +298,22 @@ QList<DateDetector::Found> DateDetector::allDates(const QString& text, const QTi
                                             3, 4, zone);
                     },
                     all);
-    const auto plainDate = [&](const QRegularExpressionMatch& m, int month)
-        -> std::optional<QDateTime> {
-        const QDate date(number(m, 3), month, number(m, 1));
-        if (!date.isValid()) return std::nullopt;
-        return QDateTime(date, QTime(0, 0), zone);
-    };
-    collectAccepted(frenchPattern(), text,
-                    [&](const QRegularExpressionMatch& m) {
-                        return plainDate(m, monthNumber(kFrenchMonths, m.capturedView(2)));
-                    },
-                    all);
-    collectAccepted(italianPattern(), text,
-                    [&](const QRegularExpressionMatch& m) {
-                        return plainDate(m, monthNumber(kItalianMonths, m.capturedView(2)));
-                    },
-                    all);
-    collectAccepted(slashPattern(), text,
+    collectAccepted(dayFirstPattern(), text,
                     [&](const QRegularExpressionMatch& m) -> std::optional<QDateTime> {
-                        const QDate dayFirst(number(m, 3), number(m, 2), number(m, 1));
-                        const QDate monthFirst(number(m, 3), number(m, 1), number(m, 2));
+                        const QStringView name = m.capturedView(2);
+                        int month = monthNumber(kEnglishMonths, name);
+                        if (month == 0) month = monthNumber(kFrenchMonths, name);
+                        if (month == 0) month = monthNumber(kItalianMonths, name);
+                        const QDate date(number(m, 3), month, number(m, 1));
+                        if (!date.isValid()) return std::nullopt;
+                        return QDateTime(date, QTime(0, 0), zone);
+                    },
+                    all);
+    collectAccepted(slashedDatePattern(), text,
+                    [&](const QRegularExpressionMatch& m) -> std::optional<QDateTime> {
+                        const int y = year(m, 3);
+                        const QDate dayFirst(y, number(m, 2), number(m, 1));
+                        const QDate monthFirst(y, number(m, 1), number(m, 2));
                         const QDate date = dayFirst.isValid() ? dayFirst : monthFirst;
                         if (!date.isValid()) return std::nullopt;
                         return QDateTime(date, QTime(0, 0), zone);

@@ -34,8 +34,11 @@ public:
 
     // Every date in `text`, in text order, none overlapping another: the forms above plus
     // French and Italian day-month-year dates ("12 mars 2024", "1er janvier 2024",
-    // "12 marzo 2024", "1° maggio 2024") and day/month/year with slashes (12/03/2024). Where
-    // two candidates overlap, the one that starts first wins, at the same start the longer.
+    // "12 marzo 2024", "1° maggio 2024"), English with the day first ("12 March 1980",
+    // "1st of May 2024"), day/month/year with slashes (12/03/2024), and day and month with a
+    // two-digit year (7.7.85, 12/03/85; 30 to 99 are 1930 to 1999, 00 to 29 are 2000 to
+    // 2029). Where two candidates overlap, the one that starts first wins, at the same start
+    // the longer.
     // Dates out of range are skipped as in firstDate(), which keeps its own four forms.
     static QList<Found> allDates(const QString& text, const QTimeZone& zone);
 };

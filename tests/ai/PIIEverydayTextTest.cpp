@@ -44,6 +44,41 @@ const Case kCases[] = {
     {"en_two_lines", "Ship to 221B Baker Street\nLondon NW1 6XE\nThanks",
      {"ADRESSE:221B Baker Street\nLondon NW1 6XE"}},
 
+    {"de_second_address_below_its_street", "Rechnung: Lindenweg 3b, 12043 Berlin\nLieferung:\nHinterhof 4\n50667 Köln",
+     {"ADRESSE:Lindenweg 3b, 12043 Berlin", "ADRESSE:Hinterhof 4\n50667 Köln"}},
+    {"de_postcode_and_town_line", "Neue Anschrift:\nc/o Firma Weber\n50667 Köln\nBitte vormerken.",
+     {"ADRESSE:50667 Köln"}},
+    {"de_four_digit_postcode_below_its_street", "Adresse:\nHinterhof 4\n8001 Zürich",
+     {"ADRESSE:Hinterhof 4\n8001 Zürich"}},
+    {"en_street_with_direction", "Send it to 1600 Pennsylvania Avenue NW, Washington, DC 20500.",
+     {"ADRESSE:1600 Pennsylvania Avenue NW, Washington, DC 20500"}},
+    {"en_town_state_zip_line", "Second address:\nThe Front Office\nWashington, DC 20500",
+     {"ADRESSE:Washington, DC 20500"}},
+
+    // E-mail addresses written out.
+    {"de_mail_with_at_in_parentheses", "Schreib mir an lena.vogt (at) example.de.",
+     {"MAIL:lena.vogt (at) example.de"}},
+    {"en_mail_with_at_and_dot_in_brackets", "Write to sam.doe [at] example [dot] com today.",
+     {"MAIL:sam.doe [at] example [dot] com"}},
+
+    // The writer's own name.
+    {"de_ich_bin", "Hallo, ich bin Jolanda Brenninkmeyer und suche eine Wohnung.",
+     {"NAME:Jolanda Brenninkmeyer", "NAME:Jolanda", "NAME:Brenninkmeyer"}},
+    {"de_mein_name_ist", "Mein Name ist Okonkwo.", {"NAME:Okonkwo"}},
+    {"en_im", "Hi, I'm Tamsin Wolsey from the lettings team.",
+     {"NAME:Tamsin Wolsey", "NAME:Tamsin", "NAME:Wolsey"}},
+    {"de_signature_in_lower_case", "Ich bin Jolanda Brenninkmeyer.\n\nViele Grüße\njolanda",
+     {"NAME:Jolanda Brenninkmeyer", "NAME:Jolanda", "NAME:Brenninkmeyer", "NAME:jolanda"}},
+    {"en_signature_in_lower_case", "My name is Tamsin Wolsey.\n\ncheers,\ntamsin wolsey",
+     {"NAME:Tamsin Wolsey", "NAME:Tamsin", "NAME:Wolsey", "NAME:tamsin wolsey"}},
+    {"de_surname_first", "Name: Müller, Hans", {"NAME:Müller, Hans", "NAME:Müller", "NAME:Hans"}},
+    {"en_surname_first", "Full name: Smith, John", {"NAME:Smith, John", "NAME:Smith", "NAME:John"}},
+
+    // Places of birth.
+    {"de_geboren_in", "Geboren in Dresden, wohnhaft in Leipzig.", {"ADRESSE:Dresden"}},
+    {"de_in_town_geboren", "Ich wurde 1985 in Görlitz geboren.", {"ADRESSE:Görlitz"}},
+    {"en_born_in", "I was born in Leeds and moved to York.", {"ADRESSE:Leeds"}},
+
     // Phone numbers.
     {"de_mobile_with_slash", "Mobil: 0171/2345678", {"TEL:0171/2345678"}},
     {"de_spaced_groups", "Rufen Sie an unter 089 / 123 456 - 78.", {"TEL:089 / 123 456 - 78"}},
@@ -66,6 +101,11 @@ const Case kCases[] = {
     {"en_date_of_birth", "Date of birth: 14/07/2001", {"DATUM:14/07/2001"}},
     {"en_birthday_after", "March 12, 1990 is my birthday.", {"DATUM:March 12, 1990"}},
 
+    {"de_birthdate_two_digit_year", "Geburtsdatum: 7.7.85", {"DATUM:7.7.85"}},
+    {"en_born_on_day_month_year", "Born on 12 March 1980 in Leeds.",
+     {"DATUM:12 March 1980", "ADRESSE:Leeds"}},
+    {"en_date_of_birth_two_digit_year", "Date of birth: 7/7/85", {"DATUM:7/7/85"}},
+
     // Identification numbers after their label.
     {"de_social_security_with_letter", "Sozialversicherungsnummer 65 170839 J 003",
      {"NUMMER:65 170839 J 003"}},
@@ -78,7 +118,21 @@ const Case kCases[] = {
     {"en_ssn", "My SSN is 123-45-6789.", {"NUMMER:123-45-6789"}},
     {"en_id", "ID: X1234567", {"NUMMER:X1234567"}},
 
+    {"en_national_insurance_number", "Please update QQ 12 34 56 C on my file.",
+     {"NUMMER:QQ 12 34 56 C"}},
+    {"de_number_plate", "Mein Auto hat das Kennzeichen L-JO 1985.", {"NUMMER:L-JO 1985"}},
+    {"en_number_plate", "The car with plate L-JO 1985 is mine.", {"NUMMER:L-JO 1985"}},
+    {"de_account_number", "Bitte auf mein Konto 12345678 überweisen.", {"NUMMER:12345678"}},
+    {"en_account_number", "My account number is 87654321.", {"NUMMER:87654321"}},
+
     // Nothing personal.
+    {"de_ich_bin_with_nouns", "Ich bin Kunde Ihrer Bank und Montag nicht im Büro.", {}},
+    {"de_ich_bin_profession", "Ich bin Lehrerin.", {}},
+    {"en_im_nationality", "I'm German and work in Hamburg.", {}},
+    {"de_short_account_number", "Konto 1234567", {}},
+    {"de_amount_on_account", "Auf dem Konto 1.250,00 € gutgeschrieben.", {}},
+    {"en_born_in_a_year", "She was born in 1980 and lives in Leeds.", {}},
+    {"en_standards_and_versions", "Certified to ISO-IEC 27001, runs MS-DOS 6.22 and Version 1.2.10.", {}},
     {"de_order_number", "Ihre Bestellnummer 123456789 wurde versandt.", {}},
     {"de_order_number_with_leading_zero", "Bestellnummer: 0171234567", {}},
     {"de_invoice_number", "Rechnungsnummer: 2024-000123456", {}},

@@ -173,6 +173,42 @@ TEST(PIIMasker, NamesComeLongestFirstAndOnceWhateverTheCase) {
                            QStringLiteral("Anna")}));
 }
 
+// What cannot be told for sure is offered to the user, not masked: a capitalised word after a
+// keyword of birth or origin, a number after an account or customer label that is too short to
+// be sure of. Each row lists every likely item of its text.
+TEST(PIIMasker, LikelyItemsAfterBirthOriginAndNumberLabels) {
+    struct Row {
+        const char* name;
+        const char* text;
+        std::vector<std::string> likely;
+    };
+    const Row rows[] = {
+        {"de_grew_up_in", "Aufgewachsen bin ich in Leipzig.", {"ADRESSE:Leipzig"}},
+        {"de_comes_from", "Ich komme ursprünglich aus Görlitz, wohne jetzt hier.", {"ADRESSE:Görlitz"}},
+        {"de_origin_label", "Herkunft: Polen", {"ADRESSE:Polen"}},
+        {"de_born_near", "Geboren bin ich in der Nähe von Cottbus.", {"ADRESSE:Cottbus"}},
+        {"en_grew_up_in", "I grew up in Leeds.", {"ADRESSE:Leeds"}},
+        {"en_originally_from", "Originally from Cork, now in Berlin.", {"ADRESSE:Cork"}},
+        {"de_short_account_number", "Konto 1234567 bei der Sparkasse", {"NUMMER:1234567"}},
+        {"de_customer_number", "Meine Kundennummer lautet 48213.", {"NUMMER:48213"}},
+        {"en_member_number", "Member number: A-7731", {"NUMMER:A-7731"}},
+        {"en_short_account_number", "Account no. 556677", {"NUMMER:556677"}},
+        // Sure items are the detectors'; nothing here names a place or a person.
+        {"de_long_account_number_is_sure", "Konto 12345678", {}},
+        {"de_month_after_born", "Geboren im Mai, im Jahr 1985.", {}},
+        {"de_order_number", "Bestellnummer 4711 kommt aus Hamburg.", {}},
+        {"en_born_in_a_year", "She was born in 1980.", {}},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> found;
+        for (const PIIMatch& match : PIIMasker::findLikely(QString::fromUtf8(row.text))) {
+            found.push_back(PIICategories::rawValue(match.category).toStdString() + ":" +
+                            match.original.toStdString());
+        }
+        EXPECT_EQ(found, row.likely) << row.name;
+    }
+}
+
 TEST(PIIMasker, FixedWordLists) {
     EXPECT_EQ(PIIMasker::titleWords().size(), 15);
     EXPECT_EQ(PIIMasker::birthdateKeywords().size(), 16);

@@ -195,10 +195,10 @@ TEST_F(PIIReviewModelTest, MaskingASelection) {
          "Kürzer, an [EXTRA_1]." + kSeparator +
              "[EXTRA_1], das Projekt Lindenhof startet. Lindenhof ist vertraulich. Gruß [NAME_1]",
          {"[NAME_1]", "[EXTRA_1]"}},
-        // The selected text does not occur in the unmasked prompt: a chip, no change.
+        // Across a placeholder: what stands in clear beside it is masked.
         {"across a placeholder", "Gruß [NAME_1]", "Kürzer, an Tom." + kSeparator +
                                                        "Tom, das Projekt Lindenhof startet. "
-                                                       "Lindenhof ist vertraulich. Gruß [NAME_1]",
+                                                       "Lindenhof ist vertraulich. [EXTRA_1] [NAME_1]",
          {"[NAME_1]", "[EXTRA_1]"}},
     };
     for (const Case& c : cases) {
@@ -213,6 +213,80 @@ TEST_F(PIIReviewModelTest, MaskingASelection) {
             EXPECT_EQ(chipField(*model, "symbol").last(), QStringLiteral("hand.raised"));
         }
     }
+}
+
+// A selection that holds a placeholder: the text in clear in it is masked, the placeholder
+// stays; a selection with nothing in clear masks nothing and says so.
+TEST_F(PIIReviewModelTest, MaskingASelectionThatHoldsAPlaceholder) {
+    struct Case {
+        const char* name;
+        QString selection;
+        QString masked;  // empty: unchanged
+        QStringList added;
+    };
+    const QString prompt = QStringLiteral("Anna Keller aus München zahlt. Gruß, Anna Keller");
+    const std::vector<Case> cases = {
+        {"placeholder and a town", "[NAME_1] aus München",
+         "[NAME_1] [EXTRA_1] zahlt. Gruß, [NAME_1]", {"aus München"}},
+        {"a placeholder cut by the selection", "E_1] aus München.",
+         "[NAME_1] [EXTRA_1] zahlt. Gruß, [NAME_1]", {"aus München"}},
+        {"text between two placeholders", "[NAME_1] aus München zahlt. Gruß, [NAME_1]",
+         "[NAME_1] [EXTRA_1], [NAME_1]", {"aus München zahlt. Gruß"}},
+        {"a word before a placeholder", "Gruß, [NAME_1]",
+         "[NAME_1] aus München zahlt. [EXTRA_1], [NAME_1]", {"Gruß"}},
+        {"nothing in clear", ", [NAME_1]", "", {}},
+        {"a cut placeholder alone", "AME_1]", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = review({{kAnna}}, prompt);
+        const QString before = model->maskedPrompt();
+        model->maskSelection(c.selection);
+        EXPECT_EQ(model->maskedPrompt(), c.masked.isEmpty() ? before : c.masked);
+        QStringList added;
+        for (const MaskingSession::Mapping& mapping : model->session().mappings()) {
+            if (mapping.category == PIICategory::custom) added.append(mapping.original);
+        }
+        EXPECT_EQ(added, c.added);
+        EXPECT_EQ(model->maskNotice(),
+                  c.added.isEmpty() ? PIIReviewModel::kNothingMaskedNotice : QString());
+    }
+
+    // The notice goes with the next change.
+    auto model = review({{kAnna}}, prompt);
+    model->maskSelection(QStringLiteral("[NAME_1]"));
+    EXPECT_EQ(model->maskNotice(), PIIReviewModel::kNothingMaskedNotice);
+    model->maskSelection(QStringLiteral("München"));
+    EXPECT_TRUE(model->maskNotice().isEmpty());
+    EXPECT_FALSE(model->maskedPrompt().contains(QStringLiteral("München")));
+}
+
+// What the masker cannot be sure of is named under the warning and masked with one click, under
+// its own category.
+TEST_F(PIIReviewModelTest, LikelyItemsAreNamedAndMaskedWithOneClick) {
+    auto model = review({{kAnna}},
+                        QStringLiteral("Anna Keller, aufgewachsen in Leipzig, Konto 1234567."));
+    EXPECT_EQ(model->residualCount(), 2);
+    QStringList originals;
+    QStringList symbols;
+    for (const QVariant& item : model->residualItems()) {
+        originals.append(item.toMap().value(QStringLiteral("original")).toString());
+        symbols.append(item.toMap().value(QStringLiteral("symbol")).toString());
+    }
+    EXPECT_EQ(originals, QStringList({"Leipzig", "1234567"}));
+    EXPECT_EQ(symbols, QStringList({"mappin.and.ellipse", "number"}));
+
+    model->maskResidual(QStringLiteral("Leipzig"));
+    EXPECT_EQ(model->maskedPrompt(),
+              QStringLiteral("[NAME_1], aufgewachsen in [ADRESSE_1], Konto 1234567."));
+    EXPECT_EQ(model->residualCount(), 1);
+    model->maskResidual(QStringLiteral("1234567"));
+    EXPECT_EQ(model->maskedPrompt(),
+              QStringLiteral("[NAME_1], aufgewachsen in [ADRESSE_1], Konto [NUMMER_1]."));
+    EXPECT_EQ(model->residualCount(), 0);
+    // What is no residual is not masked by this way.
+    model->maskResidual(QStringLiteral("Konto"));
+    EXPECT_EQ(model->mappingCount(), 3);
 }
 
 TEST_F(PIIReviewModelTest, AnAddedTermIsMaskedAlsoInTheNextRefinement) {

@@ -5,6 +5,7 @@
 
 #include <DetachedOverlayPanel.h>
 #include <PIIReviewModel.h>
+#include <QuickTestSupport.h>
 #include <X11TestSupport.h>
 #include <Xdotool.h>
 #include <XdotoolDrag.h>
@@ -14,7 +15,115 @@
 
 namespace {
 
-class PIIReviewKeysXvfbTest : public PanelAITaskCardTest {};
+class PIIReviewKeysXvfbTest : public PanelAITaskCardTest {
+protected:
+    // Opens a summary task for `text` through the cloud and waits until its review window has
+    // the keyboard; the review model, or null.
+    PIIReviewModel* openReview(const QString& text) {
+        controller->showPanel();
+        model().openSummaryTask(text);
+        AIDraftModel* draft = draftCard();
+        if (draft == nullptr || !draft->isReviewing()) return nullptr;
+        DetachedOverlayPanel* window = controller->overlayWindow();
+        if (window == nullptr || !QTest::qWaitForWindowExposed(window)) return nullptr;
+        window->requestActivate();
+        if (!runEventsUntil([&] { return QGuiApplication::focusWindow() == window; }, 5000)) {
+            return nullptr;
+        }
+        return draft->reviewModel();
+    }
+
+    // Also the items a Repeater made, which hang in the item tree only.
+    QQuickItem* cardItem(const char* name) {
+        return findItemNamed(controller->overlayCard(), QString::fromUtf8(name));
+    }
+
+    // Selects `length` characters of the masked text from `at` with the real pointer.
+    bool selectWithPointer(QQuickItem* text, int at, int length) {
+        QRectF first;
+        QRectF last;
+        QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, first),
+                                  Q_ARG(int, at));
+        QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, last),
+                                  Q_ARG(int, at + length));
+        const QPoint from = text->mapToGlobal(first.center()).toPoint();
+        const QPoint to = text->mapToGlobal(last.center()).toPoint();
+        const QString wanted = text->property("text").toString().mid(at, length);
+        return runXdotool(xdotoolDragArguments(from, to, "0.2")) &&
+               runEventsUntil(
+                   [&] { return text->property("selectedText").toString() == wanted; }, 3000);
+    }
+};
+
+// A selection that holds a placeholder: Ctrl+M masks the town in clear beside it; a selection
+// of a placeholder alone masks nothing and the sheet says so.
+TEST_F(PIIReviewKeysXvfbTest, CtrlMOnASelectionWithAPlaceholderMasksWhatIsInClear) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    LoopbackHttpServer server(answer({QStringLiteral("Erledigt.")}));
+    useCloud(server);
+    build();
+    PIIReviewModel* review = openReview(QStringLiteral(
+        "Bitte kürzen.\n\nGruss\nAnna Meier aus München"));
+    ASSERT_NE(review, nullptr);
+    QQuickItem* text = cardItem("maskedText");
+    ASSERT_NE(text, nullptr);
+    const QString shown = text->property("text").toString();
+    const int at = int(shown.indexOf(QStringLiteral("[NAME_1] aus München")));
+    ASSERT_GE(at, 0) << shown.toStdString();
+
+    ASSERT_TRUE(selectWithPointer(text, at, 20));
+    const int before = review->mappingCount();
+    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", "ctrl+m"}));
+    EXPECT_TRUE(runEventsUntil([&] { return review->mappingCount() == before + 1; }, 3000));
+    EXPECT_FALSE(review->maskedPrompt().contains(QStringLiteral("München")))
+        << review->maskedPrompt().toStdString();
+    QQuickItem* notice = cardItem("maskNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    // Now only placeholders stand there: nothing to mask, and the sheet says so.
+    const QString now = text->property("text").toString();
+    const int placeholderAt = int(now.indexOf(QStringLiteral("[NAME_1]")));
+    ASSERT_TRUE(selectWithPointer(text, placeholderAt, 8));
+    const int count = review->mappingCount();
+    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", "ctrl+m"}));
+    EXPECT_TRUE(runEventsUntil([&] { return notice->isVisible(); }, 3000));
+    EXPECT_EQ(notice->property("text").toString(),
+              QStringLiteral("Nichts maskiert – die Auswahl ist schon maskiert."));
+    EXPECT_EQ(review->mappingCount(), count);
+    EXPECT_EQ(server.requestCount(), 0);
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
+
+// The warning names the places and numbers the masker cannot be sure of; a click on one masks
+// it.
+TEST_F(PIIReviewKeysXvfbTest, AClickOnALikelyItemMasksIt) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    LoopbackHttpServer server(answer({QStringLiteral("Erledigt.")}));
+    useCloud(server);
+    build();
+    PIIReviewModel* review = openReview(QStringLiteral(
+        "Ich bin in Halle aufgewachsen und komme aus Görlitz. Konto 1234567.\n\nGruss\nAnna Meier"));
+    ASSERT_NE(review, nullptr);
+    ASSERT_EQ(review->residualCount(), 2) << review->maskedPrompt().toStdString();
+    QQuickItem* item = nullptr;
+    ASSERT_TRUE(runEventsUntil([&] {
+        item = cardItem("residual_Görlitz");
+        return item != nullptr && item->isVisible() && item->width() > 0;
+    }, 3000)) << (item ? item->isVisible() : -1) << " " << (item ? item->width() : -1);
+    const QPoint center = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    ASSERT_TRUE(runXdotool({"mousemove", QString::number(center.x()), QString::number(center.y()),
+                            "sleep", "0.2", "click", "1"}));
+    EXPECT_TRUE(runEventsUntil(
+        [&] { return !review->maskedPrompt().contains(QStringLiteral("Görlitz")); }, 3000))
+        << review->maskedPrompt().toStdString();
+    EXPECT_TRUE(review->placeholders().contains(QStringLiteral("[ADRESSE_1]")));
+    EXPECT_EQ(review->residualCount(), 1);
+    EXPECT_EQ(server.requestCount(), 0);
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
 
 TEST_F(PIIReviewKeysXvfbTest, CtrlMFromTheKeyboardMasksTheSelection) {
     ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";

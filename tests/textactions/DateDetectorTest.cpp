@@ -103,6 +103,13 @@ const AllDatesCase kAllDatesCases[] = {
      {{"1.3.2024", "2024-03-01"}}},
     {"time_belongs_to_the_date", "am 12.03.2024 um 10:30 Uhr.", {{"12.03.2024 um 10:30 Uhr", "2024-03-12"}}},
     {"month_name_inside_word_is_none", "12 marsupial 2024 und 3 setole 2020", {}},
+    {"english_day_first", "born on 12 March 1980, the 1st of May, 2024 or 3 Sept. 1999",
+     {{"12 March 1980", "1980-03-12"}, {"1st of May, 2024", "2024-05-01"},
+      {"3 Sept. 1999", "1999-09-03"}}},
+    {"two_digit_years", "Geburtsdatum: 7.7.85, DOB 12/03/85, Stichtag 1.1.05",
+     {{"7.7.85", "1985-07-07"}, {"12/03/85", "1985-03-12"}, {"1.1.05", "2005-01-01"}}},
+    {"two_digit_year_not_inside_longer_numbers", "Version 2.10.3.4, 192.168.1.10, 31.2.85, 1.2.345",
+     {}},
     {"utf16_positions_after_emoji", "😀 12.03.2024", {{"12.03.2024", "2024-03-12"}}},
 };
 

@@ -24,7 +24,8 @@ ColumnLayout {
     // before the sheet.
     readonly property var shown: sheet.model && !sheet.modelGone ? sheet.model : ({
         textPart: "", instructionPart: "", placeholders: [], mappingCount: 0, chips: [],
-        residualCount: 0, instructionMaskCount: 0, showsInstruction: false
+        residualCount: 0, residualItems: [], maskNotice: "", instructionMaskCount: 0,
+        showsInstruction: false
     })
     // On screen: created and not hidden. The model holds the capture pause meanwhile.
     readonly property bool onScreen: sheet.completed && sheet.visible
@@ -261,7 +262,17 @@ ColumnLayout {
             ToolTip.delay: 600
             ToolTip.text: maskButton.hint
         }
-        // The row's rest stays empty: the layout leaves it after the button.
+        // Why the last masking of a selection masked nothing.
+        Text {
+            objectName: "maskNotice"
+            visible: sheet.shown.maskNotice !== ""
+            text: sheet.shown.maskNotice !== "" ? sheet.t(sheet.shown.maskNotice) : ""
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            color: Theme.orange
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
     }
 
     // 4. One chip per masked item.
@@ -349,7 +360,8 @@ ColumnLayout {
         }
     }
 
-    // 5. What the detectors still find.
+    // 5. What the detectors still find, and what may be personal: each named, masked with
+    // one click.
     Row {
         objectName: "residualWarning"
         visible: sheet.shown.residualCount > 0
@@ -368,6 +380,66 @@ ColumnLayout {
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.orange
+        }
+    }
+    Flow {
+        objectName: "residualItems"
+        visible: sheet.shown.residualCount > 0
+        Layout.fillWidth: true
+        spacing: 6
+        Repeater {
+            model: sheet.shown.residualItems
+            delegate: AbstractButton {
+                id: residualButton
+                required property var modelData
+                objectName: "residual_" + modelData.original
+                focusPolicy: Qt.NoFocus
+                implicitWidth: residualRow.implicitWidth + 16
+                implicitHeight: residualRow.implicitHeight + 8
+                onClicked: if (sheet.model && !sheet.modelGone)
+                               sheet.model.maskResidual(residualButton.modelData.original)
+                background: Rectangle {
+                    radius: height / 2
+                    color: sheet.withAlpha(Theme.orange, residualButton.down ? 0.25 : 0.1)
+                    border.width: 1
+                    border.color: sheet.withAlpha(Theme.orange, 0.4)
+                }
+                contentItem: Item {
+                    Row {
+                        id: residualRow
+                        anchors.centerIn: parent
+                        spacing: 4
+                        SymbolIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icons: sheet.icons
+                            symbol: residualButton.modelData.symbol
+                            tint: Theme.orange
+                            side: 9
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, 160)
+                            text: residualButton.modelData.original
+                            textFormat: Text.PlainText
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                            font.pixelSize: 10
+                            color: Theme.primaryText
+                        }
+                        SymbolIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icons: sheet.icons
+                            symbol: "hand.raised"
+                            tint: Theme.orange
+                            side: 9
+                        }
+                    }
+                }
+                HoverHandler { id: residualHover }
+                ToolTip.visible: residualHover.hovered
+                ToolTip.delay: 600
+                ToolTip.text: sheet.t("Diese Stelle maskieren")
+            }
         }
     }
 
