@@ -205,6 +205,9 @@ Item {
                 Layout.fillHeight: true
                 active: root.inReview && root.bar.reviewModel !== null
                 visible: active
+                // A loader is a focus scope: the sheet inside has the keyboard (its Return sends)
+                // only while the loader has it, taken each time a review comes.
+                focus: active
                 sourceComponent: PIIReviewView {
                     model: root.bar.reviewModel
                     icons: root.icons
