@@ -56,7 +56,6 @@ Item {
         editor.text = " "
         followUpField.text = " "
         followUpField.focus = false
-        draftScroll.focus = false
         root.bar = newBar
         editor.text = Qt.binding(() => root.bar.draftText)
         followUpField.text = Qt.binding(() => root.bar.followUp)
@@ -245,6 +244,9 @@ Item {
                     id: draftScroll
                     anchors.fill: parent
                     anchors.margins: 8
+                    // The scroll view is the focus scope the editor lies in: the editor has the
+                    // keyboard (Return inserts) while the scope has it, taken at each preview.
+                    focus: root.inPreview
                     TextArea {
                         id: editor
                         objectName: "draftEditor"
@@ -259,7 +261,7 @@ Item {
                         selectedTextColor: Theme.primaryText
                         padding: 0
                         background: null
-                        focus: root.inPreview
+                        focus: true
                         onTextChanged: if (text !== root.bar.draftText) root.bar.draftText = text
                         // Return inserts the draft; Shift+Return starts a new line.
                         Keys.onReturnPressed: (event) => {
