@@ -28,7 +28,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -96,11 +100,14 @@ public:
             << "the panel shows " << (bar() ? bar()->phaseName().toStdString() : "nothing");
         QWindow* window = m_desktop.host().window();
         ASSERT_NE(window, nullptr);
+        // Where the pointer finds the controls: the frame as the X server has it, which the window
+        // manager applies some time after the program asked for it.
         ASSERT_TRUE(runEventsUntil(
             [&] {
+                const QRect frame = m_desktop.host().frame().toRect();
                 return window->isExposed() && window->isActive() &&
-                       window->geometry() == m_desktop.host().frame().toRect() &&
-                       window->height() > int(VoicePanelHost::kInitialHeight);
+                       frame.height() > int(VoicePanelHost::kInitialHeight) &&
+                       window->geometry() == frame && serverGeometry(*window) == frame;
             },
             5000))
             << "the panel did not grow to the height its " << phase.toStdString() << " asks for";
@@ -112,6 +119,23 @@ public:
         quickWindow->update();
         ASSERT_TRUE(runEventsUntil([&] { return drawn; }, 5000)) << "no frame at the new height";
         QObject::disconnect(frame);
+    }
+
+    // The window's area on the root window as the X server has it; empty when it cannot say.
+    static QRect serverGeometry(QWindow& window) {
+        xcb_connection_t* connection =
+            qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const auto id = xcb_window_t(window.winId());
+        const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> size(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr),
+            &std::free);
+        if (!size) return {};
+        const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> origin(
+            xcb_translate_coordinates_reply(
+                connection, xcb_translate_coordinates(connection, id, size->root, 0, 0), nullptr),
+            &std::free);
+        if (!origin) return {};
+        return QRect(origin->dst_x, origin->dst_y, size->width, size->height);
     }
 
     QQuickItem* control(const char* name) {
