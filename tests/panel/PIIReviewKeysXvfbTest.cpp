@@ -1,6 +1,7 @@
 // The masking review of a language-model task, in the card's own window on a real X server
 // (run through tests/scripts/with-xvfb.sh): Ctrl+M, typed as a user types it, masks the
-// selected passage wherever the button "Auswahl maskieren" would.
+// selected passage wherever the button "Auswahl maskieren" would; Return and the keypad's Enter
+// send the reviewed prompt as "Geprüft senden" does.
 #include "PanelAITaskCardSupport.h"
 
 #include <DetachedOverlayPanel.h>
@@ -53,6 +54,15 @@ protected:
                runEventsUntil(
                    [&] { return text->property("selectedText").toString() == wanted; }, 3000);
     }
+
+    // Opens a summary task whose review is on screen in the card's window, which has the
+    // keyboard. Its review.
+    PIIReviewModel* openReviewWithTheKeyboard(LoopbackHttpServer& server) {
+        useCloud(server);
+        build();
+        return openReview(QStringLiteral(
+            "Projekt Lindenhof startet im Mai. Lindenhof bleibt intern.\n\nGruss\nAnna Meier"));
+    }
 };
 
 // A selection that holds a placeholder: Ctrl+M masks the town in clear beside it; a selection
@@ -96,6 +106,24 @@ TEST_F(PIIReviewKeysXvfbTest, CtrlMOnASelectionWithAPlaceholderMasksWhatIsInClea
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }
 
+class PIIReviewSendKeyXvfbTest : public PIIReviewKeysXvfbTest,
+                                 public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PIIReviewSendKeyXvfbTest, TheKeySendsTheReviewedPrompt) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    LoopbackHttpServer server(answer({QStringLiteral("Erledigt.")}));
+    ASSERT_NE(openReviewWithTheKeyboard(server), nullptr)
+        << "no review in a window with the keyboard";
+    ASSERT_EQ(server.requestCount(), 0);
+
+    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", GetParam()}));
+    EXPECT_TRUE(pumpUntil([&] { return server.requestCount() == 1; }))
+        << GetParam() << " sent nothing";
+    EXPECT_TRUE(pumpUntil([&] { return draftCard() && !draftCard()->isReviewing(); }));
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
+
 // The warning names the places and numbers the masker cannot be sure of; a click on one masks
 // it.
 TEST_F(PIIReviewKeysXvfbTest, AClickOnALikelyItemMasksIt) {
@@ -124,6 +152,12 @@ TEST_F(PIIReviewKeysXvfbTest, AClickOnALikelyItemMasksIt) {
     const QStringList lines = warnings.take();
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(ReturnAndKeypadEnter, PIIReviewSendKeyXvfbTest,
+                         ::testing::Values("Return", "KP_Enter"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 TEST_F(PIIReviewKeysXvfbTest, CtrlMFromTheKeyboardMasksTheSelection) {
     ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";

@@ -16,6 +16,7 @@
 #include <QtTaskRunner.h>
 
 #include <FakeAudioSource.h>
+#include <FakeSecretStore.h>
 #include <FakeSettingsBackend.h>
 #include <FakeTextRecognizer.h>
 #include <QtScheduler.h>
@@ -132,6 +133,7 @@ public:
 
         AppEnvironmentParts parts;
         parts.settingsBackend = &m_settings;
+        parts.secretStore = &m_secrets;
         parts.clipboard = &m_clipboard;
         parts.windowSystem = &m_windows;
         parts.syntheticInput = &m_input;
@@ -264,6 +266,8 @@ public:
     }
 
     AppEnvironment& environment() { return *m_env; }
+    FakeSettingsBackend& settings() { return m_settings; }
+    FakeSecretStore& secrets() { return m_secrets; }
     VoiceSessionController& controller() { return *m_controller; }
     QmlVoicePanelHost& host() { return m_host; }
     FakeAudioSource& audio() { return m_audio; }
@@ -274,6 +278,7 @@ public:
 
 private:
     FakeSettingsBackend m_settings;
+    FakeSecretStore m_secrets;
     QtClipboard m_clipboard;
     X11WindowSystem m_windows;
     XTestSyntheticInput m_input;

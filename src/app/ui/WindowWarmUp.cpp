@@ -1,5 +1,7 @@
 #include "WindowWarmUp.h"
 
+#include "X11InputRegion.h"
+
 #include <WindowBackground.h>
 
 #include <QGuiApplication>
@@ -97,6 +99,11 @@ void WindowWarmUp::end(Ending ending) {
     // Still running while it hides: watchers of the window can tell this hide from a closing.
     m_window->hide();
     m_window->setFlags(m_flagsBefore);
+    // Taken out of the input again, the window would keep the input region of its warm-up
+    // size: a window that grows later would be dead to the pointer below it.
+    if (!(m_flagsBefore & Qt::WindowTransparentForInput)) {
+        X11InputRegion::reset(*m_window);
+    }
     if (withBackground && m_background->setPicture(*m_window, picture)) {
         // Its own first frame after the next mapping takes over; a later change of its content
         // must not show the old picture for a moment where it is uncovered. Only a frame drawn

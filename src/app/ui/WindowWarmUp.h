@@ -17,7 +17,8 @@ class WindowBackground;
 // The window is mapped without the window manager, taking neither keyboard nor pointer, with
 // one pixel on a corner of a screen (no window is drawn that lies wholly off the screens), and
 // hidden again once it has swapped its first frame or kTimeoutMilliseconds have passed; its
-// flags are restored, and then `done` runs.
+// flags are restored, the whole window takes the pointer again at any later size, and then
+// `done` runs.
 //
 // Even a warm window needs a moment after its next mapping before its frame is there (the
 // map's round trip, one synchronisation and rendering), and the display keeps nothing of a

@@ -202,6 +202,29 @@ TEST_F(VoiceBarViewTest, ReturnInTheEditorInsertsAndShiftReturnBreaksTheLine) {
     expectNoWarnings("return");
 }
 
+// A draft the editor holds in its own form (a no-break space, a carriage return, a line
+// separator) is the draft as it came: showing it is no edit, and nothing runs in a loop.
+TEST_F(VoiceBarViewTest, ADraftTheEditorHoldsInItsOwnFormIsNoEdit) {
+    const std::vector<std::pair<const char*, QString>> drafts = {
+        {"no-break space", QStringLiteral("Am 12.\u00a0März um 15\u00a0Uhr.")},
+        {"carriage return", QStringLiteral("Liebe Anna\r\n\r\ngern.")},
+        {"line separator", QStringLiteral("Liebe Anna\u2028gern.")},
+    };
+    for (const auto& [name, draft] : drafts) {
+        SCOPED_TRACE(name);
+        VoiceBarModel* bar = openPanel();
+        ASSERT_NE(bar, nullptr);
+        controller->setPhase(VoicePhase::transcribing());
+        controller->setPhase(VoicePhase::preview(draft, std::nullopt));
+        runEventLoopFor(30);
+        EXPECT_EQ(bar->draftText(), draft);
+        EXPECT_FALSE(bar->draftEdited());
+        expectNoWarnings(name);
+        host->destroy();
+        controller->setPhase(VoicePhase::recording());
+    }
+}
+
 TEST_F(VoiceBarViewTest, DiscardClosesThePanelFromItsOwnButton) {
     ASSERT_NE(openPanel(), nullptr);
     controller->setPhase(VoicePhase::preview(QStringLiteral("Entwurf"), std::nullopt));

@@ -177,6 +177,9 @@ Rectangle {
             Layout.fillHeight: true
             active: card.reviewing
             visible: active
+            // A loader is a focus scope: the sheet inside has the keyboard (its Return sends)
+            // only while the loader has it, taken each time a review comes.
+            focus: active
             sourceComponent: PIIReviewView {
                 model: card.model.reviewModel
                 icons: card.icons

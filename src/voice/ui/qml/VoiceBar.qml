@@ -52,13 +52,12 @@ Item {
     function present(newBar) {
         root.presenting = true
         // Setting a field's text forgets its undo history (while the last bar still takes what
-        // the field writes back); the fields get their bindings back with the new bar.
+        // the field writes back); the fields take the new bar's texts after it.
         editor.text = " "
         followUpField.text = " "
         followUpField.focus = false
-        draftScroll.focus = false
         root.bar = newBar
-        editor.text = Qt.binding(() => root.bar.draftText)
+        editor.loadDraft()
         followUpField.text = Qt.binding(() => root.bar.followUp)
         editor.cursorPosition = 0
         draftScroll.contentItem.contentX = 0
@@ -205,6 +204,9 @@ Item {
                 Layout.fillHeight: true
                 active: root.inReview && root.bar.reviewModel !== null
                 visible: active
+                // A loader is a focus scope: the sheet inside has the keyboard (its Return sends)
+                // only while the loader has it, taken each time a review comes.
+                focus: active
                 sourceComponent: PIIReviewView {
                     model: root.bar.reviewModel
                     icons: root.icons
@@ -242,10 +244,24 @@ Item {
                     id: draftScroll
                     anchors.fill: parent
                     anchors.margins: 8
+                    // The scroll view is the focus scope the editor lies in: the editor has the
+                    // keyboard (Return inserts) while the scope has it, taken at each preview.
+                    focus: root.inPreview
                     TextArea {
                         id: editor
                         objectName: "draftEditor"
-                        text: root.bar.draftText
+
+                        // Set while the editor takes the bar's draft. It holds the draft in its
+                        // own form (a no-break space as a space, "\r\n" as "\n"): that is no
+                        // edit, and is not written back; only the user's changes are.
+                        property bool loading: false
+                        function loadDraft() {
+                            editor.loading = true
+                            editor.text = root.bar.draftText
+                            editor.loading = false
+                        }
+                        Component.onCompleted: editor.loadDraft()
+
                         textFormat: TextEdit.PlainText
                         wrapMode: TextEdit.Wrap
                         selectByMouse: true
@@ -256,8 +272,8 @@ Item {
                         selectedTextColor: Theme.primaryText
                         padding: 0
                         background: null
-                        focus: root.inPreview
-                        onTextChanged: if (text !== root.bar.draftText) root.bar.draftText = text
+                        focus: true
+                        onTextChanged: if (!editor.loading && text !== root.bar.draftText) root.bar.draftText = text
                         // Return inserts the draft; Shift+Return starts a new line.
                         Keys.onReturnPressed: (event) => {
                             if (event.modifiers & Qt.ShiftModifier) {
@@ -274,6 +290,14 @@ Item {
                             }
                         }
                     }
+                }
+            }
+
+            // A draft the bar loads or renders again; the user's own edits come back unchanged.
+            Connections {
+                target: root.bar
+                function onDraftTextChanged() {
+                    if (!editor.loading && editor.text !== root.bar.draftText) editor.loadDraft()
                 }
             }
 
