@@ -188,6 +188,46 @@ TEST_F(PasteServiceX11Test, PasteWhileAnotherProgramHoldsAHugeCopyKeepsTheEventL
     EXPECT_EQ(clipboardText(m_clipboard), clip.toUtf8());
 }
 
+// What other programs get for a file clip: file managers the URLs (the GNOME family under its
+// own target), text fields the paths, one a line. Names with spaces, umlauts and quotes.
+TEST_F(PasteServiceX11Test, FileClipOffersEachKindOfProgramItsFormat) {
+    PasteService service(m_clipboard, m_windows, m_input, m_scheduler);
+    ClipItem files;
+    files.kind = ClipItemKind::file;
+    files.fileURLs = {QStringLiteral("/home/anna/Mein Bericht (final).txt"),
+                      QStringLiteral("/tmp/Übersicht März.pdf"),
+                      QStringLiteral("/tmp/it's \"hier\".png")};
+    ASSERT_TRUE(service.write(files, false));
+    const QByteArray urls[] = {"file:///home/anna/Mein%20Bericht%20(final).txt",
+                               "file:///tmp/%C3%9Cbersicht%20M%C3%A4rz.pdf",
+                               "file:///tmp/it's%20%22hier%22.png"};
+    const QByteArray paths = "/home/anna/Mein Bericht (final).txt\n"
+                             "/tmp/Übersicht März.pdf\n"
+                             "/tmp/it's \"hier\".png";
+    struct Case {
+        QByteArray target;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"text/uri-list", urls[0] + "\r\n" + urls[1] + "\r\n" + urls[2] + "\r\n"},
+        {"x-special/gnome-copied-files", "copy\n" + urls[0] + "\n" + urls[1] + "\n" + urls[2]},
+        {"UTF8_STRING", paths},
+        {"text/plain;charset=utf-8", paths},
+        {"text/plain", paths},
+    };
+    XcbSelectionRequester requester;
+    ASSERT_TRUE(requester.isConnected());
+
+    const QList<QByteArray> offered = requester.targets();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        EXPECT_TRUE(offered.contains(c.target));
+        const XcbSelectionRequester::Answer answer = requester.ask(c.target);
+        ASSERT_TRUE(answer.answered);
+        EXPECT_EQ(answer.data, c.bytes);
+    }
+}
+
 // A Tk window of another program, its entry field holding the keyboard. It reports the field's
 // text each time a paste has been handled, whatever the paste brought.
 class TkEntryWindow {
