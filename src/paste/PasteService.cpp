@@ -1,5 +1,6 @@
 #include "PasteService.h"
 
+#include "FileListFormats.h"
 #include "PasteKeystrokes.h"
 #include "ShellQuoting.h"
 
@@ -42,13 +43,7 @@ Clipboard::Content clipboardContent(const ClipItem& item, bool asPlainText, bool
     }
     if (item.kind == ClipItemKind::file) {
         // The X11 clipboard holds one item: the file list and the marker share it.
-        QByteArray list;
-        for (const QString& path : item.fileURLs) {
-            list += uriListLine(QUrl::fromLocalFile(path));
-        }
-        if (!list.isEmpty()) {
-            content.setData(uriListType, list);
-        }
+        FileListFormats::addTo(content, item.fileURLs);
         content.setData(internalMarkerType(), kMarkerValue);
         return content;
     }

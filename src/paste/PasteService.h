@@ -24,7 +24,8 @@
 // the clipboard's previous content back one second later.
 //
 // A file clip pasted into a terminal goes out as its paths, each quoted for a POSIX shell
-// (ShellQuoting), as plain text only; every other window gets the file list as text/uri-list.
+// (ShellQuoting), as plain text only; every other window gets it in the formats of
+// FileListFormats (file URLs for file managers, the paths one a line as plain text).
 //
 // A window that pastes with Shift+Insert pastes the PRIMARY selection: the clip then goes on
 // PRIMARY too, and PRIMARY's previous content comes back with the clipboard's (PRIMARY is
@@ -98,7 +99,7 @@ public:
     // Replaces the clipboard by `item` in the program's clipboard format, marked:
     // text and colour as plain text; rich text also as RTF unless `asPlainText`; a link as plain
     // text and as a one-line text/uri-list; an image as PNG (also when `asPlainText`); files
-    // as a text/uri-list of file URLs. A field the item lacks is left out, which can leave
+    // in the formats of FileListFormats. A field the item lacks is left out, which can leave
     // only the marker. Returns whether the clipboard now holds the marked write. A pending
     // restore of an earlier paste does not put older content over this write.
     bool write(const ClipItem& item, bool asPlainText);

@@ -84,6 +84,9 @@ public:
     static constexpr char kTiffType[] = "image/tiff";
     // Files: RFC 2483 list of URLs, one per line.
     static constexpr char kUriListType[] = "text/uri-list";
+    // Files as the GNOME family of file managers copies and pastes them: "copy" or "cut", then
+    // one URL a line.
+    static constexpr char kGnomeCopiedFilesType[] = "x-special/gnome-copied-files";
     // Set by password managers on KDE/X11 for a secret that must not be kept in a history.
     static constexpr char kPasswordManagerHintType[] = "x-kde-passwordManagerHint";
 

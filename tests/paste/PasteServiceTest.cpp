@@ -22,6 +22,7 @@ const QString kUtf8 = QString::fromLatin1(Clipboard::kPlainTextUtf8Type);
 const QString kRtf = QString::fromLatin1(Clipboard::kRtfType);
 const QString kPng = QString::fromLatin1(Clipboard::kPngType);
 const QString kUriList = QString::fromLatin1(Clipboard::kUriListType);
+const QString kGnomeCopiedFiles = QString::fromLatin1(Clipboard::kGnomeCopiedFilesType);
 const QString kHtml = QString::fromLatin1(Clipboard::kHtmlType);
 
 const WindowSystem::WindowHandle kTarget{0x2a00007};
@@ -366,8 +367,9 @@ TEST_F(PasteServiceTest, WriteFormatPerKind) {
     image.imageData = QByteArray("\x89PNG", 4);
     ClipItem files;
     files.kind = ClipItemKind::file;
-    files.fileURLs = {QStringLiteral("/home/anna/a.txt"), QStringLiteral("/tmp/b c.pdf"),
-                      QStringLiteral("/tmp/ü.png")};
+    files.fileURLs = {QStringLiteral("/home/anna/Mein Bericht (final).txt"),
+                      QStringLiteral("/tmp/Übersicht März.pdf"),
+                      QStringLiteral("/tmp/it's \"hier\".png")};
     ClipItem emptyText;
 
     struct Case {
@@ -386,9 +388,20 @@ TEST_F(PasteServiceTest, WriteFormatPerKind) {
         {"url", textClip(QStringLiteral("https://example.org/a b"), ClipItemKind::url), false,
          {{kUtf8, "https://example.org/a b"}, {kUriList, "https://example.org/a%20b\r\n"}}},
         {"image as plain text", image, true, {{kPng, QByteArray("\x89PNG", 4)}}},
-        {"three files", files, false,
+        // File managers get URLs, text fields the paths.
+        {"three files with spaces, umlauts and quotes", files, false,
          {{kUriList,
-           "file:///home/anna/a.txt\r\nfile:///tmp/b%20c.pdf\r\nfile:///tmp/%C3%BC.png\r\n"}}},
+           "file:///home/anna/Mein%20Bericht%20(final).txt\r\n"
+           "file:///tmp/%C3%9Cbersicht%20M%C3%A4rz.pdf\r\n"
+           "file:///tmp/it's%20%22hier%22.png\r\n"},
+          {kGnomeCopiedFiles,
+           "copy\n"
+           "file:///home/anna/Mein%20Bericht%20(final).txt\n"
+           "file:///tmp/%C3%9Cbersicht%20M%C3%A4rz.pdf\n"
+           "file:///tmp/it's%20%22hier%22.png"},
+          {kUtf8, QStringLiteral("/home/anna/Mein Bericht (final).txt\n/tmp/Übersicht März.pdf\n"
+                                 "/tmp/it's \"hier\".png")
+                      .toUtf8()}}},
         {"text without text", emptyText, false, {}},
     };
     for (const Case& c : cases) {
@@ -690,7 +703,7 @@ TEST_F(PasteServiceTest, KeystrokeAndSelectionFollowTheTargetsWindowClass) {
 }
 
 // A terminal types what it pastes: a file list goes there as the paths a shell reads back,
-// every other program keeps getting the list of file URLs.
+// every other program keeps getting the list of file URLs beside the plain paths.
 TEST_F(PasteServiceTest, FileClipPastesIntoTerminalsAsShellQuotedPaths) {
     ClipItem files;
     files.kind = ClipItemKind::file;
@@ -699,6 +712,7 @@ TEST_F(PasteServiceTest, FileClipPastesIntoTerminalsAsShellQuotedPaths) {
     const QByteArray quoted = "'/home/anna/Bericht März.pdf' '/tmp/it'\\''s here'";
     const QByteArray uriList = "file:///home/anna/Bericht%20M%C3%A4rz.pdf\r\n"
                                "file:///tmp/it's%20here\r\n";
+    const QByteArray lines = "/home/anna/Bericht März.pdf\n/tmp/it's here";
     struct Case {
         const char* name;
         QString windowClass;
@@ -707,7 +721,7 @@ TEST_F(PasteServiceTest, FileClipPastesIntoTerminalsAsShellQuotedPaths) {
         std::optional<QByteArray> uriList;  // the file list it pastes
     };
     const Case cases[] = {
-        {"file manager", QStringLiteral("Nautilus"), true, std::nullopt, uriList},
+        {"file manager", QStringLiteral("Nautilus"), true, lines, uriList},
         {"GNOME Terminal", QStringLiteral("Gnome-terminal"), true, quoted, std::nullopt},
         {"konsole, no target: the front window", QStringLiteral("konsole"), false, quoted,
          std::nullopt},

@@ -16,11 +16,15 @@
 #include <ResidentMemory.h>
 #include <StallMonitor.h>
 #include <X11TestSupport.h>
+#include <XcbSelectionRequester.h>
 #include <XclipOwner.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QStyleHints>
 #include <gtest/gtest.h>
 
@@ -28,6 +32,8 @@
 #include <iostream>
 #include <memory>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -180,6 +186,157 @@ TEST_F(PasteServiceX11Test, PasteWhileAnotherProgramHoldsAHugeCopyKeepsTheEventL
     EXPECT_LT(growth, kMemoryGrowthBytes);
     EXPECT_FALSE(service.hasPendingRestore());
     EXPECT_EQ(clipboardText(m_clipboard), clip.toUtf8());
+}
+
+// What other programs get for a file clip: file managers the URLs (the GNOME family under its
+// own target), text fields the paths, one a line. Names with spaces, umlauts and quotes.
+TEST_F(PasteServiceX11Test, FileClipOffersEachKindOfProgramItsFormat) {
+    PasteService service(m_clipboard, m_windows, m_input, m_scheduler);
+    ClipItem files;
+    files.kind = ClipItemKind::file;
+    files.fileURLs = {QStringLiteral("/home/anna/Mein Bericht (final).txt"),
+                      QStringLiteral("/tmp/Übersicht März.pdf"),
+                      QStringLiteral("/tmp/it's \"hier\".png")};
+    ASSERT_TRUE(service.write(files, false));
+    const QByteArray urls[] = {"file:///home/anna/Mein%20Bericht%20(final).txt",
+                               "file:///tmp/%C3%9Cbersicht%20M%C3%A4rz.pdf",
+                               "file:///tmp/it's%20%22hier%22.png"};
+    const QByteArray paths = "/home/anna/Mein Bericht (final).txt\n"
+                             "/tmp/Übersicht März.pdf\n"
+                             "/tmp/it's \"hier\".png";
+    struct Case {
+        QByteArray target;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"text/uri-list", urls[0] + "\r\n" + urls[1] + "\r\n" + urls[2] + "\r\n"},
+        {"x-special/gnome-copied-files", "copy\n" + urls[0] + "\n" + urls[1] + "\n" + urls[2]},
+        {"UTF8_STRING", paths},
+        {"text/plain;charset=utf-8", paths},
+        {"text/plain", paths},
+    };
+    XcbSelectionRequester requester;
+    ASSERT_TRUE(requester.isConnected());
+
+    const QList<QByteArray> offered = requester.targets();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        EXPECT_TRUE(offered.contains(c.target));
+        const XcbSelectionRequester::Answer answer = requester.ask(c.target);
+        ASSERT_TRUE(answer.answered);
+        EXPECT_EQ(answer.data, c.bytes);
+    }
+}
+
+// A Tk window of another program, its entry field holding the keyboard. It reports the field's
+// text each time a paste has been handled, whatever the paste brought.
+class TkEntryWindow {
+public:
+    // Empty once the window is up, else what failed.
+    QString open() {
+        if (!m_folder.isValid()) {
+            return QStringLiteral("no folder for the script");
+        }
+        const QString script = m_folder.filePath(QStringLiteral("eingabe.tcl"));
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return QStringLiteral("cannot write ") + script;
+        }
+        // The tag "nachher" comes after the Entry class, whose paste binding does the pasting.
+        file.write("wm title . \"Tk-Eingabe\"\n"
+                   "wm geometry . 360x60+420+40\n"
+                   "entry .e -width 40\n"
+                   "pack .e\n"
+                   "bindtags .e [list .e Entry nachher . all]\n"
+                   "bind nachher <<Paste>> {puts \"PASTED:[.e get]\"; flush stdout}\n"
+                   "focus .e\n"
+                   "update\n"
+                   "puts \"READY:[winfo id .]\"\n"
+                   "flush stdout\n");
+        file.close();
+        m_process.start(QStringLiteral("wish"), {script});
+        if (!m_process.waitForStarted(5000)) {
+            return QStringLiteral("wish is not installed (scripts/install-deps)");
+        }
+        if (!runEventsUntil([&] { return readLine("READY:").has_value(); }, 10000)) {
+            return QStringLiteral("the Tk window did not come up");
+        }
+        return {};
+    }
+
+    ~TkEntryWindow() {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    // Tk's top-level window (the wrapper the window manager and the input focus deal with).
+    std::optional<WindowSystem::WindowHandle> window() {
+        const auto inner = readLine("READY:");
+        bool ok = false;
+        const auto id = static_cast<xcb_window_t>(inner.value_or("").toUInt(&ok, 16));
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!ok || x11 == nullptr) {
+            return std::nullopt;
+        }
+        xcb_connection_t* connection = x11->connection();
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr),
+            &std::free);
+        if (!tree) {
+            return std::nullopt;
+        }
+        return WindowSystem::WindowHandle{tree->parent};
+    }
+
+    // The text of the latest report after a paste; none before the first.
+    std::optional<QByteArray> pasted() { return readLine("PASTED:"); }
+
+private:
+    std::optional<QByteArray> readLine(const QByteArray& key) {
+        m_output += m_process.readAllStandardOutput();
+        const qsizetype at = m_output.lastIndexOf(key);
+        if (at < 0) {
+            return std::nullopt;
+        }
+        const qsizetype end = m_output.indexOf('\n', at);
+        if (end < 0) {
+            return std::nullopt;  // the line is still on its way
+        }
+        return m_output.mid(at + key.size(), end - at - key.size());
+    }
+
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+// Regression: Tk asks for UTF8_STRING first; the clipboard holding only an image left that
+// request unanswered, so Tk's window froze for its 5 s time limit and then pasted the text the
+// restore had put back. Now Tk's request is refused at once and nothing is pasted.
+TEST_F(PasteServiceX11Test, ImagePastedIntoTkPastesNothingElse) {
+    TkEntryWindow tk;
+    const QString failed = tk.open();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const auto window = tk.window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(bringToFront(m_windows, *window));
+    PasteService service(m_clipboard, m_windows, m_input, m_scheduler);
+    ClipItem image;
+    image.kind = ClipItemKind::image;
+    image.imageData = QByteArray("\x89PNG\r\n\x1a\n-bild-", 14);
+    std::optional<PasteOutcome> outcome;
+
+    QElapsedTimer sincePaste;
+    sincePaste.start();
+    service.paste(image, false, *window, [&](PasteOutcome o) { outcome = o; });
+    // Past Tk's own time limit for an owner that does not answer.
+    ASSERT_TRUE(runEventsUntil([&] { return tk.pasted().has_value(); }, 10000))
+        << "Tk handled no paste";
+    std::cout << "[ timing   ] paste() to Tk having handled the paste: " << sincePaste.elapsed()
+              << " ms" << std::endl;
+
+    EXPECT_EQ(outcome, PasteOutcome::pasted);
+    EXPECT_EQ(tk.pasted(), QByteArray(""));
 }
 
 // Each paste keystroke as the desktop sees it, with a Control key still held from a hot key:

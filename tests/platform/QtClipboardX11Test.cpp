@@ -1,11 +1,13 @@
-// The clipboard's background reads against a real X server (run through
-// tests/scripts/with-xvfb.sh): answers come on the event loop in the order asked, also when the
-// program's own content is answered without asking the X server.
+// The clipboard against a real X server (run through tests/scripts/with-xvfb.sh): background
+// reads answer on the event loop in the order asked, also when the program's own content is
+// answered without asking the X server; other programs asking for the program's content get
+// each format it offers and a refusal for any other at once.
 #include <linux/QtClipboard.h>
 
 #include <QtApplicationEnvironment.h>
 #include <StallMonitor.h>
 #include <X11TestSupport.h>
+#include <XcbSelectionRequester.h>
 #include <XclipOwner.h>
 
 #include <QGuiApplication>
@@ -168,6 +170,64 @@ TEST_F(QtClipboardX11Test, PlainTextReadTakesOnlyText) {
     ASSERT_TRUE(runEventsUntil([&] { return clipboard.changeCount() > before; }, 5000));
     // An image alone is no text, and its bytes are never fetched for the question.
     EXPECT_EQ(clipboard.readPlainText(), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// Regression: while this program held an image, another program's request for text got a
+// notice naming a property that was never written; Tk waited 5 s for it, its window frozen, and
+// then pasted the text put back after the paste. Every format the content does not offer is
+// refused at once, on both selections; the ones it offers are still served.
+TEST_F(QtClipboardX11Test, FormatsTheContentDoesNotOfferAreRefusedAtOnce) {
+    // Far above a refusal on an idle server (a few milliseconds), far below the seconds a
+    // requestor waits for an answer that never comes.
+    constexpr qint64 kRefusedWithinMs = 100;
+    const QByteArray png("\x89PNG\r\n\x1a\n-bild-", 14);
+    Clipboard::Content image;
+    image.setData(QString::fromLatin1(Clipboard::kPngType), png);
+    image.setData(QStringLiteral("application/x-app.tavrin.Tavrin.internal"), "1");
+    Clipboard::Content text;
+    text.setData(kUtf8, QStringLiteral("Grüße").toUtf8());
+    struct Case {
+        const char* name;
+        Clipboard::Content content;
+        QByteArray target;
+        std::optional<QByteArray> served;  // none: refused
+    };
+    const Case cases[] = {
+        {"image asked for UTF8_STRING", image, "UTF8_STRING", std::nullopt},
+        {"image asked for STRING", image, "STRING", std::nullopt},
+        {"image asked for TEXT", image, "TEXT", std::nullopt},
+        {"image asked for text/plain", image, "text/plain", std::nullopt},
+        {"image asked for another image format", image, "image/jpeg", std::nullopt},
+        {"image asked for PNG", image, "image/png", png},
+        {"text asked for UTF8_STRING", text, "UTF8_STRING", QStringLiteral("Grüße").toUtf8()},
+        {"text asked for STRING", text, "STRING", QStringLiteral("Grüße").toLatin1()},
+        {"text asked for PNG", text, "image/png", std::nullopt},
+    };
+    QtClipboard clipboard;
+    ASSERT_NE(clipboard.primarySelection(), nullptr);
+    for (const char* selection : {"CLIPBOARD", "PRIMARY"}) {
+        XcbSelectionRequester requester(selection);
+        ASSERT_TRUE(requester.isConnected());
+        Clipboard& written =
+            QByteArray(selection) == "CLIPBOARD" ? clipboard : *clipboard.primarySelection();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(selection) + ": " + c.name);
+            written.write(c.content);
+
+            const XcbSelectionRequester::Answer answer = requester.ask(c.target);
+
+            ASSERT_TRUE(answer.answered) << "no answer within " << answer.milliseconds << " ms";
+            EXPECT_EQ(answer.refused, !c.served.has_value());
+            EXPECT_EQ(answer.data, c.served);
+            if (!c.served) {
+                EXPECT_LT(answer.milliseconds, kRefusedWithinMs);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "XcbSelectionOwnerWatch.h"
 #include "XcbSelectionReader.h"
+#include "XcbTargetRefusal.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -51,6 +52,7 @@ QtClipboard::QtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
     }
     if (QGuiApplication::platformName() == QLatin1String("xcb") &&
         m_mode == QClipboard::Clipboard) {
+        m_refusal = std::make_unique<XcbTargetRefusal>(m_clipboard);
         using Reason = XcbSelectionOwnerWatch::Reason;
         m_ownerWatch = std::make_unique<XcbSelectionOwnerWatch>(
             QByteArray(), [](int) { return QByteArrayLiteral("CLIPBOARD"); },

@@ -11,6 +11,7 @@
 
 class XcbSelectionOwnerWatch;
 class XcbSelectionReader;
+class XcbTargetRefusal;
 
 // The clipboard through QClipboard (X11: the CLIPBOARD selection; its primarySelection() is the
 // PRIMARY selection, where the platform offers one).
@@ -28,6 +29,9 @@ class XcbSelectionReader;
 // clipboard has no owner; PRIMARY reports none. The ownership that ended is the owner's window
 // and the server time it took the selection at, as the reader names the copies it reads; none
 // for an owner that took the clipboard before this clipboard was made.
+//
+// On X11 a request of another program for a format that this program's content (on either
+// selection) does not offer is refused at once (XcbTargetRefusal), not left unanswered.
 //
 // readBounded() answers through the event loop, never within the call. On X11 it reads another
 // program's content with an XcbSelectionReader on its own thread (one per selection); the
@@ -79,4 +83,6 @@ private:
     // The clipboard's ownership as the owner watch's notices so far tell it; none while it has
     // no owner or its owner took it unheard of.
     std::optional<Ownership> m_ownership;
+    // On the clipboard's QtClipboard only; it answers for PRIMARY too.
+    std::unique_ptr<XcbTargetRefusal> m_refusal;
 };
