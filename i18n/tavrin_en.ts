@@ -125,6 +125,7 @@
     <message><source>Rückgängig nicht möglich: Der Eintrag existiert nicht mehr.</source><translation>Cannot undo: the entry no longer exists.</translation></message>
     <message><source>Als Nächstes:</source><translation>Up next:</translation></message>
     <message><source>Strg+V fügt ein · %1 von %2</source><translation>Ctrl+V pastes · %1 of %2</translation></message>
+    <message><source>Nicht eingefügt – die Auswahl liegt in der Zwischenablage: Strg+V drücken.</source><translation>Not pasted – the selection is on the clipboard: press Ctrl+V.</translation></message>
     <message><source>Ein Item zurück</source><translation>Back one item</translation></message>
     <message><source>Item überspringen</source><translation>Skip item</translation></message>
     <message><source>Stapel abbrechen (Rest verwerfen)</source><translation>Cancel stack (discard the rest)</translation></message>

@@ -438,3 +438,9 @@ void AppEnvironment::notifyMissingPermission() {
     m_didNotifyMissingPermission = true;
     onboardingController().show();
 }
+
+void AppEnvironment::notifyPasteWithoutWindow() {
+    emit userNotice(localized(
+        QStringLiteral("Nicht eingefügt – die Auswahl liegt in der Zwischenablage: Strg+V drücken."),
+        m_appLanguage));
+}

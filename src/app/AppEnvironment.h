@@ -301,6 +301,9 @@ public:
     // per run.
     void notifyMissingPermission();
     bool didNotifyMissingPermission() const { return m_didNotifyMissingPermission; }
+    // The paste service's reaction to a paste that no window took: tells the user, through
+    // userNotice(), that the clip is on the clipboard for Ctrl+V.
+    void notifyPasteWithoutWindow();
 
     // --- Full erase ---------------------------------------------------------------------
 

@@ -73,6 +73,11 @@ void AppEnvironment::start() {
             self->notifyMissingPermission();
         }
     });
+    m_pasteService->setOnPasteWithoutWindow([self] {
+        if (self) {
+            self->notifyPasteWithoutWindow();
+        }
+    });
     SettingsStore* settings = m_settings.get();
     m_pasteService->setShouldRestorePasteboard([settings] { return settings->restoreClipboard(); });
     m_pasteService->setCustomPlaceholders([settings] { return settings->customPlaceholders(); });

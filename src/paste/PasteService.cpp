@@ -110,6 +110,10 @@ void PasteService::setOnPasteWithoutPermission(std::function<void()> handler) {
     m_onPasteWithoutPermission = std::move(handler);
 }
 
+void PasteService::setOnPasteWithoutWindow(std::function<void()> handler) {
+    m_onPasteWithoutWindow = std::move(handler);
+}
+
 void PasteService::setShouldRestorePasteboard(std::function<bool()> provider) {
     m_shouldRestorePasteboard = std::move(provider);
 }
@@ -239,11 +243,9 @@ void PasteService::continueWithClipboard(std::optional<Clipboard::Content> conte
         m_saved.clipboard = makePasteboardSnapshot(*content);
     }
 
-    const std::optional<Target> keyTarget =
-        pending.target ? pending.target : m_windowSystem.frontmostWindow();
     std::optional<QString> windowClass;
-    if (keyTarget) {
-        if (const auto application = m_windowSystem.applicationOf(*keyTarget)) {
+    if (pending.target) {
+        if (const auto application = m_windowSystem.applicationOf(*pending.target)) {
             windowClass = application->identifier;
         }
     }
@@ -316,17 +318,15 @@ void PasteService::continueWithPrimary(std::optional<Clipboard::Content> content
 void PasteService::sendKeyOfPendingPaste() {
     const Pending pending = std::move(*m_pending);
     m_pending.reset();
-    if (pending.target) {
-        m_waitingKeystroke = pending.keystroke;
-        m_windowSystem.activate(*pending.target);
-        waitForFrontmostThenPaste(*pending.target, kActivationRetries);
+    if (!pending.target) {
+        // No X11 window had the user's attention (in a Wayland session a native window may be
+        // in front): a key would reach no window, or one the user did not choose.
+        finishWithoutKey();
         return;
     }
-    if (!m_input.postPasteKeystroke(pending.keystroke)) {
-        finishWaitingPaste(PasteOutcome::writtenOnly);
-        return;
-    }
-    finishWaitingPaste(PasteOutcome::pasted);
+    m_waitingKeystroke = pending.keystroke;
+    m_windowSystem.activate(*pending.target);
+    waitForFrontmostThenPaste(*pending.target, kActivationRetries);
 }
 
 void PasteService::waitForFrontmostThenPaste(Target target, int retriesLeft) {
@@ -339,7 +339,7 @@ void PasteService::waitForFrontmostThenPaste(Target target, int retriesLeft) {
     }
     if (retriesLeft < 1) {
         // Never in front: a key now would paste into some other window.
-        finishWaitingPaste(PasteOutcome::writtenOnly);
+        finishWithoutKey();
         return;
     }
     m_waitTask = m_scheduler.schedule(kActivationStep, [this, target, retriesLeft] {
@@ -352,10 +352,17 @@ void PasteService::sendToTarget(Target target) {
     // The user may have switched windows during the short wait before the key.
     if (m_windowSystem.frontmostWindow() != target ||
         !m_input.postPasteKeystroke(m_waitingKeystroke)) {
-        finishWaitingPaste(PasteOutcome::writtenOnly);
+        finishWithoutKey();
         return;
     }
     finishWaitingPaste(PasteOutcome::pasted);
+}
+
+void PasteService::finishWithoutKey() {
+    if (m_onPasteWithoutWindow) {
+        m_onPasteWithoutWindow();
+    }
+    finishWaitingPaste(PasteOutcome::writtenOnly);
 }
 
 void PasteService::finishWaitingPaste(PasteOutcome outcome) {

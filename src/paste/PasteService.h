@@ -23,6 +23,11 @@
 // Ctrl+V, a terminal's Ctrl+Shift+V or Shift+Insert) once it is there, and, when asked to, puts
 // the clipboard's previous content back one second later.
 //
+// The key goes only to an X11 window the caller names. Without one (nothing had the focus, or
+// in a Wayland session a native window, which takes no synthetic key, was in front), or when
+// that window does not come to the front, the clip stays on the clipboard for the user to paste
+// by hand: nothing is put back, and the paste ends as writtenOnly.
+//
 // A file clip pasted into a terminal goes out as its paths, each quoted for a POSIX shell
 // (ShellQuoting), as plain text only; every other window gets it in the formats of
 // FileListFormats (file URLs for file managers, the paths one a line as plain text).
@@ -78,20 +83,24 @@ public:
 
     // Called when a paste found synthetic input not trusted (none at creation).
     void setOnPasteWithoutPermission(std::function<void()> handler);
+    // Called when a paste leaves its clip on the clipboard because no window took the key: no
+    // target was given, the target did not come (or stay) in front, or the key could not be
+    // sent (none at creation). Not called for a paste a newer one took over.
+    void setOnPasteWithoutWindow(std::function<void()> handler);
     // Asked once per paste whether to put the previous content back (always true at creation).
     void setShouldRestorePasteboard(std::function<bool()> provider);
     // Asked for the user placeholders (name -> value) when a text to paste holds "{" (the
     // empty map at creation).
     void setCustomPlaceholders(std::function<QMap<QString, QString>()> provider);
 
-    // Pastes `item` into `target` (none: into whatever window has the focus now).
+    // Pastes `item` into `target` (none: no window is known to take the key; the clip is only
+    // written, and the paste ends as writtenOnly).
     //
     // A text holding "{" has its simple placeholders expanded first ({zwischenablage} is the
     // clipboard text from before the paste); when that changes the text, its RTF form is
     // dropped. Once the content to save has come, the clip is written (plain text only when
-    // `asPlainText`), then the paste
-    // keystroke of the target's class (without a target: of the front window's) is sent, with a
-    // target only once the target is the front window; no key goes to any other window.
+    // `asPlainText`), then the paste keystroke of the target's class is sent once the target is
+    // the front window; no key goes to any other window.
     // `onDone` learns the outcome exactly once, possibly before paste() returns.
     void paste(const ClipItem& item, bool asPlainText, std::optional<Target> target,
                Completion onDone = {});
@@ -156,6 +165,8 @@ private:
     void sendKeyOfPendingPaste();
     void waitForFrontmostThenPaste(Target target, int retriesLeft);
     void sendToTarget(Target target);
+    // Ends the waiting paste as writtenOnly because no window took the key, and says so.
+    void finishWithoutKey();
     // Ends the paste that is waiting for its content or its window.
     void finishWaitingPaste(PasteOutcome outcome);
     void restoreAfterDelay(Saved saved);
@@ -173,6 +184,7 @@ private:
     Scheduler& m_scheduler;
     Clock m_clock;
     std::function<void()> m_onPasteWithoutPermission;
+    std::function<void()> m_onPasteWithoutWindow;
     std::function<bool()> m_shouldRestorePasteboard;
     std::function<QMap<QString, QString>()> m_customPlaceholders;
 

@@ -398,10 +398,13 @@ TEST_F(AppEnvironmentTest, onlyStoredImagesWithoutTextAreRecognized) {
 class PastePlainLastTest : public AppEnvironmentTest {
 protected:
     void SetUp() override {
+        windowSystem.setFrontmostWindow(kEditor);
         build();
         env->start();
         taskRunner.runAll();
     }
+
+    static constexpr WindowSystem::WindowHandle kEditor{17};
 
     QString clipboardText() const {
         return QString::fromUtf8(
@@ -466,9 +469,41 @@ TEST_F(PastePlainLastTest, pasteThatSentNoKeyNeitherMarksNorDeletes) {
     EXPECT_EQ(rowCount(), 1);
 }
 
+// Regression: with no window to take the key (a native Wayland window or nothing focused in
+// front), the key went nowhere, the old clipboard came back and the clip was deleted.
+TEST_F(PastePlainLastTest, withNoWindowInFrontTheClipStaysAndTheUserIsToldToPasteByHand) {
+    struct Case {
+        AppLanguage language;
+        QString notice;
+    };
+    const Case cases[] = {
+        {AppLanguage::german, QStringLiteral("Nicht eingefügt – die Auswahl liegt in der "
+                                             "Zwischenablage: Strg+V drücken.")},
+        {AppLanguage::english,
+         QStringLiteral("Not pasted – the selection is on the clipboard: press Ctrl+V.")},
+    };
+    env->settings().setDeleteAfterPaste(true);
+    windowSystem.setFrontmostWindow(std::nullopt);
+    QStringList notices;
+    QObject::connect(env.get(), &AppEnvironment::userNotice,
+                     [&](const QString& text) { notices.append(text); });
+    storeText(QStringLiteral("bleibt"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        env->setAppLanguage(c.language);
+        notices.clear();
+        env->pastePlainLast();
+        settle();
+        EXPECT_EQ(syntheticInput.pasteKeystrokeCount(), 0);
+        EXPECT_EQ(clipboardText(), QStringLiteral("bleibt"));
+        EXPECT_EQ(rowCount(), 1);
+        EXPECT_FALSE(env->settings().didTryPaste());
+        EXPECT_EQ(notices, QStringList{c.notice});
+    }
+}
+
 TEST_F(PastePlainLastTest, deletesThePastedClipHalfASecondAfterThePaste) {
     env->settings().setDeleteAfterPaste(true);
-    windowSystem.setFrontmostWindow(WindowSystem::WindowHandle{17});
     storeText(QStringLiteral("einmalig"));
     const qint64 tokenBefore = env->refreshToken();
     env->pastePlainLast();

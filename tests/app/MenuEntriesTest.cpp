@@ -121,6 +121,8 @@ protected:
             headlessOnboarding = onboarding.get();
             return onboarding;
         };
+        // The window the user works in, which the menus' pastes go to.
+        windowSystem.setFrontmostWindow(WindowSystem::WindowHandle{0x2a00007});
         build(std::move(p));
     }
     void TearDown() override {
@@ -510,6 +512,7 @@ TEST_F(MenuEntriesTest, EveryEntryOfEveryMenuReachesItsAction) {
         const QStringList before = mark();
         found->trigger();
         runEventLoopFor(5);
+        scheduler.advance(std::chrono::milliseconds(100));  // a paste's key, once its window is back
         EXPECT_NE(mark(), before) << what << ": the entry reached nothing";
         // Undoes what would hide later entries' effect.
         if (env->panelController().isPanelVisible()) env->panelController().hidePanel();

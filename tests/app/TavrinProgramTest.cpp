@@ -11,7 +11,9 @@
 // wait for a database another program holds, as quitting does. In a Wayland session (a
 // headless sway, with-sway.sh, the program on its XWayland) a copy is stored without a source
 // application and a second start opens the panel; with QT_QPA_PLATFORM=wayland it runs there
-// all the same, captures and says so.
+// all the same, captures and says so. A row chosen with no X11 window to take the paste
+// (nothing focused on X11, a native Wayland window in front) stays on the clipboard and in
+// the history.
 //
 // Everything is driven from outside, as a user's tools would: xclip, xdotool and xwininfo.
 // Each test has fresh XDG folders of its own.
@@ -453,6 +455,55 @@ protected:
         return panel;
     }
 
+    // Writes the settings file the program reads at its start, with "deleteAfterPaste" on.
+    void turnOnDeleteAfterPaste() {
+        const QString folder =
+            m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tavrin");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/settings.json"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"version": 1, "values": {"deleteAfterPaste": {"type": "bool", "value": true}}})");
+    }
+
+    // The X11 window the window manager names active; 0 for none, -1 when it cannot tell.
+    static qint64 activeX11Window() {
+        const Finished property = run(QStringLiteral("xprop"),
+                                      {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+        bool isNumber = false;
+        const qint64 id =
+            property.out.section(QLatin1Char('#'), 1).trimmed().toLongLong(&isNumber, 16);
+        return isNumber ? id : -1;
+    }
+
+    // Copies `older`, then `newer` (left on the clipboard), each once the one before is stored.
+    void storeTwoCopies(const QString& older, const QString& newer, const QString& database) {
+        copy(older);
+        ASSERT_TRUE(waitFor([&] { return storedClipCount(database) == 1; }));
+        copy(newer);
+        ASSERT_TRUE(waitFor([&] { return storedClipCount(database) == 2; }));
+    }
+    // Opens the panel as a desktop's key binding does (a second start), chooses its second row
+    // (↓ ↩) and waits until the panel is gone and 2 s more: well past the moment an earlier
+    // clipboard would come back and a pasted clip be deleted.
+    // The panel is the window of the program's that takes the focus (none had it before; the
+    // program's other windows may come and go meanwhile).
+    void openThePanelAndChooseTheSecondRow() {
+        ASSERT_EQ(activeX11Window(), 0);
+        const Finished second = tavrin({});
+        ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+        QString panel;
+        ASSERT_TRUE(waitFor([&] {
+            panel = QString::number(activeX11Window());
+            return windowsOnScreenNamed(QStringLiteral("Tavrin")).contains(panel);
+        })) << "the panel did not open";
+        key(QStringLiteral("Down"));
+        key(QStringLiteral("Return"));
+        ASSERT_TRUE(waitFor(
+            [&] { return !visibleWindowsNamed(QStringLiteral("Tavrin")).contains(panel); }))
+            << "the panel did not close";
+        QThread::msleep(2000);
+    }
+
     QTemporaryDir m_folders;
     QProcessEnvironment m_environment;
     QProcess m_program;
@@ -795,6 +846,30 @@ TEST_F(TavrinProgramTest, RestartEndsWithExactlyOneRunningProgram) {
     EXPECT_FALSE(later.contains(first));
 }
 
+// Regression: with no window focused, ↩ in the panel sent Ctrl+V to nothing, put the old
+// clipboard back a second later and deleted the chosen clip from the history.
+TEST_F(TavrinProgramTest, ARowChosenWithNoWindowFocusedStaysOnTheClipboardAndInTheHistory) {
+    turnOnDeleteAfterPaste();
+    m_program.setProcessChannelMode(QProcess::SeparateChannels);
+    const QString setup = startProgram();
+    ASSERT_FALSE(setup.isEmpty());
+    const QString database = databasePath();
+    ASSERT_FALSE(database.isEmpty());
+    const QString chosen = QStringLiteral("Rechnung Nr. 4711 – bitte bis Freitag");
+    storeTwoCopies(chosen, QStringLiteral("Treffen um 14 Uhr"), database);
+    // The setup window, the one window, set aside: nothing has the focus.
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), setup});
+    ASSERT_TRUE(waitFor([] { return activeX11Window() == 0; })) << activeX11Window();
+
+    openThePanelAndChooseTheSecondRow();
+
+    const Finished clipboard = run(QStringLiteral("xclip"), {QStringLiteral("-selection"),
+                                                             QStringLiteral("clipboard"),
+                                                             QStringLiteral("-o")});
+    EXPECT_EQ(clipboard.out, chosen);
+    EXPECT_EQ(storedClipCount(database), 2) << "the chosen clip was deleted";
+}
+
 // The socket folder is a link (refused): the program runs without its socket, says so once,
 // and a second start still finds it by its lock instead of running beside it.
 TEST_F(TavrinProgramTest, ARefusedSocketFolderStillAllowsOnlyOneProgram) {
@@ -916,4 +991,38 @@ TEST_F(TavrinProgramWaylandTest, RunsOnXWaylandWhereTheEnvironmentNamesWayland) 
 
     const QString err = QString::fromUtf8(m_program.readAllStandardError());
     EXPECT_EQ(err.count(QStringLiteral("Tavrin: QT_QPA_PLATFORM=wayland ")), 1) << err.toStdString();
+}
+
+// Regression: with a native Wayland window in front, ↩ in the panel sent Ctrl+V through XTest to
+// no window, put the old clipboard back a second later and deleted the chosen clip.
+TEST_F(TavrinProgramWaylandTest, ARowChosenWithANativeWindowInFrontStaysOnTheClipboard) {
+    turnOnDeleteAfterPaste();
+    m_program.setProcessChannelMode(QProcess::SeparateChannels);
+    ASSERT_FALSE(startProgram().isEmpty());
+    const QString database = databasePath();
+    ASSERT_FALSE(database.isEmpty());
+    const QString chosen = QStringLiteral("Rechnung Nr. 4711 – bitte bis Freitag");
+    storeTwoCopies(chosen, QStringLiteral("Treffen um 14 Uhr"), database);
+
+    // foot, a terminal that speaks only Wayland, comes to the front: XWayland names no window.
+    QProcess front;
+    front.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    front.start(QStringLiteral("foot"),
+                {QStringLiteral("--title"), QStringLiteral("Vorne"), QStringLiteral("sleep"),
+                 QStringLiteral("60")});
+    ASSERT_TRUE(front.waitForStarted());
+    ASSERT_TRUE(waitFor([] {
+        const Finished tree = run(QStringLiteral("swaymsg"),
+                                  {QStringLiteral("-t"), QStringLiteral("get_tree")});
+        return tree.out.contains(QLatin1String("\"app_id\": \"foot\"")) &&
+               activeX11Window() == 0;
+    })) << "foot did not come to the front";
+
+    openThePanelAndChooseTheSecondRow();
+
+    const Finished clipboard =
+        run(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
+    EXPECT_EQ(clipboard.out, chosen) << clipboard.err.toStdString();
+    EXPECT_EQ(storedClipCount(database), 2) << "the chosen clip was deleted";
+    stop(front);
 }

@@ -198,6 +198,7 @@ TEST_F(PanelViewWiringTest, TheHeldCtrlIsReadAgainAfterAKeepOpenPasteAndOnFocusB
     storeText(QStringLiteral("eins"));
     storeText(QStringLiteral("zwei"));
     syntheticInput.setTrusted(true);
+    windowSystem.setFrontmostWindow(WindowSystem::WindowHandle{42});  // the user's window
     build();
     controller->showPanel();
     settle();

@@ -153,17 +153,38 @@ TEST_F(PanelWindowControllerTest, CtrlReturnPastesWithThePanelOpenAndMovesOn) {
     EXPECT_EQ(toasts, QStringList({QStringLiteral("Eingefügt – Panel bleibt offen")}));
 }
 
+// The clip stays on the clipboard for the user's own Ctrl+V, and stays in the history.
 TEST_F(PanelWindowControllerTest, APasteThatSentNoKeyNeitherDeletesNorCountsAsTried) {
-    const ClipItem clip = storeText("bleibt");
+    struct Case {
+        const char* name;
+        std::optional<Handle> frontAtShow;
+        bool activationWorks;
+    };
+    // Regression: with no X11 window in front (a native Wayland window, or nothing focused) the
+    // key went nowhere, the old clipboard came back and the clip was deleted.
+    const Case cases[] = {
+        {"no window in front when the panel opened", std::nullopt, true},
+        {"the window never comes back to the front", kEditor, false},
+    };
     env->settings().setDeleteAfterPaste(true);
-    controller->showPanel();
-    windowSystem.setActivationWorks(false);
-    windowSystem.setFrontmostWindow(Handle{7});
-    controller->model().pasteRow(h(clip), false);
-    scheduler.runAll();
-    EXPECT_EQ(syntheticInput.pasteKeystrokeCount(), 0);
-    EXPECT_FALSE(env->settings().didTryPaste());
-    EXPECT_TRUE(isStored(clip));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipItem clip = storeText(QStringLiteral("bleibt, %1").arg(QLatin1String(c.name)));
+        Clipboard::Content before;
+        before.setData(QStringLiteral("text/plain;charset=utf-8"), "vorher");
+        clipboard.copyFromOtherProgram(before);
+        windowSystem.setFrontmostWindow(c.frontAtShow);
+        windowSystem.setActivationWorks(c.activationWorks);
+        controller->showPanel();
+        windowSystem.setFrontmostWindow(Handle{7});
+        controller->model().pasteRow(h(clip), false);
+        scheduler.runAll();
+        EXPECT_EQ(syntheticInput.pasteKeystrokeCount(), 0);
+        EXPECT_EQ(clipboard.read().data.value(QStringLiteral("text/plain;charset=utf-8")),
+                  clip.plainText->toUtf8());
+        EXPECT_FALSE(env->settings().didTryPaste());
+        EXPECT_TRUE(isStored(clip));
+    }
 }
 
 TEST_F(PanelWindowControllerTest, HideSavesOnlyWhatChangedAndLocksBoards) {

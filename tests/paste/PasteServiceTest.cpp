@@ -76,6 +76,7 @@ protected:
             m_clipboard, m_windows, m_input, m_scheduler,
             [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 30)); });
         m_service->setOnPasteWithoutPermission([this] { ++m_permissionRequests; });
+        m_service->setOnPasteWithoutWindow([this] { ++m_windowNotices; });
         m_service->setShouldRestorePasteboard([this] { return m_restore; });
         m_service->setCustomPlaceholders([this] { return m_placeholders; });
         // The window the key lands in, and the text the target would paste: from PRIMARY for
@@ -103,6 +104,7 @@ protected:
     bool m_restore = true;
     QMap<QString, QString> m_placeholders;
     int m_permissionRequests = 0;
+    int m_windowNotices = 0;  // pastes that told the user no window took the key
     std::vector<PasteOutcome> m_outcomes;
     std::vector<std::optional<WindowSystem::WindowHandle>> m_keyLandedIn;
     std::vector<QByteArray> m_pastedText;
@@ -119,17 +121,24 @@ TEST_F(PasteServiceTest, MainPaths) {
         PasteOutcome outcome;
         int keys;
         int permissionRequests;
+        int windowNotices;
         bool previousBack;  // the user's content is back after the restore delay
     };
     const Case cases[] = {
         {"trusted, target in front", true, true, true, false, true, PasteOutcome::pasted, 1, 0,
-         true},
-        {"trusted, no target", true, false, false, false, true, PasteOutcome::pasted, 1, 0, true},
-        {"restore off", true, true, true, false, false, PasteOutcome::pasted, 1, 0, false},
-        {"not trusted", false, true, true, false, true, PasteOutcome::writtenOnly, 0, 1, false},
+         0, true},
+        // Regression: the key went to no window (a native Wayland window in front, or nothing
+        // focused), the paste counted as done, and the clip was replaced by the old content.
+        {"trusted, no target", true, false, false, false, true, PasteOutcome::writtenOnly, 0, 0,
+         1, false},
+        {"restore off", true, true, true, false, false, PasteOutcome::pasted, 1, 0, 0, false},
+        {"not trusted", false, true, true, false, true, PasteOutcome::writtenOnly, 0, 1, 0,
+         false},
+        {"not trusted, no target", false, false, false, false, true, PasteOutcome::writtenOnly,
+         0, 1, 0, false},
         {"target never in front", true, true, false, false, true, PasteOutcome::writtenOnly, 0,
-         0, false},
-        {"key cannot be sent", true, false, false, true, true, PasteOutcome::writtenOnly, 0, 0,
+         0, 1, false},
+        {"key cannot be sent", true, true, true, true, true, PasteOutcome::writtenOnly, 0, 0, 1,
          false},
     };
     for (const Case& c : cases) {
@@ -144,6 +153,7 @@ TEST_F(PasteServiceTest, MainPaths) {
         m_keyLandedIn.clear();
         m_pastedText.clear();
         m_permissionRequests = 0;
+        m_windowNotices = 0;
         makeService();
 
         paste(textClip(QStringLiteral("Grüße")),
@@ -160,6 +170,7 @@ TEST_F(PasteServiceTest, MainPaths) {
             }
         }
         EXPECT_EQ(m_permissionRequests, c.permissionRequests);
+        EXPECT_EQ(m_windowNotices, c.windowNotices);
         EXPECT_EQ(textOn(m_clipboard), c.previousBack ? QByteArray("vorher") : "Grüße");
         EXPECT_TRUE(isMarked(m_clipboard.current()));
         EXPECT_EQ(m_scheduler.pendingCount(), 0);
@@ -225,6 +236,7 @@ TEST_F(PasteServiceTest, UserSwitchingAwayJustBeforeTheKeyGetsNoKey) {
     EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::writtenOnly});
     EXPECT_EQ(m_input.pasteKeystrokeCount(), 0);
     EXPECT_EQ(textOn(m_clipboard), QByteArray("x"));
+    EXPECT_EQ(m_windowNotices, 1);
 }
 
 TEST_F(PasteServiceTest, PreviousContentComesBackOneSecondAfterTheKeyMarked) {
@@ -232,8 +244,8 @@ TEST_F(PasteServiceTest, PreviousContentComesBackOneSecondAfterTheKeyMarked) {
     previous.setData(QStringLiteral("application/x-other-private"), QByteArray("\x00\x01", 2));
     m_clipboard.copyFromOtherProgram(previous);
 
-    paste(textClip(QStringLiteral("x")), std::nullopt);
-    m_scheduler.advance(PasteService::kRestoreDelay - 1ms);
+    paste(textClip(QStringLiteral("x")), kTarget);
+    m_scheduler.advance(PasteService::kKeyDelay + PasteService::kRestoreDelay - 1ms);
     EXPECT_EQ(textOn(m_clipboard), QByteArray("x"));
     EXPECT_TRUE(m_service->hasPendingRestore());
 
@@ -251,7 +263,7 @@ TEST_F(PasteServiceTest, ConcealedPreviousContentIsNotPutBack) {
     secret.setData(QString::fromLatin1(Clipboard::kPasswordManagerHintType), "secret");
     m_clipboard.copyFromOtherProgram(secret);
 
-    paste(textClip(QStringLiteral("x")), std::nullopt);
+    paste(textClip(QStringLiteral("x")), kTarget);
     m_scheduler.advance(3s);
 
     EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});
@@ -260,7 +272,7 @@ TEST_F(PasteServiceTest, ConcealedPreviousContentIsNotPutBack) {
 
 // Regression: the restore put the old content over a copy the user made right after the paste.
 TEST_F(PasteServiceTest, RestoreDoesNotOverwriteANewerCopy) {
-    paste(textClip(QStringLiteral("x")), std::nullopt);
+    paste(textClip(QStringLiteral("x")), kTarget);
     m_scheduler.advance(400ms);
     m_clipboard.copyFromOtherProgram(userContent("neu kopiert"));
     m_scheduler.advance(3s);
@@ -269,7 +281,7 @@ TEST_F(PasteServiceTest, RestoreDoesNotOverwriteANewerCopy) {
 }
 
 TEST_F(PasteServiceTest, OwnWriteDuringPendingRestoreIsNotOverwritten) {
-    paste(textClip(QStringLiteral("x")), std::nullopt);
+    paste(textClip(QStringLiteral("x")), kTarget);
     m_scheduler.advance(400ms);
     EXPECT_TRUE(m_service->write(textClip(QStringLiteral("vom Stapel")), false));
     m_scheduler.advance(3s);
@@ -280,7 +292,7 @@ TEST_F(PasteServiceTest, OwnWriteDuringPendingRestoreIsNotOverwritten) {
 // Regression: a second paste within the restore delay snapshotted the first clip, so the
 // user's own clipboard was lost for good.
 TEST_F(PasteServiceTest, OverlappingPastesPutBackTheUsersOriginalClipboardOnce) {
-    paste(textClip(QStringLiteral("erster")), std::nullopt);
+    paste(textClip(QStringLiteral("erster")), kTarget);
     m_scheduler.advance(500ms);
     paste(textClip(QStringLiteral("zweiter")), kTarget);
 
@@ -295,10 +307,10 @@ TEST_F(PasteServiceTest, OverlappingPastesPutBackTheUsersOriginalClipboardOnce) 
 }
 
 TEST_F(PasteServiceTest, LaterPasteWithoutRestoreCancelsThePendingOne) {
-    paste(textClip(QStringLiteral("erster")), std::nullopt);
+    paste(textClip(QStringLiteral("erster")), kTarget);
     m_scheduler.advance(500ms);
     m_restore = false;
-    paste(textClip(QStringLiteral("zweiter")), std::nullopt);
+    paste(textClip(QStringLiteral("zweiter")), kTarget);
     m_scheduler.advance(5s);
 
     EXPECT_EQ(textOn(m_clipboard), QByteArray("zweiter"));
@@ -308,13 +320,15 @@ TEST_F(PasteServiceTest, LaterPasteTakesOverAPasteStillWaitingForItsWindow) {
     m_windows.setActivationDelay(10);
     paste(textClip(QStringLiteral("erster")), kTarget);
     m_scheduler.advance(60ms);
-    paste(textClip(QStringLiteral("zweiter")), std::nullopt);
+    paste(textClip(QStringLiteral("zweiter")), kTarget);
 
-    // The first learns at once that it sent nothing.
-    EXPECT_EQ(m_outcomes, (std::vector{PasteOutcome::writtenOnly, PasteOutcome::pasted}));
+    // The first learns at once that it sent nothing; the user is told nothing of it.
+    EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::writtenOnly});
     m_scheduler.advance(5s);
+    EXPECT_EQ(m_outcomes, (std::vector{PasteOutcome::writtenOnly, PasteOutcome::pasted}));
     EXPECT_EQ(m_pastedText, std::vector<QByteArray>{"zweiter"});
     EXPECT_EQ(textOn(m_clipboard), QByteArray("vorher"));
+    EXPECT_EQ(m_windowNotices, 0);
 }
 
 TEST_F(PasteServiceTest, PlaceholdersExpandOnceAndDropTheRichForm) {
@@ -344,7 +358,8 @@ TEST_F(PasteServiceTest, PlaceholdersExpandOnceAndDropTheRichForm) {
         m_clipboard.copyFromOtherProgram(userContent(c.clipboardBefore));
         m_placeholders = c.placeholders;
 
-        paste(richClip(c.text), std::nullopt);
+        paste(richClip(c.text), kTarget);
+        m_scheduler.advance(PasteService::kKeyDelay);
 
         ASSERT_FALSE(m_pastedText.empty());
         EXPECT_EQ(m_pastedText.back(), c.pasted);
@@ -354,7 +369,8 @@ TEST_F(PasteServiceTest, PlaceholdersExpandOnceAndDropTheRichForm) {
 }
 
 TEST_F(PasteServiceTest, DatePlaceholderUsesTheInjectedClock) {
-    paste(textClip(QStringLiteral("Stand {datum}")), std::nullopt);
+    paste(textClip(QStringLiteral("Stand {datum}")), kTarget);
+    m_scheduler.advance(PasteService::kKeyDelay);
     ASSERT_EQ(m_pastedText.size(), 1u);
     EXPECT_TRUE(m_pastedText.front().contains("2024")) << m_pastedText.front().toStdString();
     EXPECT_FALSE(m_pastedText.front().contains("{datum}"));
@@ -472,21 +488,19 @@ TEST_F(PasteServiceTest, ServiceGoneWhileWaitingSendsAndRestoresNothing) {
 TEST_F(PasteServiceTest, PasteWaitsForALateSnapshotAndThenGoesOn) {
     struct Case {
         const char* name;
-        bool withTarget;
         QString windowClass;
         bool primaryLate;  // PRIMARY's answer comes late, the clipboard's at once
         QByteArray clipboardWhileWaiting;
     };
     const Case cases[] = {
-        {"no target", false, QStringLiteral("Gedit"), false, "vorher"},
-        {"target", true, QStringLiteral("Gedit"), false, "vorher"},
-        {"xterm, PRIMARY late", true, QStringLiteral("XTerm"), true, "Grüße"},
+        {"editor", QStringLiteral("Gedit"), false, "vorher"},
+        {"xterm, PRIMARY late", QStringLiteral("XTerm"), true, "Grüße"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_clipboard.copyFromOtherProgram(userContent());
         m_clipboard.primary().copyFromOtherProgram(userContent("markiert"));
-        m_windows.setFrontmostWindow(c.withTarget ? kOtherWindow : kTarget);
+        m_windows.setFrontmostWindow(kOtherWindow);
         m_windows.setApplicationOf(kTarget, application(c.windowClass));
         FakeClipboard& late = c.primaryLate ? m_clipboard.primary() : m_clipboard;
         late.setHoldingReads(true);
@@ -494,8 +508,7 @@ TEST_F(PasteServiceTest, PasteWaitsForALateSnapshotAndThenGoesOn) {
         m_pastedText.clear();
         makeService();
 
-        paste(textClip(QStringLiteral("Grüße")),
-              c.withTarget ? std::optional(kTarget) : std::nullopt);
+        paste(textClip(QStringLiteral("Grüße")), kTarget);
         m_scheduler.advance(3s);
 
         EXPECT_TRUE(m_outcomes.empty());
@@ -543,7 +556,8 @@ TEST_F(PasteServiceTest, SecondPasteWhileTheSnapshotIsOnItsWayTakesOver) {
 
         paste(textClip(QStringLiteral("erster")), kTarget);
         m_restore = c.secondRestores;
-        paste(textClip(QStringLiteral("zweiter")), std::nullopt);
+        paste(textClip(QStringLiteral("zweiter")), kTarget);
+        m_scheduler.advance(PasteService::kKeyDelay);
 
         EXPECT_EQ(m_outcomes.front(), PasteOutcome::writtenOnly);
         EXPECT_EQ(m_pastedText, c.pastedBeforeTheAnswer);
@@ -628,7 +642,7 @@ TEST_F(PasteServiceTest, FormatOverTheSnapshotLimitIsNotPutBack) {
         makeService();
 
         ::testing::internal::CaptureStderr();
-        paste(textClip(QStringLiteral("x")), std::nullopt);
+        paste(textClip(QStringLiteral("x")), kTarget);
         m_scheduler.advance(3s);
         const std::string notices = ::testing::internal::GetCapturedStderr();
 
@@ -656,27 +670,23 @@ TEST_F(PasteServiceTest, KeystrokeAndSelectionFollowTheTargetsWindowClass) {
     struct Case {
         const char* name;
         std::optional<QString> windowClass;
-        bool withTarget;
         Keystroke keystroke;
         bool onPrimary;  // the clip goes on PRIMARY for the paste
     };
     const Case cases[] = {
-        {"editor", QStringLiteral("Gedit"), true, Keystroke::controlV, false},
-        {"window without a class", std::nullopt, true, Keystroke::controlV, false},
-        {"GNOME Terminal", QStringLiteral("Gnome-terminal"), true, Keystroke::controlShiftV, false},
-        {"kitty, no target: the front window", QStringLiteral("kitty"), false,
-         Keystroke::controlShiftV, false},
-        {"xterm", QStringLiteral("XTerm"), true, Keystroke::shiftInsert, true},
-        {"rxvt-unicode in capitals", QStringLiteral("URXVT"), true, Keystroke::shiftInsert, true},
-        {"xterm, no target: the front window", QStringLiteral("xterm"), false,
-         Keystroke::shiftInsert, true},
+        {"editor", QStringLiteral("Gedit"), Keystroke::controlV, false},
+        {"window without a class", std::nullopt, Keystroke::controlV, false},
+        {"GNOME Terminal", QStringLiteral("Gnome-terminal"), Keystroke::controlShiftV, false},
+        {"kitty", QStringLiteral("kitty"), Keystroke::controlShiftV, false},
+        {"xterm", QStringLiteral("XTerm"), Keystroke::shiftInsert, true},
+        {"rxvt-unicode in capitals", QStringLiteral("URXVT"), Keystroke::shiftInsert, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_clipboard.copyFromOtherProgram(userContent());
         m_clipboard.primary().copyFromOtherProgram(userContent("markiert"));
         const int primaryWritesBefore = m_clipboard.primary().writeCount();
-        m_windows.setFrontmostWindow(c.withTarget ? kOtherWindow : kTarget);
+        m_windows.setFrontmostWindow(kOtherWindow);
         m_windows.setApplicationOf(kTarget, c.windowClass ? std::optional(application(
                                                                 *c.windowClass))
                                                           : std::nullopt);
@@ -687,8 +697,7 @@ TEST_F(PasteServiceTest, KeystrokeAndSelectionFollowTheTargetsWindowClass) {
         m_input = FakeSyntheticInput();
         makeService();
 
-        paste(textClip(QStringLiteral("Grüße")),
-              c.withTarget ? std::optional(kTarget) : std::nullopt);
+        paste(textClip(QStringLiteral("Grüße")), kTarget);
         m_scheduler.advance(3s);
 
         EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});
@@ -716,20 +725,18 @@ TEST_F(PasteServiceTest, FileClipPastesIntoTerminalsAsShellQuotedPaths) {
     struct Case {
         const char* name;
         QString windowClass;
-        bool withTarget;
         std::optional<QByteArray> text;     // the plain text the key pastes
         std::optional<QByteArray> uriList;  // the file list it pastes
     };
     const Case cases[] = {
-        {"file manager", QStringLiteral("Nautilus"), true, lines, uriList},
-        {"GNOME Terminal", QStringLiteral("Gnome-terminal"), true, quoted, std::nullopt},
-        {"konsole, no target: the front window", QStringLiteral("konsole"), false, quoted,
-         std::nullopt},
-        {"xterm, from PRIMARY", QStringLiteral("XTerm"), true, quoted, std::nullopt},
+        {"file manager", QStringLiteral("Nautilus"), lines, uriList},
+        {"GNOME Terminal", QStringLiteral("Gnome-terminal"), quoted, std::nullopt},
+        {"konsole", QStringLiteral("konsole"), quoted, std::nullopt},
+        {"xterm, from PRIMARY", QStringLiteral("XTerm"), quoted, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_windows.setFrontmostWindow(c.withTarget ? kOtherWindow : kTarget);
+        m_windows.setFrontmostWindow(kOtherWindow);
         m_windows.setApplicationOf(kTarget, application(c.windowClass));
         m_windows.setApplicationOf(kOtherWindow, application(QStringLiteral("Tavrin")));
         m_outcomes.clear();
@@ -741,7 +748,7 @@ TEST_F(PasteServiceTest, FileClipPastesIntoTerminalsAsShellQuotedPaths) {
             pasted = (fromPrimary ? m_clipboard.primary() : m_clipboard).current();
         });
 
-        paste(files, c.withTarget ? std::optional(kTarget) : std::nullopt);
+        paste(files, kTarget);
         m_scheduler.advance(3s);
 
         EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});

@@ -2,7 +2,8 @@
 # Runs a test program in a Wayland session: a headless sway (no screen, no input devices,
 # software drawing) that starts XWayland at once, and inside it the private D-Bus session and
 # keyring of with-keyring.sh. The program and the test's X tools speak to XWayland (DISPLAY);
-# WAYLAND_DISPLAY names the compositor's socket, as a Wayland desktop sets it for its programs.
+# WAYLAND_DISPLAY names the compositor's socket, as a Wayland desktop sets it for its programs,
+# and SWAYSOCK sway's control socket (for swaymsg).
 # sway refuses to run as root: run by root, it runs as nobody, and root is let onto its XWayland
 # (which admits only the user who started it). Everything is stopped and removed when the test
 # ends; its exit status is passed on.
@@ -51,5 +52,6 @@ if ! xwayland_ready; then
   exit 1
 fi
 
-export DISPLAY="$display" WAYLAND_DISPLAY="$runtime/$socket"
+swaysock=$(find "$runtime" -maxdepth 1 -name 'sway-ipc.*.sock' -print -quit)
+export DISPLAY="$display" WAYLAND_DISPLAY="$runtime/$socket" SWAYSOCK="$swaysock"
 desktop_run "$here/with-keyring.sh" "$@"
