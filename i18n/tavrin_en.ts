@@ -285,6 +285,12 @@
     <message><source>Sichern fehlgeschlagen: %@</source><translation>Saving failed: %@</translation></message>
     <message><source>Wird behalten – Auto-Löschung entfernt</source><translation>Kept – auto-delete removed</translation></message>
     <message><source>„%@“ bleibt gesperrt</source><translation>“%@” stays locked</translation></message>
+    <message><source>Zum Entsperren fehlt polkit: das Paket „polkitd“ installieren.</source><translation>Unlocking needs polkit: install the package “polkitd”.</translation></message>
+    <message><source>Zum Entsperren fehlt Tavrins polkit-Aktion: im Tavrin-Quellordner „sudo make install-policy“ ausführen.</source><translation>Unlocking needs Tavrin’s polkit action: run “sudo make install-policy” in Tavrin’s source folder.</translation></message>
+    <message><source>polkit antwortet nicht: das Paket „polkitd“ installieren und den Dienst „polkit“ starten.</source><translation>polkit does not answer: install the package “polkitd” and start the “polkit” service.</translation></message>
+    <message><source>Kein polkit-Agent fragt nach dem Passwort: den polkit-Agenten der Arbeitsumgebung starten (etwa lxpolkit oder polkit-gnome).</source><translation>No polkit agent asks for the password: start your desktop’s polkit agent (such as lxpolkit or polkit-gnome).</translation></message>
+    <message><source>Nichts verschoben – „%@“ lässt sich gerade nicht öffnen</source><translation>Nothing moved – “%@” cannot be opened right now</translation></message>
+    <message><source>„%@“ ist geschützt, lässt sich aber gerade nicht öffnen</source><translation>“%@” is protected but cannot be opened right now</translation></message>
     <message><source>Schutz bleibt aktiv – nicht bestätigt</source><translation>Protection stays on – not confirmed</translation></message>
     <message><source>Benannt: „%@“</source><translation>Named: “%@”</translation></message>
     <message><source>Neue Zeile</source><translation>New Line</translation></message>

@@ -405,6 +405,34 @@ void AppEnvironment::authenticateBoardUnlock(const QString& boardName,
     m_parts.ownerAuth->authenticate(reason, std::move(done));
 }
 
+QString AppEnvironment::boardUnlockUnavailableReason() const {
+    if (m_parts.ownerAuth == nullptr) {
+        return {};
+    }
+    const std::optional<OwnerAuth::Unavailable> cause = m_parts.ownerAuth->unavailability();
+    if (!cause) {
+        return {};
+    }
+    switch (*cause) {
+    case OwnerAuth::Unavailable::noPolkit:
+        return localized(
+            QStringLiteral("Zum Entsperren fehlt polkit: das Paket „polkitd“ installieren."));
+    case OwnerAuth::Unavailable::actionNotInstalled:
+        return localized(QStringLiteral(
+            "Zum Entsperren fehlt Tavrins polkit-Aktion: im Tavrin-Quellordner „sudo make "
+            "install-policy“ ausführen."));
+    case OwnerAuth::Unavailable::polkitNotAnswering:
+        return localized(QStringLiteral(
+            "polkit antwortet nicht: das Paket „polkitd“ installieren und den Dienst „polkit“ "
+            "starten."));
+    case OwnerAuth::Unavailable::noAgent:
+        return localized(QStringLiteral(
+            "Kein polkit-Agent fragt nach dem Passwort: den polkit-Agenten der "
+            "Arbeitsumgebung starten (etwa lxpolkit oder polkit-gnome)."));
+    }
+    return {};
+}
+
 void AppEnvironment::relaunch() {
     if (m_parts.startNewInstance) {
         m_parts.startNewInstance();

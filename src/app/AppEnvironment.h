@@ -231,6 +231,9 @@ public:
     // Asks for owner authentication with the reason "Board „<name>“ entsperren" and calls
     // `done` once with the answer (false on every failure). Does not unlock anything itself.
     void authenticateBoardUnlock(const QString& boardName, std::function<void(bool)> done);
+    // Why no protected board can be unlocked now, in the interface language, with what to
+    // install or run; empty when nothing is known to stand in the way.
+    QString boardUnlockUnavailableReason() const;
 
     // Starts a new instance of the program, then ends this one kRelaunchDelay later.
     void relaunch();

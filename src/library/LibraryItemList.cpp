@@ -168,6 +168,13 @@ QString LibraryItemList::lockedTitle() const {
         .replace(QStringLiteral("%@"), m_state.selectedBoard()->name);
 }
 
+QString LibraryItemList::unlockUnavailableReason() const {
+    if (content() != QLatin1String("locked") || !m_environment) {
+        return {};
+    }
+    return m_environment->boardUnlockUnavailableReason();
+}
+
 QVariant LibraryItemList::selectionAnchorValue() const {
     return m_selectionAnchor ? QVariant::fromValue(*m_selectionAnchor) : QVariant();
 }
@@ -204,7 +211,11 @@ void LibraryItemList::unlock() {
     const qint64 boardID = board->id.value_or(-1);
     QPointer<LibraryItemList> self(this);
     m_environment->authenticateBoardUnlock(board->name, [self, boardID](bool authenticated) {
-        if (!authenticated || !self || !self->m_environment) {
+        if (!self || !self->m_environment) {
+            return;
+        }
+        if (!authenticated) {
+            emit self->contentChanged();
             return;
         }
         AppEnvironment& environment = *self->m_environment;

@@ -52,6 +52,9 @@ class LibraryItemList : public QObject {
     Q_PROPERTY(QString selectionCountText READ selectionCountText NOTIFY selectionChanged)
     // "„%@“ ist geschützt" with the locked board's name; "" unless locked.
     Q_PROPERTY(QString lockedTitle READ lockedTitle NOTIFY contentChanged)
+    // Why the locked board cannot be unlocked now, with what to install or run; "" unless
+    // locked or when nothing is known to stand in the way.
+    Q_PROPERTY(QString unlockUnavailableReason READ unlockUnavailableReason NOTIFY contentChanged)
     Q_PROPERTY(QVariant selectionAnchor READ selectionAnchorValue NOTIFY selectionChanged)
 
 public:
@@ -106,6 +109,7 @@ public:
     QString emptyListHint() const;
     QString selectionCountText() const;
     QString lockedTitle() const;
+    QString unlockUnavailableReason() const;
     std::optional<qint64> selectionAnchor() const { return m_selectionAnchor; }
     QVariant selectionAnchorValue() const;
 
@@ -115,7 +119,8 @@ public:
     // Empties the search text ("Suche löschen").
     Q_INVOKABLE void clearSearch();
     // Asks for owner authentication for the locked board; on success it is unlocked for this
-    // run and its items shown, on failure or cancel nothing changes. No message either way.
+    // run and its items shown, on failure or cancel the board stays locked and the reason is
+    // read again (the answer may have shown what is missing). No message of its own.
     Q_INVOKABLE void unlock();
 
 signals:

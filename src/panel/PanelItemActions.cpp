@@ -190,7 +190,7 @@ void PanelItemActions::openActionsForRow(const DisplayItem& row) {
 }
 
 void PanelItemActions::saveItemsToBoard(const QList<DisplayItem>& rows, const Board& board) {
-    if (!board.id) {
+    if (!board.id || refusedAsUnopenable(board)) {
         return;
     }
     qint64 stored = 0;
@@ -240,13 +240,27 @@ void PanelItemActions::saveItemsToBoard(const QList<DisplayItem>& rows, const Bo
     m_model.reload(!leftHistory);
 }
 
+bool PanelItemActions::refusedAsUnopenable(const Board& board) {
+    // A clip filed there would leave the history for a place nobody can open; what is on
+    // the board already stays there for when unlocking works.
+    const QString cause = m_model.whyBoardCannotOpen(board);
+    if (cause.isEmpty()) {
+        return false;
+    }
+    m_model.showFailure(
+        filled(localized(QStringLiteral("Nichts verschoben – „%@“ lässt sich gerade nicht öffnen")),
+               board.name) +
+        QStringLiteral(". ") + cause);
+    return true;
+}
+
 void PanelItemActions::newBoardFromItems(const QList<DisplayItem>& rows) {
     m_model.setPendingItemsForNewBoard(rows);
     m_model.setOverlay(PanelOverlay{PanelOverlay::BoardEditor{std::nullopt}});
 }
 
 void PanelItemActions::moveItem(const DisplayItem& row, const Board& board) {
-    if (!row.boardItemID || !board.id) {
+    if (!row.boardItemID || !board.id || refusedAsUnopenable(board)) {
         return;
     }
     try {

@@ -67,11 +67,13 @@ public:
     // when the board is protected and it was stored), a board row of another board is moved
     // there. Toasts the count of rows stored and pulses the board's chip (only when something
     // was stored), ends the multi-selection and reloads (the selection kept unless a clip left
-    // the history).
+    // the history). Onto a locked board that cannot be unlocked now nothing is filed: a
+    // failure toast says why, and the rows and the selection stay as they are.
     void saveItemsToBoard(const QList<DisplayItem>& rows, const Board& board);
     // Notes the rows for the board to be made and opens the board editor with no board.
     void newBoardFromItems(const QList<DisplayItem>& rows);
-    // Moves a board row onto another board (undoable with Ctrl+Z) and reloads.
+    // Moves a board row onto another board (undoable with Ctrl+Z) and reloads; refused like
+    // filing onto a board that cannot be opened now.
     void moveItem(const DisplayItem& row, const Board& board);
     // Deletes this one row, whatever is marked.
     void deleteRow(const DisplayItem& row);
@@ -85,6 +87,8 @@ public:
     void pasteKeepingPanelOpen(const DisplayItem& row);
 
 private:
+    // Shows why and answers true when the board is locked and cannot be unlocked now.
+    bool refusedAsUnopenable(const Board& board);
     std::optional<Board> boardByID(qint64 boardID) const;
     QList<DisplayItem> rowsByID(const QStringList& ids) const;
 

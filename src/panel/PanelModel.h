@@ -223,6 +223,9 @@ public:
     // Boards of the active work context: that group's and the ungrouped ones; all without one.
     QList<Board> visibleBoards() const;
     bool isBoardLocked(const Board& board) const;
+    // Why the board cannot be opened now (AppEnvironment::boardUnlockUnavailableReason); empty
+    // when it is open or nothing is known to stand in the way of unlocking it.
+    QString whyBoardCannotOpen(const Board& board) const;
     std::optional<Board> searchScopeBoard() const;
     bool matchesFilters(const DisplayItem& row) const;
 
@@ -372,7 +375,8 @@ public:
     void undoDelete();
     // Deletes the board and its items; a shown board gives way to the history.
     void deleteBoard(const Board& board);
-    // Asks the owner first, then unlocks and deletes the board; a refusal does nothing.
+    // Asks the owner first, then unlocks and deletes the board; a refusal deletes nothing and
+    // says only why unlocking cannot work now, when that is known.
     void unlockAndDeleteBoard(const Board& board);
     // The undo batches of deleted history clips, oldest first.
     const QList<QList<ClipItem>>& deletedHistoryClips() const;

@@ -114,16 +114,33 @@ const QList<QList<ClipItem>>& PanelModel::deletedHistoryClips() const {
     return m_deletion->deletedHistoryClips();
 }
 
+QString PanelModel::whyBoardCannotOpen(const Board& board) const {
+    return isBoardLocked(board) ? m_env.boardUnlockUnavailableReason() : QString();
+}
+
 void PanelModel::unlockAndSelectBoard(const Board& board) {
     unlockBoard(
         board, [this, board] { switchSection(PanelSection::board(*board.id)); },
         [this, board] {
-            showFailure(withName(localized(QStringLiteral("„%@“ bleibt gesperrt")), board.name));
+            // Asked after the answer: the answer itself may have shown what is missing.
+            const QString cause = m_env.boardUnlockUnavailableReason();
+            const QString locked =
+                withName(localized(QStringLiteral("„%@“ bleibt gesperrt")), board.name);
+            showFailure(cause.isEmpty() ? locked : locked + QStringLiteral(". ") + cause);
         });
 }
 
 void PanelModel::unlockAndDeleteBoard(const Board& board) {
-    unlockBoard(board, [this, board] { deleteBoard(board); }, {});
+    unlockBoard(board, [this, board] { deleteBoard(board); },
+                [this, board] {
+                    // A cancel says nothing; a system that cannot ask says why.
+                    const QString cause = m_env.boardUnlockUnavailableReason();
+                    if (!cause.isEmpty()) {
+                        showFailure(withName(localized(QStringLiteral("„%@“ bleibt gesperrt")),
+                                             board.name) +
+                                    QStringLiteral(". ") + cause);
+                    }
+                });
 }
 
 void PanelModel::unlockBoard(const Board& board, std::function<void()> unlocked,

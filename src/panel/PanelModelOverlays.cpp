@@ -253,6 +253,8 @@ void PanelModel::applyBoardEdit(Board board) {
     // The edit changes only what the card shows; order and group stay as stored now.
     const auto stored = std::find_if(m_boards.cbegin(), m_boards.cend(),
                                      [&](const Board& b) { return b.id && b.id == board.id; });
+    const bool protects =
+        board.isProtected && stored != m_boards.cend() && !stored->isProtected;
     if (stored != m_boards.cend()) {
         Board current = *stored;
         current.name = board.name;
@@ -261,10 +263,20 @@ void PanelModel::applyBoardEdit(Board board) {
         current.isProtected = board.isProtected;
         board = current;
     }
+    bool updated = true;
     try {
         m_env.boardStore().updateBoard(board);
     } catch (const std::exception& error) {
         showFailure(error);
+        updated = false;
+    }
+    // Its items stay on it and open once unlocking works; the owner learns now why not yet.
+    if (const QString cause = m_env.boardUnlockUnavailableReason();
+        updated && protects && !cause.isEmpty()) {
+        showFailure(localized(QStringLiteral("„%@“ ist geschützt, lässt sich aber gerade nicht "
+                                             "öffnen"))
+                        .replace(QStringLiteral("%@"), board.name) +
+                    QStringLiteral(". ") + cause);
     }
     if (board.isProtected && board.id) {
         QSet<qint64> unlocked = m_env.unlockedBoardIDs();

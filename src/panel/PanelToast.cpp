@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 PanelToast::PanelToast(Scheduler& scheduler, QObject* parent)
     : QObject(parent), m_scheduler(scheduler) {}
 
@@ -33,13 +35,18 @@ QString PanelToast::nameOf(Kind kind) {
     return QStringLiteral("info");
 }
 
+std::chrono::milliseconds PanelToast::durationFor(const QString& message) {
+    const std::chrono::milliseconds reading = kReadingTimePerCharacter * message.size();
+    return std::clamp(reading, kDuration, kLongestDuration);
+}
+
 void PanelToast::show(const QString& message, Kind kind) {
     m_message = message;
     m_kind = kind;
     const int token = ++m_token;
     emit changed();
     QPointer<PanelToast> self(this);
-    m_scheduler.schedule(kDuration, [self, token] {
+    m_scheduler.schedule(durationFor(message), [self, token] {
         if (!self || self->m_token != token) {
             return;
         }

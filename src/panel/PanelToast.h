@@ -7,10 +7,10 @@
 
 class Scheduler;
 
-// The panel's one-line message. show() puts the text up at once and takes it down kDuration
-// later unless a newer toast came in between: every call advances a token, and a pending hide
-// acts only while the token is still its own. The same text twice counts as two toasts; an
-// empty text too. Callers pass final, translated text.
+// The panel's short message. show() puts the text up at once and takes it down
+// durationFor(text) later unless a newer toast came in between: every call advances a token,
+// and a pending hide acts only while the token is still its own. The same text twice counts
+// as two toasts; an empty text too. Callers pass final, translated text.
 //
 // A toast has a kind: a success confirms what was done, a failure says what went wrong (never
 // with the success check mark), an info tells a change of state that is neither. The kind
@@ -32,6 +32,13 @@ public:
     Q_ENUM(Kind)
 
     static constexpr std::chrono::milliseconds kDuration{2500};
+    // A text that says what to do stays up long enough to be read, within a limit.
+    static constexpr std::chrono::milliseconds kReadingTimePerCharacter{60};
+    static constexpr std::chrono::milliseconds kLongestDuration{10000};
+
+    // kDuration, or kReadingTimePerCharacter for each character of a longer text, at most
+    // kLongestDuration.
+    static std::chrono::milliseconds durationFor(const QString& message);
 
     explicit PanelToast(Scheduler& scheduler, QObject* parent = nullptr);
     ~PanelToast() override;

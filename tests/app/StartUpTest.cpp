@@ -709,6 +709,7 @@ public:
         reasons << reason;
         reply(answer);
     }
+    std::optional<Unavailable> unavailability() const override { return std::nullopt; }
     QStringList reasons;
     bool answer = false;
 };

@@ -238,6 +238,58 @@ TEST_F(PanelChipBarXvfbTest, AtTheSmallestEnglishPanelTheSavedSearchChipIsWhole)
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }
 
+// The same drag onto a protected board that cannot be opened here: the clip stays in the
+// history and the panel's own toast says why, wrapped within the panel.
+TEST_F(PanelChipBarXvfbTest, ARowDraggedOntoABoardThatCannotOpenStaysInTheHistory) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    QmlWarnings warnings;
+    makeBoard("Aaaa");
+    const Board privat = makeBoard("Privat", true);
+    storeText("älter", std::nullopt, now().addSecs(-5));
+    const ClipItem clip = storeText("Kontonummer 1234");
+    ownerAuth.setUnavailability(OwnerAuth::Unavailable::actionNotInstalled);
+
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    ASSERT_NE(controller.window(), nullptr);
+    controller.showPanel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    QTest::qWait(300);
+    auto* list = controller.rootItem()->property("itemList").value<QQuickItem*>();
+    auto* view = list->property("view").value<QQuickItem*>();
+    QQuickItem* entry = nullptr;
+    QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 0));
+    ASSERT_NE(entry, nullptr);
+    const QPoint from = entry->mapToGlobal(QPointF(60, entry->height() / 2)).toPoint();
+    const QPoint to = centre(boardChips(controller)[1]);
+
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), xdotoolDragArguments(from, to, "0.3"));
+    ASSERT_TRUE(xdotool.waitForStarted(3000));
+    ASSERT_TRUE(waitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
+    const QString expected =
+        QStringLiteral("Nichts verschoben – „Privat“ lässt sich gerade nicht öffnen. Zum "
+                       "Entsperren fehlt Tavrins polkit-Aktion: im Tavrin-Quellordner „sudo make "
+                       "install-policy“ ausführen.");
+    QQuickItem* message = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        message = findItemNamed(controller.rootItem(), QStringLiteral("toastMessage"));
+        return message && message->property("text").toString() == expected;
+    })) << "the toast does not say why";
+    QTest::qWait(400);  // the slide-in
+    const QRectF shownAt = message->mapRectToScene(QRectF(0, 0, message->width(), message->height()));
+    EXPECT_GE(shownAt.left(), 0);
+    EXPECT_LE(shownAt.right(), controller.window()->width()) << "cut at the panel's edge";
+    EXPECT_GT(message->property("lineCount").toInt(), 1);
+    EXPECT_TRUE(boardStore().items(*privat.id).isEmpty());
+    EXPECT_EQ(env->store().recent(5).size(), 2) << "the clip stays in the history";
+    EXPECT_TRUE(DisplayItems::find(controller.model().items(), h(clip)));
+
+    controller.hidePanel();
+    const QStringList lines = warnings.take();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QLatin1String("qrc:/tavrin/panel"))) << line.toStdString();
+}
+
 TEST_F(PanelChipBarXvfbTest, PictureOfTheChipBar) {
     QmlWarnings warnings;
     const BoardGroup kunden = boardStore().createGroup(QStringLiteral("Kunden"));

@@ -309,6 +309,47 @@ TEST_F(PanelRowMenuTest, SaveItemsToBoard) {
     }
 }
 
+// "In Board speichern ▸ Privat" where Privat cannot be opened: the clip stays in the history
+// and the toast says why; what was on the board stays there and opens once unlocking works.
+TEST_F(PanelRowMenuTest, FilingOnABoardThatCannotOpenMovesNothing) {
+    const QString reason =
+        QStringLiteral("Kein polkit-Agent fragt nach dem Passwort: den polkit-Agenten der "
+                       "Arbeitsumgebung starten (etwa lxpolkit oder polkit-gnome).");
+    const Board privat = makeBoard(QStringLiteral("Privat"), true);
+    const Board other = makeBoard(QStringLiteral("Andere"));
+    addItem(privat, QStringLiteral("schon drin"));
+    const BoardItem otherItem = addItem(other, QStringLiteral("anderswo"));
+    const ClipItem clip = storeText(QStringLiteral("Kontonummer 1234"));
+    ownerAuth.setUnavailability(OwnerAuth::Unavailable::noAgent);
+    panel->reload(false);
+    panel->setSelectedID(h(clip));
+
+    choose(h(clip), {"In Board speichern ▸", "Privat"});
+    EXPECT_TRUE(inHistory(clip));
+    EXPECT_TRUE(DisplayItems::find(panel->items(), h(clip)));
+    EXPECT_EQ(panel->selectedID(), h(clip));
+    EXPECT_EQ(boardTexts(privat), QStringList({"schon drin"}));
+    EXPECT_EQ(panel->toast()->message(),
+              QStringLiteral("Nichts verschoben – „Privat“ lässt sich gerade nicht öffnen. ") +
+                  reason);
+    EXPECT_EQ(panel->toast()->kind(), PanelToast::Kind::failure);
+
+    panel->selectBoard(*other.id);
+    choose(b(otherItem), {"Verschieben in ▸", "Privat"});
+    EXPECT_EQ(boardTexts(other), QStringList({"anderswo"})) << "no board row goes in either";
+
+    // Unlocking works again: the board opens with what it held, and filing moves the clip.
+    ownerAuth.setUnavailability(std::nullopt);
+    panel->selectBoard(*privat.id);
+    ownerAuth.answer(true);
+    ASSERT_EQ(panel->section().boardID, privat.id);
+    ASSERT_EQ(panel->items().size(), 1);
+    EXPECT_EQ(panel->items()[0].clip.plainText, QStringLiteral("schon drin"));
+    panel->actions().saveItemsToBoard({DisplayItem::historyRow(clip)}, privat);
+    EXPECT_FALSE(inHistory(clip));
+    EXPECT_EQ(boardTexts(privat), QStringList({"Kontonummer 1234", "schon drin"}));
+}
+
 TEST_F(PanelRowMenuTest, MoveToAnotherBoard) {
     const Board a = makeBoard(QStringLiteral("A"));
     const Board b2 = makeBoard(QStringLiteral("B"));

@@ -287,17 +287,20 @@ TEST_F(PanelRowsTest, ToastNewestWins) {
         const char* name;
         int secondAfterMs;  // < 0: only one toast
         int visibleUntilMs;
+        int firstLength = 5;
     };
     const std::vector<Case> cases = {
         {"one toast: 2.5 s", -1, 2500},
         {"two 1 s apart: hidden 2.5 s after the second", 1000, 3500},
         {"two 3 s apart: each its own 2.5 s", 3000, 5500},
+        {"a text of 100 characters: 6 s to read it", -1, 6000, 100},
+        {"a text of 400 characters: 10 s at most", -1, 10000, 400},
     };
     for (const Case& c : cases) {
         PanelToast toast(scheduler);
         const auto start = scheduler.now();
         auto at = [&](int ms) { scheduler.advance(start + std::chrono::milliseconds(ms) - scheduler.now()); };
-        toast.show(QStringLiteral("first"));
+        toast.show(QString(c.firstLength, u'x'));
         if (c.secondAfterMs >= 0) {
             at(c.secondAfterMs);
             if (c.secondAfterMs > 2500) {

@@ -168,6 +168,67 @@ TEST_F(PolkitOwnerAuthTest, WithoutPkcheckItRefusesAndSaysSoOnce) {
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Tavrin: polkit fehlt")));
 }
 
+// What stands in the way is told before anyone is asked where the system shows it (pkcheck
+// on PATH, the action in a policy file of any name), and after an answer that showed it.
+TEST_F(PolkitOwnerAuthTest, UnavailabilityNamesWhatIsMissing) {
+    using U = OwnerAuth::Unavailable;
+    struct Case {
+        const char* name;
+        bool pkcheck;
+        bool policy;
+        // pkcheck's answers to the checks made before asking, in order.
+        std::vector<QByteArray> answers;
+        std::optional<U> expected;
+    };
+    const QByteArray noAgent =
+        "echo 'Authorization requires authentication but no agent is available.' >&2; exit 2";
+    const QByteArray noBus =
+        "echo 'Error getting authority: Error initializing authority: Could not connect' >&2; "
+        "exit 126";
+    const std::vector<Case> cases = {
+        {"no pkcheck", false, true, {}, U::noPolkit},
+        {"no pkcheck and no action", false, false, {}, U::noPolkit},
+        {"action not installed", true, false, {}, U::actionNotInstalled},
+        {"action not installed, polkit said so", true, false,
+         {"echo 'Action app.tavrin.Test.unlock-board is not registered' >&2; exit 127"},
+         U::actionNotInstalled},
+        {"all there, nothing asked yet", true, true, {}, std::nullopt},
+        {"no agent answered", true, true, {noAgent}, U::noAgent},
+        {"polkit did not answer", true, true, {noBus}, U::polkitNotAnswering},
+        {"pkcheck died", true, true, {"kill -9 $$"}, U::polkitNotAnswering},
+        {"authorized", true, true, {"exit 0"}, std::nullopt},
+        {"wrong password", true, true, {"exit 1"}, std::nullopt},
+        {"dialog dismissed", true, true, {"exit 3"}, std::nullopt},
+        {"an agent came later", true, true, {noAgent, "exit 3"}, std::nullopt},
+        {"polkit came later", true, true, {noBus, noAgent}, U::noAgent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir policies;
+        if (c.policy) {
+            QFile file(policies.filePath(QStringLiteral("tavrin-own-name.policy")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("<policyconfig><action id=\"" + kAction.toUtf8() +
+                       "\"><defaults><allow_active>auth_self</allow_active></defaults>"
+                       "</action></policyconfig>\n");
+        }
+        QFile other(policies.filePath(QStringLiteral("org.example.other.policy")));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("<policyconfig><action id=\"org.example.other\"/></policyconfig>\n");
+        other.close();
+
+        QFile::remove(bin.filePath(QStringLiteral("pkcheck")));
+        ScopedVariable path("PATH", bin.path().toUtf8() + (c.pkcheck ? ":/usr/bin:/bin" : ""));
+        PolkitOwnerAuth auth(kAction, sink(), {policies.path()});
+        for (const QByteArray& answer : c.answers) {
+            installStandIn(answer);
+            ask(auth);
+        }
+        if (c.pkcheck && c.answers.empty()) installStandIn("exit 0");
+        EXPECT_EQ(auth.unavailability(), c.expected);
+    }
+}
+
 TEST_F(PolkitOwnerAuthTest, RealPkcheckWithoutPolkitFailsClosed) {
     const QString real = QStandardPaths::findExecutable(QStringLiteral("pkcheck"));
     if (real.isEmpty()) {

@@ -4,6 +4,10 @@
 
 void FakeOwnerAuth::authenticate(const QString& reason, std::function<void(bool)> reply) {
     m_reasons.append(reason);
+    if (m_unavailability) {
+        reply(false);
+        return;
+    }
     if (m_immediateAnswer) {
         reply(*m_immediateAnswer);
         return;

@@ -3,6 +3,8 @@
 #include <BundleInfo.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMetaObject>
 #include <QProcess>
@@ -48,8 +50,11 @@ QString processStartTime() {
 
 }  // namespace
 
-PolkitOwnerAuth::PolkitOwnerAuth(QString actionID, Diagnostics writeDiagnostic)
-    : m_actionID(std::move(actionID)), m_writeDiagnostic(std::move(writeDiagnostic)) {}
+PolkitOwnerAuth::PolkitOwnerAuth(QString actionID, Diagnostics writeDiagnostic,
+                                 QStringList actionFolders)
+    : m_actionID(std::move(actionID)),
+      m_writeDiagnostic(std::move(writeDiagnostic)),
+      m_actionFolders(std::move(actionFolders)) {}
 
 PolkitOwnerAuth::~PolkitOwnerAuth() {
     for (QProcess* check : m_checks.findChildren<QProcess*>()) {
@@ -62,6 +67,10 @@ QString PolkitOwnerAuth::unlockBoardActionID() {
     return BundleInfo::bundleIdentifier() + QStringLiteral(".unlock-board");
 }
 
+QString PolkitOwnerAuth::systemActionFolder() {
+    return QStringLiteral("/usr/share/polkit-1/actions");
+}
+
 QString PolkitOwnerAuth::processSubject() {
     const QString pid = QString::number(QCoreApplication::applicationPid());
     const QString startTime = processStartTime();
@@ -69,6 +78,33 @@ QString PolkitOwnerAuth::processSubject() {
         return pid;
     }
     return pid + u',' + startTime + u',' + QString::number(getuid());
+}
+
+std::optional<OwnerAuth::Unavailable> PolkitOwnerAuth::unavailability() const {
+    if (QStandardPaths::findExecutable(QStringLiteral("pkcheck")).isEmpty()) {
+        return Unavailable::noPolkit;
+    }
+    if (!isActionInstalled()) {
+        return Unavailable::actionNotInstalled;
+    }
+    return m_answered;
+}
+
+bool PolkitOwnerAuth::isActionInstalled() const {
+    // A policy file is a few kilobytes; anything far larger is no policy of ours.
+    constexpr qint64 kMaxPolicySize = 1 << 20;
+    const QByteArray declaration = "id=\"" + m_actionID.toUtf8() + '"';
+    for (const QString& folder : m_actionFolders) {
+        QDirIterator files(folder, {QStringLiteral("*.policy")}, QDir::Files | QDir::Readable);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.size() <= kMaxPolicySize && file.open(QIODevice::ReadOnly) &&
+                file.readAll().contains(declaration)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void PolkitOwnerAuth::authenticate(const QString&, std::function<void(bool)> reply) {
@@ -114,12 +150,23 @@ void PolkitOwnerAuth::authenticate(const QString&, std::function<void(bool)> rep
 void PolkitOwnerAuth::finish(int exitCode, bool normalExit, const QString& errorOutput,
                              const std::function<void(bool)>& reply) {
     const bool authorized = normalExit && exitCode == kAuthorized;
+    const bool failedToCheck =
+        !normalExit || exitCode == kCheckFailed || exitCode == kMalformedOptions;
+    if (normalExit && exitCode == kNoAgent) {
+        m_answered = Unavailable::noAgent;
+    } else if (failedToCheck && !errorOutput.contains(QLatin1String("is not registered"))) {
+        m_answered = Unavailable::polkitNotAnswering;
+    } else {
+        // polkit answered about the user (or named the missing action, which the policy
+        // files tell as well).
+        m_answered.reset();
+    }
     if (!authorized) {
         const QString said = errorOutput.trimmed().section(u'\n', 0, 0);
         if (normalExit && exitCode == kNoAgent) {
             report(Problem::noAgent,
                    QStringLiteral("Tavrin: Kein polkit-Authentifizierungsagent läuft") + kUnready);
-        } else if (!normalExit || exitCode == kCheckFailed || exitCode == kMalformedOptions) {
+        } else if (failedToCheck) {
             report(Problem::checkFailed,
                    QStringLiteral("Tavrin: polkit kann die Aktion „") + m_actionID +
                        QStringLiteral("“ nicht prüfen (") +

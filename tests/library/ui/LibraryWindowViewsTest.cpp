@@ -321,6 +321,51 @@ INSTANTIATE_TEST_SUITE_P(
                  {"boardView", "editorColumn"}}),
     [](const ::testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
 
+// Where unlocking cannot work, the locked board's pane says why and what to do, in the
+// interface language; where it can, it says nothing of the kind.
+TEST_F(LibraryWindowViewsTest, ALockedBoardThatCannotOpenSaysWhyInItsPane) {
+    QmlWarnings warnings(QmlWarnings::Scope::qmlOnly);
+    const Board vault = makeBoard(QStringLiteral("Tresor"), QStringLiteral("#C62828"),
+                                  std::nullopt, true);
+    addText(vault, QStringLiteral("PIN 4711"));
+    QmlLibraryController& library = makeController();
+    library.show();
+    library.sidebar()->showBoard(*vault.id);
+    runEventLoopFor(30);
+    EXPECT_TRUE(shown(find(library.rootItem(), QStringLiteral("lockedTitle"))));
+    EXPECT_FALSE(shown(find(library.rootItem(), QStringLiteral("unlockUnavailableReason"))));
+
+    struct Case {
+        const char* name;
+        AppLanguage language;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {"German", AppLanguage::german,
+         QStringLiteral("Zum Entsperren fehlt Tavrins polkit-Aktion: im Tavrin-Quellordner "
+                        "„sudo make install-policy“ ausführen.")},
+        {"English", AppLanguage::english,
+         QStringLiteral("Unlocking needs Tavrin’s polkit action: run “sudo make "
+                        "install-policy” in Tavrin’s source folder.")},
+    };
+    ownerAuth.setUnavailability(OwnerAuth::Unavailable::actionNotInstalled);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env->setAppLanguage(c.language);
+        // The unlock button asks again, and the answer brings the reason up to date.
+        QTest::mouseClick(library.window(), Qt::LeftButton, {},
+                          find(library.rootItem(), QStringLiteral("unlockButton"))
+                              ->mapToScene(QPointF(10, 8)).toPoint());
+        runEventLoopFor(30);
+        QQuickItem* reason = find(library.rootItem(), QStringLiteral("unlockUnavailableReason"));
+        ASSERT_TRUE(shown(reason));
+        EXPECT_EQ(reason->property("text").toString(), c.reason);
+        EXPECT_EQ(library.itemList()->content(), "locked");
+    }
+    EXPECT_EQ(ownerAuth.reasons().size(), 2);
+    EXPECT_EQ(warnings.take(), QStringList());
+}
+
 TEST_F(LibraryWindowViewsTest, NoBoardsShowTheHintAndNoNamedClipsSection) {
     QmlWarnings warnings(QmlWarnings::Scope::qmlOnly);
     makeController().show();

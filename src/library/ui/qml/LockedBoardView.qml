@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 
-// The item pane of a protected board that is not unlocked: the lock, the board's name, and the
-// button that asks the device owner to unlock it (a cancel keeps the lock, without a message).
+// The item pane of a protected board that is not unlocked: the lock, the board's name, why
+// unlocking cannot work now when that is known, and the button that asks the device owner to
+// unlock it (a cancel keeps the lock, without a message).
 Item {
     id: locked
 
@@ -33,6 +34,18 @@ Item {
             font.pixelSize: 14
             font.weight: Font.DemiBold
             color: LibraryTheme.primaryText
+        }
+        Text {
+            objectName: "unlockUnavailableReason"
+            width: parent.width
+            visible: text !== ""
+            text: locked.list.unlockUnavailableReason
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: LibraryTheme.sansFamily
+            font.pixelSize: 12
+            color: LibraryTheme.secondaryText
         }
         Button {
             id: unlockButton

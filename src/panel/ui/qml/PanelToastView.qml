@@ -25,7 +25,8 @@ Item {
         visible: opacity > 0
         width: content.implicitWidth + 24
         height: content.implicitHeight + 12
-        radius: height / 2
+        // A capsule while it holds one line; a text that says what to do wraps.
+        radius: Math.min(height / 2, 12)
         color: Theme.material
         border.width: 1
         border.color: Theme.hairline
@@ -47,9 +48,12 @@ Item {
             }
             Text {
                 id: message
+                objectName: "toastMessage"
                 anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(message.implicitWidth, Math.max(layer.width - 80, 100))
                 text: layer.toast.message
                 textFormat: Text.PlainText
+                wrapMode: Text.Wrap
                 font.pixelSize: 11
                 font.weight: Font.Medium
                 color: Theme.primaryText
