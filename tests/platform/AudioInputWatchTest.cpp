@@ -108,6 +108,31 @@ TEST(AudioInputWatchTest, aDeadInputEndsTheRecordingAndALiveOneNever) {
         }
         rows.push_back({"uneven delivery", wakeUps, int(wakeUps.size()), {}, 0});
     }
+    // A virtual source, an echo canceller or a filter chain brings its first data late; until
+    // then the input may wake the reader with nothing.
+    for (const qint64 firstDataMs : {1500, 2500}) {
+        std::vector<WakeUp> wakeUps;
+        append(wakeUps, int(firstDataMs / kPeriodMs) - 1, {0, true, 0});
+        append(wakeUps, 24, {0, true, kPeriodBytes});
+        rows.push_back({firstDataMs == 1500 ? "the first data after 1.5 s"
+                                            : "the first data after 2.5 s",
+                        wakeUps, int(wakeUps.size()), {}, 0});
+    }
+    {
+        // Listed, woken, yet nothing ever comes: lost once the start-up grace is over.
+        std::vector<WakeUp> wakeUps;
+        append(wakeUps, 60, {0, true, 0});
+        rows.push_back({"no data ever", wakeUps, int(wakeUps.size()),
+                        int(AudioInputWatch::kStartUpGraceMs / kPeriodMs), 0});
+    }
+    {
+        // Once it has delivered, a late starter is held to the silence of any other input.
+        std::vector<WakeUp> wakeUps;
+        append(wakeUps, 15, {0, true, 0});
+        append(wakeUps, 9, {0, true, kPeriodBytes});
+        append(wakeUps, 24, {0, true, 0});
+        rows.push_back({"a late start, then the stream dies", wakeUps, 24, 32, 9});
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Outcome outcome = replay(row.wakeUps, row.diesAt);

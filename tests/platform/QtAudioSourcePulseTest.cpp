@@ -1,6 +1,7 @@
 // The microphone through Qt Multimedia on a sound server of the test's own: a private PulseAudio
-// whose only input is a sine source, taken away while it records, as a user unplugs the
-// microphone or the sound server ends. Skipped where PulseAudio is not installed.
+// with one input at a time: one that starts late, then a sine source taken away while it records,
+// as a user unplugs the microphone or the sound server ends. Skipped where PulseAudio is not
+// installed.
 
 #include <linux/QtAudioSource.h>
 
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -90,6 +92,16 @@ public:
             .value_or(QString());
     }
 
+    // Plugs in a microphone that brings only what is written to the FIFO `path`, as 16 kHz
+    // mono; the module's index, empty when that failed.
+    QString plugLateMicrophone(const QString& path) const {
+        return control({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+                        QStringLiteral("source_name=late"), QStringLiteral("file=") + path,
+                        QStringLiteral("format=s16le"), QStringLiteral("rate=16000"),
+                        QStringLiteral("channels=1")})
+            .value_or(QString());
+    }
+
     // Ends the server at once, as a crash does.
     void kill() {
         if (m_server.state() == QProcess::NotRunning) return;
@@ -140,12 +152,40 @@ TEST(QtAudioSourcePulseTest, aMicrophoneTakenAwayEndsTheRecordingOnceAndTheProgr
     SoundServer server;
     if (const QString missing = server.start(folder.path()); !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString();
+    QtAudioSource source(QStringLiteral(TAVRIN_AUDIO_LIBRARY));
+    {
+        // Like a virtual source or an echo canceller, it brings its first data seconds after the
+        // start (here 2.5 s); meanwhile the input wakes the reader with nothing.
+        SCOPED_TRACE("a microphone that starts late");
+        const QString fifo = folder.filePath(QStringLiteral("late-microphone"));
+        const QString late = server.plugLateMicrophone(fifo);
+        ASSERT_FALSE(late.isEmpty());
+        ASSERT_TRUE(waitFor([&] { return source.inputFormat().sampleRate > 0; }));
+        Recording recording;
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        source.start(2048, recording.handler(), recording.failed());
+        QThread::msleep(ulong(std::max<qint64>(0, 2500 - sinceStart.elapsed())));
+        // 4 s of silence. A writer of its own: once the recording has ended the source no
+        // longer reads, and a full FIFO would hold the writer.
+        QProcess feeder;
+        feeder.setStandardOutputFile(fifo);
+        feeder.start(QStringLiteral("head"), {QStringLiteral("-c"),
+                                              QString::number(4 * 16000 * 2),
+                                              QStringLiteral("/dev/zero")});
+        ASSERT_TRUE(feeder.waitForStarted());
+        EXPECT_TRUE(waitFor([&] { return recording.bufferCount() >= 2; }));
+        EXPECT_EQ(recording.failureCount(), 0) << recording.cause.toStdString();
+        source.stop();
+        feeder.kill();
+        feeder.waitForFinished();
+        ASSERT_TRUE(server.control({QStringLiteral("unload-module"), late}).has_value());
+    }
     const QString microphone = server.plugMicrophone();
     ASSERT_FALSE(microphone.isEmpty());
+    ASSERT_TRUE(waitFor([&] { return source.inputFormat().sampleRate == 44100; }))
+        << "the sine source is the default input";
     g_nextHandler = qInstallMessageHandler(countDeadReads);
-
-    QtAudioSource source(QStringLiteral(TAVRIN_AUDIO_LIBRARY));
-    ASSERT_GT(source.inputFormat().sampleRate, 0) << "the sine source is the default input";
     {
         SCOPED_TRACE("the microphone is unplugged");
         Recording recording;

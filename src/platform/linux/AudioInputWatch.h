@@ -12,6 +12,9 @@
 // on stderr. So the device is looked for before each read, and a stream that stays listed but
 // brings nothing for kLongestSilenceMs counts as failed.
 //
+// A stream that has not brought anything yet is only starting: until its first data it is
+// held to kStartUpGraceMs instead.
+//
 // A wake-up that brings nothing is no sign of its own: after the reader was held up, the input
 // hands the whole backlog to the first read and wakes the reader once more for every period it
 // missed, all at the same moment and all empty.
@@ -22,6 +25,12 @@ public:
     // How long a listed input may bring no data before it counts as failed. A live input brings
     // data every period (tens of milliseconds), silence included.
     static constexpr qint64 kLongestSilenceMs = 1000;
+    // How long a listed input may take from the start of a recording to its first data before
+    // it counts as failed. A sound server hands a new stream its first data only once a whole
+    // fragment is filled: with PulseAudio's default fragment of 2 s that is 1.9 to 2.1 s after
+    // the start, for a virtual source and an echo canceller as for a plain microphone (a
+    // PipeWire filter chain takes about 0.1 s). Twice that, with room for a busy machine.
+    static constexpr qint64 kStartUpGraceMs = 5000;
 
     // A recording begins at `nowMs`.
     void start(qint64 nowMs);
@@ -29,9 +38,11 @@ public:
     // longer among the desktop's inputs (`listed` false); then the input is not to be read.
     std::optional<QString> beforeRead(bool listed) const;
     // After a read at `nowMs` that brought `bytes`: the cause of the failure when the input has
-    // brought nothing for longer than kLongestSilenceMs.
+    // brought nothing for longer than kLongestSilenceMs since its last data, or for longer than
+    // kStartUpGraceMs since the start when it has brought none yet.
     std::optional<QString> afterRead(qint64 nowMs, qsizetype bytes);
 
 private:
-    qint64 m_lastDataMs = 0;
+    qint64 m_lastDataMs = 0;  // the start until the first data
+    bool m_delivered = false;
 };
