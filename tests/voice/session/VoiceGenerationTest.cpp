@@ -103,6 +103,14 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A session held over a window in front: its pastes go there.
+    void startSessionOverAWindow() {
+        windowSystem.setFrontmostWindow(WindowSystem::WindowHandle{41});
+        controller->startVoiceSession(VoiceController::Mode::command, QStringLiteral("Kontext"),
+                                      QStringLiteral("Auswahl: Kontext"));
+        settle(50);
+    }
+
     // The cloud through the loopback server, with cloud protection as given.
     void useCloud(bool masking) {
         useLoopbackCloud(*env, settingsBackend, secrets, server->url("/v1"), masking);
@@ -572,12 +580,13 @@ TEST_F(VoiceGenerationTest, TitledResourcesFollowTheUnlockedBoardsAndTheWorkCont
 }
 
 TEST_F(VoiceGenerationTest, ANamedTextWithoutFieldsIsPastedAtOnceAndNeverStored) {
+    startSessionOverAWindow();
     const int clipsBefore = int(env->store().recent(100).size());
     controller->presentResult(QStringLiteral("Bahnhofstrasse 1, 8001 Zürich"));
     scheduler.advance(std::chrono::seconds(2));
 
     EXPECT_EQ(pastedTexts, QStringList{QStringLiteral("Bahnhofstrasse 1, 8001 Zürich")});
-    EXPECT_EQ(controller->phase(), VoicePhase::recording()) << "no preview";
+    EXPECT_NE(controller->phase().kind, Kind::preview) << "no preview";
     env->watcher()->poll();
     EXPECT_EQ(env->store().recent(100).size(), clipsBefore) << "the pasted clip is not stored";
 }
@@ -603,6 +612,7 @@ TEST_F(VoiceGenerationTest, ATemplateToFillIsPreviewedWithItsTemplate) {
 }
 
 TEST_F(VoiceGenerationTest, ARecipientTemplateTheCopiedMailAnswersIsPastedFilled) {
+    startSessionOverAWindow();
     Clipboard::Content copied;
     copied.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type), kMailFromPeter.toUtf8());
     clipboard.copyFromOtherProgram(copied);
@@ -628,6 +638,7 @@ TEST_F(VoiceGenerationTest, RecipientSourcesKeepTheClipboardButNotTheCopiesOfThe
 }
 
 TEST_F(VoiceGenerationTest, InsertFromThePreviewPastesTheEditOrThePreview) {
+    startSessionOverAWindow();
     struct Case {
         const char* name;
         std::optional<QString> edited;

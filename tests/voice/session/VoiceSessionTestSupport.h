@@ -173,7 +173,8 @@ protected:
     FakeSpeechEngineLoader engines;
     FakeVoicePanelHost host;
     bool featureOn = true;
-    std::optional<WindowSystem::WindowHandle> panelTarget;
+    // The window that was in front when the floating panel opened, where its pastes go.
+    std::optional<WindowSystem::WindowHandle> panelTarget = kFrontWindow;
     std::optional<std::pair<QString, QString>> panelSelection;
     VoiceSessionController* voice = nullptr;
     QStringList diagnostics;
