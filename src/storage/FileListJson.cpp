@@ -21,19 +21,61 @@ QByteArray encode(const QStringList& paths) {
     return escaped;
 }
 
-QStringList decode(const QByteArray& json) {
-    const nlohmann::json parsed = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-    if (!parsed.is_array())
-        throw DatabaseError(SQLITE_CORRUPT, QStringLiteral("file list is not a JSON array"));
+namespace {
+
+// Takes the strings of a top-level array as the parser reads them, without building a document:
+// a select-all of 100,000 files is a list of 5 MB, read again on every listing of its clip.
+class PathCollector : public nlohmann::json::json_sax_t {
+public:
     QStringList paths;
-    paths.reserve(qsizetype(parsed.size()));
-    for (const auto& element : parsed) {
-        if (!element.is_string())
-            throw DatabaseError(SQLITE_CORRUPT,
-                                QStringLiteral("file list holds a value that is not a string"));
-        paths.append(QString::fromStdString(element.get<std::string>()));
+    bool isArrayOfStrings = true;
+
+    bool null() override { return refuse(); }
+    bool boolean(bool) override { return refuse(); }
+    bool number_integer(number_integer_t) override { return refuse(); }
+    bool number_unsigned(number_unsigned_t) override { return refuse(); }
+    bool number_float(number_float_t, const string_t&) override { return refuse(); }
+    bool binary(binary_t&) override { return refuse(); }
+    bool start_object(std::size_t) override { return refuse(); }
+    bool key(string_t&) override { return refuse(); }
+    bool end_object() override { return refuse(); }
+    bool string(string_t& value) override {
+        if (m_depth != 1) return refuse();
+        paths.append(QString::fromUtf8(value.data(), qsizetype(value.size())));
+        return true;
     }
-    return paths;
+    bool start_array(std::size_t) override {
+        if (m_depth != 0) return refuse();
+        ++m_depth;
+        return true;
+    }
+    bool end_array() override {
+        --m_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
+        return refuse();
+    }
+
+private:
+    bool refuse() {
+        isArrayOfStrings = false;
+        return false;
+    }
+
+    int m_depth = 0;
+};
+
+}  // namespace
+
+QStringList decode(const QByteArray& json) {
+    PathCollector collector;
+    const bool read = nlohmann::json::sax_parse(json.begin(), json.end(), &collector);
+    if (!read || !collector.isArrayOfStrings) {
+        throw DatabaseError(SQLITE_CORRUPT,
+                            QStringLiteral("file list is not a JSON array of strings"));
+    }
+    return std::move(collector.paths);
 }
 
 }  // namespace FileListJson
