@@ -2,7 +2,9 @@
 
 #include "DatabaseError.h"
 
+#include <QStringDecoder>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sqlite3.h>
 
 namespace FileListJson {
@@ -68,7 +70,53 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The form encode() writes, read byte by byte: '[', strings joined by ',', ']', no white space,
+// no escape but "\/", "\\" and "\"", valid UTF-8. None for anything else, which the parser
+// reads or refuses.
+std::optional<QStringList> decodeAsWritten(const QByteArray& json) {
+    const char* p = json.constData();
+    const char* const end = p + json.size();
+    if (p == end || *p++ != '[') return std::nullopt;
+    QStringList paths;
+    if (p != end && *p == ']') return p + 1 == end ? std::optional(paths) : std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QByteArray path;
+    for (;;) {
+        if (p == end || *p++ != '"') return std::nullopt;
+        path.clear();
+        // Bytes are taken a run at a time, up to the next quote or escape.
+        const char* run = p;
+        for (;;) {
+            if (p == end) return std::nullopt;
+            const char c = *p;
+            if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) {
+                ++p;
+                continue;
+            }
+            path.append(run, p - run);
+            ++p;
+            if (c == '"') break;
+            if (c != '\\' || p == end || (*p != '/' && *p != '\\' && *p != '"')) {
+                return std::nullopt;
+            }
+            run = p++;  // the escaped byte begins the next run
+        }
+        QString decoded = utf8.decode(path);
+        if (utf8.hasError()) return std::nullopt;
+        paths.append(std::move(decoded));
+        if (p == end) return std::nullopt;
+        const char next = *p++;
+        if (next == ']') return p == end ? std::optional(std::move(paths)) : std::nullopt;
+        if (next != ',') return std::nullopt;
+    }
+}
+
+}  // namespace
+
 QStringList decode(const QByteArray& json) {
+    if (std::optional<QStringList> paths = decodeAsWritten(json)) return std::move(*paths);
     PathCollector collector;
     const bool read = nlohmann::json::sax_parse(json.begin(), json.end(), &collector);
     if (!read || !collector.isArrayOfStrings) {

@@ -14,6 +14,8 @@ TEST(FileListJson, PathsComeBackAsTheyWentIn) {
     EXPECT_EQ(FileListJson::decode(stored), paths);
     EXPECT_EQ(FileListJson::decode(R"(["/a/b","\/c","\u00fc"])"),
               QStringList({QStringLiteral("/a/b"), QStringLiteral("/c"), QStringLiteral("ü")}));
+    EXPECT_EQ(FileListJson::decode(" [ \"/a\" ,\n\"/b\" ] "),
+              QStringList({QStringLiteral("/a"), QStringLiteral("/b")}));
     EXPECT_EQ(FileListJson::decode("[]"), QStringList());
 }
 
@@ -29,6 +31,9 @@ TEST(FileListJson, AnythingButAnArrayOfStringsIsDamaged) {
         {"cut off", R"(["/a","/b)"},
         {"text after the list", R"(["/a"] x)"},
         {"broken UTF-8", QByteArray("[\"/a\xff\"]")},
+        {"UTF-8 cut off", QByteArray("[\"/a\xc3\"]")},
+        {"an escape it does not know", R"(["/a\q"])"},
+        {"a line break unescaped", QByteArray("[\"/a\nb\"]")},
     };
     for (const auto& [name, json] : cases) {
         SCOPED_TRACE(name);
