@@ -1,7 +1,7 @@
 // A select-all of 100,000 files (text/uri-list of 5.5 MB) on top of a short history, through
 // every road of the panel: the preview presentation (the panel's and quick look's), the row's
 // title, the preview pane laid out, the panel opened with it selected until the window has
-// drawn, and a keystroke in the search field that lists it. Each case reports the memory the
+// drawn, a keystroke in the search field that lists it, and its paste. Each case reports the memory the
 // process kept after it (`rss_growth_mb`, VmRSS after the last iteration less before the first).
 #include "BenchDesktop.h"
 #include "BenchHistory.h"
@@ -13,6 +13,7 @@
 #include <PreviewPresentation.h>
 #include <FloatingPanel.h>
 #include <QmlPanelController.h>
+#include <PasteService.h>
 
 #include <IconImageProvider.h>
 #include <IconTable.h>
@@ -238,6 +239,40 @@ void BM_FileListSearchKeystroke(benchmark::State& state) {
     g.controller->hidePanel();
 }
 BENCHMARK(BM_FileListSearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The file list pasted as the panel's search hands it over, into a file manager's window
+// (text/uri-list, Arg 0) and into a terminal's (its paths quoted, Arg 1): from the search to
+// the paste key. Counters: `clipboard_mb` written.
+void BM_FileListPaste(benchmark::State& state) {
+    Graph& g = graph();
+    const WindowSystem::WindowHandle window{42};
+    g.windowSystem.setApplicationOf(
+        window, WindowSystem::Application{
+                    QString::fromLatin1(state.range(0) == 0 ? "org.gnome.Nautilus" : "xterm"),
+                    std::nullopt});
+    g.windowSystem.setFrontmostWindow(window);
+    const double before = residentMegabytes();
+    qsizetype written = 0;
+    for (auto _ : state) {
+        const QList<ClipItem> found = g.env->store().searchClips(QStringLiteral("Datei"), 1);
+        bool done = false;
+        g.env->pasteService().paste(found.constFirst(), false, window,
+                                    [&](PasteOutcome) { done = true; });
+        g.scheduler.advance(std::chrono::milliseconds(500));
+        if (!done) {
+            state.SkipWithError("the paste did not end");
+            return;
+        }
+        written = 0;
+        for (const QByteArray& bytes : g.clipboard.current().data) written += bytes.size();
+        state.PauseTiming();
+        g.scheduler.advance(std::chrono::milliseconds(2000));  // the restore
+        state.ResumeTiming();
+    }
+    state.counters["clipboard_mb"] = double(written) / 1e6;
+    state.counters["rss_growth_mb"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_FileListPaste)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(5);
 
 }  // namespace
 
