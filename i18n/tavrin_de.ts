@@ -16,5 +16,6 @@
     <message numerus="yes"><source>%1 Duplikate entfernt.</source><translation><numerusform>%1 Duplikat entfernt.</numerusform><numerusform>%1 Duplikate entfernt.</numerusform></translation></message>
     <message numerus="yes"><source>✓ Verbunden – %1 Modelle verfügbar</source><translation><numerusform>✓ Verbunden – %1 Modell verfügbar</numerusform><numerusform>✓ Verbunden – %1 Modelle verfügbar</numerusform></translation></message>
     <message numerus="yes"><source>%1 abgelaufene Items gelöscht</source><translation><numerusform>%1 abgelaufenes Item gelöscht</numerusform><numerusform>%1 abgelaufene Items gelöscht</numerusform></translation></message>
+    <message numerus="yes"><source>… und %1 weitere Dateien</source><translation><numerusform>… und %1 weitere Datei</numerusform><numerusform>… und %1 weitere Dateien</numerusform></translation></message>
 </context>
 </TS>

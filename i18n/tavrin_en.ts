@@ -714,6 +714,7 @@ Thank you for your message.”</translation></message>
     <message><source>alle Aktionen</source><translation>all actions</translation></message>
     <message><source>Im Browser öffnen</source><translation>Open in Browser</translation></message>
     <message><source>Sensibler Inhalt – wird automatisch gelöscht</source><translation>Sensitive content – deleted automatically</translation></message>
+    <message numerus="yes"><source>… und %1 weitere Dateien</source><translation><numerusform>… and %1 more file</numerusform><numerusform>… and %1 more files</numerusform></translation></message>
     <message><source>␣ oder esc schließt</source><translation>␣ or esc closes</translation></message>
     <message><source>= %@ einfügen</source><translation>Paste = %@</translation></message>
     <message><source>%@ einfügen</source><translation>Paste %@</translation></message>

@@ -595,10 +595,14 @@ std::pair<DisplayItem, std::optional<qint64>> PanelModel::previewCopy(const Disp
         return {row, std::nullopt};
     }
     DisplayItem copy = row;
-    const qint64 fullCount = TextHelpers::characterCount(*row.clip.plainText);
     copy.clip.plainText = TextHelpers::prefixCharacters(*row.clip.plainText, kPreviewCharacterLimit);
     copy.clip.rtfData.reset();
-    return {copy, fullCount};
+    // A file list's preview shows its files, never its text, so its length is not told: a
+    // select-all of 100,000 files would count 5 MB of paths on every selection.
+    if (row.clip.kind == ClipItemKind::file) {
+        return {copy, std::nullopt};
+    }
+    return {copy, TextHelpers::characterCount(*row.clip.plainText)};
 }
 
 void PanelModel::updatePreview(const std::optional<DisplayItem>& row) {

@@ -29,12 +29,16 @@ PanelPreview::PanelPreview(PanelModel& model, AppEnvironment& environment, QObje
 
 void PanelPreview::invalidate() {
     m_dirty = true;
-    emit changed();
+    // Every binding to the presentation hands the view a new value, and the view lays out its
+    // rows anew: only a presentation made anew is announced.
+    if (update()) {
+        emit changed();
+    }
 }
 
-void PanelPreview::update() const {
+bool PanelPreview::update() const {
     if (!m_dirty) {
-        return;
+        return false;
     }
     m_dirty = false;
     const AppLanguage language = m_env ? m_env->appLanguage() : AppLanguage::german;
@@ -61,10 +65,16 @@ void PanelPreview::update() const {
     inputs.suggestions = suggestions;
     inputs.fontSize = (m_env ? m_env->displayFontSize() : AppEnvironment::kInitialDisplayFontSize) - 1;
     inputs.language = language;
+    const QString rowID = row ? row->id : QString();
+    if (m_builtFrom && m_builtFrom->first == rowID && m_builtFrom->second == inputs) {
+        return false;
+    }
     m_presentation = PreviewPresentation::make(inputs);
     if (row) {
-        m_presentation.setImageRow(row->id);
+        m_presentation.setImageRow(rowID);
     }
+    m_builtFrom.emplace(rowID, std::move(inputs));
+    return true;
 }
 
 PreviewPresentation PanelPreview::presentation() const {

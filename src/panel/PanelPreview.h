@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <optional>
+#include <utility>
 
 class AppEnvironment;
 class PanelModel;
@@ -21,8 +22,9 @@ class PanelModel;
 // at the display font size minus 1, with the quick actions of the selected row (not the
 // debounced one) as chips. Quick look shows a whole clip up to kQuickLookCharacterLimit
 // characters at the display font size, without chips. The presentation is made again only
-// after something it shows changed: the preview row, the selection, the decoded picture, the
-// AI provider, the interface language or the font size.
+// when what it is made from changed (the preview row and its clip, the chips of the selection,
+// the decoded picture, the interface language or the font size), not on every signal that may
+// change it: a reload of the list with the same row selected builds nothing.
 //
 // Main thread only. The model and environment are not owned and must outlive the preview.
 class PanelPreview : public QObject {
@@ -52,11 +54,14 @@ signals:
 
 private:
     void invalidate();
-    void update() const;
+    // Makes the presentation when it is out of date and its inputs changed; whether it did.
+    bool update() const;
 
     PanelModel& m_model;
     QPointer<AppEnvironment> m_env;
     mutable bool m_dirty = true;
     mutable PreviewPresentation m_presentation;
+    // The row id and inputs m_presentation was made from.
+    mutable std::optional<std::pair<QString, PreviewPresentation::Inputs>> m_builtFrom;
     mutable QList<QuickAction> m_actions;
 };

@@ -6,12 +6,15 @@
 #include <ColorString.h>
 #include <AppLanguage.h>
 #include <LocaleDateFormatter.h>
+#include <LocalizedCount.h>
 #include <MessageDetectors.h>
 #include <TextHelpers.h>
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QMimeDatabase>
+
+#include <algorithm>
 
 namespace {
 
@@ -148,13 +151,23 @@ PreviewPresentation PreviewPresentation::make(const Inputs& in) {
             p.imageSource = QStringLiteral("thumbnail");
         }
         break;
-    case ClipItemKind::file:
+    case ClipItemKind::file: {
         p.section = QStringLiteral("files");
-        for (const QString& path : item.fileURLs) {
+        const qsizetype listed = std::min<qsizetype>(item.fileURLs.size(), kMaxFileRows);
+        p.files.reserve(listed);
+        for (qsizetype i = 0; i < listed; ++i) {
+            const QString& path = item.fileURLs[i];
             p.files.append(QVariantMap{{QStringLiteral("path"), path},
                                        {QStringLiteral("symbol"), fileSymbol(path)}});
         }
+        const qsizetype rest = item.fileURLs.size() - listed;
+        if (rest > 0) {
+            p.moreFilesText =
+                localizedCount(QStringLiteral("… und %1 weitere Dateien"), rest, in.language)
+                    .arg(locale.toString(rest));
+        }
         break;
+    }
     case ClipItemKind::color: {
         p.section = QStringLiteral("color");
         p.text = plain;

@@ -21,8 +21,10 @@
 // Monospace follows looksLikeCode of the shown text alone. A link gets the button to open it
 // only for http and https with a host. Images come from the builder's decoded picture, else the
 // clip's image data, else its thumbnail, each taken only when its header reads as an image; none
-// gives the progress indicator. File icons follow the name's extension; no path is ever touched
-// on disk.
+// gives the progress indicator. A file list shows its first kMaxFileRows files, their icons
+// following the name's extension (no path is ever touched on disk), and the count of the rest:
+// a select-all in a large folder copies 100,000 files, and every row costs a type lookup here
+// and a drawn row in the view.
 //
 // A plain value; make() is pure apart from the localized lookups.
 class PreviewPresentation {
@@ -52,8 +54,10 @@ class PreviewPresentation {
     Q_PROPERTY(bool colorParsed MEMBER colorParsed)
     Q_PROPERTY(QString hexLine MEMBER hexLine)
     Q_PROPERTY(QString rgbLine MEMBER rgbLine)
-    // Files section: { path, symbol } per file, in stored order.
+    // Files section: { path, symbol } of the first kMaxFileRows files, in stored order, and the
+    // line counting the files left out (empty when every file is listed).
     Q_PROPERTY(QVariantList files MEMBER files)
+    Q_PROPERTY(QString moreFilesText MEMBER moreFilesText)
     // At most kMaxChips { title, symbol, index } (index into the builder's suggestions).
     Q_PROPERTY(QVariantList chips MEMBER chips)
     Q_PROPERTY(bool showsChips MEMBER showsChips)
@@ -68,10 +72,13 @@ class PreviewPresentation {
 public:
     static constexpr qsizetype kMaxRichTextBytes = 262144;
     static constexpr int kMaxChips = 3;
+    // More rows than the tallest pane holds.
+    static constexpr int kMaxFileRows = 100;
 
     struct Suggestion {
         QString title;
         QString symbol;
+        bool operator==(const Suggestion&) const = default;
     };
 
     struct Inputs {
@@ -84,6 +91,7 @@ public:
         double fontSize = 13;
         // Also gives the locale of digit grouping, dates and sizes.
         AppLanguage language = AppLanguage::german;
+        bool operator==(const Inputs&) const = default;
     };
 
     static PreviewPresentation make(const Inputs& inputs);
@@ -116,6 +124,7 @@ public:
     QString hexLine;
     QString rgbLine;
     QVariantList files;
+    QString moreFilesText;
     QVariantList chips;
     bool showsChips = false;
     QString allActionsText;

@@ -22,15 +22,21 @@ QString ClipItem::displayTitle() const {
     if (customTitle && !customTitle->isEmpty()) return *customTitle;
 
     if (kind == ClipItemKind::file) {
-        QStringList names;
-        names.reserve(fileURLs.size());
+        // A select-all in a large folder copies 100,000 files; a title is read for every row
+        // drawn, so it takes names only until it holds more than a title keeps.
+        QString names;
         for (const QString& path : fileURLs) {
             QString trimmed = path;
             while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/'))) trimmed.chop(1);
-            names.append(QFileInfo(trimmed).fileName().isEmpty() ? trimmed
-                                                                  : QFileInfo(trimmed).fileName());
+            const QString name = QFileInfo(trimmed).fileName();
+            if (!names.isEmpty()) names += QStringLiteral(", ");
+            names += name.isEmpty() ? trimmed : name;
+            if (names.size() > kTitleCharacterLimit &&
+                TextHelpers::hasMoreCharactersThan(names, kTitleCharacterLimit)) {
+                return TextHelpers::prefixCharacters(names, kTitleCharacterLimit);
+            }
         }
-        return names.join(QStringLiteral(", "));
+        return names;
     }
 
     if (kind == ClipItemKind::image) return localized(QStringLiteral("Bild"));

@@ -333,6 +333,7 @@ void ClipStore::resetIndexToEmpty() {
     ++m_pinGeneration;
     m_pinnedIDs.emplace();
     m_reportedDamagedIDs.clear();
+    m_openedContent.clear();
     // Read again by the next purge: a clip stored between the wipe and this call may expire.
     m_earliestExpiryKnown = false;
     m_earliestExpiry.reset();

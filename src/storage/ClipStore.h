@@ -4,11 +4,13 @@
 #include "ClipItem.h"
 #include "ClipItemRecord.h"
 #include "ContentCipher.h"
+#include "OpenedContentCache.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -195,6 +197,9 @@ public:
     // The earliest expiry held in memory: none when not known yet, an empty one when no clip
     // expires. Never later than the earliest stored expiry.
     std::optional<std::optional<QDateTime>> earliestExpiryForTesting() const;
+    // Sealed bytes of plain text, RTF and file lists that recent() and searchClips() have
+    // opened so far.
+    qint64 listOpenedContentBytesForTesting() const { return m_listOpenedContentBytes; }
 
 private:
     void updateIndexEntry(qint64 id, const QByteArray& foldedText, bool isPinned,
@@ -209,9 +214,19 @@ private:
     // and matches them against the folded query until `limit` matched. None once, between two
     // pages, the index is there or no build runs any more: the index answers then.
     std::optional<QList<ClipItem>> scanClips(const QByteArray& foldedQuery, int limit);
+    // The ids whose content a list read leaves to m_openedContent, and its generation then.
+    struct OpenedSnapshot {
+        QList<qint64> ids;
+        std::uint64_t generation = 0;
+    };
+    OpenedSnapshot openedSnapshot() const;
     // Turns list rows into clips, leaving out and reporting rows that do not open. Returns
-    // whether a row was found damaged that had not been known before.
-    bool itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items);
+    // whether a row was found damaged that had not been known before. With `opened`, the rows
+    // were read with the content of its ids left out (listSelect): that content comes from
+    // m_openedContent, or, where the entry has gone since, from the row read again; and large
+    // content opened here is kept there.
+    bool itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items,
+                       const OpenedSnapshot* opened = nullptr);
     void reportDamagedRow(qint64 id, const std::exception& error);
     QList<qint64> knownDamagedIDs() const;
     // Ids of the pinned clips, read once and then kept in step by insert and togglePin. May
@@ -247,4 +262,6 @@ private:
     bool m_earliestExpiryKnown = false;
     std::optional<QDateTime> m_earliestExpiry;
     std::function<void()> m_indexBuildHook;
+    OpenedContentCache m_openedContent;  // guarded by m_stateLock
+    std::atomic<qint64> m_listOpenedContentBytes{0};
 };

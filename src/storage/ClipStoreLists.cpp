@@ -34,7 +34,19 @@ const QString kListColumns = QStringLiteral(
     "id, kind, encPlainText, encRtfData, NULL AS encImageData, encThumbnail, encOcrText, "
     "encTitle, encFileURLs, sourceAppBundleID, sourceAppName, createdAt, isPinned, "
     "contentHash, byteSize, expiresAt, NULL AS normalizedHash");
-// The names the select list above gives its columns, in order.
+// The same columns, with plain text, RTF and file list read as NULL for the ids of the JSON
+// array bound first: the clips whose opened content the store keeps. SQLite reads a column
+// only in the branch that names it, so such a clip's megabytes are not even read.
+const QString kListSelectKeepingOpened = QStringLiteral(
+    "WITH opened(openedId) AS (SELECT value FROM json_each(?))\n"
+    "SELECT id, kind, "
+    "CASE WHEN id IN opened THEN NULL ELSE encPlainText END AS encPlainText, "
+    "CASE WHEN id IN opened THEN NULL ELSE encRtfData END AS encRtfData, "
+    "NULL AS encImageData, encThumbnail, encOcrText, encTitle, "
+    "CASE WHEN id IN opened THEN NULL ELSE encFileURLs END AS encFileURLs, "
+    "sourceAppBundleID, sourceAppName, createdAt, isPinned, "
+    "contentHash, byteSize, expiresAt, NULL AS normalizedHash");
+// The names the select lists above give their columns, in order.
 const QStringList kListColumnNames = {
     QStringLiteral("id"),           QStringLiteral("kind"),
     QStringLiteral("encPlainText"), QStringLiteral("encRtfData"),
@@ -415,27 +427,29 @@ QList<ClipItem> ClipStore::recent(int limit) {
     for (;;) {
         const QList<qint64> pinned = pinnedIDs();
         const QList<qint64> damaged = knownDamagedIDs();
+        const OpenedSnapshot opened = openedSnapshot();
+        const QString openedJson = idArrayJson(opened.ids);
         const QString skipDamaged =
             damaged.isEmpty() ? QString()
                               : QStringLiteral("AND id NOT IN (SELECT value FROM json_each(?))\n");
-        const QString pinnedSql = QStringLiteral("SELECT ") + kListColumns +
+        const QString pinnedSql = kListSelectKeepingOpened +
                                   QStringLiteral(" FROM clipItem\n"
                                                  "WHERE id IN (SELECT value FROM json_each(?)) "
                                                  "AND isPinned = 1\n") +
                                   skipDamaged + kNewestFirst + QStringLiteral("\nLIMIT ?");
-        const QString unpinnedSql = QStringLiteral("SELECT ") + kListColumns +
+        const QString unpinnedSql = kListSelectKeepingOpened +
                                     QStringLiteral(" FROM clipItem\nWHERE isPinned = 0\n") +
                                     skipDamaged + kNewestFirst + QStringLiteral("\nLIMIT ?");
         const QList<Row> rows = m_database.dbQueue().read([&](DatabaseConnection& db) {
             QList<Row> result;
             if (!pinned.isEmpty()) {
-                QList<SqlValue> args = {idArrayJson(pinned)};
+                QList<SqlValue> args = {openedJson, idArrayJson(pinned)};
                 if (!damaged.isEmpty()) args.append(idArrayJson(damaged));
                 args.append(limit);
                 result = db.query(pinnedSql, args);
             }
             if (result.size() < limit) {
-                QList<SqlValue> args;
+                QList<SqlValue> args = {openedJson};
                 if (!damaged.isEmpty()) args.append(idArrayJson(damaged));
                 args.append(limit - int(result.size()));
                 result.append(db.query(unpinnedSql, args));
@@ -444,7 +458,7 @@ QList<ClipItem> ClipStore::recent(int limit) {
         });
         QList<ClipItem> items;
         // A newly found damaged row left a gap: read again without it.
-        if (!itemsFromRows(rows, items)) return items;
+        if (!itemsFromRows(rows, items, &opened)) return items;
     }
 }
 
@@ -498,36 +512,118 @@ QList<ClipItem> ClipStore::searchClips(const QString& query, int limit) {
         }
         if (candidates.empty()) return {};
 
-        const QString sql = QStringLiteral("SELECT ") + kListColumns +
+        const OpenedSnapshot opened = openedSnapshot();
+        const QString sql = kListSelectKeepingOpened +
                             QStringLiteral(" FROM clipItem\n"
                                            "WHERE id IN (SELECT value FROM json_each(?))\n") +
                             kListOrder + QStringLiteral("\nLIMIT ?");
-        const QList<SqlValue> args = {idArrayJson(candidates), limit};
+        const QList<SqlValue> args = {idArrayJson(opened.ids), idArrayJson(candidates), limit};
         const QList<Row> rows = m_database.dbQueue().read(
             [&](DatabaseConnection& db) { return db.query(sql, args); });
         QList<ClipItem> items;
-        if (!itemsFromRows(rows, items)) return items;
+        if (!itemsFromRows(rows, items, &opened)) return items;
     }
 }
 
-bool ClipStore::itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items) {
+ClipStore::OpenedSnapshot ClipStore::openedSnapshot() const {
+    std::shared_lock lock(m_stateLock);
+    return {m_openedContent.ids(), m_openedContent.generation()};
+}
+
+bool ClipStore::itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items,
+                              const OpenedSnapshot* opened) {
     bool foundNewDamage = false;
-    items.reserve(rows.size());
+    const auto noteDamaged = [&](qint64 id, const TavrinError& error) {
+        bool isNew = false;
+        {
+            std::unique_lock lock(m_stateLock);
+            isNew = m_reportedDamagedIDs.insert(id).second;
+        }
+        if (isNew) {
+            reportDamagedRow(id, error);
+            foundNewDamage = true;
+        }
+    };
     const bool isListRow = !rows.isEmpty() && rows.first().columnNames() == kListColumnNames;
+    QList<ClipItemRecord> records;
+    records.reserve(rows.size());
     for (const Row& row : rows) {
         try {
-            items.append(makeItem(isListRow ? listRecord(row) : ClipItemRecord::decode(row)));
+            records.append(isListRow ? listRecord(row) : ClipItemRecord::decode(row));
         } catch (const TavrinError& error) {
-            const qint64 id = row.value(0).toInt64();
-            bool isNew = false;
-            {
-                std::unique_lock lock(m_stateLock);
-                isNew = m_reportedDamagedIDs.insert(id).second;
+            noteDamaged(row.value(0).toInt64(), error);
+        }
+    }
+
+    // The content left out of the read: kept, or read again where its entry has gone.
+    std::map<qint64, OpenedContentCache::Content> kept;
+    if (opened && !opened->ids.isEmpty()) {
+        QList<qint64> readAgain;
+        {
+            std::unique_lock lock(m_stateLock);
+            const bool unchanged = m_openedContent.generation() == opened->generation;
+            for (const ClipItemRecord& record : std::as_const(records)) {
+                if (!record.id || !opened->ids.contains(*record.id)) continue;
+                std::optional<OpenedContentCache::Content> content;
+                if (unchanged) content = m_openedContent.find(*record.id);
+                if (content) kept.emplace(*record.id, std::move(*content));
+                else readAgain.append(*record.id);
             }
-            if (isNew) {
-                reportDamagedRow(id, error);
-                foundNewDamage = true;
+        }
+        if (!readAgain.isEmpty()) {
+            const QString sql = QStringLiteral("SELECT ") + kListColumns +
+                                QStringLiteral(" FROM clipItem\n"
+                                               "WHERE id IN (SELECT value FROM json_each(?))");
+            const QList<Row> again = m_database.dbQueue().read([&](DatabaseConnection& db) {
+                return db.query(sql, {idArrayJson(readAgain)});
+            });
+            std::map<qint64, ClipItemRecord> fresh;
+            for (const Row& row : again) {
+                ClipItemRecord record = listRecord(row);
+                fresh.emplace(*record.id, std::move(record));
             }
+            QList<ClipItemRecord> merged;
+            merged.reserve(records.size());
+            for (ClipItemRecord& record : records) {
+                if (record.id && readAgain.contains(*record.id)) {
+                    // Deleted since the list was read: left out, as a later read would.
+                    const auto it = fresh.find(*record.id);
+                    if (it != fresh.end()) merged.append(std::move(it->second));
+                } else {
+                    merged.append(std::move(record));
+                }
+            }
+            records = std::move(merged);
+        }
+    }
+
+    items.reserve(records.size());
+    std::vector<std::pair<ClipItem, qsizetype>> large;
+    for (const ClipItemRecord& record : std::as_const(records)) {
+        try {
+            ClipItem item = makeItem(record);
+            const auto keptContent = record.id ? kept.find(*record.id) : kept.end();
+            if (keptContent != kept.end()) {
+                item.plainText = keptContent->second.plainText;
+                item.rtfData = keptContent->second.rtfData;
+                item.fileURLs = keptContent->second.fileURLs;
+            } else if (const qsizetype sealed = OpenedContentCache::sealedBytes(record)) {
+                m_listOpenedContentBytes += sealed;
+                if (opened && item.id && sealed >= OpenedContentCache::kMinimumSealedBytes)
+                    large.emplace_back(item, sealed);
+            }
+            items.append(std::move(item));
+        } catch (const TavrinError& error) {
+            noteDamaged(record.id.value_or(0), error);
+        }
+    }
+    if (!large.empty()) {
+        std::unique_lock lock(m_stateLock);
+        // A row deleted since the snapshot may be among them: keep nothing from this read.
+        if (m_openedContent.generation() == opened->generation) {
+            for (const auto& [item, sealed] : large)
+                m_openedContent.put(*item.id, {item.plainText, item.rtfData, item.fileURLs},
+                                    sealed);
         }
     }
     return foundNewDamage;
@@ -719,6 +815,7 @@ void ClipStore::remove(qint64 id) {
     if (m_searchIndex) m_searchIndex->remove(id);
     m_reportedDamagedIDs.erase(id);
     if (m_pinnedIDs) m_pinnedIDs->erase(id);
+    m_openedContent.remove(id);
 }
 
 void ClipStore::deleteAll() {
@@ -927,6 +1024,7 @@ void ClipStore::noteDeleted(const QList<qint64>& ids) {
         if (m_searchIndex) m_searchIndex->remove(id);
         m_reportedDamagedIDs.erase(id);
         if (m_pinnedIDs) m_pinnedIDs->erase(id);
+        m_openedContent.remove(id);
     }
 }
 
@@ -945,7 +1043,11 @@ int ClipStore::removeDuplicates() {
                                   ")"));
         return db.changes();
     });
-    if (deleted > 0) dropIndexAfterChange();
+    if (deleted > 0) {
+        dropIndexAfterChange();
+        std::unique_lock lock(m_stateLock);
+        m_openedContent.clear();
+    }
     return deleted;
 }
 

@@ -2,7 +2,9 @@
 
 #include "DatabaseError.h"
 
+#include <QStringDecoder>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sqlite3.h>
 
 namespace FileListJson {
@@ -21,19 +23,107 @@ QByteArray encode(const QStringList& paths) {
     return escaped;
 }
 
-QStringList decode(const QByteArray& json) {
-    const nlohmann::json parsed = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-    if (!parsed.is_array())
-        throw DatabaseError(SQLITE_CORRUPT, QStringLiteral("file list is not a JSON array"));
+namespace {
+
+// Takes the strings of a top-level array as the parser reads them, without building a document:
+// a select-all of 100,000 files is a list of 5 MB, read again on every listing of its clip.
+class PathCollector : public nlohmann::json::json_sax_t {
+public:
     QStringList paths;
-    paths.reserve(qsizetype(parsed.size()));
-    for (const auto& element : parsed) {
-        if (!element.is_string())
-            throw DatabaseError(SQLITE_CORRUPT,
-                                QStringLiteral("file list holds a value that is not a string"));
-        paths.append(QString::fromStdString(element.get<std::string>()));
+    bool isArrayOfStrings = true;
+
+    bool null() override { return refuse(); }
+    bool boolean(bool) override { return refuse(); }
+    bool number_integer(number_integer_t) override { return refuse(); }
+    bool number_unsigned(number_unsigned_t) override { return refuse(); }
+    bool number_float(number_float_t, const string_t&) override { return refuse(); }
+    bool binary(binary_t&) override { return refuse(); }
+    bool start_object(std::size_t) override { return refuse(); }
+    bool key(string_t&) override { return refuse(); }
+    bool end_object() override { return refuse(); }
+    bool string(string_t& value) override {
+        if (m_depth != 1) return refuse();
+        paths.append(QString::fromUtf8(value.data(), qsizetype(value.size())));
+        return true;
     }
-    return paths;
+    bool start_array(std::size_t) override {
+        if (m_depth != 0) return refuse();
+        ++m_depth;
+        return true;
+    }
+    bool end_array() override {
+        --m_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception&) override {
+        return refuse();
+    }
+
+private:
+    bool refuse() {
+        isArrayOfStrings = false;
+        return false;
+    }
+
+    int m_depth = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// The form encode() writes, read byte by byte: '[', strings joined by ',', ']', no white space,
+// no escape but "\/", "\\" and "\"", valid UTF-8. None for anything else, which the parser
+// reads or refuses.
+std::optional<QStringList> decodeAsWritten(const QByteArray& json) {
+    const char* p = json.constData();
+    const char* const end = p + json.size();
+    if (p == end || *p++ != '[') return std::nullopt;
+    QStringList paths;
+    if (p != end && *p == ']') return p + 1 == end ? std::optional(paths) : std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QByteArray path;
+    for (;;) {
+        if (p == end || *p++ != '"') return std::nullopt;
+        path.clear();
+        // Bytes are taken a run at a time, up to the next quote or escape.
+        const char* run = p;
+        for (;;) {
+            if (p == end) return std::nullopt;
+            const char c = *p;
+            if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) {
+                ++p;
+                continue;
+            }
+            path.append(run, p - run);
+            ++p;
+            if (c == '"') break;
+            if (c != '\\' || p == end || (*p != '/' && *p != '\\' && *p != '"')) {
+                return std::nullopt;
+            }
+            run = p++;  // the escaped byte begins the next run
+        }
+        QString decoded = utf8.decode(path);
+        if (utf8.hasError()) return std::nullopt;
+        paths.append(std::move(decoded));
+        if (p == end) return std::nullopt;
+        const char next = *p++;
+        if (next == ']') return p == end ? std::optional(std::move(paths)) : std::nullopt;
+        if (next != ',') return std::nullopt;
+    }
+}
+
+}  // namespace
+
+QStringList decode(const QByteArray& json) {
+    if (std::optional<QStringList> paths = decodeAsWritten(json)) return std::move(*paths);
+    PathCollector collector;
+    const bool read = nlohmann::json::sax_parse(json.begin(), json.end(), &collector);
+    if (!read || !collector.isArrayOfStrings) {
+        throw DatabaseError(SQLITE_CORRUPT,
+                            QStringLiteral("file list is not a JSON array of strings"));
+    }
+    return std::move(collector.paths);
 }
 
 }  // namespace FileListJson

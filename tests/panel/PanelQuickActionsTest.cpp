@@ -159,6 +159,30 @@ TEST_F(PanelPreviewTest, FileAndImageClipsOfferNoChips) {
     EXPECT_TRUE(panel->preview()->quickActions().isEmpty());
 }
 
+// A select-all in a large folder: the pane gets the first rows of the list only, and neither a
+// reload of the list with the same row selected (a copy arriving, a search cleared) nor a
+// change of the AI provider, which offers a file list no chips, makes the preview anew.
+TEST_F(PanelPreviewTest, AHundredThousandFilesArePreviewedOnceAndOnlyAsFarAsShown) {
+    QStringList paths;
+    for (int i = 0; i < 100000; ++i) {
+        paths.append(QStringLiteral("/home/anna/Ordner/Datei %1.txt").arg(i));
+    }
+    ClipItem files = textClip(paths.join(QLatin1Char('\n')), now());
+    files.kind = ClipItemKind::file;
+    files.fileURLs = paths;
+    clips().insert(files);
+    showPanel();
+    PanelPreview& preview = *panel->preview();
+    EXPECT_EQ(preview.presentation().files.size(), PreviewPresentation::kMaxFileRows);
+
+    QSignalSpy changed(&preview, &PanelPreview::changed);
+    panel->reloadItems(true);
+    scheduler.advance(std::chrono::milliseconds(100));
+    env->aiService().setProvider(AIProviderKind::local);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(preview.presentation().files.size(), PreviewPresentation::kMaxFileRows);
+}
+
 TEST_F(PanelPreviewTest, QuickLookShowsUpToTwentyThousandCharactersWithoutChips) {
     storeText(repeated(QStringLiteral("Zeile {x}\n"), 25000));
     showPanel();

@@ -163,6 +163,7 @@ TEST_F(PanelSelectionTest, PreviewCutTable) {
         std::optional<qint64> fullCount;
         qsizetype previewCharacters;
         bool keepsRich;
+        ClipItemKind kind = ClipItemKind::text;
     };
     const std::vector<Case> cases = {
         {"exactly 2000", QString(2000, 'a'), false, std::nullopt, 2000, false},
@@ -170,10 +171,13 @@ TEST_F(PanelSelectionTest, PreviewCutTable) {
         {"2001 emoji are cut between emoji", emoji.repeated(2001), false, 2001, 2000, false},
         {"long rich text loses its rich form", QString(3000, 'a'), true, 3000, 2000, false},
         {"short rich text keeps it", QStringLiteral("short"), true, std::nullopt, 5, true},
+        {"a long file list is cut, its length never shown is not counted", QString(3000, 'a'),
+         false, std::nullopt, 2000, false, ClipItemKind::file},
     };
     for (const Case& c : cases) {
         DisplayItem row;
         row.id = QStringLiteral("h1");
+        row.clip.kind = c.kind;
         row.clip.plainText = c.text;
         if (c.rich) row.clip.rtfData = QByteArray("{\\rtf1}");
         const auto [copy, fullCount] = PanelModel::previewCopy(row);

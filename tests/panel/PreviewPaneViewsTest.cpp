@@ -1,6 +1,7 @@
 // The preview pane draws each kind of clip offscreen without a warning; a link that is not a
 // web link gets no button; copied HTML naming a picture on a server is previewed without a
-// request to it; quick look shows the pane with its hint and without chips.
+// request to it; quick look shows the pane with its hint and without chips; a long file list
+// shows its first files and the count of the rest.
 #include "PanelViewTestSupport.h"
 
 #include <LoopbackHttpServer.h>
@@ -18,6 +19,7 @@
 
 #include <FloatingPanel.h>
 
+#include <QLocale>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -248,6 +250,51 @@ TEST_F(PreviewPaneViewsTest, QuickLookShowsThePaneWithItsHintAndNoChips) {
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
     controller.toggleQuickLook(controller.model().resolvedClip(*controller.model().selectedItem()));
     EXPECT_FALSE(controller.isQuickLookVisible());
+}
+
+int countItemsNamed(QQuickItem* parent, const QString& name) {
+    int count = 0;
+    for (QQuickItem* child : parent->childItems()) {
+        count += (child->objectName() == name ? 1 : 0) + countItemsNamed(child, name);
+    }
+    return count;
+}
+
+// A select-all in a large folder, selected in the panel and then looked at in quick look: each
+// pane draws the first files and one line counting the rest, not a row for every file.
+TEST_F(PreviewPaneViewsTest, ALongFileListShowsItsFirstFilesAndCountsTheRest) {
+    constexpr int kFiles = 1000;
+    QStringList paths;
+    for (int i = 0; i < kFiles; ++i) {
+        paths.append(QStringLiteral("/home/anna/Ordner/Datei %1.txt").arg(i));
+    }
+    ClipItem files = clipOf(ClipItemKind::file, paths.join(QLatin1Char('\n')));
+    files.fileURLs = paths;
+    clips().insert(files);
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    controller.showPanel();
+    scheduler.advance(std::chrono::milliseconds(100));
+    settle();
+    auto* panelPane = controller.rootItem()->property("previewPane").value<QQuickItem*>();
+    ASSERT_NE(panelPane, nullptr);
+    controller.toggleQuickLook(controller.model().resolvedClip(*controller.model().selectedItem()));
+    settle();
+    ASSERT_TRUE(controller.isQuickLookVisible());
+    auto* lookPane = controller.quickLookCard()->property("pane").value<QQuickItem*>();
+    ASSERT_NE(lookPane, nullptr);
+    const QString rest = QStringLiteral("… und %1 weitere Dateien")
+                             .arg(QLocale(QLocale::German).toString(
+                                 kFiles - PreviewPresentation::kMaxFileRows));
+    for (QQuickItem* pane : {panelPane, lookPane}) {
+        EXPECT_EQ(countItemsNamed(pane, QStringLiteral("fileRow")),
+                  PreviewPresentation::kMaxFileRows);
+        QQuickItem* more = findNamed(pane, "moreFiles");
+        ASSERT_NE(more, nullptr);
+        EXPECT_TRUE(more->isVisible());
+        EXPECT_EQ(more->property("text").toString(), rest);
+    }
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }
 
 }  // namespace

@@ -36,6 +36,15 @@ PreviewPresentation::Inputs inputsOf(ClipItem item, int limit = 2000) {
     return in;
 }
 
+// `count` files "/home/anna/Ordner/Datei <n>.txt", as a select-all in a folder copies them.
+ClipItem fileClip(int count) {
+    ClipItem item = clipOf(ClipItemKind::file, std::nullopt);
+    for (int i = 0; i < count; ++i) {
+        item.fileURLs.append(QStringLiteral("/home/anna/Ordner/Datei %1.txt").arg(i));
+    }
+    return item;
+}
+
 QString richHtml(qsizetype bytes) {
     const QByteArray head = "<p><b>fett</b> ";
     const QByteArray tail = "</p>";
@@ -271,6 +280,44 @@ TEST(PreviewPresentationTest, EdgeCases) {
              for (const QVariant& f : p.files) symbols << f.toMap().value("symbol").toString();
              EXPECT_EQ(symbols, QStringList({"photo", "doc.zipper", "doc.text", "doc", "folder"}));
              EXPECT_EQ(p.files[0].toMap().value("path").toString(), QStringLiteral("/nowhere/Foto.JPG"));
+         }},
+        {"files: all of a list the pane holds, no count",
+         [] { return inputsOf(fileClip(PreviewPresentation::kMaxFileRows)); },
+         [](const PreviewPresentation& p) {
+             EXPECT_EQ(p.files.size(), PreviewPresentation::kMaxFileRows);
+             EXPECT_TRUE(p.moreFilesText.isEmpty());
+         }},
+        {"files: one past the rows, counted in the singular",
+         [] { return inputsOf(fileClip(PreviewPresentation::kMaxFileRows + 1)); },
+         [](const PreviewPresentation& p) {
+             EXPECT_EQ(p.files.size(), PreviewPresentation::kMaxFileRows);
+             EXPECT_EQ(p.moreFilesText, QStringLiteral("… und 1 weitere Datei"));
+         }},
+        {"files: a select-all of 100,000 lists the first rows and counts the rest",
+         [] { return inputsOf(fileClip(100000)); },
+         [](const PreviewPresentation& p) {
+             ASSERT_EQ(p.files.size(), PreviewPresentation::kMaxFileRows);
+             EXPECT_EQ(p.files.first().toMap().value("path").toString(),
+                       QStringLiteral("/home/anna/Ordner/Datei 0.txt"));
+             EXPECT_EQ(p.files.last().toMap().value("path").toString(),
+                       QStringLiteral("/home/anna/Ordner/Datei %1.txt")
+                           .arg(PreviewPresentation::kMaxFileRows - 1));
+             EXPECT_EQ(p.moreFilesText,
+                       QStringLiteral("… und %1 weitere Dateien")
+                           .arg(QLocale(QLocale::German).toString(
+                               100000 - PreviewPresentation::kMaxFileRows)));
+         }},
+        {"files: the count in English",
+         [] {
+             auto in = inputsOf(fileClip(100000));
+             in.language = AppLanguage::english;
+             return in;
+         },
+         [](const PreviewPresentation& p) {
+             EXPECT_EQ(p.moreFilesText,
+                       QStringLiteral("… and %1 more files")
+                           .arg(QLocale(QLocale::English).toString(
+                               100000 - PreviewPresentation::kMaxFileRows)));
          }},
         {"five suggestions: three chips",
          [] {

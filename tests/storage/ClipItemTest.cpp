@@ -62,6 +62,22 @@ TEST_F(ClipItemTitle, FollowsTheFirstRuleThatApplies) {
     }
 }
 
+// A select-all in a large folder: the title, read for every row drawn, holds the first names
+// only, as far as a title keeps.
+TEST_F(ClipItemTitle, AHundredThousandFilesGiveTheFirst400CharactersOfTheirNames) {
+    ClipItem files;
+    files.kind = ClipItemKind::file;
+    QStringList names;
+    for (int i = 0; i < 100000; ++i) {
+        const QString name = QStringLiteral("Datei %1.txt").arg(i);
+        files.fileURLs.append(QStringLiteral("/home/anna/Ordner/") + name);
+        if (i < 50) names.append(name);
+    }
+    const QString title = files.displayTitle();
+    ASSERT_EQ(title.size(), 400);
+    EXPECT_EQ(title, names.join(QStringLiteral(", ")).left(400));
+}
+
 TEST_F(ClipItemTitle, ImageLabelFollowsInterfaceLanguage) {
     ClipItem image;
     image.kind = ClipItemKind::image;

@@ -663,3 +663,52 @@ TEST(ClipStoreSearchIndexBuild, LeavesTheDatabaseCacheEmptyOnceBuilt) {
     EXPECT_LT(cacheBytes(), 200'000);
     EXPECT_EQ(store.searchClips(QStringLiteral("zeile 2999"), 5).size(), 1);
 }
+
+namespace {
+
+// A select-all of `count` files in one folder, as a file clip.
+ClipItem fileList(int count, const QString& stem, qint64 secondsAfterT0) {
+    ClipItem item;
+    item.kind = ClipItemKind::file;
+    for (int i = 0; i < count; ++i)
+        item.fileURLs.append(QStringLiteral("/home/anna/Projekt/%1-%2.pdf").arg(stem).arg(i));
+    item.plainText = item.fileURLs.join(QLatin1Char('\n'));
+    item.byteSize = item.plainText->toUtf8().size();
+    item.createdAt = kT0.addSecs(secondsAfterT0);
+    return item;
+}
+
+}  // namespace
+
+// The panel's search lists the history again on every keystroke: a clip of megabytes must
+// not be read and opened again each time, while the small clips around it are.
+TEST_F(ClipStoreSearchTest, ListsReadAgainDoNotOpenALargeClipAgain) {
+    add(QStringLiteral("Datei klein"), 0);
+    const ClipItem big = store.insert(fileList(20000, QStringLiteral("Datei"), 10));
+    store.recent(200);
+    const qint64 openedBefore = store.listOpenedContentBytesForTesting();
+
+    const QList<QString> keystrokes = {QStringLiteral("d"), QStringLiteral("da"),
+                                       QStringLiteral("dat"), QStringLiteral("datei")};
+    for (const QString& query : keystrokes) {
+        const QList<ClipItem> found = store.searchClips(query, 200);
+        ASSERT_EQ(found.size(), 2) << query.toStdString();
+        EXPECT_EQ(found.first().fileURLs, big.fileURLs);
+        EXPECT_EQ(found.first().plainText, big.plainText);
+    }
+    EXPECT_EQ(store.recent(200).first().fileURLs, big.fileURLs);
+    EXPECT_LT(store.listOpenedContentBytesForTesting() - openedBefore, 1000);
+}
+
+// A large clip deleted and another stored under its id: lists give the new content.
+TEST_F(ClipStoreSearchTest, ListsGiveTheContentOfARowStoredUnderTheIdOfADeletedOne) {
+    const ClipItem first = store.insert(fileList(20000, QStringLiteral("Alt"), 0));
+    ASSERT_EQ(store.recent(10).first().fileURLs, first.fileURLs);
+    store.remove(*first.id);
+    ClipItem second = fileList(20000, QStringLiteral("Neu"), 10);
+    second.id = first.id;
+    ASSERT_EQ(store.insert(second).id, first.id);
+
+    EXPECT_EQ(store.recent(10).first().fileURLs, second.fileURLs);
+    EXPECT_EQ(store.searchClips(QStringLiteral("neu"), 10).first().plainText, second.plainText);
+}

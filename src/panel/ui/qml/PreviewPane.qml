@@ -380,6 +380,7 @@ Item {
                     model: pane.p.files
                     delegate: Row {
                         required property var modelData
+                        objectName: "fileRow"
                         x: 16
                         width: parent.width - 32
                         spacing: 8
@@ -402,6 +403,20 @@ Item {
                             color: Theme.primaryText
                         }
                     }
+                }
+
+                Text {
+                    objectName: "moreFiles"
+                    visible: text !== ""
+                    x: 16
+                    width: parent.width - 32
+                    text: pane.p.moreFilesText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.family: Theme.sansFamily
+                    font.pixelSize: 12
+                    color: Theme.secondaryText
                 }
             }
         }

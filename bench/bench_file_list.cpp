@@ -1,0 +1,288 @@
+// A select-all of 100,000 files (text/uri-list of 5.5 MB) on top of a short history, through
+// every road of the panel: the preview presentation (the panel's and quick look's), the row's
+// title, the preview pane laid out, the panel opened with it selected until the window has
+// drawn, a keystroke in the search field that lists it, and its paste. Each case reports the memory the
+// process kept after it (`rss_growth_mb`, VmRSS after the last iteration less before the first).
+#include "BenchDesktop.h"
+#include "BenchHistory.h"
+
+#include <ClipStore.h>
+#include <PanelListModel.h>
+#include <PanelModel.h>
+#include <PanelNeighbours.h>
+#include <PreviewPresentation.h>
+#include <FloatingPanel.h>
+#include <QmlPanelController.h>
+#include <PasteService.h>
+
+#include <IconImageProvider.h>
+#include <IconTable.h>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kFileCount = 100000;
+
+// The resident memory of this process in MB.
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Paths of about 55 bytes each, with names of the kinds a folder holds.
+ClipItem fileListClip() {
+    static const ClipItem clip = [] {
+        static const char* extensions[] = {"pdf", "jpg", "txt", "mp3", "zip", "odt", "mkv", "c"};
+        ClipItem item;
+        item.kind = ClipItemKind::file;
+        for (int i = 0; i < kFileCount; ++i) {
+            item.fileURLs.append(QStringLiteral("/home/anna/Dokumente/Projekt/Datei-%1.%2")
+                                     .arg(i, 6, 10, QLatin1Char('0'))
+                                     .arg(QLatin1String(extensions[i % 8])));
+        }
+        item.plainText = item.fileURLs.join(QLatin1Char('\n'));
+        item.byteSize = item.plainText->toUtf8().size();
+        item.createdAt = QDateTime::currentDateTimeUtc();
+        item.sourceAppName = QStringLiteral("Dateien");
+        return item;
+    }();
+    return clip;
+}
+
+DisplayItem fileListRow() {
+    ClipItem clip = fileListClip();
+    clip.id = 1;
+    return DisplayItem::historyRow(clip);
+}
+
+// The panel's preview of the selected row: its copy for the preview and its presentation
+// (Arg 0), and quick look's presentation of the whole clip (Arg 1).
+void BM_FileListPreviewPresentation(benchmark::State& state) {
+    const DisplayItem row = fileListRow();
+    const double before = residentMegabytes();
+    qsizetype files = 0;
+    for (auto _ : state) {
+        PreviewPresentation::Inputs in;
+        if (state.range(0) == 0) {
+            auto [copy, fullCount] = PanelModel::previewCopy(row);
+            in.item = copy.clip;
+            in.characterLimit = PanelModel::kPreviewCharacterLimit;
+            in.truncatedFrom = fullCount;
+            in.suggestions = QList<PreviewPresentation::Suggestion>();
+        } else {
+            in.item = row.clip;
+            in.characterLimit = 20000;
+        }
+        const PreviewPresentation p = PreviewPresentation::make(in);
+        files = p.files.size();
+        benchmark::DoNotOptimize(p);
+    }
+    state.counters["files_listed"] = double(files);
+    state.counters["rss_growth_mb"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_FileListPreviewPresentation)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+
+// The row's title as the list hands it to the row view.
+void BM_FileListRowTitle(benchmark::State& state) {
+    PanelListModel list;
+    list.setRows({fileListRow()}, 0);
+    const double before = residentMegabytes();
+    qsizetype length = 0;
+    for (auto _ : state) {
+        const QVariant title = list.data(list.index(0), PanelListModel::TitleRole);
+        length = title.toString().size();
+        benchmark::DoNotOptimize(title);
+    }
+    state.counters["title_utf16"] = double(length);
+    state.counters["rss_growth_mb"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_FileListRowTitle)->Unit(benchmark::kMillisecond);
+
+// The preview pane's view given the panel's presentation, from the empty state until its
+// files section is laid out.
+void BM_FileListPaneLayout(benchmark::State& state) {
+    QQmlEngine engine;
+    engine.addImageProvider(IconTable::kProviderName, new IconImageProvider);
+    IconTable icons;
+    QObject texts;
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PreviewPane.qml")));
+    PreviewPresentation::Inputs in;
+    in.item = PanelModel::previewCopy(fileListRow()).first.clip;
+    const PreviewPresentation full = PreviewPresentation::make(in);
+    const PreviewPresentation empty = PreviewPresentation::make({});
+    QQuickWindow window;
+    window.resize(420, 520);
+    std::unique_ptr<QObject> object(component.createWithInitialProperties(
+        {{"presentation", QVariant::fromValue(empty)},
+         {"icons", QVariant::fromValue(&icons)},
+         {"texts", QVariant::fromValue(&texts)}}));
+    auto* pane = qobject_cast<QQuickItem*>(object.get());
+    if (pane == nullptr) {
+        state.SkipWithError(component.errorString().toUtf8().constData());
+        return;
+    }
+    pane->setParentItem(window.contentItem());
+    pane->setSize(window.size());
+    window.show();
+    const double before = residentMegabytes();
+    for (auto _ : state) {
+        pane->setProperty("presentation", QVariant::fromValue(full));
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        pane->setProperty("presentation", QVariant::fromValue(empty));
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rss_growth_mb"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_FileListPaneLayout)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct Graph : BenchDesktop {
+    std::unique_ptr<AppEnvironment> env;
+    std::unique_ptr<QmlPanelController> controller;
+};
+
+// 200 texts with the file list copied last, so that the panel opens with it selected.
+Graph& graph() {
+    static Graph* g = nullptr;
+    if (g) return *g;
+    g = new Graph;  // kept to the end: the panel's windows need the application
+    g->env = std::make_unique<AppEnvironment>(g->parts());
+    std::mt19937_64 random(5);
+    fillBenchHistory(*g->env, 200, random);
+    g->env->store().insert(fileListClip());
+    QmlPanelController::Desktop desktop;
+    desktop.screens = [] {
+        return QList<PanelPlacement::Screen>{{QRect(0, 0, 1600, 1000), QRect(0, 0, 1600, 1000)}};
+    };
+    desktop.primaryScreen = [] { return 0; };
+    desktop.mousePosition = [] { return QPoint(800, 500); };
+    g->controller =
+        std::make_unique<QmlPanelController>(*g->env, g->windowSystem, g->scheduler, g->tasks, desktop);
+    return *g;
+}
+
+// Runs the event loop until the panel's window has drawn a frame (at most 60 s).
+void waitForFrame(QQuickWindow* window) {
+    QEventLoop loop;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop,
+                                             &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(connection);
+}
+
+// The panel shown with the file list selected, until its window has drawn the rows and the
+// preview (the debounced preview included), then hidden. Counters: `rss_growth_mb` kept after
+// the last hide.
+void BM_FileListPanelOpenDrawn(benchmark::State& state) {
+    Graph& g = graph();
+    if (!g.controller->window()) {
+        state.SkipWithError("the panel's QML did not load");
+        return;
+    }
+    const double before = residentMegabytes();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        g.controller->showPanel();
+        g.scheduler.advance(std::chrono::milliseconds(100));
+        waitForFrame(g.controller->window());
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        g.controller->hidePanel();
+        QCoreApplication::processEvents();
+    }
+    state.counters["rss_growth_mb"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_FileListPanelOpenDrawn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A keystroke in the shown panel whose result lists the file list (its paths hold the word).
+void BM_FileListSearchKeystroke(benchmark::State& state) {
+    Graph& g = graph();
+    g.controller->showPanel();
+    g.scheduler.advance(std::chrono::milliseconds(100));
+    const QStringList queries = {QStringLiteral("D"), QStringLiteral("Da"), QStringLiteral("Dat"),
+                                 QStringLiteral("Date"), QStringLiteral("Datei")};
+    const double before = residentMegabytes();
+    int i = 0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        g.controller->model().setQuery(queries[i++ % queries.size()]);
+        g.scheduler.advance(std::chrono::milliseconds(100));
+        QCoreApplication::processEvents();
+        rows = g.controller->model().listModel()->rowCount();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["rss_growth_mb"] = residentMegabytes() - before;
+    g.controller->hidePanel();
+}
+BENCHMARK(BM_FileListSearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The file list pasted as the panel's search hands it over, into a file manager's window
+// (text/uri-list, Arg 0) and into a terminal's (its paths quoted, Arg 1): from the search to
+// the paste key. Counters: `clipboard_mb` written.
+void BM_FileListPaste(benchmark::State& state) {
+    Graph& g = graph();
+    const WindowSystem::WindowHandle window{42};
+    g.windowSystem.setApplicationOf(
+        window, WindowSystem::Application{
+                    QString::fromLatin1(state.range(0) == 0 ? "org.gnome.Nautilus" : "xterm"),
+                    std::nullopt});
+    g.windowSystem.setFrontmostWindow(window);
+    const double before = residentMegabytes();
+    qsizetype written = 0;
+    for (auto _ : state) {
+        const QList<ClipItem> found = g.env->store().searchClips(QStringLiteral("Datei"), 1);
+        bool done = false;
+        g.env->pasteService().paste(found.constFirst(), false, window,
+                                    [&](PasteOutcome) { done = true; });
+        g.scheduler.advance(std::chrono::milliseconds(500));
+        if (!done) {
+            state.SkipWithError("the paste did not end");
+            return;
+        }
+        written = 0;
+        for (const QByteArray& bytes : g.clipboard.current().data) written += bytes.size();
+        state.PauseTiming();
+        g.scheduler.advance(std::chrono::milliseconds(2000));  // the restore
+        state.ResumeTiming();
+    }
+    state.counters["clipboard_mb"] = double(written) / 1e6;
+    state.counters["rss_growth_mb"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_FileListPaste)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
