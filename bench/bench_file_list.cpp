@@ -15,8 +15,7 @@
 #include <QmlPanelController.h>
 #include <PasteService.h>
 
-#include <IconImageProvider.h>
-#include <IconTable.h>
+#include "BenchPreviewPane.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -123,29 +122,16 @@ BENCHMARK(BM_FileListRowTitle)->Unit(benchmark::kMillisecond);
 // The preview pane's view given the panel's presentation, from the empty state until its
 // files section is laid out.
 void BM_FileListPaneLayout(benchmark::State& state) {
-    QQmlEngine engine;
-    engine.addImageProvider(IconTable::kProviderName, new IconImageProvider);
-    IconTable icons;
-    QObject texts;
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PreviewPane.qml")));
     PreviewPresentation::Inputs in;
     in.item = PanelModel::previewCopy(fileListRow()).first.clip;
     const PreviewPresentation full = PreviewPresentation::make(in);
     const PreviewPresentation empty = PreviewPresentation::make({});
-    QQuickWindow window;
-    window.resize(420, 520);
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        {{"presentation", QVariant::fromValue(empty)},
-         {"icons", QVariant::fromValue(&icons)},
-         {"texts", QVariant::fromValue(&texts)}}));
-    auto* pane = qobject_cast<QQuickItem*>(object.get());
+    const BenchPreviewPane view(empty);
+    QQuickItem* pane = view.pane();
     if (pane == nullptr) {
-        state.SkipWithError(component.errorString().toUtf8().constData());
+        state.SkipWithError(view.error().constData());
         return;
     }
-    pane->setParentItem(window.contentItem());
-    pane->setSize(window.size());
-    window.show();
     const double before = residentMegabytes();
     for (auto _ : state) {
         pane->setProperty("presentation", QVariant::fromValue(full));

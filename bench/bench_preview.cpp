@@ -7,8 +7,7 @@
 #include <PreviewPresentation.h>
 #include <TextHelpers.h>
 
-#include <IconImageProvider.h>
-#include <IconTable.h>
+#include "BenchPreviewPane.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -85,11 +84,6 @@ BENCHMARK(BM_PreviewOfMegabyteText)->Unit(benchmark::kMillisecond);
 // is laid out (the text item's content height is known), coming from another text clip (the
 // next row) and from the empty state (the text section made anew).
 void BM_PreviewPaneLayoutOfMegabyteText(benchmark::State& state) {
-    QQmlEngine engine;
-    engine.addImageProvider(IconTable::kProviderName, new IconImageProvider);
-    IconTable icons;
-    QObject texts;  // stands in for PanelTexts: the pane reads no text of it for a text clip
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PreviewPane.qml")));
     const DisplayItem row = megabyteRow();
     auto [copy, fullCount] = PanelModel::previewCopy(row);
     PreviewPresentation::Inputs in;
@@ -103,20 +97,12 @@ void BM_PreviewPaneLayoutOfMegabyteText(benchmark::State& state) {
     }
     const PreviewPresentation empty = PreviewPresentation::make(none);
 
-    QQuickWindow window;
-    window.resize(420, 520);
-    std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        {{"presentation", QVariant::fromValue(empty)},
-         {"icons", QVariant::fromValue(&icons)},
-         {"texts", QVariant::fromValue(&texts)}}));
-    auto* pane = qobject_cast<QQuickItem*>(object.get());
+    const BenchPreviewPane view(empty);
+    QQuickItem* pane = view.pane();
     if (pane == nullptr) {
-        state.SkipWithError(component.errorString().toUtf8().constData());
+        state.SkipWithError(view.error().constData());
         return;
     }
-    pane->setParentItem(window.contentItem());
-    pane->setSize(window.size());
-    window.show();
     double height = 0;
     for (auto _ : state) {
         pane->setProperty("presentation", QVariant::fromValue(full));
