@@ -316,6 +316,7 @@
     <message><source>Arbeitskontext: Chips zeigen nur Boards dieser Gruppe (plus gruppenlose)</source><translation>Work context: chips show only the boards of this group (plus ungrouped ones)</translation></message>
     <message><source>Verlauf</source><translation>History</translation></message>
     <message><source>Neues Board</source><translation>New Board</translation></message>
+    <message><source>Neue Gruppe</source><translation>New Group</translation></message>
     <message><source>Gespeicherte Suche anwenden</source><translation>Apply saved search</translation></message>
     <message><source>Umbenennen …</source><translation>Rename …</translation></message>
     <message><source>Bearbeiten und einfügen</source><translation>Edit and Paste</translation></message>

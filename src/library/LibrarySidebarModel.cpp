@@ -308,7 +308,7 @@ void LibrarySidebarModel::showTitledClips() {
 void LibrarySidebarModel::createNewBoard() {
     std::optional<Board> created;
     try {
-        created = m_env.boardStore().createBoard(QStringLiteral("Neues Board"),
+        created = m_env.boardStore().createBoard(localized(QStringLiteral("Neues Board")),
                                                  boardPaletteColor(m_state.boards().size()),
                                                  std::nullopt, false);
     } catch (const std::exception&) {
@@ -324,7 +324,7 @@ void LibrarySidebarModel::createNewBoard() {
 void LibrarySidebarModel::createNewGroup() {
     std::optional<BoardGroup> created;
     try {
-        created = m_env.boardStore().createGroup(QStringLiteral("Neue Gruppe"));
+        created = m_env.boardStore().createGroup(localized(QStringLiteral("Neue Gruppe")));
     } catch (const std::exception&) {
     }
     reload();

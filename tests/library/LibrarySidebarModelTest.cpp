@@ -3,6 +3,7 @@
 // locked board is edited, exported, deleted or loses its protection.
 #include "SidebarTestSupport.h"
 
+#include <AppLanguage.h>
 #include <IconTable.h>
 
 namespace {
@@ -91,6 +92,19 @@ TEST_F(SidebarModelTest, NewBoardThatCannotBeStoredOpensNothing) {
     EXPECT_FALSE(sidebar->isEditingBoard());
     EXPECT_EQ(state->selectedBoardID(), first.id);
     EXPECT_EQ(state->boards().size(), 1);
+}
+
+TEST_F(SidebarModelTest, NewBoardsAndGroupsAreNamedInTheInterfaceLanguage) {
+    env->setAppLanguage(AppLanguage::english);
+
+    sidebar->createNewBoard();
+    sidebar->cancelBoardEditor();
+    sidebar->createNewGroup();
+    sidebar->cancelGroupRename();
+    env->setAppLanguage(AppLanguage::german);
+
+    EXPECT_EQ(boards().boards().constLast().name, "New Board");
+    EXPECT_EQ(boards().groups().constLast().name, "New Group");
 }
 
 TEST_F(SidebarModelTest, NewGroupOpensItsRename) {
