@@ -220,7 +220,7 @@ TEST_F(PIIReviewViewTest, CtrlMMasksTheSelectionAndBlankSelectionsChangeNothing)
     expectNoWarnings("masking");
 }
 
-TEST_F(PIIReviewViewTest, TheSelectionIsKeptWhenTheTextChanges) {
+TEST_F(PIIReviewViewTest, TheSelectionIsKeptWhileTheTextUpToItsEndStays) {
     const QString prompt = QStringLiteral("Anna Keller schreibt: Das Angebot gilt bis Freitag.");
     PIIReviewModel* review = model(fixedDetector({kAnna}), prompt);
     QQuickItem* sheet = loadSheet(review);
@@ -228,8 +228,7 @@ TEST_F(PIIReviewViewTest, TheSelectionIsKeptWhenTheTextChanges) {
     QQuickItem* text = findItemNamed(sheet, "maskedText");
     ASSERT_EQ(text->property("text").toString(),
               QStringLiteral("[NAME_1] schreibt: Das Angebot gilt bis Freitag."));
-    // "schreibt" stays where it is when the placeholder goes: "[NAME_1]" and "Anna Keller"
-    // differ in length, so the kept range now covers other letters, as a text view does.
+    // A change after the selection keeps it.
     QMetaObject::invokeMethod(text, "select", Q_ARG(int, 9), Q_ARG(int, 17));
     ASSERT_EQ(text->property("selectedText").toString(), QStringLiteral("schreibt"));
 
@@ -240,15 +239,15 @@ TEST_F(PIIReviewViewTest, TheSelectionIsKeptWhenTheTextChanges) {
     EXPECT_EQ(text->property("selectionStart").toInt(), 9);
     EXPECT_EQ(text->property("selectionEnd").toInt(), 17);
 
-    // A selection that still fits is kept through two changes; one past the end of the new
-    // text is dropped.
+    // A change before it moves the words under its offsets ("[NAME_1]" and "Anna Keller"
+    // differ in length): it is dropped rather than left on letters the user did not choose.
     const int length = int(text->property("text").toString().size());
     QMetaObject::invokeMethod(text, "select", Q_ARG(int, length - 10), Q_ARG(int, length));
     review->release(QStringLiteral("[NAME_1]"));
     review->release(QStringLiteral("[EXTRA_1]"));
     settle();
     EXPECT_EQ(text->property("text").toString(), prompt);
-    EXPECT_EQ(text->property("selectedText").toString(), QStringLiteral("is Freitag"));
+    EXPECT_EQ(text->property("selectedText").toString(), QString());
     review->addCustomTerm(QStringLiteral("Das Angebot gilt bis Freitag."));
     settle();
     EXPECT_EQ(text->property("text").toString(),
