@@ -6,6 +6,7 @@
 
 #include <DetachedOverlayPanel.h>
 #include <PIIReviewModel.h>
+#include <ReplyComposerModel.h>
 #include <QuickTestSupport.h>
 #include <X11TestSupport.h>
 #include <Xdotool.h>
@@ -155,6 +156,40 @@ TEST_P(PIIReviewSendKeyXvfbTest, TheKeySendsTheReviewedPrompt) {
     EXPECT_TRUE(pumpUntil([&] { return server.requestCount() == 1; }))
         << GetParam() << " sent nothing";
     EXPECT_TRUE(pumpUntil([&] { return draftCard() && !draftCard()->isReviewing(); }));
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
+
+// The reply composer's draft card comes in place of its form in the same window: the key
+// starts the draft from the instruction, and then sends the draft's reviewed prompt.
+TEST_P(PIIReviewSendKeyXvfbTest, TheKeySendsTheReviewOfAReplyDraft) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    LoopbackHttpServer server(answer({QStringLiteral("Erledigt.")}));
+    useCloud(server);
+    build();
+    controller->showPanel();
+    model().openTextOverlay(
+        QStringLiteral("Hi Sarah,\n\ncould you send me the slides?\n\nThanks,\nTom Baker"),
+        QStringLiteral("replyComposer"));
+    QQuickItem* card = controller->overlayCard();
+    ASSERT_NE(card, nullptr);
+    auto* reply = qobject_cast<ReplyComposerModel*>(qvariant_cast<QObject*>(card->property("model")));
+    ASSERT_NE(reply, nullptr);
+    DetachedOverlayPanel* window = controller->overlayWindow();
+    ASSERT_TRUE(window != nullptr && QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    ASSERT_TRUE(runEventsUntil([&] { return QGuiApplication::focusWindow() == window; }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return reply->instructionFocused(); }, 5000));
+
+    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", GetParam()}));
+    ASSERT_TRUE(pumpUntil([&] {
+        return reply->draftModel() != nullptr && reply->draftModel()->isReviewing();
+    })) << GetParam() << " started no draft";
+    ASSERT_EQ(server.requestCount(), 0);
+
+    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", GetParam()}));
+    EXPECT_TRUE(pumpUntil([&] { return server.requestCount() == 1; }))
+        << GetParam() << " sent nothing";
     const QStringList lines = warnings.take();
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }
