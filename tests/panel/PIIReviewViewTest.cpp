@@ -14,9 +14,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <memory>
 #include <vector>
@@ -254,6 +257,28 @@ TEST_F(PIIReviewViewTest, TheSelectionIsKeptWhileTheTextUpToItsEndStays) {
               QStringLiteral("Anna Keller schreibt: [EXTRA_2]"));
     EXPECT_EQ(text->property("selectedText").toString(), QString());
     expectNoWarnings("selection");
+}
+
+// An open sheet with nothing changing leaves its text alone: laying the line spacing on is
+// itself a change of the document, which must not lay it on again (the sheet kept a core busy
+// for as long as it was open).
+TEST_F(PIIReviewViewTest, AnOpenSheetLeavesItsTextAlone) {
+    QQuickItem* sheet = loadSheet(model(fixedDetector({kAnna}),
+                                        "Anna Keller schreibt:\nDas Angebot gilt bis Freitag."));
+    ASSERT_NE(sheet, nullptr);
+    QQuickItem* text = findItemNamed(sheet, "maskedText");
+    ASSERT_NE(text, nullptr);
+    auto* quickDocument = qvariant_cast<QQuickTextDocument*>(text->property("textDocument"));
+    ASSERT_NE(quickDocument, nullptr);
+    QTextDocument* document = quickDocument->textDocument();
+    QSignalSpy changes(document, &QTextDocument::contentsChange);
+    settle(200);
+    EXPECT_EQ(changes.count(), 0);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(block.blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
+        EXPECT_GT(block.blockFormat().lineHeight(), 0.0);
+    }
+    expectNoWarnings("open sheet");
 }
 
 TEST_F(PIIReviewViewTest, TheMaskedTextCanBeCopiedButNotEdited) {
