@@ -239,14 +239,15 @@ const QRegularExpression& clauseEndPattern() {
 
 // A name after its label, also surname first: "Name: Müller, Hans", "Nachname: Okonkwo",
 // "Full name: Smith, John". Group 1 the first word, group 2 the words after a comma, group 3
-// the words after a blank.
+// the words after a blank. The name ends the line or a remark follows it: "Name: Müller, Hans
+// (mein Mitbewohner)", "…, Hans; er zieht mit ein", "…, Hans. Er zieht mit ein".
 const QRegularExpression& labelledNamePattern() {
     static const QRegularExpression pattern = TAVRIN_LABEL_PATTERN(
         R"((?m)^[ \t]*(?i:(?:vollständiger[ \t]+|voller[ \t]+)?name|vorname|nachname|familienname)"
         R"(|nachname,[ \t]*vorname|vor-[ \t]*und[ \t]*(?:zu|nach)name|full[ \t]+name|first[ \t]+name)"
         R"(|last[ \t]+name|surname|given[ \t]+names?)[ \t]*:[ \t]*)"
         R"((\p{Lu}[\p{L}'’-]+)(?:[ \t]*,[ \t]*(\p{Lu}[\p{L}'’-]+(?:[ \t]+\p{Lu}[\p{L}'’-]+)?))"
-        R"(|((?:[ \t]+\p{Lu}[\p{L}'’-]+){1,2}))?[ \t]*$)");
+        R"(|((?:[ \t]+\p{Lu}[\p{L}'’-]+){1,2}))?[ \t]*(?=$|[(;,]|[.!?](?:[ \t]|$)))");
     return pattern;
 }
 

@@ -73,6 +73,10 @@ const Case kCases[] = {
      {"NAME:Tamsin Wolsey", "NAME:Tamsin", "NAME:Wolsey", "NAME:tamsin wolsey"}},
     {"de_surname_first", "Name: Müller, Hans", {"NAME:Müller, Hans", "NAME:Müller", "NAME:Hans"}},
     {"en_surname_first", "Full name: Smith, John", {"NAME:Smith, John", "NAME:Smith", "NAME:John"}},
+    {"de_surname_first_with_a_remark", "Name: Müller, Hans (mein Mitbewohner, er tritt auch bei)",
+     {"NAME:Müller, Hans", "NAME:Müller", "NAME:Hans"}},
+    {"en_surname_first_with_a_remark", "Full name: Smith, John; he moves in too.",
+     {"NAME:Smith, John", "NAME:Smith", "NAME:John"}},
 
     // Places of birth.
     {"de_geboren_in", "Geboren in Dresden, wohnhaft in Leipzig.", {"ADRESSE:Dresden"}},

@@ -6,6 +6,7 @@
 
 #include <DetachedOverlayPanel.h>
 #include <PIIReviewModel.h>
+#include <ReplyComposerModel.h>
 #include <QuickTestSupport.h>
 #include <X11TestSupport.h>
 #include <Xdotool.h>
@@ -106,6 +107,41 @@ TEST_F(PIIReviewKeysXvfbTest, CtrlMOnASelectionWithAPlaceholderMasksWhatIsInClea
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }
 
+// A mask shortens the text: the selection is gone afterwards, so a second Ctrl+M cannot mask
+// the words that moved under the old selection's offsets (it cut "Ich komme ursprüngli" out of
+// the next line).
+TEST_F(PIIReviewKeysXvfbTest, AfterCtrlMNothingIsLeftSelected) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    LoopbackHttpServer server(answer({QStringLiteral("Erledigt.")}));
+    useCloud(server);
+    build();
+    PIIReviewModel* review = openReview(QStringLiteral(
+        "Bitte kürzen.\n\nGruss\nAnna Meier aus München\nIch komme gern vorbei."));
+    ASSERT_NE(review, nullptr);
+    QQuickItem* text = cardItem("maskedText");
+    ASSERT_NE(text, nullptr);
+    const QString shown = text->property("text").toString();
+    const int at = int(shown.indexOf(QStringLiteral("[NAME_1] aus München")));
+    ASSERT_GE(at, 0) << shown.toStdString();
+
+    ASSERT_TRUE(selectWithPointer(text, at, 20));
+    const int before = review->mappingCount();
+    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", "ctrl+m"}));
+    ASSERT_TRUE(runEventsUntil([&] { return review->mappingCount() == before + 1; }, 3000));
+    EXPECT_EQ(text->property("selectedText").toString(), QString());
+
+    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", "ctrl+m"}));
+    // X events arrive in order: once a later pointer selection has arrived, the key has been
+    // handled.
+    const QString now = text->property("text").toString();
+    ASSERT_TRUE(selectWithPointer(text, int(now.indexOf(QStringLiteral("gern"))), 4));
+    EXPECT_EQ(review->mappingCount(), before + 1);
+    EXPECT_TRUE(review->maskedPrompt().contains(QStringLiteral("Ich komme gern vorbei.")))
+        << review->maskedPrompt().toStdString();
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
+
 class PIIReviewSendKeyXvfbTest : public PIIReviewKeysXvfbTest,
                                  public ::testing::WithParamInterface<const char*> {};
 
@@ -120,6 +156,40 @@ TEST_P(PIIReviewSendKeyXvfbTest, TheKeySendsTheReviewedPrompt) {
     EXPECT_TRUE(pumpUntil([&] { return server.requestCount() == 1; }))
         << GetParam() << " sent nothing";
     EXPECT_TRUE(pumpUntil([&] { return draftCard() && !draftCard()->isReviewing(); }));
+    const QStringList lines = warnings.take();
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+}
+
+// The reply composer's draft card comes in place of its form in the same window: the key
+// starts the draft from the instruction, and then sends the draft's reviewed prompt.
+TEST_P(PIIReviewSendKeyXvfbTest, TheKeySendsTheReviewOfAReplyDraft) {
+    ASSERT_FALSE(qgetenv("DISPLAY").isEmpty()) << "needs an X server (with-xvfb.sh)";
+    LoopbackHttpServer server(answer({QStringLiteral("Erledigt.")}));
+    useCloud(server);
+    build();
+    controller->showPanel();
+    model().openTextOverlay(
+        QStringLiteral("Hi Sarah,\n\ncould you send me the slides?\n\nThanks,\nTom Baker"),
+        QStringLiteral("replyComposer"));
+    QQuickItem* card = controller->overlayCard();
+    ASSERT_NE(card, nullptr);
+    auto* reply = qobject_cast<ReplyComposerModel*>(qvariant_cast<QObject*>(card->property("model")));
+    ASSERT_NE(reply, nullptr);
+    DetachedOverlayPanel* window = controller->overlayWindow();
+    ASSERT_TRUE(window != nullptr && QTest::qWaitForWindowExposed(window));
+    window->requestActivate();
+    ASSERT_TRUE(runEventsUntil([&] { return QGuiApplication::focusWindow() == window; }, 5000));
+    ASSERT_TRUE(runEventsUntil([&] { return reply->instructionFocused(); }, 5000));
+
+    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", GetParam()}));
+    ASSERT_TRUE(pumpUntil([&] {
+        return reply->draftModel() != nullptr && reply->draftModel()->isReviewing();
+    })) << GetParam() << " started no draft";
+    ASSERT_EQ(server.requestCount(), 0);
+
+    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", GetParam()}));
+    EXPECT_TRUE(pumpUntil([&] { return server.requestCount() == 1; }))
+        << GetParam() << " sent nothing";
     const QStringList lines = warnings.take();
     EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
 }

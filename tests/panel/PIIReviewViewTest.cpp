@@ -14,9 +14,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickTextDocument>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <memory>
 #include <vector>
@@ -220,7 +223,7 @@ TEST_F(PIIReviewViewTest, CtrlMMasksTheSelectionAndBlankSelectionsChangeNothing)
     expectNoWarnings("masking");
 }
 
-TEST_F(PIIReviewViewTest, TheSelectionIsKeptWhenTheTextChanges) {
+TEST_F(PIIReviewViewTest, TheSelectionIsKeptWhileTheTextUpToItsEndStays) {
     const QString prompt = QStringLiteral("Anna Keller schreibt: Das Angebot gilt bis Freitag.");
     PIIReviewModel* review = model(fixedDetector({kAnna}), prompt);
     QQuickItem* sheet = loadSheet(review);
@@ -228,8 +231,7 @@ TEST_F(PIIReviewViewTest, TheSelectionIsKeptWhenTheTextChanges) {
     QQuickItem* text = findItemNamed(sheet, "maskedText");
     ASSERT_EQ(text->property("text").toString(),
               QStringLiteral("[NAME_1] schreibt: Das Angebot gilt bis Freitag."));
-    // "schreibt" stays where it is when the placeholder goes: "[NAME_1]" and "Anna Keller"
-    // differ in length, so the kept range now covers other letters, as a text view does.
+    // A change after the selection keeps it.
     QMetaObject::invokeMethod(text, "select", Q_ARG(int, 9), Q_ARG(int, 17));
     ASSERT_EQ(text->property("selectedText").toString(), QStringLiteral("schreibt"));
 
@@ -240,21 +242,43 @@ TEST_F(PIIReviewViewTest, TheSelectionIsKeptWhenTheTextChanges) {
     EXPECT_EQ(text->property("selectionStart").toInt(), 9);
     EXPECT_EQ(text->property("selectionEnd").toInt(), 17);
 
-    // A selection that still fits is kept through two changes; one past the end of the new
-    // text is dropped.
+    // A change before it moves the words under its offsets ("[NAME_1]" and "Anna Keller"
+    // differ in length): it is dropped rather than left on letters the user did not choose.
     const int length = int(text->property("text").toString().size());
     QMetaObject::invokeMethod(text, "select", Q_ARG(int, length - 10), Q_ARG(int, length));
     review->release(QStringLiteral("[NAME_1]"));
     review->release(QStringLiteral("[EXTRA_1]"));
     settle();
     EXPECT_EQ(text->property("text").toString(), prompt);
-    EXPECT_EQ(text->property("selectedText").toString(), QStringLiteral("is Freitag"));
+    EXPECT_EQ(text->property("selectedText").toString(), QString());
     review->addCustomTerm(QStringLiteral("Das Angebot gilt bis Freitag."));
     settle();
     EXPECT_EQ(text->property("text").toString(),
               QStringLiteral("Anna Keller schreibt: [EXTRA_2]"));
     EXPECT_EQ(text->property("selectedText").toString(), QString());
     expectNoWarnings("selection");
+}
+
+// An open sheet with nothing changing leaves its text alone: laying the line spacing on is
+// itself a change of the document, which must not lay it on again (the sheet kept a core busy
+// for as long as it was open).
+TEST_F(PIIReviewViewTest, AnOpenSheetLeavesItsTextAlone) {
+    QQuickItem* sheet = loadSheet(model(fixedDetector({kAnna}),
+                                        "Anna Keller schreibt:\nDas Angebot gilt bis Freitag."));
+    ASSERT_NE(sheet, nullptr);
+    QQuickItem* text = findItemNamed(sheet, "maskedText");
+    ASSERT_NE(text, nullptr);
+    auto* quickDocument = qvariant_cast<QQuickTextDocument*>(text->property("textDocument"));
+    ASSERT_NE(quickDocument, nullptr);
+    QTextDocument* document = quickDocument->textDocument();
+    QSignalSpy changes(document, &QTextDocument::contentsChange);
+    settle(200);
+    EXPECT_EQ(changes.count(), 0);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        EXPECT_EQ(block.blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
+        EXPECT_GT(block.blockFormat().lineHeight(), 0.0);
+    }
+    expectNoWarnings("open sheet");
 }
 
 TEST_F(PIIReviewViewTest, TheMaskedTextCanBeCopiedButNotEdited) {

@@ -127,13 +127,22 @@ void PlaceholderHighlighter::applyLineSpacing() {
         return;
     }
     QTextDocument* document = m_engine->document();
-    // Laying the format on is itself a change of the contents; it must not start over.
+    // Laying the format on is itself a change of the contents, announced to this function
+    // again once the event loop runs: only blocks without the spacing are touched, so that
+    // announcement finds nothing left to do instead of starting over for as long as the text
+    // is shown.
     m_applyingSpacing = true;
     QTextBlockFormat format;
     format.setLineHeight(m_lineSpacing, QTextBlockFormat::LineDistanceHeight);
-    QTextCursor cursor(document);
-    cursor.select(QTextCursor::Document);
-    cursor.mergeBlockFormat(format);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat current = block.blockFormat();
+        if (current.lineHeightType() == QTextBlockFormat::LineDistanceHeight &&
+            qFuzzyCompare(current.lineHeight(), m_lineSpacing)) {
+            continue;
+        }
+        QTextCursor cursor(block);
+        cursor.mergeBlockFormat(format);
+    }
     m_applyingSpacing = false;
 }
 

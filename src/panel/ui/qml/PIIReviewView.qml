@@ -41,16 +41,18 @@ ColumnLayout {
     }
     function withAlpha(color, alpha) { return Qt.rgba(color.r, color.g, color.b, color.a * alpha) }
 
-    // Puts the model's text into the view and keeps the user's selection where it still fits.
+    // Puts the model's text into the view. The user's selection is kept while the text up to
+    // its end is the same; a mask or release before or inside it shifts the words, and the old
+    // offsets would select other ones (which a second Ctrl+M would mask), so it is dropped.
     function showText() {
+        const before = maskedText.text
         const start = maskedText.selectionStart
         const end = maskedText.selectionEnd
         const cursor = maskedText.cursorPosition
-        maskedText.text = sheet.shown.textPart
-        if (end <= maskedText.length) {
-            if (end > start) maskedText.select(start, end)
-            else maskedText.cursorPosition = cursor
-        }
+        const text = sheet.shown.textPart
+        maskedText.text = text
+        if (end > start && before.slice(0, end) === text.slice(0, end)) maskedText.select(start, end)
+        else maskedText.cursorPosition = Math.min(end > start ? start : cursor, text.length)
     }
 
     function maskSelection() {

@@ -422,6 +422,9 @@ Rectangle {
         objectName: "draftLoader"
         anchors.fill: parent
         active: false
+        // A loader is a focus scope: the draft card (and its review sheet, whose Return sends)
+        // has the keyboard only while the loader has it, which the form's field held before.
+        focus: active
         function show() {
             if (!draftLoader.active && !card.composing && card.model.draftCard !== null) {
                 draftLoader.setSource("AIDraftOverlay.qml", {
