@@ -142,7 +142,8 @@ QVariantMap SpeechRecognitionSection::rowFor(const WhisperModelInfo& row) const 
             break;
     }
     const double progress = m_transcriber->progress(row.id);
-    const bool active = state == VoiceTranscriber::ModelState::downloaded &&
+    const bool damaged = m_transcriber->isModelDamaged(row.id);
+    const bool active = state == VoiceTranscriber::ModelState::downloaded && !damaged &&
                         m_transcriber->selectedModelID() == row.id;
     return QVariantMap{
         {QStringLiteral("id"), row.id},
@@ -151,6 +152,8 @@ QVariantMap SpeechRecognitionSection::rowFor(const WhisperModelInfo& row) const 
         {QStringLiteral("description"), text(row.description)},
         {QStringLiteral("active"), active},
         {QStringLiteral("activeText"), text(QStringLiteral("Aktiv"))},
+        {QStringLiteral("damaged"), damaged},
+        {QStringLiteral("damagedText"), text(QStringLiteral("Beschädigt – löschen und neu laden"))},
         {QStringLiteral("sourceText"), text(QStringLiteral("Bereitstellungsquelle ↗"))},
         {QStringLiteral("sourceURL"), row.sourceURL(m_transcriber->hubBase()).toString()},
         {QStringLiteral("licenseText"), text(QStringLiteral("Basislizenz: MIT ↗"))},

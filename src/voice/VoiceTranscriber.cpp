@@ -352,6 +352,13 @@ void VoiceTranscriber::loadSelectedModel(Completion done) {
             if (failure) {
                 try {
                     std::rethrow_exception(failure);
+                } catch (const VoiceError& error) {
+                    if (current && error.errorCase() == VoiceError::Case::modelUnusable) {
+                        self->m_damaged.insert(modelID);
+                        emit self->statesChanged();
+                    }
+                    self->writeDiagnostic(QStringLiteral("Tavrin: Whisper-Modell nicht geladen: ") +
+                                          QString::fromUtf8(error.what()));
                 } catch (const std::exception& error) {
                     self->writeDiagnostic(QStringLiteral("Tavrin: Whisper-Modell nicht geladen: ") +
                                           QString::fromUtf8(error.what()));
@@ -404,6 +411,8 @@ double VoiceTranscriber::progress(const QString& modelID) const {
 
 void VoiceTranscriber::setState(const QString& modelID, ModelState state) {
     m_states.insert(modelID, state);
+    // A file downloaded anew, or gone, is not the damaged one.
+    if (state != ModelState::downloaded) m_damaged.remove(modelID);
     m_progress.remove(modelID);
     emit statesChanged();
 }
@@ -443,6 +452,7 @@ void VoiceTranscriber::refreshModelStates() {
             isModelInstalled(row.id) ? ModelState::downloaded : ModelState::notDownloaded;
         if (!m_states.contains(row.id) || m_states.value(row.id) != found) {
             m_states.insert(row.id, found);
+            if (found != ModelState::downloaded) m_damaged.remove(row.id);
             changed = true;
         }
     }
@@ -497,7 +507,7 @@ void VoiceTranscriber::firstInstalledSelection(const QString& except) {
 }
 
 void VoiceTranscriber::selectModel(const QString& modelID) {
-    if (!isModelDownloaded(modelID)) return;
+    if (!isModelDownloaded(modelID) || isModelDamaged(modelID)) return;
     setSelectedModelID(modelID);
     preloadSelectedModel();
 }
@@ -525,6 +535,7 @@ void VoiceTranscriber::resetAfterErasure() {
     emit languageChanged();
     m_states.clear();
     m_progress.clear();
+    m_damaged.clear();
     for (const WhisperModelInfo& row : std::as_const(m_catalog)) {
         m_states.insert(row.id, ModelState::notDownloaded);
     }

@@ -3,6 +3,7 @@
 #include "WhisperModelInfo.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLatin1StringView>
 #include <QList>
 #include <QObject>
@@ -155,6 +156,9 @@ public:
     // Reads no file content.
     void refreshModelStates();
     bool isModelDownloaded(const QString& modelID) const;
+    // The model's file failed to load (VoiceError::modelUnusable). It stays so until the file
+    // goes or is downloaded again; "Verwenden" cannot make it the model in use.
+    bool isModelDamaged(const QString& modelID) const { return m_damaged.contains(modelID); }
     // The folders a model may lie in: only the program's own.
     QStringList candidateModelFolders(const QString& modelID) const;
     // The own folder of a model; empty without a models folder or for an unknown id.
@@ -225,6 +229,7 @@ private:
 
     QHash<QString, ModelState> m_states;
     QHash<QString, double> m_progress;
+    QSet<QString> m_damaged;
     std::optional<QString> m_selectedModelID;
     std::optional<QString> m_languageCode;
     bool m_isRecording = false;

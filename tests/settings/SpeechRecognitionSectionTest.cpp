@@ -14,6 +14,9 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -167,6 +170,40 @@ TEST_F(SpeechRecognitionSectionTest, rowsFollowDownloadSelectionAndDeletion) {
     section->deleteModel(QStringLiteral("b"));
     EXPECT_EQ(stateOf("b"), QStringLiteral("notDownloaded"));
     EXPECT_TRUE(activeOf("a"));
+}
+
+// "Verwenden" on a file that does not load left the row "Aktiv" while the log said the model was
+// damaged.
+TEST_F(SpeechRecognitionSectionTest, aModelThatDoesNotLoadIsShownDamagedUntilItIsDeleted) {
+    section->startDownload(QStringLiteral("a"));
+    settle();
+    section->startDownload(QStringLiteral("b"));
+    settle();
+    engines.setUnusable(*transcriber->installedModelFolder(QStringLiteral("b")) +
+                        QStringLiteral("/ggml-b.bin"));
+
+    section->useModel(QStringLiteral("b"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!transcriber->isModelDamaged(QStringLiteral("b")) && waited.elapsed() < 10'000) {
+        tasks.runAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
+    const QVariantMap damaged = rowOf("b");
+    EXPECT_TRUE(damaged.value(QStringLiteral("damaged")).toBool());
+    EXPECT_FALSE(damaged.value(QStringLiteral("active")).toBool());
+    EXPECT_EQ(damaged.value(QStringLiteral("damagedText")),
+              QStringLiteral("Beschädigt – löschen und neu laden"));
+    // It cannot be chosen again; the other model can.
+    section->useModel(QStringLiteral("a"));
+    section->useModel(QStringLiteral("b"));
+    EXPECT_TRUE(activeOf("a"));
+
+    section->deleteModel(QStringLiteral("b"));
+    section->startDownload(QStringLiteral("b"));
+    settle();
+    EXPECT_FALSE(rowOf("b").value(QStringLiteral("damaged")).toBool());
 }
 
 TEST_F(SpeechRecognitionSectionTest, aSelectedModelNotOnDiskShowsLadenAndNoActive) {

@@ -17,6 +17,7 @@ ColumnLayout {
                                               palette.windowText.b, 0.45)
     readonly property color green: "#2e9d4a"
     readonly property color red: "#d7302a"
+    readonly property color orange: "#e07b00"
     readonly property int caption: 11
     readonly property int smallCaption: 10
     readonly property int callout: 12
@@ -80,6 +81,13 @@ ColumnLayout {
                     font.pixelSize: view.caption
                     color: view.secondary
                 }
+                Label {
+                    objectName: "damaged"
+                    visible: row.modelData.state === "downloaded" && row.modelData.damaged
+                    text: row.modelData.damagedText
+                    font.pixelSize: view.caption
+                    color: view.orange
+                }
                 RowLayout {
                     objectName: "active"
                     visible: row.modelData.active
@@ -138,6 +146,7 @@ ColumnLayout {
             Button {
                 objectName: "useButton"
                 visible: row.modelData.state === "downloaded" && !row.modelData.active
+                         && !row.modelData.damaged
                 text: row.modelData.useText
                 onClicked: view.section.useModel(row.modelData.id)
             }
