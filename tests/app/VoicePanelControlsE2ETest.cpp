@@ -47,6 +47,9 @@ const QString kContext = QStringLiteral(
     "Liebe Anna, ich komme gern am Donnerstag, allerdings erst um 15 Uhr. Schreib mir an "
     "lea.berger@example.ch, falls es nicht passt.");
 const QString kAnswer = QStringLiteral("Komme Donnerstag um 15 Uhr.");
+// What the speech engine hears in the follow-up.
+const QString kSpokenFollowUp = QStringLiteral("bitte per Du");
+const QString kRevisedAnswer = QStringLiteral("Ich komme Donnerstag um 15 Uhr, passt dir das?");
 
 // One OpenAI-compatible streamed answer.
 LoopbackHttpServer::Response streamedAnswer(const QString& text) {
@@ -113,12 +116,16 @@ public:
             << "the panel did not grow to the height its " << phase.toStdString() << " asks for";
         // The bar's layouts follow the new height before the next frame is drawn.
         auto* quickWindow = qobject_cast<QQuickWindow*>(window);
-        bool drawn = false;
+        // The scene graph draws on a thread of its own and tells of each frame by a queued
+        // call, so a frame drawn while this waits is still told after the disconnect: the flag
+        // lives on the heap, not in this frame of the stack, which the next call reuses.
+        const auto drawn = std::make_shared<bool>(false);
         const QMetaObject::Connection frame = QObject::connect(
-            quickWindow, &QQuickWindow::frameSwapped, quickWindow, [&] { drawn = true; });
+            quickWindow, &QQuickWindow::frameSwapped, quickWindow, [drawn] { *drawn = true; });
         quickWindow->update();
-        ASSERT_TRUE(runEventsUntil([&] { return drawn; }, 5000)) << "no frame at the new height";
+        const bool swapped = runEventsUntil([&] { return *drawn; }, 5000);
         QObject::disconnect(frame);
+        ASSERT_TRUE(swapped) << "no frame at the new height";
     }
 
     // The window's area on the root window as the X server has it; empty when it cannot say.
@@ -191,7 +198,8 @@ public:
         return requests.isEmpty() ? QByteArray() : requests.last().body;
     }
 
-    LoopbackHttpServer m_server{[](const LoopbackHttpServer::Request&) {
+    LoopbackHttpServer m_server{[](const LoopbackHttpServer::Request& request) {
+        if (request.body.contains(kSpokenFollowUp.toUtf8())) return streamedAnswer(kRevisedAnswer);
         return streamedAnswer(kAnswer);
     }};
     QTemporaryDir m_folder;
@@ -269,10 +277,33 @@ INSTANTIATE_TEST_SUITE_P(
                         return t.m_server.requestCount() == 2 &&
                                t.lastRequestBody().contains("per Du");
                     }},
-        PreviewCase{"MicrophoneButton", [](Fixture& t) { t.click("microphoneButton"); },
+        // The microphone records a spoken follow-up, a second press ends it, and its words
+        // are sent as the next instruction.
+        PreviewCase{"SpokenFollowUp",
                     [](Fixture& t) {
-                        return t.bar()->isRecordingFollowUp() &&
-                               t.m_desktop.environment().voiceTranscriber().isRecording();
+                        ASSERT_NE(t.m_engines.lastEngine(), nullptr);
+                        t.m_engines.lastEngine()->setSegments({kSpokenFollowUp});
+                        t.click("microphoneButton");
+                        ASSERT_TRUE(runEventsUntil(
+                            [&] {
+                                return t.bar()->isRecordingFollowUp() &&
+                                       t.m_desktop.environment().voiceTranscriber().isRecording();
+                            },
+                            5000))
+                            << "the microphone did not start";
+                        t.m_desktop.audio().playAll();
+                        t.click("microphoneButton");
+                        ASSERT_TRUE(runEventsUntil(
+                            [&] { return t.bar()->followUp() == kSpokenFollowUp; }, 10'000))
+                            << "the follow-up field holds \"" << t.bar()->followUp().toStdString()
+                            << "\"";
+                        t.click("sendFollowUpButton");
+                    },
+                    [](Fixture& t) {
+                        return t.m_server.requestCount() == 2 &&
+                               t.lastRequestBody().contains(kSpokenFollowUp.toUtf8()) &&
+                               t.bar()->phaseName() == QStringLiteral("preview") &&
+                               t.bar()->draftText() == kRevisedAnswer;
                     }}),
     [](const ::testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
 

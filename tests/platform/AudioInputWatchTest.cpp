@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct WakeUp {
 
 constexpr qint64 kPeriodMs = 125;
 constexpr qsizetype kPeriodBytes = 4000;
+constexpr qint64 kBytesPerSecond = kPeriodBytes * 1000 / kPeriodMs;
 
 // `count` wake-ups one period apart after the last one, each as `pattern`.
 void append(std::vector<WakeUp>& wakeUps, int count, WakeUp pattern) {
@@ -44,7 +46,7 @@ struct Outcome {
 // Drives the watch as the reader does: the device is looked for before each read.
 Outcome replay(const std::vector<WakeUp>& wakeUps, int diesAt) {
     AudioInputWatch watch;
-    watch.start(0);
+    watch.start(0, kBytesPerSecond);
     Outcome outcome;
     for (int i = 0; i < int(wakeUps.size()); ++i) {
         const WakeUp& wakeUp = wakeUps[std::size_t(i)];
@@ -86,10 +88,11 @@ TEST(AudioInputWatchTest, aDeadInputEndsTheRecordingAndALiveOneNever) {
         rows.push_back({"the removal is seen one wake-up late", wakeUps, 24, 25, 1});
     }
     {
-        // The sound server drops the stream; the device stays: a second of empty reads.
+        // The sound server drops the stream; the device stays: a second of empty reads after
+        // the time the last piece covered.
         std::vector<WakeUp> wakeUps = recordingFor(24);
         append(wakeUps, 24, {0, true, 0});
-        rows.push_back({"the stream dies, the device stays", wakeUps, 24, 32, 9});
+        rows.push_back({"the stream dies, the device stays", wakeUps, 24, 33, 10});
     }
     {
         // The reader was held up for 1.5 s: one read takes the backlog, then the input wakes
@@ -131,7 +134,35 @@ TEST(AudioInputWatchTest, aDeadInputEndsTheRecordingAndALiveOneNever) {
         append(wakeUps, 15, {0, true, 0});
         append(wakeUps, 9, {0, true, kPeriodBytes});
         append(wakeUps, 24, {0, true, 0});
-        rows.push_back({"a late start, then the stream dies", wakeUps, 24, 32, 9});
+        rows.push_back({"a late start, then the stream dies", wakeUps, 24, 33, 10});
+    }
+    // A source that fills whole fragments first hands over 2 s at once about every 1.93 s; the
+    // reader is woken every period, with nothing in between.
+    const auto fragments = [](int pieces, int emptyAfter) {
+        constexpr qint64 kEveryMs = 1930;
+        constexpr qsizetype kPieceBytes = 2 * kBytesPerSecond;
+        std::vector<WakeUp> wakeUps;
+        int given = 0;
+        for (qint64 at = kPeriodMs; given < pieces || emptyAfter-- > 0; at += kPeriodMs) {
+            const bool due = given < pieces && at >= 300 + given * kEveryMs;
+            if (due) ++given;
+            wakeUps.push_back({at, true, due ? kPieceBytes : 0});
+        }
+        return wakeUps;
+    };
+    {
+        const std::vector<WakeUp> wakeUps = fragments(8, 0);
+        rows.push_back({"2 s pieces every 1.93 s", wakeUps, int(wakeUps.size()), {}, 0});
+    }
+    {
+        // Lost a second after the next piece was due: 3 s after the last one.
+        const std::vector<WakeUp> wakeUps = fragments(4, 40);
+        const auto last = std::find_if(wakeUps.rbegin(), wakeUps.rend(),
+                                       [](const WakeUp& w) { return w.bytes > 0; });
+        const int diesAt = int(wakeUps.rend() - last);
+        const int lostAt = diesAt + int(3000 / kPeriodMs);
+        rows.push_back({"2 s pieces, then the stream stops", wakeUps, diesAt, lostAt,
+                        lostAt - diesAt + 1});
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,7 +1,7 @@
 // The microphone through Qt Multimedia on a sound server of the test's own: a private PulseAudio
-// with one input at a time: one that starts late, then a sine source taken away while it records,
-// as a user unplugs the microphone or the sound server ends. Skipped where PulseAudio is not
-// installed.
+// with one input at a time: one that starts late, one that hands over seconds at once, then a
+// sine source taken away while it records, as a user unplugs the microphone or the sound server
+// ends. Skipped where PulseAudio is not installed.
 
 #include <linux/QtAudioSource.h>
 
@@ -180,6 +180,32 @@ TEST(QtAudioSourcePulseTest, aMicrophoneTakenAwayEndsTheRecordingOnceAndTheProgr
         feeder.kill();
         feeder.waitForFinished();
         ASSERT_TRUE(server.control({QStringLiteral("unload-module"), late}).has_value());
+    }
+    {
+        // A source that fills whole fragments first hands over seconds at once: here 2 s of
+        // sound about every 1.93 s, with empty wake-ups of the reader in between.
+        SCOPED_TRACE("a microphone that hands over 2 s at a time");
+        const QString fifo = folder.filePath(QStringLiteral("fragment-microphone"));
+        const QString fragments = server.plugLateMicrophone(fifo);
+        ASSERT_FALSE(fragments.isEmpty());
+        ASSERT_TRUE(waitFor([&] { return source.inputFormat().sampleRate > 0; }));
+        Recording recording;
+        source.start(2048, recording.handler(), recording.failed());
+        QProcess feeder;
+        feeder.setStandardOutputFile(fifo);
+        feeder.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("for i in 1 2 3 4; do head -c %1 /dev/zero; sleep 1.93; done")
+                          .arg(2 * 16000 * 2)});
+        ASSERT_TRUE(feeder.waitForStarted());
+        // Until the fourth piece, 5.8 s after the first.
+        EXPECT_TRUE(waitFor([&] { return recording.bufferCount() >= 4 * 32000 / 2048; }, 10'000))
+            << recording.bufferCount() << " buffers";
+        EXPECT_EQ(recording.failureCount(), 0) << recording.cause.toStdString();
+        source.stop();
+        feeder.kill();
+        feeder.waitForFinished();
+        ASSERT_TRUE(server.control({QStringLiteral("unload-module"), fragments}).has_value());
     }
     const QString microphone = server.plugMicrophone();
     ASSERT_FALSE(microphone.isEmpty());

@@ -1,7 +1,11 @@
 #include "AudioInputWatch.h"
 
-void AudioInputWatch::start(qint64 nowMs) {
+#include <algorithm>
+
+void AudioInputWatch::start(qint64 nowMs, qint64 bytesPerSecond) {
+    m_bytesPerSecond = std::max<qint64>(1, bytesPerSecond);
     m_lastDataMs = nowMs;
+    m_lastPieceMs = 0;
     m_delivered = false;
 }
 
@@ -13,6 +17,7 @@ std::optional<QString> AudioInputWatch::beforeRead(bool listed) const {
 std::optional<QString> AudioInputWatch::afterRead(qint64 nowMs, qsizetype bytes) {
     if (bytes > 0) {
         m_lastDataMs = nowMs;
+        m_lastPieceMs = qint64(bytes) * 1000 / m_bytesPerSecond;
         m_delivered = true;
         return std::nullopt;
     }
@@ -22,6 +27,8 @@ std::optional<QString> AudioInputWatch::afterRead(qint64 nowMs, qsizetype bytes)
         return QStringLiteral("the input has delivered no data since its start %1 ms ago")
             .arg(silentMs);
     }
-    if (silentMs <= kLongestSilenceMs) return std::nullopt;
-    return QStringLiteral("the input has delivered no data for %1 ms").arg(silentMs);
+    if (silentMs <= m_lastPieceMs + kLongestSilenceMs) return std::nullopt;
+    return QStringLiteral("the input has delivered no data for %1 ms after a piece of %2 ms")
+        .arg(silentMs)
+        .arg(m_lastPieceMs);
 }

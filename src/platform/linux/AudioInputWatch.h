@@ -10,7 +10,13 @@
 // or the sound server drops the stream: it keeps waking the reader every period, and each read
 // of the dead stream brings nothing and writes a warning of the sound server's client library
 // on stderr. So the device is looked for before each read, and a stream that stays listed but
-// brings nothing for kLongestSilenceMs counts as failed.
+// brings nothing for longer than it should counts as failed.
+//
+// A stream brings its data in pieces as the sound server hands them on: most inputs every few
+// tens of milliseconds, but a source that fills whole fragments first (a pipe, a network or a
+// filter source with a large fragment) hands over seconds at once, and the reader is woken with
+// nothing in between. The next piece is due once the time the last one covered has passed: the
+// silence allowed after a piece is that time plus kLongestSilenceMs.
 //
 // A stream that has not brought anything yet is only starting: until its first data it is
 // held to kStartUpGraceMs instead.
@@ -22,8 +28,8 @@
 // One recording at a time, on one thread; times are milliseconds of one monotonic clock.
 class AudioInputWatch {
 public:
-    // How long a listed input may bring no data before it counts as failed. A live input brings
-    // data every period (tens of milliseconds), silence included.
+    // How long a listed input may bring no data beyond the time its last piece covered before
+    // it counts as failed.
     static constexpr qint64 kLongestSilenceMs = 1000;
     // How long a listed input may take from the start of a recording to its first data before
     // it counts as failed. A sound server hands a new stream its first data only once a whole
@@ -32,17 +38,19 @@ public:
     // PipeWire filter chain takes about 0.1 s). Twice that, with room for a busy machine.
     static constexpr qint64 kStartUpGraceMs = 5000;
 
-    // A recording begins at `nowMs`.
-    void start(qint64 nowMs);
+    // A recording of `bytesPerSecond` (more than 0) begins at `nowMs`.
+    void start(qint64 nowMs, qint64 bytesPerSecond);
     // Before a read: the cause of the failure when the input the recording was opened on is no
     // longer among the desktop's inputs (`listed` false); then the input is not to be read.
     std::optional<QString> beforeRead(bool listed) const;
     // After a read at `nowMs` that brought `bytes`: the cause of the failure when the input has
-    // brought nothing for longer than kLongestSilenceMs since its last data, or for longer than
-    // kStartUpGraceMs since the start when it has brought none yet.
+    // brought nothing for longer than its last piece's time plus kLongestSilenceMs since that
+    // piece, or for longer than kStartUpGraceMs since the start when it has brought none yet.
     std::optional<QString> afterRead(qint64 nowMs, qsizetype bytes);
 
 private:
+    qint64 m_bytesPerSecond = 1;
     qint64 m_lastDataMs = 0;  // the start until the first data
+    qint64 m_lastPieceMs = 0;  // the time the last piece covered
     bool m_delivered = false;
 };

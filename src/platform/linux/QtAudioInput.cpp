@@ -60,7 +60,7 @@ public:
             return failure;
         }
         m_clock.start();
-        m_watch.start(m_clock.elapsed());
+        m_watch.start(m_clock.elapsed(), m_format.bytesForDuration(1'000'000));
         QObject::connect(m_device, &QIODevice::readyRead, this, [this] { read(); });
         QObject::connect(m_source.get(), &QAudioSource::stateChanged, this,
                          [this](QAudio::State state) {
