@@ -25,6 +25,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QPainter>
 #include <QProcess>
@@ -940,6 +943,26 @@ protected:
         m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_program.setProcessEnvironment(m_environment);
     }
+
+    // The app_id of the native Wayland window sway gives the keyboard; empty for none or an
+    // X11 window.
+    static QString focusedWaylandApplication() {
+        const Finished tree =
+            run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+        std::function<QString(const QJsonObject&)> focused = [&](const QJsonObject& node) {
+            if (node.value(QStringLiteral("focused")).toBool()) {
+                return node.value(QStringLiteral("app_id")).toString();
+            }
+            for (const char* children : {"nodes", "floating_nodes"}) {
+                for (const QJsonValue child : node.value(QLatin1String(children)).toArray()) {
+                    const QString found = focused(child.toObject());
+                    if (!found.isEmpty()) return found;
+                }
+            }
+            return QString();
+        };
+        return focused(QJsonDocument::fromJson(tree.out.toUtf8()).object());
+    }
 };
 
 TEST_F(TavrinProgramWaylandTest, NamesNoSourceOfACopyAndASecondStartOpensThePanel) {
@@ -994,11 +1017,9 @@ TEST_F(TavrinProgramWaylandTest, RunsOnXWaylandWhereTheEnvironmentNamesWayland) 
 }
 
 // Regression: with a native Wayland window in front, ↩ in the panel sent Ctrl+V through XTest to
-// no window, put the old clipboard back a second later and deleted the chosen clip.
-// Disabled: beside the whole suite on a busy machine, the panel a second start opens over foot
-// sometimes does not become sway's active window within 10 s ("the panel did not open"), and
-// the keys then go to foot. Whether the panel then lacks the focus for a user too is not found
-// yet; alone the case passes. Run it with --gtest_also_run_disabled_tests.
+// no window, put the old clipboard back a second later and deleted the chosen clip. The line
+// that says so, told with neither a tray nor a notification service, took the keyboard from
+// that window, so the Ctrl+V it asks for went to the line's own window.
 TEST_F(TavrinProgramWaylandTest, DISABLED_ARowChosenWithANativeWindowInFrontStaysOnTheClipboard) {
     turnOnDeleteAfterPaste();
     m_program.setProcessChannelMode(QProcess::SeparateChannels);
@@ -1028,5 +1049,8 @@ TEST_F(TavrinProgramWaylandTest, DISABLED_ARowChosenWithANativeWindowInFrontStay
         run(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
     EXPECT_EQ(clipboard.out, chosen) << clipboard.err.toStdString();
     EXPECT_EQ(storedClipCount(database), 2) << "the chosen clip was deleted";
+    EXPECT_FALSE(visiblePopupsOfTheProgram().isEmpty()) << "no line tells to press Ctrl+V";
+    EXPECT_EQ(activeX11Window(), 0) << "a window of the program took the keyboard";
+    EXPECT_EQ(focusedWaylandApplication(), QStringLiteral("foot"));
     stop(front);
 }
