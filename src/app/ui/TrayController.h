@@ -92,8 +92,8 @@ private:
     // A menu entry's symbol from the icon table, in the menu's text colour.
     static QIcon menuSymbol(const QString& symbol);
     bool showsBalloons() const;
-    // An answer to a command the user gave in the menu: without a balloon, a message box, which
-    // takes the keyboard from the menu's own window.
+    // An answer to a command the user gave in the program's menu: without a balloon, a message
+    // box, which takes the keyboard (the user is in the program's window already).
     void showMessage(const QString& text, bool warning = false);
     // A line the program tells on its own: without a balloon, the notice window, which leaves
     // the keyboard with the window the user works in.
@@ -113,7 +113,6 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_trayIcon;
     std::unique_ptr<QWidget> m_fallbackWindow;
-    // None before the first notice shown without a balloon.
     std::unique_ptr<NoticeWindow> m_noticeWindow;
     QTimer* m_bounceTimer;
     int m_bounceFrame = -1;
