@@ -25,6 +25,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QPainter>
 #include <QProcess>
@@ -482,6 +485,29 @@ protected:
         copy(newer);
         ASSERT_TRUE(waitFor([&] { return storedClipCount(database) == 2; }));
     }
+    // For a failure message: each window titled `title`, with its map state, whether it is
+    // override-redirect, and its place.
+    static QString windowsNamedAsTheServerSeesThem(const QString& title) {
+        QString described;
+        const Finished found = run(QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--name"),
+                                    QLatin1Char('^') + QRegularExpression::escape(title) +
+                                        QLatin1Char('$')});
+        for (const QString& id : found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            described += id + QLatin1Char(':');
+            const Finished info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+            for (const QString& line : info.out.split(QLatin1Char('\n'))) {
+                if (line.contains(QLatin1String("Map State")) ||
+                    line.contains(QLatin1String("Override Redirect")) ||
+                    line.contains(QLatin1String("-geometry"))) {
+                    described += QLatin1Char(' ') + line.trimmed();
+                }
+            }
+            described += QLatin1Char('\n');
+        }
+        return described;
+    }
+
     // Opens the panel as a desktop's key binding does (a second start), chooses its second row
     // (↓ ↩) and waits until the panel is gone and 2 s more: well past the moment an earlier
     // clipboard would come back and a pasted clip be deleted.
@@ -495,7 +521,8 @@ protected:
         ASSERT_TRUE(waitFor([&] {
             panel = QString::number(activeX11Window());
             return windowsOnScreenNamed(QStringLiteral("Tavrin")).contains(panel);
-        })) << "the panel did not open";
+        })) << "the panel did not open; active: " << panel.toStdString() << "\n"
+            << windowsNamedAsTheServerSeesThem(QStringLiteral("Tavrin")).toStdString();
         key(QStringLiteral("Down"));
         key(QStringLiteral("Return"));
         ASSERT_TRUE(waitFor(
@@ -940,6 +967,26 @@ protected:
         m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_program.setProcessEnvironment(m_environment);
     }
+
+    // The app_id of the native Wayland window sway gives the keyboard; empty for none or an
+    // X11 window.
+    static QString focusedWaylandApplication() {
+        const Finished tree =
+            run(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+        std::function<QString(const QJsonObject&)> focused = [&](const QJsonObject& node) {
+            if (node.value(QStringLiteral("focused")).toBool()) {
+                return node.value(QStringLiteral("app_id")).toString();
+            }
+            for (const char* children : {"nodes", "floating_nodes"}) {
+                for (const QJsonValue child : node.value(QLatin1String(children)).toArray()) {
+                    const QString found = focused(child.toObject());
+                    if (!found.isEmpty()) return found;
+                }
+            }
+            return QString();
+        };
+        return focused(QJsonDocument::fromJson(tree.out.toUtf8()).object());
+    }
 };
 
 TEST_F(TavrinProgramWaylandTest, NamesNoSourceOfACopyAndASecondStartOpensThePanel) {
@@ -994,11 +1041,15 @@ TEST_F(TavrinProgramWaylandTest, RunsOnXWaylandWhereTheEnvironmentNamesWayland) 
 }
 
 // Regression: with a native Wayland window in front, ↩ in the panel sent Ctrl+V through XTest to
-// no window, put the old clipboard back a second later and deleted the chosen clip.
-// Disabled: beside the whole suite on a busy machine, the panel a second start opens over foot
-// sometimes does not become sway's active window within 10 s ("the panel did not open"), and
-// the keys then go to foot. Whether the panel then lacks the focus for a user too is not found
-// yet; alone the case passes. Run it with --gtest_also_run_disabled_tests.
+// no window, put the old clipboard back a second later and deleted the chosen clip. The line
+// that says so, told with neither a tray nor a notification service, took the keyboard from
+// that window, so the Ctrl+V it asks for went to the line's own window.
+// Disabled: now and then (beside the whole suite on a busy machine, once alone right after the
+// program was linked anew; about 1 run in 40) the panel a second start opens over foot does not
+// become sway's active window within 10 s ("the panel did not open"), and the keys then go to
+// foot. Whether the panel then lacks the focus for a user too is not found yet; the failure
+// message names the program's windows as the X server sees them. Run it with
+// --gtest_also_run_disabled_tests.
 TEST_F(TavrinProgramWaylandTest, DISABLED_ARowChosenWithANativeWindowInFrontStaysOnTheClipboard) {
     turnOnDeleteAfterPaste();
     m_program.setProcessChannelMode(QProcess::SeparateChannels);
@@ -1028,5 +1079,8 @@ TEST_F(TavrinProgramWaylandTest, DISABLED_ARowChosenWithANativeWindowInFrontStay
         run(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
     EXPECT_EQ(clipboard.out, chosen) << clipboard.err.toStdString();
     EXPECT_EQ(storedClipCount(database), 2) << "the chosen clip was deleted";
+    EXPECT_FALSE(visiblePopupsOfTheProgram().isEmpty()) << "no line tells to press Ctrl+V";
+    EXPECT_EQ(activeX11Window(), 0) << "a window of the program took the keyboard";
+    EXPECT_EQ(focusedWaylandApplication(), QStringLiteral("foot"));
     stop(front);
 }

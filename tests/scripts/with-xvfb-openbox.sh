@@ -20,11 +20,28 @@ XDG_CONFIG_HOME="$config" openbox --sm-disable \
   >"$config/openbox.log" 2>&1 &
 desktop_service=$!
 
-# openbox is ready once it has published its check window on the root.
+# openbox publishes its check window early in its start, before its event loop runs; a window
+# mapped before then may never be managed (never framed, mapped or exposed). It is ready once
+# its loop has answered a request: a change of the number of desktops, asked for and undone.
 # shellcheck disable=SC2317  # run by desktop_wait
-wm_ready() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+desktops() {
+  xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | sed -n 's/^.* = \([0-9][0-9]*\)$/\1/p'
 }
-desktop_wait openbox "$config/openbox.log" wm_ready
+# shellcheck disable=SC2317  # run by desktop_wait
+wm_started() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && [[ -n "$(desktops)" ]]
+}
+# shellcheck disable=SC2317  # run by desktop_wait
+desktops_are() {
+  [[ "$(desktops)" == "$1" ]]
+}
+desktop_wait openbox "$config/openbox.log" wm_started
+count=$(desktops)
+if [[ -n "$count" ]]; then
+  xdotool set_num_desktops $((count + 1))
+  desktop_wait openbox "$config/openbox.log" desktops_are $((count + 1))
+  xdotool set_num_desktops "$count"
+  desktop_wait openbox "$config/openbox.log" desktops_are "$count"
+fi
 
 desktop_run "$@"

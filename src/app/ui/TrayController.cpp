@@ -4,6 +4,7 @@
 #include <HotKeys.h>
 #include <IconImageProvider.h>
 #include <IconTable.h>
+#include <NoticeWindow.h>
 #include <PasteStackController.h>
 #include <SettingsStore.h>
 #include <TrayIconPainter.h>
@@ -81,7 +82,7 @@ TrayController::TrayController(AppEnvironment& environment, WindowSystem& window
     // Queued: start() may announce before the event loop runs and the icon sits in the tray.
     connect(
         &environment, &AppEnvironment::userNotice, this,
-        [this](const QString& text) { showMessage(text, true); }, Qt::QueuedConnection);
+        [this](const QString& text) { showNotice(text, true); }, Qt::QueuedConnection);
     connect(&environment, &AppEnvironment::historySaveFailingChanged, this,
             &TrayController::tellHistorySaveFailure);
     rebuildMenu();
@@ -313,9 +314,9 @@ void TrayController::tellHistorySaveFailure() {
         return;  // once per failure, however often its cause is updated
     }
     m_toldHistorySaveFailure = true;
-    showMessage(MenuModel::historySaveFailureMessage(m_environment.historySaveFailure(),
-                                                     m_environment.appLanguage()),
-                true);
+    showNotice(MenuModel::historySaveFailureMessage(m_environment.historySaveFailure(),
+                                                    m_environment.appLanguage()),
+               true);
 }
 
 void TrayController::showBalloonWhenPlaced(const QString& text, bool warning, int triesLeft) {
@@ -331,9 +332,29 @@ void TrayController::showBalloonWhenPlaced(const QString& text, bool warning, in
                             warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
 }
 
+QWidget* TrayController::noticeWindow() const {
+    return m_noticeWindow.get();
+}
+
+bool TrayController::showsBalloons() const {
+    return m_usesTray && QSystemTrayIcon::supportsMessages();
+}
+
+void TrayController::showNotice(const QString& text, bool warning) {
+    emit messageShown(text);
+    if (showsBalloons()) {
+        showBalloonWhenPlaced(text, warning, kBalloonPlaceTries);
+        return;
+    }
+    if (!m_noticeWindow) {
+        m_noticeWindow = std::make_unique<NoticeWindow>();
+    }
+    m_noticeWindow->showNotice(text);
+}
+
 void TrayController::showMessage(const QString& text, bool warning) {
     emit messageShown(text);
-    if (m_usesTray && QSystemTrayIcon::supportsMessages()) {
+    if (showsBalloons()) {
         showBalloonWhenPlaced(text, warning, kBalloonPlaceTries);
         return;
     }

@@ -14,6 +14,7 @@
 
 class AppEnvironment;
 class HotKeys;
+class NoticeWindow;
 class QMenu;
 class QTimer;
 class QWidget;
@@ -63,6 +64,8 @@ public:
     QSystemTrayIcon& trayIcon() const { return *m_trayIcon; }
     // None unless shown without a tray.
     QWidget* fallbackWindow() const { return m_fallbackWindow.get(); }
+    // None before the first line told without a balloon.
+    QWidget* noticeWindow() const;
     const TrayIconState& iconState() const { return m_iconState; }
     // None before the first update check.
     UpdateChecker* updateChecker() const { return m_updateChecker; }
@@ -76,7 +79,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
-    // A tray message (or, without a tray, a message box) was shown with `text`.
+    // A tray message was shown with `text`; without a tray balloon, a message box (an answer
+    // to the user's command) or the notice window (a line the program tells on its own).
     void messageShown(const QString& text);
 
 private:
@@ -87,7 +91,13 @@ private:
     QIcon iconFor(TrayIconState::Symbol symbol, qreal lift) const;
     // A menu entry's symbol from the icon table, in the menu's text colour.
     static QIcon menuSymbol(const QString& symbol);
+    bool showsBalloons() const;
+    // An answer to a command the user gave in the program's menu: without a balloon, a message
+    // box, which takes the keyboard (the user is in the program's window already).
     void showMessage(const QString& text, bool warning = false);
+    // A line the program tells on its own: without a balloon, the notice window, which leaves
+    // the keyboard with the window the user works in.
+    void showNotice(const QString& text, bool warning = false);
     // A balloon is placed beside the icon; until the tray host has embedded it (the icon has no
     // place yet, as right after the start) the balloon would stand in the screen's corner, so it
     // waits for a place (a few seconds at most).
@@ -103,6 +113,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_trayIcon;
     std::unique_ptr<QWidget> m_fallbackWindow;
+    std::unique_ptr<NoticeWindow> m_noticeWindow;
     QTimer* m_bounceTimer;
     int m_bounceFrame = -1;
     bool m_rebuildPending = false;
