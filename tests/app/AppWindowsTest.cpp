@@ -133,6 +133,25 @@ TEST_F(AppWindowsTest, OnboardingWindowShowsTheStepsAndRecordsItsClosing) {
     EXPECT_EQ(count->property("text").toString(), QStringLiteral("✔ Items in history: 1"));
 }
 
+// Copies while the setup window is closed do not count the history for it (a count of every
+// clip per copy); shown again, it counts them.
+TEST_F(AppWindowsTest, AClosedSetupWindowDoesNotCountTheClipsOnACopy) {
+    build();
+    OnboardingWindowController controller(*env);
+    QQuickWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showSetupWindow(controller, window));
+    window->close();
+    ASSERT_FALSE(window->isVisible());
+    QSignalSpy reads(&controller.model(), &OnboardingModel::changed);
+    for (int i = 0; i < 3; ++i) {
+        storeText(QStringLiteral("Kopie %1").arg(i));
+        env->bumpRefreshToken();
+    }
+    EXPECT_EQ(reads.count(), 0);
+    controller.show();
+    EXPECT_EQ(controller.model().capturedCount(), 3);
+}
+
 // On XWayland the keystroke is trusted, yet reaches no native window: the setup window claims
 // no readiness and says, in German, what works and what stands in for the hot key.
 TEST_F(AppWindowsTest, SetupWindowInAWaylandSessionSaysWhatWorks) {
