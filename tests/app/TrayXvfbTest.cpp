@@ -101,9 +101,9 @@ TEST_F(TrayXvfbTest, IconAppearsInTheTrayAndItsMenuOpens) {
     menu.hide();
 }
 
-// Copies while the menu is closed change only its newest clips' entries, in place: no entry is
-// made again (a copy cost a whole new menu, symbols drawn again, on every copy). Opened after
-// them, the menu shows the newest clips, and the entry chosen pastes the clip it shows.
+// Copies while the menu is closed cost it nothing: no entry is made again (a copy cost a whole
+// new menu, symbols drawn again, on every copy). Opened after them, the menu shows the newest
+// clips in its entries, and the entry chosen pastes the clip it shows.
 TEST_F(TrayXvfbTest, CopiesUpdateTheClosedMenuInPlaceAndItOpensWithTheNewestClips) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs an X server";
     ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10'000));
@@ -143,6 +143,7 @@ TEST_F(TrayXvfbTest, CopiesUpdateTheClosedMenuInPlaceAndItOpensWithTheNewestClip
     }
     EXPECT_EQ(entry(QStringLiteral("Neue Notiz 6")), nullptr) << "only the five newest";
     EXPECT_EQ(entry(QStringLiteral("Ältere Notiz 4")), nullptr);
+    EXPECT_EQ(menu.actions(), entriesBefore) << "the entries are updated in place";
     QAction* newest = entry(QStringLiteral("Neue Notiz 11"));
     ASSERT_NE(newest, nullptr);
     newest->trigger();

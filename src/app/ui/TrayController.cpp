@@ -67,7 +67,13 @@ TrayController::TrayController(AppEnvironment& environment, WindowSystem& window
         connect(m_hotKeys, &HotKeys::shortcutChanged, this, &TrayController::scheduleRebuild);
     }
 
-    for (auto signal : {&AppEnvironment::refreshTokenChanged, &AppEnvironment::captureModeChanged,
+    // Every stored copy changes the token: the clips and boards it stands for are read for an
+    // open menu only (a closed one reads them as it opens), so a copy costs the main thread no
+    // read of the database, which may wait for the capture writer's write.
+    connect(&environment, &AppEnvironment::refreshTokenChanged, this, [this] {
+        if (m_menu->isVisible()) scheduleRebuild();
+    });
+    for (auto signal : {&AppEnvironment::captureModeChanged,
                         &AppEnvironment::accessibilityGrantedChanged,
                         &AppEnvironment::activeContextGroupIDChanged,
                         &AppEnvironment::pasteStackChanged, &AppEnvironment::appLanguageChanged,

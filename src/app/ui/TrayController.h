@@ -25,12 +25,13 @@ class WindowSystem;
 // The program's permanent face: the tray icon with its menu, or, on a desktop without a tray,
 // a small window offering the same menu.
 //
-// The menu follows the environment (MenuModel) after every change the environment or the hot
-// keys announce and each time it is about to open, closed or open (a desktop's tray may read a
-// closed menu). A change that keeps the menu's layout, as a copy does to the newest clips,
-// updates the changed entries in place; only a new layout builds the entries again. The icon
-// follows the capture mode and the paste stack and bounces once per stored capture
-// (TrayIconState).
+// The menu is read from the environment (MenuModel) each time it is about to open, and after
+// every change the environment or the hot keys announce, closed or open (a desktop's tray may
+// read a closed menu); the newest clips and the boards, which change with every copy (the
+// refresh token), are read again for an open menu only. A new state that keeps the menu's
+// layout, as new clips do, updates the changed entries in place; only a new layout builds the
+// entries again. The icon follows the capture mode and the paste stack and bounces once per
+// stored capture (TrayIconState).
 //
 // A left click on the icon opens the menu at the pointer, as the right click does; a middle
 // click does nothing.
