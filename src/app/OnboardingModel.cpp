@@ -13,7 +13,9 @@ OnboardingModel::OnboardingModel(AppEnvironment& environment, HotKeys* hotKeys, 
       m_environment(&environment),
       m_hotKeys(hotKeys),
       m_waylandSession(environment.isWaylandSession()) {
-    connect(&environment, &AppEnvironment::refreshTokenChanged, this, &OnboardingModel::refresh);
+    connect(&environment, &AppEnvironment::refreshTokenChanged, this, [this] {
+        if (m_shown) refresh();
+    });
     connect(&environment, &AppEnvironment::accessibilityGrantedChanged, this,
             &OnboardingModel::changed);
     connect(&environment, &AppEnvironment::appLanguageChanged, this,
@@ -106,6 +108,10 @@ void OnboardingModel::refresh() {
     m_didOpenPanel = settings.didOpenPanel();
     m_didTryPaste = settings.didTryPaste();
     emit changed();
+}
+
+void OnboardingModel::setShown(bool shown) {
+    m_shown = shown;
 }
 
 void OnboardingModel::checkPermissionAgain() {

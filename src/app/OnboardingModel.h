@@ -18,8 +18,9 @@ class HotKeys;
 //      the panel opens and what ↩ does; in a Wayland session they name the desktop's key
 //      binding to `tavrin` and the clipboard, since neither the hot key nor a direct paste
 //      reaches a native window.
-// The counts and flags are read afresh by refresh(): when the window comes on screen and after
-// every change of the environment's refresh token. Step 2 follows the environment directly.
+// The counts and flags are read afresh by refresh(): when the window comes on screen and, while
+// it is shown, after every change of the environment's refresh token (a copy changes it; the
+// count of clips is not read for a window nobody sees). Step 2 follows the environment directly.
 //
 // Closing the window, by any means, records "didShowOnboarding", so the window no longer opens
 // by itself at launch.
@@ -90,6 +91,9 @@ public:
 
     // The window was closed, by "Fertig" or its close button: records "didShowOnboarding".
     void windowClosed();
+    // Whether the window is on screen; while not, changes of the refresh token are not read.
+    // True at creation.
+    void setShown(bool shown);
 
 signals:
     void changed();
@@ -102,6 +106,7 @@ private:
     HotKeys* m_hotKeys;
     bool m_waylandSession;
     int m_capturedCount = 0;
+    bool m_shown = true;
     bool m_didOpenPanel = false;
     bool m_didTryPaste = false;
 };

@@ -37,6 +37,7 @@
 #include <QtPassphrasePrompt.h>
 #include <SettingsWindowController.h>
 #include <TrayController.h>
+#include <HiddenFieldsClipboardGate.h>
 #include <WhisperSpeechEngineLoader.h>
 #include <SettingsBackend.h>
 #include <linux/JsonFileSettingsBackend.h>
@@ -214,6 +215,8 @@ int runProgram(QCoreApplication& app, bool statusOnly,
     const auto quitProgram = [] { QCoreApplication::quit(); };
     TerminationSignals terminationSignals([quitProgram](int) { quitProgram(); });
 
+    // Before the first window: its text fields then never ask the clipboard while hidden.
+    HiddenFieldsClipboardGate hiddenFieldsGate;
     QtClipboard clipboard;
     X11WindowSystem windowSystem;
     XTestSyntheticInput syntheticInput;

@@ -21,6 +21,7 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 #include "AppTestSupport.h"
 
 #include <AppQml.h>
+#include <HiddenFieldsClipboardGate.h>
 #include <OnboardingModel.h>
 #include <OnboardingWindowController.h>
 #include <SettingsWindowController.h>
@@ -33,9 +34,11 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 #include <FakeHotKeys.h>
 #include <FakeWindowBackground.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QHash>
 #include <QMenu>
+#include <QMimeData>
 #include <QQuickItem>
 #include <QSet>
 #include <QSignalSpy>
@@ -128,6 +131,25 @@ TEST_F(AppWindowsTest, OnboardingWindowShowsTheStepsAndRecordsItsClosing) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->title(), QStringLiteral("Set Up Tavrin"));
     EXPECT_EQ(count->property("text").toString(), QStringLiteral("✔ Items in history: 1"));
+}
+
+// Copies while the setup window is closed do not count the history for it (a count of every
+// clip per copy); shown again, it counts them.
+TEST_F(AppWindowsTest, AClosedSetupWindowDoesNotCountTheClipsOnACopy) {
+    build();
+    OnboardingWindowController controller(*env);
+    QQuickWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showSetupWindow(controller, window));
+    window->close();
+    ASSERT_FALSE(window->isVisible());
+    QSignalSpy reads(&controller.model(), &OnboardingModel::changed);
+    for (int i = 0; i < 3; ++i) {
+        storeText(QStringLiteral("Kopie %1").arg(i));
+        env->bumpRefreshToken();
+    }
+    EXPECT_EQ(reads.count(), 0);
+    controller.show();
+    EXPECT_EQ(controller.model().capturedCount(), 3);
 }
 
 // On XWayland the keystroke is trusted, yet reaches no native window: the setup window claims
@@ -530,4 +552,80 @@ TEST_F(AppWindowsTest, WithoutATrayTheMenuLivesInASmallWindow) {
         if (action->text() == QStringLiteral("Aus")) offChecked = action->isChecked();
     }
     EXPECT_TRUE(offChecked);
+}
+
+namespace {
+
+// Clipboard content that counts how often it is asked what it holds.
+class CountingMimeData : public QMimeData {
+public:
+    mutable int asked = 0;
+
+    bool hasFormat(const QString& type) const override {
+        ++asked;
+        return QMimeData::hasFormat(type);
+    }
+    QStringList formats() const override {
+        ++asked;
+        return QMimeData::formats();
+    }
+};
+
+}  // namespace
+
+// Copies made while the settings window is hidden: none of its text fields asks the clipboard
+// what it holds (on X11 a round trip to the clipboard's owner per field, for every copy). Shown
+// again, its fields know whether the clipboard holds text, and follow the next copy.
+TEST_F(AppWindowsTest, TextFieldsOfAHiddenWindowDoNotAskTheClipboard) {
+    HiddenFieldsClipboardGate gate;  // as the program makes it: before the first window
+    build();
+    FakeHotKeys hotKeys(&settingsBackend);
+    SettingsWindowController settings(*env, &hotKeys);
+    settings.show();
+    ASSERT_NE(settings.window(), nullptr);
+    QQuickWindow& window = *settings.window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The first page with fields that take a paste.
+    QList<QQuickItem*> fields;
+    QQuickItem* tabs = item(window, "tabBar");
+    ASSERT_NE(tabs, nullptr);
+    for (int tab = 0; fields.isEmpty() && tab < tabs->property("count").toInt(); ++tab) {
+        tabs->setProperty("currentIndex", tab);
+        QCoreApplication::processEvents();
+        std::function<void(QQuickItem*)> collect = [&](QQuickItem* found) {
+            if ((found->inherits("QQuickTextInput") || found->inherits("QQuickTextEdit")) &&
+                !found->property("readOnly").toBool() && found->isVisible()) {
+                fields.append(found);
+            }
+            for (QQuickItem* child : found->childItems()) collect(child);
+        };
+        collect(window.contentItem());
+    }
+    ASSERT_FALSE(fields.isEmpty());
+    window.close();
+    ASSERT_FALSE(window.isVisible());
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    for (int copy = 0; copy < 3; ++copy) {
+        auto* content = new CountingMimeData;
+        content->setText(QStringLiteral("Kopie %1 von außen").arg(copy));
+        clipboard->setMimeData(content);
+        EXPECT_EQ(content->asked, 0) << "copy " << copy;
+    }
+    EXPECT_GE(gate.quietFieldCount(), fields.size());
+
+    settings.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(gate.quietFieldCount(), 0);
+    for (QQuickItem* field : std::as_const(fields)) {
+        EXPECT_TRUE(field->property("canPaste").toBool()) << field->objectName().toStdString();
+    }
+    auto* image = new CountingMimeData;
+    image->setImageData(QImage(4, 4, QImage::Format_ARGB32));
+    clipboard->setMimeData(image);
+    EXPECT_GT(image->asked, 0);
+    for (QQuickItem* field : std::as_const(fields)) {
+        EXPECT_FALSE(field->property("canPaste").toBool()) << field->objectName().toStdString();
+    }
+    window.close();
 }

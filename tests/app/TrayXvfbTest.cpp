@@ -24,6 +24,7 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
@@ -98,6 +99,57 @@ TEST_F(TrayXvfbTest, IconAppearsInTheTrayAndItsMenuOpens) {
     EXPECT_TRUE(shot.copy(menu.geometry().united(trayArea).adjusted(-16, 0, 0, 16)).save(path));
     std::printf("artifact: %s\n", path.toUtf8().constData());
     menu.hide();
+}
+
+// Copies while the menu is closed cost it nothing: no entry is made again (a copy cost a whole
+// new menu, symbols drawn again, on every copy). Opened after them, the menu shows the newest
+// clips in its entries, and the entry chosen pastes the clip it shows.
+TEST_F(TrayXvfbTest, CopiesUpdateTheClosedMenuInPlaceAndItOpensWithTheNewestClips) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs an X server";
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10'000));
+    build();
+    syntheticInput.setTrusted(true);
+    env->start();
+    for (int i = 0; i < 5; ++i) storeText(QStringLiteral("Ältere Notiz %1").arg(i));
+    FakeHotKeys hotKeys(&settingsBackend);
+    TrayController tray(*env, windowSystem, &hotKeys, {});
+    tray.show();
+    QMenu& menu = tray.menu();
+    const auto entry = [&menu](const QString& text) -> QAction* {
+        for (QAction* action : menu.actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == text) return action;
+        }
+        return nullptr;
+    };
+    const QList<QAction*> entriesBefore = menu.actions();
+    QList<QPointer<QAction>> kept;
+    for (QAction* action : entriesBefore) kept.append(action);
+    ASSERT_NE(entry(QStringLiteral("Ältere Notiz 4")), nullptr);
+
+    for (int i = 0; i < 12; ++i) {
+        storeText(QStringLiteral("Neue Notiz %1").arg(i));
+        env->bumpRefreshToken();  // as a stored copy does
+        QCoreApplication::processEvents();
+    }
+    for (const QPointer<QAction>& action : kept) {
+        EXPECT_FALSE(action.isNull()) << "an entry was made again on a copy";
+    }
+    EXPECT_EQ(menu.actions(), entriesBefore);
+
+    menu.popup(QPoint(QGuiApplication::primaryScreen()->size().width() - 10, 30));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    for (int i = 7; i < 12; ++i) {
+        EXPECT_NE(entry(QStringLiteral("Neue Notiz %1").arg(i)), nullptr) << i;
+    }
+    EXPECT_EQ(entry(QStringLiteral("Neue Notiz 6")), nullptr) << "only the five newest";
+    EXPECT_EQ(entry(QStringLiteral("Ältere Notiz 4")), nullptr);
+    EXPECT_EQ(menu.actions(), entriesBefore) << "the entries are updated in place";
+    QAction* newest = entry(QStringLiteral("Neue Notiz 11"));
+    ASSERT_NE(newest, nullptr);
+    newest->trigger();
+    menu.hide();
+    scheduler.advance(std::chrono::seconds(1));
+    EXPECT_EQ(clipboard.read().plainText(), QStringLiteral("Neue Notiz 11"));
 }
 
 // A database that may not be written: the tray icon carries its warning badge, the menu leads

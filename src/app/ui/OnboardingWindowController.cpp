@@ -14,7 +14,9 @@ OnboardingWindowController::OnboardingWindowController(AppEnvironment& environme
                                                        WindowBackground* background,
                                                        QObject* parent)
     : QObject(parent), m_environment(environment), m_background(background),
-      m_model(new OnboardingModel(environment, hotKeys, this)) {}
+      m_model(new OnboardingModel(environment, hotKeys, this)) {
+    m_model->setShown(false);
+}
 
 OnboardingWindowController::~OnboardingWindowController() {
     m_warmUp.reset();
@@ -38,6 +40,7 @@ void OnboardingWindowController::show() {
         // Closing only hides the window, whatever closed it; the warm-up's hiding is no
         // closing.
         connect(window, &QWindow::visibleChanged, m_model, [this](bool visible) {
+            m_model->setShown(visible);
             if (!visible && !isWarmingUp()) {
                 m_model->windowClosed();
             }
@@ -52,6 +55,7 @@ void OnboardingWindowController::show() {
             m_window->close();
         });
     }
+    m_model->setShown(true);
     m_model->refresh();
     m_window->setTitle(m_model->windowTitle());
     if (!m_firstFrameDrawn) {

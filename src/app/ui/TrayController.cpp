@@ -15,6 +15,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
+#include <QHash>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QKeyEvent>
@@ -67,7 +68,13 @@ TrayController::TrayController(AppEnvironment& environment, WindowSystem& window
         connect(m_hotKeys, &HotKeys::shortcutChanged, this, &TrayController::scheduleRebuild);
     }
 
-    for (auto signal : {&AppEnvironment::refreshTokenChanged, &AppEnvironment::captureModeChanged,
+    // Every stored copy changes the token: the clips and boards it stands for are read for an
+    // open menu only (a closed one reads them as it opens), so a copy costs the main thread no
+    // read of the database, which may wait for the capture writer's write.
+    connect(&environment, &AppEnvironment::refreshTokenChanged, this, [this] {
+        if (m_menu->isVisible()) scheduleRebuild();
+    });
+    for (auto signal : {&AppEnvironment::captureModeChanged,
                         &AppEnvironment::accessibilityGrantedChanged,
                         &AppEnvironment::activeContextGroupIDChanged,
                         &AppEnvironment::pasteStackChanged, &AppEnvironment::appLanguageChanged,
@@ -141,14 +148,27 @@ void TrayController::scheduleRebuild() {
 void TrayController::rebuildMenu() {
     m_rebuildPending = false;
     m_state = MenuState::read(m_environment, m_hotKeys);
-    const std::vector<MenuRow> rows = MenuModel::build(m_state);
+    std::vector<MenuRow> rows = MenuModel::build(m_state);
+    if (m_menuBuilt && rows == m_rows) {
+        return;
+    }
+    if (m_menuBuilt && sameLayout(rows, m_rows)) {
+        updateRows(*m_menu, rows, m_rows);
+        m_rows = std::move(rows);
+        return;
+    }
+    m_rows = std::move(rows);
+    m_menuBuilt = true;
 
     m_menu->clear();
     // Each picker's options form one exclusive group; a section title or submenu starts a new one.
-    std::function<void(QMenu&, const std::vector<MenuRow>&)> fill =
-        [&](QMenu& menu, const std::vector<MenuRow>& entries) {
+    std::function<void(QMenu&, const std::vector<MenuRow>&, const RowPath&)> fill =
+        [&](QMenu& menu, const std::vector<MenuRow>& entries, const RowPath& above) {
             QActionGroup* group = nullptr;
-            for (const MenuRow& row : entries) {
+            for (std::size_t index = 0; index < entries.size(); ++index) {
+                const MenuRow& row = entries[index];
+                RowPath path = above;
+                path.push_back(index);
                 switch (row.kind) {
                 case MenuRow::Kind::separator:
                     menu.addSeparator();
@@ -165,18 +185,14 @@ void TrayController::rebuildMenu() {
                 }
                 case MenuRow::Kind::submenu: {
                     QMenu* submenu = menu.addMenu(row.text);
-                    fill(*submenu, row.children);
+                    fill(*submenu, row.children, path);
                     group = nullptr;
                     continue;
                 }
                 case MenuRow::Kind::action:
                     break;
                 }
-                // The shortcut is shown after a tab, in the menu's shortcut column, word for word
-                // as the row gives it ("Super+H" would read "Meta+H" as a key sequence). Shown
-                // only: eventFilter() answers the keys, in the menu and the program's windows.
-                QAction* action = menu.addAction(
-                    row.shortcut.isEmpty() ? row.text : row.text + QLatin1Char('\t') + row.shortcut);
+                QAction* action = menu.addAction(actionText(row));
                 if (!row.symbol.isEmpty()) action->setIcon(menuSymbol(row.symbol));
                 if (row.checkable) {
                     if (group == nullptr) {
@@ -189,12 +205,83 @@ void TrayController::rebuildMenu() {
                 } else {
                     group = nullptr;
                 }
-                connect(action, &QAction::triggered, this, [this, row] {
-                    m_actions.perform(row, m_state);
+                // The row is looked up when chosen: an update in place may have given this
+                // entry another clip since.
+                connect(action, &QAction::triggered, this, [this, path] {
+                    if (const MenuRow* chosen = rowAt(path)) {
+                        const MenuRow row = *chosen;
+                        m_actions.perform(row, m_state);
+                    }
                 });
             }
         };
-    fill(*m_menu, rows);
+    fill(*m_menu, m_rows, {});
+}
+
+QString TrayController::actionText(const MenuRow& row) {
+    // The shortcut is shown after a tab, in the menu's shortcut column, word for word as the row
+    // gives it ("Super+H" would read "Meta+H" as a key sequence). Shown only: eventFilter()
+    // answers the keys, in the menu and the program's windows.
+    return row.shortcut.isEmpty() ? row.text : row.text + QLatin1Char('\t') + row.shortcut;
+}
+
+bool TrayController::sameLayout(const std::vector<MenuRow>& rows,
+                                const std::vector<MenuRow>& built) {
+    if (rows.size() != built.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const MenuRow& row = rows[i];
+        const MenuRow& other = built[i];
+        if (row.kind != other.kind || row.checkable != other.checkable ||
+            row.symbol.isEmpty() != other.symbol.isEmpty() ||
+            !sameLayout(row.children, other.children)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TrayController::updateRows(QMenu& menu, const std::vector<MenuRow>& rows,
+                                const std::vector<MenuRow>& built) {
+    const QList<QAction*> actions = menu.actions();
+    for (std::size_t i = 0; i < rows.size() && i < std::size_t(actions.size()); ++i) {
+        const MenuRow& row = rows[i];
+        QAction* action = actions[qsizetype(i)];
+        switch (row.kind) {
+        case MenuRow::Kind::separator:
+            continue;
+        case MenuRow::Kind::section:
+        case MenuRow::Kind::text:
+            if (action->text() != row.text) action->setText(row.text);
+            continue;
+        case MenuRow::Kind::submenu:
+            if (action->text() != row.text) action->setText(row.text);
+            if (action->menu() != nullptr) {
+                updateRows(*action->menu(), row.children, built[i].children);
+            }
+            continue;
+        case MenuRow::Kind::action:
+            break;
+        }
+        const QString text = actionText(row);
+        if (action->text() != text) action->setText(text);
+        if (row.symbol != built[i].symbol) action->setIcon(menuSymbol(row.symbol));
+        if (row.checkable && action->isChecked() != row.checked) action->setChecked(row.checked);
+    }
+}
+
+const MenuRow* TrayController::rowAt(const RowPath& path) const {
+    const std::vector<MenuRow>* rows = &m_rows;
+    const MenuRow* row = nullptr;
+    for (const std::size_t index : path) {
+        if (index >= rows->size()) {
+            return nullptr;
+        }
+        row = &(*rows)[index];
+        rows = &row->children;
+    }
+    return row;
 }
 
 bool TrayController::eventFilter(QObject* watched, QEvent* event) {
@@ -219,21 +306,37 @@ QIcon TrayController::menuSymbol(const QString& symbol) {
     const QString id = IconTable::fileFor(IconTable::hasSymbol(symbol) ? symbol
                                                                       : IconTable::kFallbackSymbol) +
                        QLatin1Char('/') + color.name(QColor::HexArgb).mid(1);
+    // Drawn from its SVG once per symbol and colour: the menu is updated on every copy.
+    static QHash<QString, QIcon> drawn;
+    if (const auto found = drawn.constFind(id); found != drawn.constEnd()) {
+        return *found;
+    }
     IconImageProvider icons;
     QIcon icon;
     for (const int size : {16, 32}) {
         icon.addPixmap(QPixmap::fromImage(icons.requestImage(id, nullptr, QSize(size, size))));
     }
+    drawn.insert(id, icon);
     return icon;
 }
 
 QIcon TrayController::iconFor(TrayIconState::Symbol symbol, qreal lift) const {
     const QColor color = QApplication::palette().color(QPalette::WindowText);
+    // A bounce shows the same few frames on every copy: each is drawn once.
+    const QString key = QStringLiteral("%1/%2/%3/%4")
+                            .arg(int(symbol))
+                            .arg(lift)
+                            .arg(m_iconState.warning())
+                            .arg(color.rgba());
+    if (const auto found = m_icons.constFind(key); found != m_icons.constEnd()) {
+        return *found;
+    }
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48}) {
         icon.addPixmap(QPixmap::fromImage(TrayIconPainter::iconImage(
             symbol, size, color, lift * size, m_iconState.warning())));
     }
+    m_icons.insert(key, icon);
     return icon;
 }
 

@@ -4,6 +4,7 @@
 #include <MenuModel.h>
 #include <TrayIconState.h>
 
+#include <QHash>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class AppEnvironment;
 class HotKeys;
@@ -24,9 +26,13 @@ class WindowSystem;
 // The program's permanent face: the tray icon with its menu, or, on a desktop without a tray,
 // a small window offering the same menu.
 //
-// The menu is rebuilt from the environment (MenuModel) after every change the environment or
-// the hot keys announce and each time it is about to open; the icon follows the capture mode
-// and the paste stack and bounces once per stored capture (TrayIconState).
+// The menu is read from the environment (MenuModel) each time it is about to open, and after
+// every change the environment or the hot keys announce, closed or open (a desktop's tray may
+// read a closed menu); the newest clips and the boards, which change with every copy (the
+// refresh token), are read again for an open menu only. A new state that keeps the menu's
+// layout, as new clips do, updates the changed entries in place; only a new layout builds the
+// entries again. The icon follows the capture mode and the paste stack and bounces once per
+// stored capture (TrayIconState).
 //
 // A left click on the icon opens the menu at the pointer, as the right click does; a middle
 // click does nothing.
@@ -84,6 +90,16 @@ signals:
     void messageShown(const QString& text);
 
 private:
+    // Indices from the top rows down to one row (into a submenu's children).
+    using RowPath = std::vector<std::size_t>;
+
+    // The same kinds of rows in the same places: the built menu can take `rows` in place.
+    static bool sameLayout(const std::vector<MenuRow>& rows, const std::vector<MenuRow>& built);
+    // Brings the entries of `menu`, built from `built`, to `rows` of the same layout.
+    static void updateRows(QMenu& menu, const std::vector<MenuRow>& rows,
+                           const std::vector<MenuRow>& built);
+    static QString actionText(const MenuRow& row);
+    const MenuRow* rowAt(const RowPath& path) const;
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
     void scheduleRebuild();
     void updateIcon();
@@ -109,12 +125,17 @@ private:
     Callbacks m_callbacks;
     MenuActions m_actions;
     MenuState m_state;
+    // The rows the menu shows now.
+    std::vector<MenuRow> m_rows;
+    bool m_menuBuilt = false;
     TrayIconState m_iconState;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_trayIcon;
     std::unique_ptr<QWidget> m_fallbackWindow;
     std::unique_ptr<NoticeWindow> m_noticeWindow;
     QTimer* m_bounceTimer;
+    // Drawn icons by symbol, lift, warning and colour.
+    mutable QHash<QString, QIcon> m_icons;
     int m_bounceFrame = -1;
     bool m_rebuildPending = false;
     bool m_usesTray = false;

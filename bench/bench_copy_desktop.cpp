@@ -1,0 +1,285 @@
+// Main-thread stalls while another program copies texts several times a second, with the
+// program's real tray icon and windows on a real X server with a tray host
+// (tests/scripts/with-tray.sh, started by the benchmark itself when DISPLAY is not set).
+//
+// The environment runs over a database file of N clips (the search index built) on the X
+// clipboard, with the tray icon and its menu, the panel made and warmed up as at the program's
+// start, and the settings and library windows shown once and closed (hidden, as after a user
+// looked at them). Another program (xclip, started from a thread of its own) copies a new text
+// 4 and then 10 times a second; a stall monitor on the main thread ticks every 5 ms.
+//
+// Reports the main thread's processor time a second without copies, then, per rate, the copies
+// made and stored, the ticks later than 16 ms with their times and how much of each the main
+// thread spent working, the largest stall, and the main thread's processor time per copy beyond
+// that of the same time without copies (the figure a loaded machine disturbs least).
+//
+// Usage: bench_copy_desktop [--seconds N] [--clips N] [--rates 4,10]
+//   (defaults: 15 s per rate, 100,000 clips, rates 4 and 10)
+#include "BenchFileDesktop.h"
+#include "BenchHistory.h"
+#include "StallMonitor.h"
+
+#include <AppEnvironment.h>
+#include <ClipStore.h>
+#include <HiddenFieldsClipboardGate.h>
+#include <QmlLibraryController.h>
+#include <QmlPanelController.h>
+#include <SceneRenderer.h>
+#include <SettingsStore.h>
+#include <SettingsWindowController.h>
+#include <TrayController.h>
+#include <linux/QtClipboard.h>
+#include <linux/X11WindowSystem.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <ctime>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct Options {
+    int seconds = 15;
+    int clips = 100000;
+    QList<int> rates = {4, 10};
+};
+
+Options parse(const QStringList& arguments) {
+    Options options;
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i) {
+        const QString& name = arguments.at(i);
+        const QString& value = arguments.at(++i);
+        if (name == QStringLiteral("--seconds")) {
+            options.seconds = std::max(value.toInt(), 1);
+        } else if (name == QStringLiteral("--clips")) {
+            options.clips = std::max(value.toInt(), 1000);
+        } else if (name == QStringLiteral("--rates")) {
+            options.rates.clear();
+            for (const QString& rate : value.split(QLatin1Char(',')))
+                if (rate.toInt() > 0) options.rates.append(rate.toInt());
+        }
+    }
+    return options;
+}
+
+// Runs the event loop until `done` holds or `milliseconds` passed; false on the timeout.
+// The event loop sleeps in between, as the program's does.
+template <typename Done>
+bool runUntil(Done done, int milliseconds) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    poll.start();
+    loop.exec();
+    return done();
+}
+
+void runFor(int milliseconds) {
+    runUntil([] { return false; }, milliseconds);
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Another program's copies: one xclip per text, which owns the clipboard until the next one
+// takes it.
+class OutsideCopier {
+public:
+    OutsideCopier(int rate, int seconds) {
+        m_thread = std::thread([this, rate, seconds] {
+            const auto interval = std::chrono::microseconds(1'000'000 / rate);
+            auto next = std::chrono::steady_clock::now();
+            const auto end = next + std::chrono::seconds(seconds);
+            while (!m_stop && next < end) {
+                std::this_thread::sleep_until(next);
+                next += interval;
+                FILE* xclip = ::popen("xclip -selection clipboard -i", "w");
+                if (xclip == nullptr) continue;
+                std::fprintf(xclip, "Kopie %d von außen: der Text ist jedes Mal ein anderer",
+                             m_copies.load());
+                ::pclose(xclip);
+                ++m_copies;
+            }
+            m_done = true;
+        });
+    }
+    ~OutsideCopier() {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool done() const { return m_done; }
+    int copies() const { return m_copies; }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_done{false};
+    std::atomic<int> m_copies{0};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::vector<char*> arguments{const_cast<char*>(TAVRIN_TRAY_SCRIPT), argv[0]};
+        arguments.insert(arguments.end(), argv + 1, argv + argc);
+        arguments.push_back(nullptr);
+        ::execv(TAVRIN_TRAY_SCRIPT, arguments.data());
+        std::perror("bench_copy_desktop: with-tray.sh");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    SceneRenderer::use();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const Options options = parse(app.arguments());
+
+    // As in the program: before the first window.
+    HiddenFieldsClipboardGate hiddenFieldsGate;
+    QtClipboard clipboard;
+    X11WindowSystem windowSystem;
+    BenchFileDesktop desktop;
+    QtTaskRunner captureWriter(QThread::NormalPriority);
+
+    AppEnvironmentParts parts = desktop.parts();
+    parts.clipboard = &clipboard;
+    parts.windowSystem = &windowSystem;
+    parts.captureWriter = &captureWriter;
+    parts.writeDiagnostic = [](const QString& line) {
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    };
+    parts.makePanelController = [&](AppEnvironment& environment) {
+        return std::make_unique<QmlPanelController>(environment, windowSystem, desktop.scheduler,
+                                                    desktop.taskRunner);
+    };
+    parts.makeLibraryController = [&](AppEnvironment& environment) {
+        return std::make_unique<QmlLibraryController>(environment, clipboard, desktop.scheduler,
+                                                      desktop.taskRunner);
+    };
+    auto environment = std::make_unique<AppEnvironment>(std::move(parts));
+    environment->settings().setMaxItems(0);
+    environment->settings().setRetentionDays(0);
+
+    std::mt19937_64 random(7);
+    QElapsedTimer filling;
+    filling.start();
+    fillBenchHistory(*environment, options.clips, random);
+    environment->store().ensureSearchIndex();
+    std::printf("history: %d clips, stored and indexed in %.1f s\n", options.clips,
+                double(filling.elapsed()) / 1000.0);
+
+    if (!runUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000)) {
+        std::fprintf(stderr, "bench_copy_desktop: no tray on this display\n");
+        return 1;
+    }
+    SettingsWindowController settingsWindow(*environment, nullptr);
+    TrayController tray(*environment, windowSystem, nullptr,
+                        {[&] { settingsWindow.show(); }, {}, {}});
+    tray.show();
+    environment->start();
+
+    // The windows as after some use: the panel warmed up, settings and library seen and closed.
+    environment->panelController();
+    settingsWindow.show();
+    QmlLibraryController& library =
+        static_cast<QmlLibraryController&>(environment->libraryController());
+    library.show();
+    runUntil([&] { return settingsWindow.window() && settingsWindow.window()->isExposed() &&
+                          library.window() && library.window()->isExposed(); },
+             10000);
+    runFor(1000);
+    settingsWindow.window()->close();
+    library.window()->close();
+    runFor(3000);
+    int textFields = 0;
+    std::function<void(QQuickItem*)> count = [&](QQuickItem* item) {
+        textFields += item->metaObject()->indexOfSlot("q_canPasteChanged()") >= 0;
+        for (QQuickItem* child : item->childItems()) count(child);
+    };
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && !quick->isVisible())
+            count(quick->contentItem());
+    }
+    std::printf("text fields in hidden windows: %d\n", textFields);
+
+    // What the main thread spends with no copies (the stall monitor's own ticks among it), per
+    // second: taken off the copies' figures.
+    double idleCpuMsPerSecond = 0;
+    {
+        StallMonitor monitor;
+        monitor.start();
+        const double cpuBefore = threadCpuMs();
+        QElapsedTimer idle;
+        idle.start();
+        runFor(5000);
+        idleCpuMsPerSecond = (threadCpuMs() - cpuBefore) / (double(idle.elapsed()) / 1000.0);
+        monitor.stop();
+        std::printf("no copies: main thread CPU %.1f ms a second; ticks later than 16 ms: %d, "
+                    "largest stall %.1f ms\n",
+                    idleCpuMsPerSecond, monitor.stallsOver(16.0), monitor.maxStallMs());
+    }
+
+    for (const int rate : options.rates) {
+        const qint64 before = environment->store().clipCount();
+        StallMonitor monitor;
+        monitor.start();
+        const double cpuBefore = threadCpuMs();
+        QElapsedTimer copying;
+        copying.start();
+        int copies = 0;
+        {
+            OutsideCopier copier(rate, options.seconds);
+            runUntil([&] { return copier.done(); }, options.seconds * 1000 + 10000);
+            copies = copier.copies();
+        }
+        runFor(500);  // the last copy lands
+        monitor.stop();
+        const double cpu = threadCpuMs() - cpuBefore;
+        const double beyondIdle =
+            cpu - idleCpuMsPerSecond * (double(copying.elapsed()) / 1000.0);
+        runUntil([&] { return environment->pendingCaptureCount() == 0; }, 30000);
+        const qint64 stored = environment->store().clipCount() - before;
+
+        std::printf("\n%d copies a second for %d s\n", rate, options.seconds);
+        std::printf("copies: %d, new clips stored: %lld, monitor ticks: %d\n", copies,
+                    static_cast<long long>(stored), monitor.tickCount());
+        std::printf("main thread CPU: %.0f ms; beyond the idle rate %.2f ms per copy\n", cpu,
+                    copies > 0 ? beyondIdle / copies : 0.0);
+        std::printf("ticks later than 16 ms: %d; largest stall: %.1f ms, of it held by the "
+                    "main thread itself (not waiting for a processor) at most %.1f ms, busy at "
+                    "most %.1f ms\n",
+                    monitor.stallsOver(16.0), monitor.maxStallMs(), monitor.maxHeldMs(),
+                    monitor.maxBusyMs());
+        size_t index = 0;
+        for (const auto& [at, late] : monitor.stallsOverWithTimes(16.0))
+            std::printf("  stall of %.1f ms at %.0f ms, %.1f ms of it busy\n", late, at,
+                        monitor.busyBeforeStallMs(16.0, index++));
+    }
+    // Ends as the program does, without giving memory back piece by piece; the X server goes
+    // with the script.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
