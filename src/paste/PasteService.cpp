@@ -250,7 +250,9 @@ void PasteService::continueWithClipboard(std::optional<Clipboard::Content> conte
         }
     }
     pending.intoTerminal = PasteKeystrokes::isTerminal(windowClass);
-    const bool written = writeTo(m_clipboard, copy, pending.asPlainText, pending.intoTerminal);
+    // Made once for both selections: a file list can be 100,000 paths.
+    pending.content = clipboardContent(copy, pending.asPlainText, pending.intoTerminal);
+    const bool written = writeTo(m_clipboard, pending.content);
     m_writtenChangeCount = m_clipboard.changeCount();
     if (!written) {
         finishWaitingPaste(PasteOutcome::failed);
@@ -305,8 +307,7 @@ void PasteService::continueWithPrimary(std::optional<Clipboard::Content> content
             m_saved.primary = std::move(snapshot);
         }
     }
-    const bool onPrimary =
-        writeTo(*primary, pending.item, pending.asPlainText, pending.intoTerminal);
+    const bool onPrimary = writeTo(*primary, pending.content);
     m_primaryWrittenChangeCount = primary->changeCount();
     if (!onPrimary) {
         finishWaitingPaste(PasteOutcome::writtenOnly);
@@ -404,19 +405,19 @@ void PasteService::restoreAfterDelay(Saved saved) {
 bool PasteService::write(const ClipItem& item, bool asPlainText) {
     // Not recorded as the paste's own write: a write of its own (the paste stack) while a
     // restore is pending keeps that restore from putting older content over it.
-    return writeTo(m_clipboard, item, asPlainText, false);
+    return writeTo(m_clipboard, clipboardContent(item, asPlainText, false));
 }
 
 bool PasteService::writeWithPrimary(const ClipItem& item, bool asPlainText) {
-    const bool written = write(item, asPlainText);
+    const Clipboard::Content content = clipboardContent(item, asPlainText, false);
+    const bool written = writeTo(m_clipboard, content);
     if (Clipboard* const primary = m_clipboard.primarySelection()) {
-        writeTo(*primary, item, asPlainText, false);
+        writeTo(*primary, content);
     }
     return written;
 }
 
-bool PasteService::writeTo(Clipboard& selection, const ClipItem& item, bool asPlainText,
-                           bool intoTerminal) {
-    selection.write(clipboardContent(item, asPlainText, intoTerminal));
+bool PasteService::writeTo(Clipboard& selection, const Clipboard::Content& content) {
+    selection.write(content);
     return selection.read().dataFor(internalMarkerType()) == kMarkerValue;
 }

@@ -146,6 +146,8 @@ private:
         Keystroke keystroke = Keystroke::controlV;  // known once PRIMARY is awaited
         // Whether the window the clip goes to is a terminal (known once the clip is written).
         bool intoTerminal = false;
+        // What the clipboard was given, and PRIMARY is given too (once the clip is written).
+        Clipboard::Content content;
     };
     // A read of a selection whose answer has not come yet.
     struct Read {
@@ -170,10 +172,8 @@ private:
     // Ends the paste that is waiting for its content or its window.
     void finishWaitingPaste(PasteOutcome outcome);
     void restoreAfterDelay(Saved saved);
-    // Writes `item` as write() does to `selection`, for a terminal (`intoTerminal`) a file list
-    // as its shell-quoted paths in plain text instead; returns whether it holds the marked write.
-    static bool writeTo(Clipboard& selection, const ClipItem& item, bool asPlainText,
-                        bool intoTerminal);
+    // Writes `content` to `selection`; returns whether it holds the marked write.
+    static bool writeTo(Clipboard& selection, const Clipboard::Content& content);
     // Cancels the waiting step and the pending restore of an earlier paste; returns that
     // paste's completion when it had not ended yet.
     Completion cancelEarlierPaste();

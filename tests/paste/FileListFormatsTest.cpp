@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
 namespace {
 
 TEST(FileListFormatsTest, EveryFormatOfAList) {
@@ -45,6 +47,54 @@ TEST(FileListFormatsTest, EveryFormatOfAList) {
                   c.gnomeCopiedFiles);
         EXPECT_EQ(content.plainText(), QString::fromUtf8(c.plainText));
     }
+}
+
+// File managers read the URLs back with their own URL parsers: each one is the one QUrl writes
+// for the path, byte for byte.
+TEST(FileListFormatsTest, EachUrlIsTheOneQUrlWrites) {
+    QString everyAsciiCharacter = QStringLiteral("/tmp/");
+    for (char16_t c = 1; c < 128; ++c) everyAsciiCharacter += QChar(c);
+    QString loneSurrogate = QStringLiteral("/tmp/a");
+    loneSurrogate += QChar(0xD800);
+    const struct {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"every ASCII character", everyAsciiCharacter},
+        {"umlauts and a sharp s", QStringLiteral("/home/jürgen/Übersicht größer.ods")},
+        {"quotes, backslash and backtick", QStringLiteral("/tmp/\"a\" 'b' \\ `c`")},
+        {"percent, hash and question mark", QStringLiteral("/tmp/50% #3 ?x=1&y=2")},
+        {"a percent sign before hex digits", QStringLiteral("/tmp/%41%2F%zz")},
+        {"brackets, braces and a pipe", QStringLiteral("/tmp/[a] {b} <c> |d| ^e")},
+        {"a name that was not UTF-8 (read with replacement characters)",
+         QStringLiteral("/tmp/caf\uFFFD.txt")},
+        {"characters beyond the BMP", QStringLiteral("/tmp/\U0001F600 \U00020BB7.png")},
+        {"CJK, Cyrillic, right-to-left", QStringLiteral("/tmp/文件 Файл ملف")},
+        {"a lone surrogate", loneSurrogate},
+        {"the root", QStringLiteral("/")},
+        {"doubled and dotted segments", QStringLiteral("/a//b/./c/../d/")},
+        {"a host (two leading slashes)", QStringLiteral("//server/share/a b")},
+        {"a relative path", QStringLiteral("relativ/a b")},
+        {"control characters and DEL", QStringLiteral("/tmp/\t\n\r\x7f")},
+    };
+    QStringList all;
+    QByteArray allUrls;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray url = QUrl::fromLocalFile(c.path).toEncoded();
+        EXPECT_EQ(FileListFormats::uriList({c.path}), url + "\r\n");
+        EXPECT_EQ(FileListFormats::gnomeCopiedFiles({c.path}), "copy\n" + url);
+        all.append(c.path);
+        allUrls += url + "\r\n";
+    }
+    // Paths that grow three- to ninefold as URLs, with the ones left to QUrl among them.
+    for (int i = 0; i < 2000; ++i) {
+        const QString path = i % 500 == 0 ? QStringLiteral("//host/%1").arg(i)
+                                          : QStringLiteral("/文件/%1 ä").arg(i);
+        all.append(path);
+        allUrls += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+    }
+    EXPECT_EQ(FileListFormats::uriList(all), allUrls);
 }
 
 TEST(FileListFormatsTest, NoFilesAddNothing) {
