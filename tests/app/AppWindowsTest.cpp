@@ -37,8 +37,10 @@ const ::testing::Environment* const kWidgetApplication = ::testing::AddGlobalTes
 #include <QClipboard>
 #include <QDir>
 #include <QHash>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QSet>
 #include <QSignalSpy>
@@ -523,6 +525,15 @@ TEST_F(AppWindowsTest, WithoutATrayTheMenuLivesInASmallWindow) {
     EXPECT_FALSE(tray.usesTray());
     ASSERT_NE(tray.fallbackWindow(), nullptr);
     EXPECT_TRUE(tray.fallbackWindow()->isVisible());
+    // A language switch reaches the window as it reaches the menu.
+    env->setAppLanguage(AppLanguage::english);
+    auto* note = tray.fallbackWindow()->findChild<QLabel*>();
+    auto* button = tray.fallbackWindow()->findChild<QPushButton*>();
+    ASSERT_TRUE(note && button);
+    EXPECT_EQ(note->text(), QStringLiteral("No system tray found – Tavrin’s menu is here."));
+    EXPECT_EQ(button->text(), QStringLiteral("Menu"));
+    env->setAppLanguage(AppLanguage::german);
+    EXPECT_EQ(button->text(), QStringLiteral("Menü"));
 
     QAction* off = nullptr;
     QAction* quit = nullptr;

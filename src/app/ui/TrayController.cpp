@@ -108,20 +108,28 @@ void TrayController::show() {
         return;
     }
     if (!m_fallbackWindow) {
-        const AppLanguage language = m_environment.appLanguage();
         m_fallbackWindow = std::make_unique<QWidget>();
         m_fallbackWindow->setWindowTitle(QStringLiteral("Tavrin"));
         m_fallbackWindow->setWindowIcon(iconFor(m_iconState.symbol(), 0));
         auto* layout = new QVBoxLayout(m_fallbackWindow.get());
-        auto* note = new QLabel(
-            localizedText("Kein Infobereich gefunden – das Menü von Tavrin ist hier.", language));
-        note->setWordWrap(true);
-        layout->addWidget(note);
-        auto* button = new QPushButton(localizedText("Menü", language));
-        button->setMenu(m_menu.get());
-        layout->addWidget(button);
+        m_fallbackNote = new QLabel;
+        m_fallbackNote->setWordWrap(true);
+        layout->addWidget(m_fallbackNote);
+        m_fallbackButton = new QPushButton;
+        m_fallbackButton->setMenu(m_menu.get());
+        layout->addWidget(m_fallbackButton);
+        translateFallbackWindow();
+        connect(&m_environment, &AppEnvironment::appLanguageChanged, this,
+                &TrayController::translateFallbackWindow);
     }
     m_fallbackWindow->show();
+}
+
+void TrayController::translateFallbackWindow() {
+    const AppLanguage language = m_environment.appLanguage();
+    m_fallbackNote->setText(
+        localizedText("Kein Infobereich gefunden – das Menü von Tavrin ist hier.", language));
+    m_fallbackButton->setText(localizedText("Menü", language));
 }
 
 void TrayController::iconActivated(QSystemTrayIcon::ActivationReason reason) {

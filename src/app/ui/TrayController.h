@@ -17,7 +17,9 @@
 class AppEnvironment;
 class HotKeys;
 class NoticeWindow;
+class QLabel;
 class QMenu;
+class QPushButton;
 class QTimer;
 class QWidget;
 class UpdateChecker;
@@ -119,6 +121,8 @@ private:
     // waits for a place (a few seconds at most).
     void showBalloonWhenPlaced(const QString& text, bool warning, int triesLeft);
     void tellHistorySaveFailure();
+    // The small window's texts in the interface language of the moment.
+    void translateFallbackWindow();
 
     AppEnvironment& m_environment;
     HotKeys* m_hotKeys;
@@ -132,6 +136,8 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_trayIcon;
     std::unique_ptr<QWidget> m_fallbackWindow;
+    QLabel* m_fallbackNote = nullptr;
+    QPushButton* m_fallbackButton = nullptr;
     std::unique_ptr<NoticeWindow> m_noticeWindow;
     QTimer* m_bounceTimer;
     // Drawn icons by symbol, lift, warning and colour.
