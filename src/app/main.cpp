@@ -354,6 +354,9 @@ int runProgram(QCoreApplication& app, bool statusOnly,
     HotKeyRouter::Actions hotKeyActions = HotKeyRouter::actionsFor(environment);
     hotKeyActions.writeDiagnostic = [](const QString& line) { printLine(stderr, line); };
     HotKeyRouter hotKeyRouter(xcbHotKeys, taskRunner, std::move(hotKeyActions));
+    // Grabbed before the first command is answered: a key pressed as soon as the program answers
+    // ("tavrin latest" in a login script) is the program's, and acts once the event loop runs.
+    hotKeyRouter.registerHotKeys();
     // The palette hot key shows the panel first; its request then reaches the panel's model.
     QObject::connect(&hotKeyRouter, &HotKeyRouter::openPaletteRequested, &environment,
                      &AppEnvironment::openPaletteRequested);
@@ -405,7 +408,6 @@ int runProgram(QCoreApplication& app, bool statusOnly,
     tray.show();
 
     LaunchSequence::Steps steps;
-    steps.registerHotKeys = [&] { hotKeyRouter.registerHotKeys(); };
     steps.preloadSpeechModel = LaunchSequence::preloadSpeechModelStep(environment);
     steps.installDictationMonitor = [&] {
         hotKeyRouter.installDictationMonitor(keyWatcher, scheduler);
