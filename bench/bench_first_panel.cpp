@@ -16,7 +16,8 @@
 //   (defaults: 100,000 clips, 5 starts, later presses 15 s after start, the first press 0 ms
 //   after the first answer)
 // With TAVRIN_BENCH_PROGRAMS set to a folder, the tavrin-app found there is measured instead of
-// this build's.
+// this build's; with TAVRIN_BENCH_COMPARE set to another folder, the starts alternate between
+// the two programs (A B A B ...) on the same history, and each gets its own figures.
 #include "BenchHistory.h"
 #include "MapWatch.h"
 
@@ -259,8 +260,8 @@ bool oneStart(const std::string& program, XTestKeys& keys, PanelFinder& panel, i
     }
     first.mapped.push_back(shown->mapped);
     first.drawn.push_back(shown->drawn);
-    std::printf("start: answered after %.0f ms; key -> panel mapped %.1f ms, drawn %.1f ms\n",
-                first.answer.back(), shown->mapped, shown->drawn);
+    std::printf("%s: answered after %.0f ms; key -> panel mapped %.1f ms, drawn %.1f ms\n",
+                program.c_str(), first.answer.back(), shown->mapped, shown->drawn);
     std::fflush(stdout);
     if (!closePanel(keys, panel, shown->panel)) {
         std::printf("the first panel did not close\n");
@@ -328,9 +329,13 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--delay")) delayMs = std::max(0, std::atoi(argv[i + 1]));
     }
     const QString otherBuild = qEnvironmentVariable("TAVRIN_BENCH_PROGRAMS");
-    const std::string program = otherBuild.isEmpty()
-                                    ? TAVRIN_APP
-                                    : (otherBuild + QStringLiteral("/tavrin-app")).toStdString();
+    std::vector<std::string> programs{otherBuild.isEmpty()
+                                          ? std::string(TAVRIN_APP)
+                                          : (otherBuild + QStringLiteral("/tavrin-app")).toStdString()};
+    const QString compared = qEnvironmentVariable("TAVRIN_BENCH_COMPARE");
+    if (!compared.isEmpty()) {
+        programs.push_back((compared + QStringLiteral("/tavrin-app")).toStdString());
+    }
     MapWatch watch;
     Display* display = XOpenDisplay(nullptr);
     if (!watch.start() || display == nullptr) {
@@ -350,16 +355,26 @@ int main(int argc, char** argv) {
         std::printf("bench_first_panel: %s\n", error.description().toUtf8().constData());
         return 1;
     }
-    Figures first, later, uncounted;
-    if (!oneStart(program, keys, panel, delayMs, 1, uncounted, uncounted)) return 1;
-    for (int start = 0; start < starts; ++start) {
-        if (!oneStart(program, keys, panel, delayMs, laterAfterSeconds, first, later)) return 1;
+    std::vector<Figures> first(programs.size()), later(programs.size());
+    for (const std::string& program : programs) {
+        Figures uncounted;
+        if (!oneStart(program, keys, panel, delayMs, 1, uncounted, uncounted)) return 1;
     }
-    printFigures("start -> first answer", first.answer);
-    printFigures("first key -> panel mapped", first.mapped, kTargetMs);
-    printFigures("first key -> panel's first frame drawn", first.drawn, kTargetMs);
-    printFigures("later keys -> panel mapped", later.mapped, kTargetMs);
-    printFigures("later keys -> panel's first frame drawn", later.drawn, kTargetMs);
+    for (int start = 0; start < starts * int(programs.size()); ++start) {
+        const std::size_t which = std::size_t(start) % programs.size();
+        if (!oneStart(programs[which], keys, panel, delayMs, laterAfterSeconds, first[which],
+                      later[which])) {
+            return 1;
+        }
+    }
+    for (std::size_t which = 0; which < programs.size(); ++which) {
+        std::printf("%s:\n", programs[which].c_str());
+        printFigures("start -> first answer", first[which].answer);
+        printFigures("first key -> panel mapped", first[which].mapped, kTargetMs);
+        printFigures("first key -> panel's first frame drawn", first[which].drawn, kTargetMs);
+        printFigures("later keys -> panel mapped", later[which].mapped, kTargetMs);
+        printFigures("later keys -> panel's first frame drawn", later[which].drawn, kTargetMs);
+    }
     XCloseDisplay(display);
     return 0;
 }
