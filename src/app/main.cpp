@@ -108,8 +108,6 @@ void placeQmlCache(const AppPaths& paths) {
     }
 }
 
-// How long after start the panel window is made and warmed up.
-constexpr std::chrono::milliseconds kPanelWarmUpDelay{1500};
 // How long after the panel the voice panel's view is read and one voice panel built unseen,
 // where dictation is set up.
 constexpr std::chrono::milliseconds kVoicePanelPrepareDelay{1000};
@@ -429,10 +427,10 @@ int runProgram(QCoreApplication& app, bool statusOnly,
                          makePanel,
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     } else {
-        // Not at once: the panel's first frame holds the main thread for a while, and the
-        // commands asked right after a start ("tavrin latest" in a login script) are answered
-        // first. A panel asked for before then is made on demand.
-        QTimer::singleShot(kPanelWarmUpDelay, &environment, makePanel);
+        // At the loop's first turn: the commands are answered on their own thread meanwhile,
+        // and a hot key pressed as soon as the program answers finds the panel made or being
+        // made instead of waiting for the whole of it then.
+        QMetaObject::invokeMethod(&environment, makePanel, Qt::QueuedConnection);
     }
     return app.exec();
 }
