@@ -30,25 +30,19 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
-#include <xcb/damage.h>
-#include <xcb/xcb.h>
+// After Qt's headers: Xlib's macros (None, Bool) would break them.
+#include "MapWatch.h"
+#include "XTestKeys.h"
 
-#include <poll.h>
+#include <X11/keysym.h>
+
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <set>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -88,161 +82,6 @@ void idleFor(int milliseconds) {
     waitFor([] { return false; }, milliseconds);
 }
 
-// Top-level windows' MapNotify, Expose and drawing (DAMAGE) as another X client receives them,
-// on a connection and thread of its own, stamped when they arrive (the program's main thread may
-// be busy then).
-class MapWatch {
-public:
-    ~MapWatch() { stop(); }
-
-    bool start() {
-        m_connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_connection)) return false;
-        const xcb_query_extension_reply_t* damage =
-            xcb_get_extension_data(m_connection, &xcb_damage_id);
-        if (damage == nullptr || !damage->present) return false;
-        m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
-        std::free(xcb_damage_query_version_reply(
-            m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_connection, screen->root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(m_connection);
-        m_thread = std::thread([this] { run(); });
-        return true;
-    }
-
-    void stop() {
-        if (m_thread.joinable()) {
-            m_stop = true;
-            m_thread.join();
-        }
-        if (m_connection != nullptr) xcb_disconnect(m_connection);
-        m_connection = nullptr;
-    }
-
-    // Also watches a window made before the watch began.
-    void watch(xcb_window_t window) {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (!m_watched.insert(window).second) return;
-        }
-        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE;
-        xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
-        xcb_damage_create(m_connection, xcb_generate_id(m_connection), window,
-                          XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-        xcb_flush(m_connection);
-    }
-
-    struct Shown {
-        Clock::time_point mapped;
-        Clock::time_point exposed;
-        Clock::time_point drawn;
-    };
-    // The first map of `window` at or after `since`, and the first Expose and drawing after it;
-    // none until all three came.
-    std::optional<Shown> shownAfter(xcb_window_t window, Clock::time_point since) {
-        const std::lock_guard lock(m_mutex);
-        const auto found = m_events.find(window);
-        if (found == m_events.end()) return std::nullopt;
-        std::optional<Clock::time_point> mapped, exposed, drawn;
-        for (const Event& event : found->second) {
-            if (event.time < since) continue;
-            if (!mapped) {
-                if (event.kind == Kind::map) mapped = event.time;
-            } else if (event.kind == Kind::expose && !exposed) {
-                exposed = event.time;
-            } else if (event.kind == Kind::drawing && !drawn) {
-                drawn = event.time;
-            }
-        }
-        if (!mapped || !exposed || !drawn) return std::nullopt;
-        return Shown{*mapped, *exposed, *drawn};
-    }
-
-private:
-    enum class Kind { map, expose, drawing };
-    struct Event {
-        Kind kind;
-        Clock::time_point time;
-    };
-
-    void run() {
-        const int fd = xcb_get_file_descriptor(m_connection);
-        while (!m_stop) {
-            pollfd readable{fd, POLLIN, 0};
-            ::poll(&readable, 1, 50);
-            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-                handle(event, Clock::now());
-                std::free(event);
-            }
-            if (xcb_connection_has_error(m_connection)) return;
-        }
-    }
-
-    void handle(xcb_generic_event_t* event, Clock::time_point time) {
-        const uint8_t type = event->response_type & 0x7f;
-        if (type == m_damageEvent) {
-            record(reinterpret_cast<xcb_damage_notify_event_t*>(event)->drawable, Kind::drawing,
-                   time);
-            return;
-        }
-        switch (type) {
-        case XCB_CREATE_NOTIFY:
-            watch(reinterpret_cast<xcb_create_notify_event_t*>(event)->window);
-            break;
-        case XCB_MAP_NOTIFY: {
-            const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
-            if (map->event == map->window) record(map->window, Kind::map, time);
-            break;
-        }
-        case XCB_EXPOSE:
-            record(reinterpret_cast<xcb_expose_event_t*>(event)->window, Kind::expose, time);
-            break;
-        default:
-            break;
-        }
-    }
-
-    void record(xcb_window_t window, Kind kind, Clock::time_point time) {
-        const std::lock_guard lock(m_mutex);
-        m_events[window].push_back({kind, time});
-    }
-
-    xcb_connection_t* m_connection = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    uint8_t m_damageEvent = 0;
-    std::mutex m_mutex;
-    std::set<xcb_window_t> m_watched;
-    std::map<xcb_window_t, std::vector<Event>> m_events;
-};
-
-// Key presses through XTest on the benchmark's own connection; each returns once the server
-// has them.
-class Keys {
-public:
-    explicit Keys(Display* display) : m_display(display) {}
-
-    void press(std::initializer_list<KeySym> keys) {
-        for (KeySym key : keys) {
-            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
-        }
-        XSync(m_display, False);
-    }
-    void release(std::initializer_list<KeySym> keys) {
-        std::vector<KeySym> reversed(keys);
-        std::reverse(reversed.begin(), reversed.end());
-        for (KeySym key : reversed) {
-            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), False, CurrentTime);
-        }
-        XSync(m_display, False);
-    }
-
-private:
-    Display* m_display;
-};
-
 // The command key (Alt+Shift+V) and the desktop's dictation key (VoiceDesktop::kDictationKey).
 const std::initializer_list<KeySym> kCommandKeys = {XK_Alt_L, XK_Shift_L, XK_v};
 const std::initializer_list<KeySym> kDictationKeys = {XK_Control_L, XK_Alt_L, XK_y};
@@ -268,7 +107,7 @@ int oneStart(const QString& folder, int presses, int dictations) {
     }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return 1;
-    Keys keys(display);
+    XTestKeys keys(display);
 
     WhisperSpeechEngineLoader engines([](const QString& line) {
         std::fprintf(stderr, "%s\n", qPrintable(line));

@@ -109,8 +109,6 @@ void placeQmlCache(const AppPaths& paths) {
     }
 }
 
-// How long after start the panel window is made and warmed up.
-constexpr std::chrono::milliseconds kPanelWarmUpDelay{1500};
 // How long after the panel the voice panel's view is read and one voice panel built unseen,
 // where dictation is set up.
 constexpr std::chrono::milliseconds kVoicePanelPrepareDelay{1000};
@@ -357,6 +355,9 @@ int runProgram(QCoreApplication& app, bool statusOnly,
     HotKeyRouter::Actions hotKeyActions = HotKeyRouter::actionsFor(environment);
     hotKeyActions.writeDiagnostic = [](const QString& line) { printLine(stderr, line); };
     HotKeyRouter hotKeyRouter(xcbHotKeys, taskRunner, std::move(hotKeyActions));
+    // Grabbed before the first command is answered: a key pressed as soon as the program answers
+    // ("tavrin latest" in a login script) is the program's, and acts once the event loop runs.
+    hotKeyRouter.registerHotKeys();
     // The palette hot key shows the panel first; its request then reaches the panel's model.
     QObject::connect(&hotKeyRouter, &HotKeyRouter::openPaletteRequested, &environment,
                      &AppEnvironment::openPaletteRequested);
@@ -408,7 +409,6 @@ int runProgram(QCoreApplication& app, bool statusOnly,
     tray.show();
 
     LaunchSequence::Steps steps;
-    steps.registerHotKeys = [&] { hotKeyRouter.registerHotKeys(); };
     steps.preloadSpeechModel = LaunchSequence::preloadSpeechModelStep(environment);
     steps.installDictationMonitor = [&] {
         hotKeyRouter.installDictationMonitor(keyWatcher, scheduler);
@@ -430,10 +430,10 @@ int runProgram(QCoreApplication& app, bool statusOnly,
                          makePanel,
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     } else {
-        // Not at once: the panel's first frame holds the main thread for a while, and the
-        // commands asked right after a start ("tavrin latest" in a login script) are answered
-        // first. A panel asked for before then is made on demand.
-        QTimer::singleShot(kPanelWarmUpDelay, &environment, makePanel);
+        // At the loop's first turn: the commands are answered on their own thread meanwhile,
+        // and a hot key pressed as soon as the program answers finds the panel made or being
+        // made instead of waiting for the whole of it then.
+        QMetaObject::invokeMethod(&environment, makePanel, Qt::QueuedConnection);
     }
     return app.exec();
 }

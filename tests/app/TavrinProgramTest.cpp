@@ -18,10 +18,12 @@
 // Everything is driven from outside, as a user's tools would: xclip, xdotool and xwininfo.
 // Each test has fresh XDG folders of its own.
 
+#include <InstanceChannel.h>
 #include <QtApplicationEnvironment.h>
 #include <SqliteFaults.h>
 
 #include <QDir>
+#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -47,6 +49,7 @@
 #include <functional>
 #include <memory>
 #include <sys/types.h>
+#include <unistd.h>
 #include <thread>
 
 QT_BEGIN_NAMESPACE
@@ -297,6 +300,45 @@ QStringList storedSourceApplications(const QString& path) {
 // Whether process `pid` runs (a process that ended has no program file any more).
 bool isRunning(pid_t pid) {
     return !QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().isEmpty();
+}
+
+// Whether another client holds Ctrl+Alt+V: a grab of it by this test's own connection is
+// refused (and one that was not is let go at once).
+bool panelKeyIsTaken() {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
+    xcb_keycode_t keycode = 0;
+    if (mapping != nullptr) {
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        for (int code = 0; code < count && keycode == 0; ++code) {
+            if (symbols[code * mapping->keysyms_per_keycode] == 0x76) {  // XK_v
+                keycode = xcb_keycode_t(setup->min_keycode + code);
+            }
+        }
+        std::free(mapping);
+    }
+    bool taken = false;
+    if (keycode != 0) {
+        const quint16 modifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+        xcb_generic_error_t* error = xcb_request_check(
+            connection, xcb_grab_key_checked(connection, 1, root, modifiers, keycode,
+                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        taken = error != nullptr && error->error_code == 10;  // BadAccess
+        std::free(error);
+        if (!taken) {
+            xcb_ungrab_key(connection, keycode, root, modifiers);
+        }
+    }
+    xcb_disconnect(connection);
+    return taken;
 }
 
 // The ids of the running programs (`tavrin` hands the tray application to tavrin-app beside it
@@ -744,6 +786,43 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
 // SIGTERM (a logout, `systemctl --user stop`, `kill`) ends the program as "Tavrin beenden"
 // does: copies that wait in memory while another program holds the database are stored before
 // it ends, also when the signal comes the moment the database is free again.
+// Regression: the commands were answered before the hot keys were grabbed, so Ctrl+Alt+V
+// pressed as soon as the program first answered (`tavrin latest` in a login script, then the
+// user) went to the window in front and the panel never came.
+TEST_F(TavrinProgramTest, ThePanelKeyIsTheProgramsFromItsFirstAnswerOn) {
+    InstanceChannel::Location location;
+    location.runtimeDirectory = runtimeDirectory();
+    location.uid = ::getuid();
+    location.bundleIdentifier = QStringLiteral(TAVRIN_BUNDLE_ID);
+    const QString socket = InstanceChannel::socketPath(location);
+    // A later start, without the setup window, which would take the keyboard from the panel.
+    const QString folder =
+        m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tavrin");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile settings(folder + QStringLiteral("/settings.json"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"version": 1, "values": {"didShowOnboarding": {"type": "bool", "value": true}}})");
+    settings.close();
+    m_program.start(QStringLiteral(TAVRIN_PROGRAM), {});
+    ASSERT_TRUE(m_program.waitForStarted());
+    // Asked every millisecond, so that the check below follows the first answer at once.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    bool answered = false;
+    while (!answered && std::chrono::steady_clock::now() < deadline) {
+        try {
+            InstanceChannel::request(socket,
+                                     {{QStringLiteral("command"), QStringLiteral("latest")}});
+            answered = true;
+        } catch (const InstanceChannel::Error&) {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    ASSERT_TRUE(answered) << "the program did not answer";
+    EXPECT_TRUE(panelKeyIsTaken()) << "Ctrl+Alt+V was not grabbed when the program answered";
+    EXPECT_FALSE(openPanelWithHotKey().isEmpty()) << "the panel did not open";
+    key(QStringLiteral("Escape"));
+}
+
 TEST_F(TavrinProgramTest, SigtermStoresTheCopiesWaitingInMemory) {
     m_program.setProcessChannelMode(QProcess::SeparateChannels);
     ASSERT_FALSE(startProgram().isEmpty());

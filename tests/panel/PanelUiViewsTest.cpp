@@ -616,6 +616,29 @@ TEST_F(PanelUiViewsTest, PanelWarmsUpUnseenAndShowsWithTheRowsAlreadyBuilt) {
     expectNoWarnings("warm-up");
 }
 
+// Regression: the warm-up was queued ahead of a show asked for while the panel was being made
+// (its hot key pressed right after the program's start), so that show waited first for a whole
+// frame drawn where nobody saw it.
+TEST_F(PanelUiViewsTest, AShowAskedForWhileThePanelIsMadeDoesNotWaitForTheWarmUp) {
+    for (int i = 0; i < 20; ++i) storeText(QStringLiteral("Eintrag %1").arg(i));
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    ASSERT_NE(controller.window(), nullptr);
+    bool warmUpShown = false;
+    QObject::connect(controller.window(), &QWindow::visibleChanged, [&](bool visible) {
+        warmUpShown = warmUpShown || (visible && controller.window()->flags().testFlag(
+                                                     Qt::X11BypassWindowManagerHint));
+    });
+    // The key's press and release, handled once the panel is made.
+    QMetaObject::invokeMethod(&controller, [&] { controller.showPanel(); }, Qt::QueuedConnection);
+    QTest::qWait(QmlPanelController::kWarmUpDelayMilliseconds * 3);
+    EXPECT_TRUE(controller.isPanelVisible());
+    EXPECT_FALSE(warmUpShown) << "the show waited for the warm-up's frame";
+    EXPECT_TRUE(controller.isWarm()) << "no warm-up follows the show";
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("show before the warm-up");
+}
+
 // The list tells the model which rows it shows, so that a tick of the ages reaches those rows
 // only, also after scrolling.
 TEST_F(PanelUiViewsTest, ItemListTellsTheModelWhichRowsAreInView) {

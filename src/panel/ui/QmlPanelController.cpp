@@ -99,8 +99,8 @@ QmlPanelController::QmlPanelController(AppEnvironment& environment, WindowSystem
 
     buildWindow(PanelPlacement::initialSize(
         storedText(environment.settings().defaults(), PanelPlacement::kSavedSizeKey)));
-    // Off the launch path: at the next turn of the event loop.
-    QMetaObject::invokeMethod(this, &QmlPanelController::warmUp, Qt::QueuedConnection);
+    // Off the launch path, and after what is already waiting.
+    QTimer::singleShot(kWarmUpDelayMilliseconds, this, &QmlPanelController::warmUp);
 }
 
 QmlPanelController::~QmlPanelController() {

@@ -45,11 +45,13 @@ class ReplyComposerModel;
 // front when the panel was shown, pastes into it, places the panel where the user left it
 // (or centred on the screen under the mouse), and saves the frame when the panel hides.
 //
-// The window is made once, in the constructor, and only shown and hidden afterwards. Right
-// after the constructor, at the next turn of the event loop, the panel warms up: the rows are
-// read and the window is drawn once where nobody sees it, so that the first show costs what
-// every later one does (the graphics context, shaders, glyphs and the rows' views are made
-// then, not while the user waits for the panel). When its
+// The window is made once, in the constructor, and only shown and hidden afterwards.
+// kWarmUpDelayMilliseconds after the constructor the panel warms up: the rows are read and the
+// window is drawn once where nobody sees it, so that the first show costs what every later one
+// does (the graphics context, shaders, glyphs and the rows' views are made then, not while the
+// user waits for the panel). A show asked for while the panel was being made (its hot key
+// pressed meanwhile) comes first and is the panel's first frame: it does not wait for a frame
+// nobody sees. When its
 // QML does not load, the reason is written as "Tavrin: ..." lines and the controller works
 // without a window (showing and hiding still record their state; pastes still work).
 //
@@ -75,6 +77,9 @@ public:
         QUrl(QStringLiteral("qrc:/tavrin/panel/qml/QuickLookOverlay.qml"));
     // After a keep-open paste the panel takes the keyboard back this much later.
     static constexpr int kKeepOpenRefocusMilliseconds = 450;
+    // How long after the constructor the warm-up begins: long enough for the events that came
+    // while the panel was being made (a hot key's press and release) to be handled first.
+    static constexpr int kWarmUpDelayMilliseconds = 50;
     // A warm-up whose frame has not come by then ends anyway.
     static constexpr int kWarmUpTimeoutMilliseconds = 3000;
     static constexpr double kDarkBackdropTintOpacity = 0.34;
@@ -125,7 +130,7 @@ public:
 
     // Reads the rows and draws the hidden window once: mapped without the window manager,
     // taking neither keyboard nor pointer, with one pixel on a screen (PanelPlacement::warmUpOrigin), and
-    // unmapped after its first frame. Queued by the constructor; does nothing once the panel
+    // unmapped after its first frame. Set off by the constructor; does nothing once the panel
     // was shown or warmed up. A show during the warm-up ends it first.
     void warmUp();
     // The warm-up is over (or was not needed).
