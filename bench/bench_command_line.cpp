@@ -22,6 +22,8 @@
 // only the memory)
 // With TAVRIN_BENCH_PROGRAMS set to a folder, the tavrin and tavrin-app found there are measured
 // instead of this build's.
+#include "BenchRelaunch.h"
+
 #include <AppStorage.h>
 #include <AppPaths.h>
 #include <BundleInfo.h>
@@ -267,12 +269,7 @@ bool measureMemory(const std::string& client, const QString& socket, const std::
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TAVRIN_BENCH_DESKTOP")) {
         ::setenv("TAVRIN_BENCH_DESKTOP", "1", 1);
-        std::vector<char*> arguments{const_cast<char*>(TAVRIN_DESKTOP_SCRIPT)};
-        arguments.insert(arguments.end(), argv, argv + argc);
-        arguments.push_back(nullptr);
-        ::execv(TAVRIN_DESKTOP_SCRIPT, arguments.data());
-        std::perror("bench_command_line: with-desktop.sh");
-        return 1;
+        return runAgainUnder(TAVRIN_DESKTOP_SCRIPT, argc, argv, "bench_command_line");
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     QCoreApplication app(argc, argv);

@@ -17,6 +17,7 @@
 //   (defaults: 15 s per rate, 100,000 clips, rates 4 and 10)
 #include "BenchFileDesktop.h"
 #include "BenchHistory.h"
+#include "BenchRelaunch.h"
 #include "StallMonitor.h"
 
 #include <AppEnvironment.h>
@@ -143,12 +144,7 @@ private:
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::vector<char*> arguments{const_cast<char*>(TAVRIN_TRAY_SCRIPT), argv[0]};
-        arguments.insert(arguments.end(), argv + 1, argv + argc);
-        arguments.push_back(nullptr);
-        ::execv(TAVRIN_TRAY_SCRIPT, arguments.data());
-        std::perror("bench_copy_desktop: with-tray.sh");
-        return 1;
+        return runAgainUnder(TAVRIN_TRAY_SCRIPT, argc, argv, "bench_copy_desktop");
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -18,7 +18,9 @@
 // With TAVRIN_BENCH_PROGRAMS set to a folder, the tavrin-app found there is measured instead of
 // this build's; with TAVRIN_BENCH_COMPARE set to another folder, the starts alternate between
 // the two programs (A B A B ...) on the same history, and each gets its own figures.
+#include "BenchFigures.h"
 #include "BenchHistory.h"
+#include "BenchRelaunch.h"
 #include "MapWatch.h"
 
 #include <AppPaths.h>
@@ -288,33 +290,13 @@ bool oneStart(const std::string& program, XTestKeys& keys, PanelFinder& panel, i
     return true;
 }
 
-// min / median / max, and with a target how many runs missed it.
-void printFigures(const char* name, std::vector<double> values, double targetMs = 0) {
-    if (values.empty()) return;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    std::printf("%-40s %3zu runs  min %7.1f  median %7.1f  max %7.1f ms", name, n, values.front(),
-                median, values.back());
-    if (targetMs > 0) {
-        const auto over = std::count_if(values.begin(), values.end(),
-                                        [targetMs](double value) { return value > targetMs; });
-        std::printf("  (%td over %.0f ms)", over, targetMs);
-    }
-    std::printf("\n");
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("TAVRIN_BENCH_DESKTOP")) {
         ::setenv("TAVRIN_BENCH_DESKTOP", "1", 1);
-        std::vector<char*> arguments{const_cast<char*>(TAVRIN_DESKTOP_SCRIPT)};
-        arguments.insert(arguments.end(), argv, argv + argc);
-        arguments.push_back(nullptr);
-        ::execv(TAVRIN_DESKTOP_SCRIPT, arguments.data());
-        std::perror("bench_first_panel: with-desktop.sh");
-        return 1;
+        return runAgainUnder(TAVRIN_DESKTOP_SCRIPT, argc, argv, "bench_first_panel");
     }
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     QCoreApplication app(argc, argv);

@@ -31,6 +31,8 @@
 #include <QTimer>
 
 // After Qt's headers: Xlib's macros (None, Bool) would break them.
+#include "BenchFigures.h"
+#include "BenchRelaunch.h"
 #include "MapWatch.h"
 #include "XTestKeys.h"
 
@@ -198,35 +200,12 @@ int oneStart(const QString& folder, int presses, int dictations) {
 // The panel is to be on screen this soon after the key press.
 constexpr double kPanelTargetMs = 50;
 
-// min / median / max, and with a target how many runs missed it.
-void printFigures(const char* name, std::vector<double> values, double targetMs = 0) {
-    if (values.empty()) {
-        std::printf("%-44s no runs\n", name);
-        return;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    std::printf("%-44s %4zu runs  min %7.1f  median %7.1f  max %7.1f ms", name, n,
-                values.front(), median, values.back());
-    if (targetMs > 0) {
-        const auto over = std::count_if(values.begin(), values.end(),
-                                        [targetMs](double value) { return value > targetMs; });
-        std::printf("  (%td over %.0f ms)", over, targetMs);
-    }
-    std::printf("\n");
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::vector<char*> arguments{const_cast<char*>(TAVRIN_XVFB_SCRIPT), argv[0]};
-        arguments.insert(arguments.end(), argv + 1, argv + argc);
-        arguments.push_back(nullptr);
-        ::execv(TAVRIN_XVFB_SCRIPT, arguments.data());
-        std::perror("bench_voice_dictation: with-xvfb-openbox.sh");
-        return 1;
+        return runAgainUnder(TAVRIN_XVFB_SCRIPT, argc, argv, "bench_voice_dictation");
     }
     int starts = 10;
     int presses = 5;

@@ -64,6 +64,18 @@ protected:
         return openReview(QStringLiteral(
             "Projekt Lindenhof startet im Mai. Lindenhof bleibt intern.\n\nGruss\nAnna Meier"));
     }
+
+    // Selects "[NAME_1] aus München" in the review's `text` with the pointer and presses Ctrl+M;
+    // returns once the mask is counted.
+    void maskTheTownBesideTheName(PIIReviewModel& review, QQuickItem* text) {
+        const QString shown = text->property("text").toString();
+        const int at = int(shown.indexOf(QStringLiteral("[NAME_1] aus München")));
+        ASSERT_GE(at, 0) << shown.toStdString();
+        ASSERT_TRUE(selectWithPointer(text, at, 20));
+        const int before = review.mappingCount();
+        ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", "ctrl+m"}));
+        ASSERT_TRUE(runEventsUntil([&] { return review.mappingCount() == before + 1; }, 3000));
+    }
 };
 
 // A selection that holds a placeholder: Ctrl+M masks the town in clear beside it; a selection
@@ -78,14 +90,7 @@ TEST_F(PIIReviewKeysXvfbTest, CtrlMOnASelectionWithAPlaceholderMasksWhatIsInClea
     ASSERT_NE(review, nullptr);
     QQuickItem* text = cardItem("maskedText");
     ASSERT_NE(text, nullptr);
-    const QString shown = text->property("text").toString();
-    const int at = int(shown.indexOf(QStringLiteral("[NAME_1] aus München")));
-    ASSERT_GE(at, 0) << shown.toStdString();
-
-    ASSERT_TRUE(selectWithPointer(text, at, 20));
-    const int before = review->mappingCount();
-    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", "ctrl+m"}));
-    EXPECT_TRUE(runEventsUntil([&] { return review->mappingCount() == before + 1; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(maskTheTownBesideTheName(*review, text));
     EXPECT_FALSE(review->maskedPrompt().contains(QStringLiteral("München")))
         << review->maskedPrompt().toStdString();
     QQuickItem* notice = cardItem("maskNotice");
@@ -120,14 +125,8 @@ TEST_F(PIIReviewKeysXvfbTest, AfterCtrlMNothingIsLeftSelected) {
     ASSERT_NE(review, nullptr);
     QQuickItem* text = cardItem("maskedText");
     ASSERT_NE(text, nullptr);
-    const QString shown = text->property("text").toString();
-    const int at = int(shown.indexOf(QStringLiteral("[NAME_1] aus München")));
-    ASSERT_GE(at, 0) << shown.toStdString();
-
-    ASSERT_TRUE(selectWithPointer(text, at, 20));
-    const int before = review->mappingCount();
-    ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", "ctrl+m"}));
-    ASSERT_TRUE(runEventsUntil([&] { return review->mappingCount() == before + 1; }, 3000));
+    ASSERT_NO_FATAL_FAILURE(maskTheTownBesideTheName(*review, text));
+    const int masked = review->mappingCount();
     EXPECT_EQ(text->property("selectedText").toString(), QString());
 
     ASSERT_TRUE(runXdotool({"key", "--clearmodifiers", "ctrl+m"}));
@@ -135,7 +134,7 @@ TEST_F(PIIReviewKeysXvfbTest, AfterCtrlMNothingIsLeftSelected) {
     // handled.
     const QString now = text->property("text").toString();
     ASSERT_TRUE(selectWithPointer(text, int(now.indexOf(QStringLiteral("gern"))), 4));
-    EXPECT_EQ(review->mappingCount(), before + 1);
+    EXPECT_EQ(review->mappingCount(), masked);
     EXPECT_TRUE(review->maskedPrompt().contains(QStringLiteral("Ich komme gern vorbei.")))
         << review->maskedPrompt().toStdString();
     const QStringList lines = warnings.take();
