@@ -1,6 +1,8 @@
 // Clip store figures over a realistic history in a database file: search with the index
-// built, index build from the sealed rows, insert of one captured text, the first page of the
-// newest clips, resident memory with the index, and how search grows with the history.
+// built, index build from the sealed rows, the first search after the start (before the
+// index is there) for words the newest clips do not hold, insert of one captured text, the
+// first page of the newest clips, resident memory with the index, and how search grows with
+// the history.
 //
 // History: 80 % texts of 50-300 bytes, 20 % of 1-4 KB, 0.2 % images (48 KB + thumbnail),
 // words drawn with a skew so that some are common and most are rare.
@@ -22,6 +24,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -56,6 +59,7 @@ struct History {
     std::unique_ptr<ClipStore> store;
     std::vector<QString> vocabulary;
     QString threeWords;  // three consecutive words of one clip in the middle
+    QString oldestWord;  // held by one of the oldest clips only
     int clipCount = 0;
 };
 
@@ -109,6 +113,11 @@ History& history(int count) {
                     item.kind = ClipItemKind::text;
                     const int bytes = (i % 5 == 0) ? longSize(random) : shortSize(random);
                     item.plainText = sentence(random, h.vocabulary, bytes);
+                    // Longer than any word of the vocabulary: no other clip holds it.
+                    if (i == 3) {
+                        h.oldestWord = QStringLiteral("Quittungsbeleg");
+                        *item.plainText += QLatin1Char(' ') + h.oldestWord;
+                    }
                     item.byteSize = item.plainText->toUtf8().size();
                     if (i == count / 2) {
                         const QStringList words = item.plainText->split(QLatin1Char(' '));
@@ -159,12 +168,13 @@ private:
 constexpr int kHistory = 100000;
 constexpr int kPanelLimit = 200;
 
-enum QueryKind { oneWord = 0, threeWords = 1, noHit = 2, rareLetters = 3 };
+enum QueryKind { oneWord = 0, threeWords = 1, noHit = 2, rareLetters = 3, oldestWord = 4 };
 
 QString queryFor(History& h, int kind) {
     switch (kind) {
     case oneWord: return h.vocabulary[1000];  // an everyday word: some thousands of clips hold it
     case threeWords: return h.threeWords;
+    case oldestWord: return h.oldestWord;
     default: return QStringLiteral("qxzjv");
     }
 }
@@ -245,6 +255,46 @@ BENCHMARK(BM_SearchBeforeTheIndex)
     ->Args({oneWord, 5, 300000})
     ->Args({oneWord, kPanelLimit, kHistory})
     ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+// The first search after the start for a query the newest clips do not answer: a word only one
+// of the oldest clips holds, a word no clip holds, three words of one clip in the middle. From
+// opening a store until its answer, with the start-up work building the index on a thread of
+// its own as the program does, and the query asked at once with the command line's limit (5)
+// and the panel's (200). Every clip must be looked at before the answer is complete.
+void BM_FirstSearchAfterStart(benchmark::State& state) {
+    History& h = history(int(state.range(2)));
+    const QString query = queryFor(h, int(state.range(0)));
+    Timings timings;
+    qsizetype results = 0;
+    for (auto _ : state) {
+        timings.start();
+        ClipStore fresh(*h.database, h.cipher);
+        fresh.expectSearchIndexBuild();
+        std::thread startUpWork([&fresh] { fresh.ensureSearchIndex(); });
+        const QList<ClipItem> found = fresh.searchClips(query, int(state.range(1)));
+        timings.stop();
+        results = found.size();
+        state.PauseTiming();
+        startUpWork.join();
+        state.ResumeTiming();
+    }
+    timings.report(state);
+    state.counters["results"] = double(results);
+    state.SetLabel(query.left(40).toStdString());
+}
+BENCHMARK(BM_FirstSearchAfterStart)
+    ->ArgNames({"query", "limit", "clips"})
+    ->Args({oldestWord, 5, kHistory})
+    ->Args({noHit, 5, kHistory})
+    ->Args({threeWords, 5, kHistory})
+    ->Args({oldestWord, kPanelLimit, kHistory})
+    ->Args({noHit, kPanelLimit, kHistory})
+    ->Args({threeWords, kPanelLimit, kHistory})
+    ->Args({oldestWord, 5, 300000})
+    ->Args({noHit, 5, 300000})
+    ->Args({threeWords, 5, 300000})
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 // The index alone, filled with the folded texts of the same kind of history (no database, no

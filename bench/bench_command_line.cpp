@@ -5,7 +5,9 @@
 //   - start to first answer: from starting `tavrin` until the program answers "latest" on its
 //     instance channel (asked in-process every 2 ms), over three starts;
 //   - start to first search: the same until it answers a search for WORD (limit 5), over three
-//     starts: the search index is still being built then;
+//     starts: the search index is still being built then; and the same for queries that the
+//     newest clips do not answer, so that every clip is looked at first: a word only one of the
+//     oldest clips holds, a word no clip holds, three words of one clip in the middle;
 //   - `tavrin latest` and `tavrin search WORD --limit 5`: wall time of the real client process
 //     from spawn to exit, min/median/max over 20 runs;
 //   - the same commands given to tavrin-app, the full program acting as its own client: what
@@ -61,13 +63,17 @@ int g_clips = 100'000;
 constexpr int kRuns = 20;
 constexpr int kStarts = 3;
 const QString kWord = QStringLiteral("Rechnung");
+// Longer than any word of the vocabulary: only clip 3 holds the first, none the second.
+const QString kOldestWord = QStringLiteral("Quittungsbeleg");
+const QString kAbsentWord = QStringLiteral("Kontoauszug");
+QString g_threeWords;  // three words of the clip in the middle
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // g_clips texts of 50-300 bytes (a fifth of 1-4 KB) from a vocabulary of 5,000 words; one in 100
-// holds kWord.
+// holds kWord, clip 3 kOldestWord.
 void fillHistory() {
     const AppPaths paths = AppPaths::fromEnvironment();
     LibsecretSecretStore secrets(BundleInfo::bundleIdentifier());
@@ -95,6 +101,9 @@ void fillHistory() {
                     if (!text.isEmpty()) text += QLatin1Char(' ');
                     text += vocabulary[size_t(u * u * u * double(vocabulary.size()))];
                 }
+                if (i == 3) text += QLatin1Char(' ') + kOldestWord;
+                if (i == g_clips / 2)
+                    g_threeWords = text.split(QLatin1Char(' ')).mid(1, 3).join(QLatin1Char(' '));
                 ClipItem item;
                 item.createdAt = start.addSecs(qint64(i) * 37);
                 item.sourceAppName = QStringLiteral("Terminal");
@@ -294,16 +303,24 @@ int main(int argc, char** argv) {
         if (memoryOnly) return measureMemory(client, socket, word) ? 0 : 1;
         pid_t pid = -1;
         const QJsonObject latest{{QStringLiteral("command"), QStringLiteral("latest")}};
-        const QJsonObject search{{QStringLiteral("command"), QStringLiteral("search")},
-                                 {QStringLiteral("query"), kWord},
-                                 {QStringLiteral("limit"), 5}};
-        for (const auto& [request, label] : {std::pair{latest, "answer"}, {search, "search"}}) {
+        const auto search = [](const QString& query) {
+            return QJsonObject{{QStringLiteral("command"), QStringLiteral("search")},
+                               {QStringLiteral("query"), query},
+                               {QStringLiteral("limit"), 5}};
+        };
+        const std::vector<std::pair<QJsonObject, QString>> firstRequests = {
+            {latest, QStringLiteral("answer")},
+            {search(kWord), QStringLiteral("search")},
+            {search(kOldestWord), QStringLiteral("search, a word of the oldest clips")},
+            {search(kAbsentWord), QStringLiteral("search, a word of no clip")},
+            {search(g_threeWords), QStringLiteral("search, three words")}};
+        for (const auto& [request, label] : firstRequests) {
             for (int start = 0; start < kStarts; ++start) {
                 if (pid > 0) stopProgram(pid);
                 const auto [started, answeredAfter] = startProgram(client, socket, request);
                 pid = started;
-                std::printf("start to first %s (start %d): %.0f ms\n", label, start + 1,
-                            answeredAfter);
+                std::printf("start to first %s (start %d): %.0f ms\n",
+                            label.toUtf8().constData(), start + 1, answeredAfter);
                 if (answeredAfter < 0) return 1;
             }
         }

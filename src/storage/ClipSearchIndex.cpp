@@ -1066,6 +1066,50 @@ void ClipSearchIndex::signAppended(unsigned threads) {
     work();
 }
 
+bool ClipSearchIndex::signSomeAppended(size_t bytes, unsigned threads) {
+    // One piece in each of the first `threads` chunks that hold unsigned text: chunks lie
+    // apart in memory, so each is signed by one thread alone.
+    struct Piece {
+        Chunk* chunk;
+        size_t cut;
+    };
+    std::vector<Piece> pieces;
+    bool left = false;
+    for (const auto& chunkPointer : m_chunks) {
+        Chunk& chunk = *chunkPointer;
+        if (chunk.unsignedFrom == Chunk::kNone) continue;
+        if (pieces.size() == std::max(threads, 1u)) {
+            left = true;
+            break;
+        }
+        // Cut before the first entry that starts `bytes` on: the triples that run across the
+        // cut run across a separator, which no search relies on.
+        const auto next = std::lower_bound(chunk.entrySlots.begin(), chunk.entrySlots.end(),
+                                           chunk.unsignedFrom + std::max<size_t>(bytes, 1),
+                                           [](const Slot& slot, size_t offset) {
+                                               return slot.offset < offset;
+                                           });
+        const size_t cut = next == chunk.entrySlots.end() ? chunk.used : size_t(next->offset);
+        if (cut < chunk.used) left = true;
+        pieces.push_back(Piece{&chunk, cut});
+    }
+    auto signPiece = [](const Piece& piece) {
+        Chunk& chunk = *piece.chunk;
+        if (piece.cut >= chunk.used) {
+            chunk.signPending();
+            return;
+        }
+        chunk.sign(chunk.unsignedFrom, piece.cut - chunk.unsignedFrom);
+        chunk.unsignedFrom = piece.cut;
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t i = 1; i < pieces.size(); ++i) helpers.emplace_back(signPiece, pieces[i]);
+        if (!pieces.empty()) signPiece(pieces.front());
+    }
+    return left;
+}
+
 void ClipSearchIndex::ChunkSigning::run() { m_chunk->signPending(); }
 
 std::vector<ClipSearchIndex::ChunkSigning> ClipSearchIndex::takeFilledChunks() {

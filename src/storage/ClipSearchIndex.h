@@ -64,17 +64,25 @@ public:
     bool setPinned(qint64 id, bool isPinned);
 
     // Loading a fresh index fast: appends the entry of an id the index does not hold yet
-    // without signing its blocks. Searches must wait for signAppended(), which signs every
-    // entry appended so far, the chunks spread over up to `threads` threads (the calling one
-    // included). The index then equals one filled by set() in the same order.
+    // without signing its blocks. A search finds the same before they are signed, reading
+    // every chunk that holds unsigned text whole. signAppended() signs every entry appended
+    // so far, the chunks spread over up to `threads` threads (the calling one included); the
+    // index then equals one filled by set() in the same order.
     void appendUnsigned(qint64 id, QByteArrayView foldedText, OrderKey key);
     void signAppended(unsigned threads);
+    // Signs whole entries appended by appendUnsigned, about `bytes` of text in each of the
+    // first `threads` chunks that hold some (on as many threads, the calling one included),
+    // and returns whether any is left unsigned. Searches need not wait for it: a search reads
+    // a chunk that holds unsigned text whole, and finds the same as once it is signed. Lets an
+    // owner that must not block its searches for long sign an installed index a piece at a
+    // time under its lock.
+    bool signSomeAppended(size_t bytes, unsigned threads);
 
     // The signing of one chunk that a load has filled: appends go to newer chunks from then on
     // and signing touches nothing but this chunk, so it may run on any thread while
     // appendUnsigned goes on. Runs at most once; must have ended before signAppended() or any
     // other call but appendUnsigned and takeFilledChunks. A chunk whose signing never ran is
-    // signed by signAppended().
+    // signed by signAppended() or signSomeAppended().
     class ChunkSigning {
     public:
         void run();

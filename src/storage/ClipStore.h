@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -35,9 +36,10 @@ class TransactionPacer;
 //
 // `stateLock` guards only the in-memory state (search index, generation counter, the ids of
 // pinned clips, the ids of damaged rows already reported). It is never held across a database
-// call, sealing or opening; the index is built outside it and installed only when the
-// generation counter has not moved meanwhile. Searches scan the built index under the shared
-// lock (about a millisecond for 100,000 clips).
+// call, sealing or opening; the index is built outside it (one build at a time) and installed
+// only when the generation counter has not moved meanwhile. Searches scan the built index under
+// the shared lock (about a millisecond for 100,000 clips; until the text the build left
+// unsigned is signed, in pieces of about a millisecond each under the lock, some more).
 //
 // A row whose content does not open (wrong key, damaged bytes) is left out of lists and
 // searches and reported once per id as a "Tavrin: " line on stderr; no read ever deletes it.
@@ -129,12 +131,14 @@ public:
     QList<ClipItem> recent(int limit);
     // Clips whose search text contains the trimmed, lowercased query, in list order, at most
     // `limit`. An empty query gives `recent(limit)`. While another thread builds the search
-    // index (or a build is expected), the clips are read and matched in list order instead,
-    // until `limit` matched or the build ended, so that a search right after the start does not
-    // wait for the whole build; with no build running, the caller builds the index when it is
-    // absent.
+    // index (or a build is expected), the newest clips are read and matched in list order
+    // first, so that an everyday word right after the start does not wait for the whole build;
+    // when they hold fewer than `limit` matches, the search waits for the running build's
+    // index, or begins the expected build itself. With no build running or expected, the
+    // caller builds the index when it is absent.
     QList<ClipItem> searchClips(const QString& query, int limit);
-    // Builds the search index when it is absent.
+    // Builds the search index when it is absent (or waits for the build that runs), and signs
+    // what the build left unsigned.
     void ensureSearchIndex();
     // Says that a build of the search index is about to begin elsewhere (the start-up work):
     // until the next ensureSearchIndex() begins, a search without the index reads the clips as
@@ -210,6 +214,12 @@ private:
     void dropIndexAfterChange();
     void resetIndexToEmpty();
     std::unique_ptr<ClipSearchIndex> buildIndex();
+    // Builds the index when it is absent and installs it, or waits for the build that runs
+    // and takes its index; the text the build could not sign yet stays unsigned.
+    void installSearchIndex();
+    // Signs what the installed index holds unsigned, a piece at a time under the lock, so that
+    // searches meanwhile wait about a millisecond at most; they read unsigned text whole.
+    void signSearchIndex();
     // searchClips without the index: reads the clips in list order, page by page, and opens
     // and matches them against the folded query until `limit` matched. None once, between two
     // pages, the index is there or no build runs any more: the index answers then.
@@ -253,6 +263,8 @@ private:
     std::uint64_t m_searchGeneration = 0;
     int m_indexBuilds = 0;  // builds of the search index running now, or one expected
     bool m_indexBuildExpected = false;  // counted in m_indexBuilds until a build begins
+    bool m_indexBuildRunning = false;   // at most one build runs at a time
+    std::condition_variable_any m_indexBuildEnded;  // waited on with m_stateLock
     std::set<qint64> m_reportedDamagedIDs;
     std::optional<std::set<qint64>> m_pinnedIDs;  // none until first read
     std::uint64_t m_pinGeneration = 0;            // advanced by every change of a pin

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <map>
@@ -97,6 +99,15 @@ constexpr int kIndexBuildFirstPage = 256;
 constexpr int kIndexBuildMaximumPage = 2048;
 constexpr int kIndexBuildMinimumPage = 256;
 constexpr std::chrono::microseconds kIndexPageHoldTarget{8000};
+// Clips a search reads newest first while the index is not there yet, at most: enough for the
+// matches of an everyday word; a rarer one waits for the index.
+constexpr int kScanRowsBeforeTheIndex = 2048;
+// The most bytes of the database file the index build maps into memory (SQLite maps no more
+// than 2 GB however much is asked).
+constexpr qint64 kIndexBuildMappedBytes = qint64(1) << 31;
+// Bytes of text the index build leaves unsigned that one thread signs in one hold of the state
+// lock once the index is installed: about a millisecond.
+constexpr size_t kIndexSigningStep = size_t(256) << 10;
 // Pages read ahead of the index, per folding thread: bounds the sealed and opened rows held at
 // once while every thread has a page to fold.
 constexpr size_t kPagesAheadPerThread = 2;
@@ -130,12 +141,23 @@ QString idArrayJson(const auto& ids) {
     return json;
 }
 
-// Both loops are written so that the compiler vectorises them.
+// Both loops take eight bytes a step: at the build's optimisation level the compiler leaves a
+// loop over single bytes as it is, and folding then took a sixth of the index build.
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr uint64_t everyByte(uint8_t byte) { return 0x0101010101010101ull * byte; }
+
 bool isAscii(QByteArrayView bytes) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    uint8_t any = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) any |= data[i];
-    return any < 0x80;
+    const qsizetype size = bytes.size();
+    uint64_t any = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        any |= word;
+    }
+    for (; i < size; ++i) any |= data[i];
+    return (any & kHighBits) == 0;
 }
 
 void appendLowercasedAscii(QByteArray& out, QByteArrayView ascii) {
@@ -143,7 +165,20 @@ void appendLowercasedAscii(QByteArray& out, QByteArrayView ascii) {
     out.resize(start + ascii.size());
     const auto* source = reinterpret_cast<const uint8_t*>(ascii.data());
     auto* target = reinterpret_cast<uint8_t*>(out.data()) + start;
-    for (qsizetype i = 0; i < ascii.size(); ++i) {
+    const qsizetype size = ascii.size();
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, source + i, sizeof word);
+        // Bytes below 0x80 carry into no neighbour: the high bit of a byte of the first sum
+        // says "at least 'A'", of the second "above 'Z'".
+        const uint64_t fromA = word + everyByte(0x80 - 'A');
+        const uint64_t pastZ = word + everyByte(0x80 - 'Z' - 1);
+        const uint64_t upper = fromA & ~pastZ & kHighBits;
+        word |= upper >> 2;  // 0x80 >> 2 is the bit that makes a capital letter small
+        std::memcpy(target + i, &word, sizeof word);
+    }
+    for (; i < size; ++i) {
         const uint8_t c = source[i];
         target[i] = uint8_t(c + (uint8_t(uint8_t(c - 'A') < 26) << 5));
     }
@@ -286,9 +321,9 @@ FoldedPage foldRows(const ContentCipher& cipher, const SealedPage& sealed) {
 // Fills an index from pages of rows: opens and folds them on up to `maxThreads` threads of its
 // own, started as pages arrive, and appends the folded pages to the index in the order they
 // were submitted (whichever thread folded the next page in order appends it, one at a time).
-// The chunks the appends fill on the way are signed by the same threads, between pages.
-// Going away, it stops and waits for its threads; chunks not signed by then are left to
-// ClipSearchIndex::signAppended.
+// The chunks the appends fill on the way are signed by the same threads while no page waits
+// to be folded. Going away, it stops and waits for its threads; chunks not signed by then stay
+// unsigned (ClipSearchIndex::signSomeAppended signs them later).
 class IndexLoader {
 public:
     IndexLoader(const ContentCipher& cipher, ClipSearchIndex& index, unsigned maxThreads)
@@ -339,8 +374,9 @@ private:
                 return m_stopping || !m_queue.empty() || !m_signings.empty();
             });
             if (m_stopping) return;
-            // Signing first: there is little of it, and it leaves less to sign after the last page.
-            if (!m_signings.empty()) {
+            // Pages first: the index is searched as soon as the last page is in, and a chunk
+            // that no thread got to sign by then is signed after that (see ClipStore).
+            if (m_queue.empty()) {
                 ClipSearchIndex::ChunkSigning signing = m_signings.back();
                 m_signings.pop_back();
                 lock.unlock();
@@ -486,6 +522,7 @@ QList<ClipItem> ClipStore::searchClips(const QString& query, int limit) {
     if (needle.isEmpty()) return recent(limit);
     if (limit <= 0) return {};
 
+    bool scanned = false;
     for (;;) {
         std::vector<qint64> candidates;
         for (bool searched = false; !searched;) {
@@ -503,12 +540,18 @@ QList<ClipItem> ClipStore::searchClips(const QString& query, int limit) {
                 }
                 buildRunning = m_indexBuilds > 0;
             }
-            if (buildRunning) {
+            if (!buildRunning) {
+                ensureSearchIndex();  // absent, or dropped meanwhile: build it
+                continue;
+            }
+            if (!scanned) {
+                scanned = true;
                 if (std::optional<QList<ClipItem>> found = scanClips(needle, limit))
                     return std::move(*found);
-                continue;  // the build ended before the scan did
             }
-            ensureSearchIndex();  // absent, or dropped meanwhile: build it
+            // Takes the index of the running build, or begins the expected one; the start-up
+            // work that expected it signs it.
+            installSearchIndex();
         }
         if (candidates.empty()) return {};
 
@@ -677,22 +720,30 @@ std::optional<QList<ClipItem>> ClipStore::scanClips(const QByteArray& foldedQuer
                                             "(createdAt, id) < (?, ?)\n") +
                              kNewestFirst + QStringLiteral("\nLIMIT ?");
     std::optional<std::pair<SqlValue, qint64>> after;
-    for (int pageSize = kIndexBuildFirstPage;; pageSize = std::min(pageSize * 2,
-                                                                    kIndexBuildMaximumPage)) {
+    int read = 0;
+    for (int pageSize = kIndexBuildFirstPage;;
+         pageSize = std::min({pageSize * 2, kIndexBuildMaximumPage, kScanRowsBeforeTheIndex - read})) {
         const QList<Row> rows = m_database.dbQueue().read([&](DatabaseConnection& db) {
             if (!after) return db.query(firstPage, {pageSize});
             return db.query(nextPage, {after->first, after->second, pageSize});
         });
         if (match(rows) || rows.size() < pageSize) return matches;
+        read += int(rows.size());
+        // A rare word reads the newest clips only: opening every clip one by one would take
+        // longer than the build, whose threads it would keep from the cores meanwhile.
+        if (read >= kScanRowsBeforeTheIndex) return std::nullopt;
         after.emplace(rows.last().value(11), rows.last().value(0).toInt64());
-        // A rare word reads on for as long as the build runs, not longer: the index answers
-        // the rest faster than opening every clip one by one.
         std::shared_lock lock(m_stateLock);
         if (m_searchIndex || m_indexBuilds == 0) return std::nullopt;
     }
 }
 
 void ClipStore::ensureSearchIndex() {
+    installSearchIndex();
+    signSearchIndex();
+}
+
+void ClipStore::installSearchIndex() {
     for (;;) {
         std::uint64_t noted = 0;
         std::function<void()> hook;
@@ -704,34 +755,47 @@ void ClipStore::ensureSearchIndex() {
                 m_indexBuildExpected = false;
                 --m_indexBuilds;
             }
+            // One build at a time: a second caller takes the index the running one installs,
+            // and builds only when that one installed none.
+            m_indexBuildEnded.wait(lock, [&] { return m_searchIndex || !m_indexBuildRunning; });
             if (m_searchIndex) return;
             noted = m_searchGeneration;
             hook = m_indexBuildHook;
             ++m_indexBuilds;
+            m_indexBuildRunning = true;
         }
-        // Counts the build as running until it ends, however it ends.
-        struct Running {
-            ClipStore& store;
-            ~Running() {
-                std::unique_lock lock(store.m_stateLock);
-                --store.m_indexBuilds;
-            }
+        // Ends the build under the lock, in the same hold as the install, so that no waiting
+        // caller sees neither a build nor an index in between.
+        const auto endBuild = [this] {
+            --m_indexBuilds;
+            m_indexBuildRunning = false;
+            m_indexBuildEnded.notify_all();
         };
         std::unique_ptr<ClipSearchIndex> fresh;
-        {
-            const Running running{*this};
+        try {
             fresh = buildIndex();
             if (hook) hook();
+        } catch (...) {
+            std::unique_lock lock(m_stateLock);
+            endBuild();
+            throw;
         }
         {
             std::unique_lock lock(m_stateLock);
+            endBuild();
             if (m_searchIndex) return;  // another caller installed one: ours is dropped
-            if (m_searchGeneration == noted) {
-                m_searchIndex = std::move(fresh);
-                return;
-            }
+            if (m_searchGeneration != noted) continue;  // our map may be stale: build again
+            m_searchIndex = std::move(fresh);
+            return;
         }
-        // Something changed while we read: our map may be stale. Build again.
+    }
+}
+
+void ClipStore::signSearchIndex() {
+    const unsigned threads = availableHardwareThreads();
+    for (bool more = true; more;) {
+        std::unique_lock lock(m_stateLock);
+        more = m_searchIndex && m_searchIndex->signSomeAppended(kIndexSigningStep, threads);
     }
 }
 
@@ -748,8 +812,9 @@ void ClipStore::expectSearchIndexBuild() {
 // that saw it is never installed. The rows are opened and folded on up to all hardware threads
 // but one while the next pages are read, and the folded pages go into the index in read
 // order: the index is the same as one built by a single thread. The chunks that fill up on the
-// way are signed by the same threads; only the last ones are signed after the last page. A
-// column that does not open is left out of its row's text.
+// way are signed by the same threads when they have no page to fold; what is left unsigned is
+// signed after the index is installed (signSearchIndex). A column that does not open is left
+// out of its row's text.
 std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
     const unsigned hardwareThreads = availableHardwareThreads();
     const unsigned foldingThreads = std::max(1u, hardwareThreads - 1);
@@ -757,6 +822,27 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
     const QString firstPage = kIndexBuildColumns + QStringLiteral("ORDER BY createdAt, id LIMIT ?");
     const QString nextPage = kIndexBuildColumns + QStringLiteral(
         "WHERE (createdAt, id) > (?, ?) ORDER BY createdAt, id LIMIT ?");
+    // The pages are read from the file mapped into memory while the build runs: a read into
+    // the connection's cache copies every page of the history once more, which took a fifth of
+    // the reading thread's time, and the reading thread is what the whole build waits for on
+    // two cores.
+    struct MappedReads {
+        AppDatabase& database;
+        explicit MappedReads(AppDatabase& db) : database(db) { set(kIndexBuildMappedBytes); }
+        ~MappedReads() {
+            try {
+                set(0);
+            } catch (const std::exception&) {
+                // The mapping stays until the connection goes; reads work the same.
+            }
+        }
+        void set(qint64 bytes) {
+            database.dbQueue().read([bytes](DatabaseConnection& db) {
+                db.query(QStringLiteral("PRAGMA mmap_size = %1").arg(bytes));
+            });
+        }
+    };
+    const MappedReads mapped(m_database);
     {
         IndexLoader loader(m_cipher, *index, foldingThreads);
         TransactionPacer pacer(kIndexBuildFirstPage, kIndexBuildMinimumPage,
@@ -791,7 +877,6 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
         }
         loader.waitUntilPending(0);
     }
-    index->signAppended(hardwareThreads);
     // The build read every page of the history through the connection's cache, which would
     // keep the last of them (a few megabytes) for as long as the program runs.
     m_database.dbQueue().read([](DatabaseConnection& db) { db.releasePageCache(); });

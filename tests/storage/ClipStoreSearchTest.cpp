@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
 #include <random>
 
@@ -158,6 +159,9 @@ TEST_F(ClipStoreSearchTest, BuildThatOverlapsAChangeIsThrownAwayAndRepeated) {
          {"zweiter Eintrag", "dritter Eintrag", "erster Eintrag"}},
         {"title during the build", [&] { store.setTitle(second, QStringLiteral("Neu")); },
          {"zweiter Eintrag", "dritter Eintrag", "erster Eintrag"}},
+        {"delete during the build",
+         [&] { store.remove(add(QStringLiteral("vierter Eintrag"), 30)); },
+         {"zweiter Eintrag", "dritter Eintrag", "erster Eintrag"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,6 +248,52 @@ TEST_F(ClipStoreSearchTest, SearchBeforeAnExpectedBuildReadsTheClipsAndBuildsNot
     EXPECT_EQ(builds, 2);
 }
 
+// A word only old clips hold was looked for by opening every clip newest first for as long as
+// the start-up build ran, which kept that build's threads from the cores; one asked before the
+// build began opened the whole history. Past the newest clips such a search now takes the
+// index: it begins the expected build itself, or waits for the one that runs, and no second
+// build is made.
+TEST_F(ClipStoreSearchTest, RareWordAfterTheStartTakesTheIndexOfTheOneBuild) {
+    database.dbQueue().write([&](DatabaseConnection& db) {
+        for (int i = 0; i < 5000; ++i) {
+            ClipItem item = text(QStringLiteral("Eintrag %1").arg(i), i);
+            if (i == 2) *item.plainText += QStringLiteral(" Quittungsbeleg");
+            item.contentHash = store.contentHash(item);
+            RecordCodec::insert(db, store.makeRecord(item));
+        }
+    });
+    int builds = 0;
+    store.setIndexBuildHookForTesting([&] { ++builds; });
+
+    // Asked before the start-up work began its build.
+    store.expectSearchIndexBuild();
+    EXPECT_EQ(texts(store.searchClips(QStringLiteral("quittungsbeleg"), 5)),
+              QStringList{"Eintrag 2 Quittungsbeleg"});
+    EXPECT_EQ(store.searchIndexSizeForTesting(), 5000);
+    EXPECT_EQ(texts(store.searchClips(QStringLiteral("eintrag 499"), 2)),
+              (QStringList{"Eintrag 4999", "Eintrag 4998"}));
+    store.ensureSearchIndex();  // the start-up work, late
+    EXPECT_EQ(builds, 1);
+
+    // Asked while the build runs, from another thread: the searches wait for its index.
+    store.setTitle(-1, std::nullopt);  // no such row: only drops the index
+    store.expectSearchIndexBuild();
+    std::vector<std::future<QStringList>> during;
+    store.setIndexBuildHookForTesting([&] {
+        if (++builds > 2) return;
+        for (const char* query : {"quittungsbeleg", "nirgends", "eintrag 4999"})
+            during.push_back(std::async(std::launch::async, [this, query] {
+                return texts(store.searchClips(QString::fromUtf8(query), 3));
+            }));
+    });
+    store.ensureSearchIndex();
+    ASSERT_EQ(during.size(), 3u);
+    EXPECT_EQ(during[0].get(), QStringList{"Eintrag 2 Quittungsbeleg"});
+    EXPECT_EQ(during[1].get(), QStringList{});
+    EXPECT_EQ(during[2].get(), QStringList{"Eintrag 4999"});
+    EXPECT_EQ(builds, 2);
+}
+
 TEST_F(ClipStoreSearchTest, ManyMatchesPastTheHostParameterLimit) {
     constexpr int kCount = 40000;  // more than SQLite's 32,766 host parameters
     database.dbQueue().write([&](DatabaseConnection& db) {
@@ -310,9 +360,12 @@ TEST_F(ClipStoreSearchTest, IndexBuiltOverManyPagesAndChunksEqualsOneFilledClipB
     // Enough text for several pages of the build and several chunks of the index, read and
     // signed while the next pages are read. Each clip holds a mark of its own, so a search finds
     // exactly it; some have a title, recognised text, a source app, text that takes the slow
-    // folding road, or a title that does not open (left out of the text, as when it was added).
+    // folding road, every ASCII character, or a title that does not open (left out of the
+    // text, as when it was added).
     constexpr int kCount = 3000;
     const QString filler = QStringLiteral("wort ").repeated(900);
+    QString allAscii;
+    for (char16_t c = 1; c < 0x80; ++c) allAscii += QChar(c);
     struct Expected {
         qint64 id;
         bool isPinned;
@@ -330,6 +383,8 @@ TEST_F(ClipStoreSearchTest, IndexBuiltOverManyPagesAndChunksEqualsOneFilledClipB
             if (i % 11 == 0) item.ocrText = QStringLiteral("Erkannt İSTANBUL %1").arg(i);
             if (i % 5 == 0) item.sourceAppName = QStringLiteral("Textverarbeitung");
             if (i % 13 == 0) *item.plainText += QStringLiteral(" Café 日本");
+            // Every ASCII character, at each offset into the eight bytes folded at a time.
+            if (i % 17 == 0) *item.plainText += QString(i % 8, QLatin1Char('x')) + allAscii;
             item.isPinned = i % 997 == 3;
             item.contentHash = store.contentHash(item);
             const qint64 id = RecordCodec::insert(db, store.makeRecord(item));
@@ -543,6 +598,72 @@ TEST(ClipSearchIndexTest, TextsLoadedInBulkStayFoundWhileClipsAreAddedAfterThem)
             EXPECT_EQ(index.search(mark, 2), std::vector<qint64>{each})
                 << "after adding " << id << ": " << mark.toStdString();
         }
+    }
+}
+
+TEST(ClipSearchIndexTest, LoadedTextsSignedAPieceAtATimeAreFoundBeforeAndAfterEachPiece) {
+    // The store installs a loaded index before its text is signed and signs it a piece at a
+    // time, with clips added and deleted in between. At every step each live text must be
+    // found by its mark, and a search over several chunks must give what one by set() gives.
+    struct Case {
+        const char* name;
+        size_t bytes;
+        unsigned threads;
+    };
+    const Case cases[] = {
+        {"one entry a piece", 1, 1},
+        {"a group of blocks a piece", 256 * 1024, 1},
+        {"pieces of several chunks at once", 100000, 3},
+        {"whole chunks", size_t(64) << 20, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(11);
+        const char* const words[] = {"kopie", "fenster", "notiz", "und", "liste", "suche"};
+        auto entryText = [&](qint64 id) {
+            QByteArray text = QByteArray("#") + QByteArray::number(id) + "# ";
+            const int length = int(50 + random() % 30000);
+            while (text.size() < length) text.append(words[random() % 6]).append(' ');
+            return text;
+        };
+        ClipSearchIndex loaded;
+        ClipSearchIndex byClip;
+        std::vector<qint64> live;
+        qint64 id = 1;
+        for (size_t bytes = 0; bytes < size_t(9) << 20; ++id) {
+            const QByteArray text = entryText(id);
+            bytes += size_t(text.size()) + 1;
+            loaded.appendUnsigned(id, text, {id % 50 == 3, id / 4});
+            byClip.set(id, text, {id % 50 == 3, id / 4});
+            live.push_back(id);
+        }
+        auto expectSame = [&](const char* moment) {
+            SCOPED_TRACE(moment);
+            for (size_t i = 0; i < live.size(); i += 41) {
+                const QByteArray mark = QByteArray("#") + QByteArray::number(live[i]) + "#";
+                ASSERT_EQ(loaded.search(mark, 2), std::vector<qint64>{live[i]}) << mark.data();
+            }
+            for (const char* query : {"notiz und", "e k", "liste"})
+                ASSERT_EQ(loaded.search(query, 300), byClip.search(query, 300)) << query;
+        };
+        expectSame("before any signing");
+        int pieces = 0;
+        for (bool more = true; more; ++pieces) {
+            more = loaded.signSomeAppended(c.bytes, c.threads);
+            if (pieces % 5 == 0) {
+                const QByteArray text = entryText(id);
+                loaded.set(id, text, {false, id});
+                byClip.set(id, text, {false, id});
+                live.push_back(id++);
+                const size_t gone = random() % live.size();
+                loaded.remove(live[gone]);
+                byClip.remove(live[gone]);
+                live.erase(live.begin() + qsizetype(gone));
+            }
+            if (pieces % 10 == 0 || !more) expectSame("between pieces");
+        }
+        EXPECT_GE(pieces, c.bytes < 1024 * 1024 ? 10 : 1);
+        EXPECT_FALSE(loaded.signSomeAppended(c.bytes, c.threads));
     }
 }
 
