@@ -24,17 +24,10 @@
 // only the memory)
 // With TAVRIN_BENCH_PROGRAMS set to a folder, the tavrin and tavrin-app found there are measured
 // instead of this build's.
+#include "BenchProgram.h"
 #include "BenchRelaunch.h"
 
-#include <AppStorage.h>
-#include <AppPaths.h>
-#include <BundleInfo.h>
-#include <ClipStore.h>
 #include <InstanceChannel.h>
-#include <RecordCodec.h>
-#include <SettingsStore.h>
-#include <linux/JsonFileSettingsBackend.h>
-#include <linux/LibsecretSecretStore.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -45,16 +38,11 @@
 #include <map>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -75,10 +63,6 @@ double millisecondsSince(Clock::time_point start) {
 // g_clips texts of 50-300 bytes (a fifth of 1-4 KB) from a vocabulary of 5,000 words; one in 100
 // holds kWord, clip 3 kOldestWord.
 void fillHistory() {
-    const AppPaths paths = AppPaths::fromEnvironment();
-    LibsecretSecretStore secrets(BundleInfo::bundleIdentifier());
-    AppStorage storage = AppStorage::open(paths, secrets);
-    ClipStore store(*storage.database, *storage.cipher);
     std::mt19937_64 random(42);
     std::vector<QString> vocabulary;
     for (int i = 0; i < 5000; ++i) {
@@ -88,65 +72,19 @@ void fillHistory() {
         }
         vocabulary.push_back(word);
     }
-    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-qint64(g_clips) * 37);
-    constexpr int kBatch = 5000;
-    for (int begin = 0; begin < g_clips; begin += kBatch) {
-        storage.database->dbQueue().write([&](DatabaseConnection& db) {
-            for (int i = begin; i < std::min(g_clips, begin + kBatch); ++i) {
-                const int bytes = (i % 5 == 0) ? 1024 + int(random() % 3072)
-                                               : 50 + int(random() % 250);
-                QString text = (i % 100 == 0) ? kWord : QString();
-                while (text.size() < bytes) {
-                    const double u = double(random() % 10'000) / 10'000.0;
-                    if (!text.isEmpty()) text += QLatin1Char(' ');
-                    text += vocabulary[size_t(u * u * u * double(vocabulary.size()))];
-                }
-                if (i == 3) text += QLatin1Char(' ') + kOldestWord;
-                if (i == g_clips / 2)
-                    g_threeWords = text.split(QLatin1Char(' ')).mid(1, 3).join(QLatin1Char(' '));
-                ClipItem item;
-                item.createdAt = start.addSecs(qint64(i) * 37);
-                item.sourceAppName = QStringLiteral("Terminal");
-                item.kind = ClipItemKind::text;
-                item.plainText = text;
-                item.byteSize = text.toUtf8().size();
-                item.contentHash = store.contentHash(item);
-                ClipItemRecord record = store.makeRecord(item);
-                record.normalizedHash = store.normalizedHash(item);
-                RecordCodec::insert(db, record);
-            }
-        });
-    }
-    // A later start, not the first: no setup window. The whole history is kept: no limit of
-    // count or age prunes it at start.
-    JsonFileSettingsBackend settings(JsonFileSettingsBackend::defaultFilePath());
-    SettingsStore kept(settings);
-    kept.setDidShowOnboarding(true);
-    kept.setMaxItems(0);
-    kept.setRetentionDays(0);
-}
-
-pid_t spawn(const std::vector<std::string>& command, bool quiet) {
-    std::vector<char*> argv;
-    for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    writeProgramHistory(g_clips, [&](int i) {
+        const int bytes = (i % 5 == 0) ? 1024 + int(random() % 3072) : 50 + int(random() % 250);
+        QString text = (i % 100 == 0) ? kWord : QString();
+        while (text.size() < bytes) {
+            const double u = double(random() % 10'000) / 10'000.0;
+            if (!text.isEmpty()) text += QLatin1Char(' ');
+            text += vocabulary[size_t(u * u * u * double(vocabulary.size()))];
+        }
+        if (i == 3) text += QLatin1Char(' ') + kOldestWord;
+        if (i == g_clips / 2)
+            g_threeWords = text.split(QLatin1Char(' ')).mid(1, 3).join(QLatin1Char(' '));
+        return text;
+    });
 }
 
 void report(const char* label, std::vector<double> times) {
@@ -159,7 +97,7 @@ void measureCommand(const char* label, const std::vector<std::string>& command) 
     std::vector<double> times;
     for (int run = 0; run < kRuns; ++run) {
         const auto start = Clock::now();
-        const int status = waitFor(spawn(command, true));
+        const int status = waitForProgram(spawnProgram(command, true));
         times.push_back(millisecondsSince(start));
         if (status != 0) {
             std::printf("%s: exit status %d\n", label, status);
@@ -173,7 +111,7 @@ void measureCommand(const char* label, const std::vector<std::string>& command) 
 std::pair<pid_t, double> startProgram(const std::string& program, const QString& socket,
                                       const QJsonObject& request) {
     const auto start = Clock::now();
-    const pid_t pid = spawn({program}, true);
+    const pid_t pid = spawnProgram({program}, true);
     while (millisecondsSince(start) < 60'000) {
         try {
             const QJsonObject answer =
@@ -184,11 +122,6 @@ std::pair<pid_t, double> startProgram(const std::string& program, const QString&
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return {pid, -1};
-}
-
-void stopProgram(pid_t pid) {
-    ::kill(pid, SIGTERM);
-    waitFor(pid);
 }
 
 struct Resident {
@@ -263,7 +196,7 @@ bool measureMemory(const std::string& client, const QString& socket, const std::
     if (answeredAfter < 0) return false;
     std::this_thread::sleep_for(std::chrono::seconds(8));
     reportMemory(pid, "idle after start");
-    waitFor(spawn({client, "search", word, "--limit", "5"}, true));
+    waitForProgram(spawnProgram({client, "search", word, "--limit", "5"}, true));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     reportMemory(pid, "after tavrin search");
     InstanceChannel::request(socket, {{QStringLiteral("command"), QStringLiteral("show")}});

@@ -20,17 +20,11 @@
 // the two programs (A B A B ...) on the same history, and each gets its own figures.
 #include "BenchFigures.h"
 #include "BenchHistory.h"
+#include "BenchProgram.h"
 #include "BenchRelaunch.h"
 #include "MapWatch.h"
 
-#include <AppPaths.h>
-#include <AppStorage.h>
-#include <BundleInfo.h>
-#include <ClipStore.h>
 #include <InstanceChannel.h>
-#include <SettingsStore.h>
-#include <linux/JsonFileSettingsBackend.h>
-#include <linux/LibsecretSecretStore.h>
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -43,11 +37,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -56,8 +47,6 @@
 #include "XTestKeys.h"
 
 #include <X11/keysym.h>
-
-extern char** environ;
 
 namespace {
 
@@ -72,56 +61,10 @@ double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// `count` text clips of 8 to 47 words (BenchHistory.h), 37 s apart up to now; the settings of a
-// later start (no setup window) that keep the whole history.
+// `count` text clips of 8 to 47 words (BenchHistory.h).
 void fillHistory(int count) {
-    const AppPaths paths = AppPaths::fromEnvironment();
-    LibsecretSecretStore secrets(BundleInfo::bundleIdentifier());
-    AppStorage storage = AppStorage::open(paths, secrets);
-    ClipStore store(*storage.database, *storage.cipher);
     std::mt19937_64 random(7);
-    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-qint64(count) * 37);
-    constexpr int kBatch = 5000;
-    for (int begin = 0; begin < count; begin += kBatch) {
-        storage.database->dbQueue().write([&](DatabaseConnection& db) {
-            for (int i = begin; i < std::min(count, begin + kBatch); ++i) {
-                ClipItem item;
-                item.kind = ClipItemKind::text;
-                item.createdAt = start.addSecs(qint64(i) * 37);
-                item.plainText = benchSentence(random, 8 + int(random() % 40));
-                item.byteSize = item.plainText->toUtf8().size();
-                item.sourceAppName = QStringLiteral("Terminal");
-                item.contentHash = store.contentHash(item);
-                ClipItemRecord record = store.makeRecord(item);
-                record.normalizedHash = store.normalizedHash(item);
-                RecordCodec::insert(db, record);
-            }
-        });
-    }
-    JsonFileSettingsBackend settings(JsonFileSettingsBackend::defaultFilePath());
-    SettingsStore kept(settings);
-    kept.setDidShowOnboarding(true);
-    kept.setMaxItems(0);
-    kept.setRetentionDays(0);
-}
-
-pid_t spawn(const std::string& program) {
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void stopProgram(pid_t pid) {
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    writeProgramHistory(count, [&](int) { return benchSentence(random, 8 + int(random() % 40)); });
 }
 
 // A top-level window's 32-bit or string property; empty when it has none.
@@ -235,7 +178,7 @@ bool oneStart(const std::string& program, XTestKeys& keys, PanelFinder& panel, i
     const QString socket = InstanceChannel::socketPath();
     const QJsonObject latest{{QStringLiteral("command"), QStringLiteral("latest")}};
     const Clock::time_point started = Clock::now();
-    const pid_t pid = spawn(program);
+    const pid_t pid = spawnProgram({program}, true);
     if (pid < 0) return false;
     bool answered = false;
     while (!answered && millisecondsBetween(started, Clock::now()) < 60'000) {
