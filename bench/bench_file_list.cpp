@@ -5,6 +5,7 @@
 // process kept after it (`rss_growth_mb`, VmRSS after the last iteration less before the first).
 #include "BenchDesktop.h"
 #include "BenchHistory.h"
+#include "OffscreenQuickBenchmarkMain.h"
 
 #include <ClipStore.h>
 #include <PanelListModel.h>
@@ -263,12 +264,5 @@ BENCHMARK(BM_FileListPaste)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenQuickBenchmarks(argc, argv);
 }

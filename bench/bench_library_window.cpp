@@ -4,6 +4,7 @@
 // compiled from the resource, types registered); `first_ms` reports it, the later iterations
 // (engine and window made anew, the compiled QML kept) give the median.
 #include "BenchDesktop.h"
+#include "OffscreenQuickBenchmarkMain.h"
 
 #include <BoardStore.h>
 #include <ClipItem.h>
@@ -88,12 +89,5 @@ BENCHMARK(BM_LibraryFirstShow)->Unit(benchmark::kMillisecond)->UseManualTime()->
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenQuickBenchmarks(argc, argv);
 }

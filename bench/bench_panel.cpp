@@ -4,6 +4,7 @@
 // same keystroke in the panel's window until its views have drawn the new rows.
 #include "BenchDesktop.h"
 #include "BenchHistory.h"
+#include "OffscreenQuickBenchmarkMain.h"
 
 #include <BoardStore.h>
 #include <ClipStore.h>
@@ -191,12 +192,5 @@ BENCHMARK(BM_PanelKeystrokeDrawn)->Unit(benchmark::kMillisecond)->UseManualTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenQuickBenchmarks(argc, argv);
 }

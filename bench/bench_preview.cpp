@@ -2,6 +2,8 @@
 // 2000 characters and the presentation of the cut text), the same text laid out by the pane's
 // view, and the quick actions of a 20,000-character text (and, for scale, of the 1 MB text,
 // whose converters stop at their own limits).
+#include "OffscreenQuickBenchmarkMain.h"
+
 #include <PanelModel.h>
 #include <PanelQuickActions.h>
 #include <PreviewPresentation.h>
@@ -144,12 +146,5 @@ BENCHMARK(BM_QuickActionsOfMegabyteText)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runOffscreenQuickBenchmarks(argc, argv);
 }
