@@ -15,6 +15,7 @@
 
 #include <QQuickItem>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -83,13 +84,15 @@ TEST_F(PanelRowPointerXvfbTest, ThePointerSelectsTheRowsItMovesOntoNotThoseMoved
     ASSERT_TRUE(waitUntil([&] { return row(5) != nullptr; }));
     // A window hands the pointer's place to the items that moved under it with a frame.
     QQuickWindow* window = controller->window();
-    int frames = 0;
+    // The count outlives this test body: a frame already queued may still call the handler
+    // after the disconnect.
+    const auto frames = std::make_shared<int>(0);
     const QMetaObject::Connection counting =
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
-            if (++frames < 2) window->update();
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames, window] {
+            if (++*frames < 2) window->update();
         });
     window->update();
-    const bool drawn = waitUntil([&] { return frames >= 2; });
+    const bool drawn = waitUntil([&] { return *frames >= 2; });
     QObject::disconnect(counting);
     ASSERT_TRUE(drawn);
     EXPECT_EQ(selected(), ids[2]) << "the row under the resting pointer is "
