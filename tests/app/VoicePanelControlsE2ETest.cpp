@@ -14,6 +14,7 @@
 #include <QtApplicationEnvironment.h>
 #include <VoiceDesktop.h>
 
+#include <AppLanguage.h>
 #include <ClipItem.h>
 #include <ClipStore.h>
 #include <PIIReviewModel.h>
@@ -354,5 +355,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ReviewCase{"CancelButton", [](Fixture& t) { t.click("cancelButton"); }, 0,
                                  false}),
     [](const ::testing::TestParamInfo<ReviewCase>& info) { return std::string(info.param.name); });
+
+// --- The English interface ----------------------------------------------------------------
+
+// The keys with the interface in English: Return sends from the review, whose button reads "Send
+// Reviewed", and the keypad's Enter pastes the draft, whose default button reads "Paste".
+TEST_F(VoicePanelControlsE2ETest, ReturnAndKeypadEnterActInTheEnglishInterface) {
+    m_desktop.environment().setAppLanguage(AppLanguage::english);
+    useCloud(true);
+    speakInstruction(QStringLiteral("cloudReview"));
+    ASSERT_FALSE(HasFatalFailure());
+    QQuickItem* send = control("sendButton");
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->property("text").toString().toStdString(), "Send Reviewed");
+    key("Return");
+    ASSERT_TRUE(runEventsUntil(
+        [&] { return bar() && bar()->phaseName() == QStringLiteral("preview"); }, 10'000))
+        << "the server had " << m_server.requestCount() << " requests";
+    EXPECT_EQ(m_server.requestCount(), 1);
+    EXPECT_FALSE(lastRequestBody().contains("lea.berger@example.ch")) << "the address left unmasked";
+    QQuickItem* insert = control("insertButton");
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(insert->property("text").toString().toStdString(), "Paste");
+    key("KP_Enter");
+    EXPECT_TRUE(runEventsUntil(
+        [&] { return m_desktop.targetText() == kAnswer && panelClosed(); }, 10'000))
+        << "the window holds \"" << m_desktop.targetText().toStdString() << "\"";
+}
 
 }  // namespace
