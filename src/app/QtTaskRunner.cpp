@@ -18,7 +18,7 @@ int niceFor(QThread::Priority priority) {
     case QThread::LowestPriority:
         return QtTaskRunner::kLowestNice;
     default:
-        return 0;  // Idle: Qt puts the threads in the idle class itself
+        return 0;  // normal and above: the caller's; Idle: Qt puts them in the idle class
     }
 }
 
