@@ -421,6 +421,30 @@ protected:
         return run(QStringLiteral(TAVRIN_PROGRAM), arguments, timeout, m_environment);
     }
 
+    // Starts the program and asks it "latest" every millisecond until it first answers, so
+    // that what the caller does next follows that answer at once. False when it did not
+    // answer within 20 s.
+    bool startProgramUntilItAnswers() {
+        InstanceChannel::Location location;
+        location.runtimeDirectory = runtimeDirectory();
+        location.uid = ::getuid();
+        location.bundleIdentifier = QStringLiteral(TAVRIN_BUNDLE_ID);
+        const QString socket = InstanceChannel::socketPath(location);
+        m_program.start(QStringLiteral(TAVRIN_PROGRAM), {});
+        if (!m_program.waitForStarted()) return false;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            try {
+                InstanceChannel::request(socket,
+                                         {{QStringLiteral("command"), QStringLiteral("latest")}});
+                return true;
+            } catch (const InstanceChannel::Error&) {
+                std::this_thread::sleep_for(1ms);
+            }
+        }
+        return false;
+    }
+
     // Starts the program and waits until its setup window (shown on a first start) is there;
     // gives that window's id.
     QString startProgram() {
@@ -790,11 +814,6 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
 // pressed as soon as the program first answered (`tavrin latest` in a login script, then the
 // user) went to the window in front and the panel never came.
 TEST_F(TavrinProgramTest, ThePanelKeyIsTheProgramsFromItsFirstAnswerOn) {
-    InstanceChannel::Location location;
-    location.runtimeDirectory = runtimeDirectory();
-    location.uid = ::getuid();
-    location.bundleIdentifier = QStringLiteral(TAVRIN_BUNDLE_ID);
-    const QString socket = InstanceChannel::socketPath(location);
     // A later start, without the setup window, which would take the keyboard from the panel.
     const QString folder =
         m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tavrin");
@@ -803,24 +822,32 @@ TEST_F(TavrinProgramTest, ThePanelKeyIsTheProgramsFromItsFirstAnswerOn) {
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
     settings.write(R"({"version": 1, "values": {"didShowOnboarding": {"type": "bool", "value": true}}})");
     settings.close();
-    m_program.start(QStringLiteral(TAVRIN_PROGRAM), {});
-    ASSERT_TRUE(m_program.waitForStarted());
-    // Asked every millisecond, so that the check below follows the first answer at once.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    bool answered = false;
-    while (!answered && std::chrono::steady_clock::now() < deadline) {
-        try {
-            InstanceChannel::request(socket,
-                                     {{QStringLiteral("command"), QStringLiteral("latest")}});
-            answered = true;
-        } catch (const InstanceChannel::Error&) {
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    ASSERT_TRUE(answered) << "the program did not answer";
+    ASSERT_TRUE(startProgramUntilItAnswers()) << "the program did not answer";
     EXPECT_TRUE(panelKeyIsTaken()) << "Ctrl+Alt+V was not grabbed when the program answered";
     EXPECT_FALSE(openPanelWithHotKey().isEmpty()) << "the panel did not open";
     key(QStringLiteral("Escape"));
+}
+
+// Regression: on a first start, a panel opened as soon as the program answered was closed again
+// a moment later, when the setup window came on screen and took the keyboard from it. The
+// setup window now comes once the panel has closed.
+TEST_F(TavrinProgramTest, APanelOpenedRightAfterTheFirstStartStaysOpenUntilTheUserClosesIt) {
+    ASSERT_TRUE(startProgramUntilItAnswers()) << "the program did not answer";
+    const QString panel = openPanelWithHotKey();
+    ASSERT_FALSE(panel.isEmpty()) << "the panel did not open";
+    // The setup window is drawn unseen within a second of the start and came on screen then.
+    EXPECT_FALSE(waitFor(
+        [&] { return !windowsOnScreenNamed(QStringLiteral("Tavrin")).contains(panel); }, 3s))
+        << "the panel closed by itself";
+    EXPECT_EQ(windowsOnScreenNamed(QStringLiteral("Tavrin einrichten")), QStringList())
+        << "the setup window came over the open panel";
+    keepArtifact(screenshot(QGuiApplication::primaryScreen()->geometry()),
+                 QStringLiteral("first-start-panel-open.png"));
+
+    key(QStringLiteral("Escape"));
+    EXPECT_TRUE(waitFor([] {
+        return !windowsOnScreenNamed(QStringLiteral("Tavrin einrichten")).isEmpty();
+    })) << "the setup window did not come once the panel closed";
 }
 
 TEST_F(TavrinProgramTest, SigtermStoresTheCopiesWaitingInMemory) {

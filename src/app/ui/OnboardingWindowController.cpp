@@ -3,6 +3,7 @@
 #include "AppQml.h"
 #include "WindowWarmUp.h"
 
+#include <AppEnvironment.h>
 #include <OnboardingModel.h>
 
 #include <QQmlEngine>
@@ -16,6 +17,14 @@ OnboardingWindowController::OnboardingWindowController(AppEnvironment& environme
     : QObject(parent), m_environment(environment), m_background(background),
       m_model(new OnboardingModel(environment, hotKeys, this)) {
     m_model->setShown(false);
+    connect(&environment, &AppEnvironment::panelDidShow, this, [this] { m_panelShown = true; });
+    connect(&environment, &AppEnvironment::panelDidHide, this, [this] {
+        m_panelShown = false;
+        if (m_presentAfterPanel) {
+            m_presentAfterPanel = false;
+            present();
+        }
+    });
 }
 
 OnboardingWindowController::~OnboardingWindowController() {
@@ -46,9 +55,10 @@ void OnboardingWindowController::show() {
             }
         });
         connect(m_model, &OnboardingModel::closeRequested, window, [this] {
-            if (isWarmingUp()) {
+            if (isWarmingUp() || m_presentAfterPanel) {
                 // Closed before it came on screen: it stays away.
                 m_presentWhenWarm = false;
+                m_presentAfterPanel = false;
                 m_model->windowClosed();
                 return;
             }
@@ -67,6 +77,13 @@ void OnboardingWindowController::show() {
                 endFirstShow();
                 return;
             }
+            if (m_panelShown) {
+                // The panel the user opened meanwhile keeps the keyboard: taken by this
+                // window, the panel would close at once. Nothing else waits for this one.
+                m_presentAfterPanel = true;
+                endFirstShow();
+                return;
+            }
             present();
             // Its first frame where the user sees it ends the first show.
             connect(m_window.get(), &QQuickWindow::frameSwapped, this,
@@ -77,6 +94,7 @@ void OnboardingWindowController::show() {
         });
         return;
     }
+    m_presentAfterPanel = false;
     present();
 }
 

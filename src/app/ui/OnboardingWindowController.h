@@ -21,7 +21,9 @@ class WindowWarmUp;
 // empty area: with a `background`, that frame is what the display shows from the window's
 // mapping until its own frame arrives there. That frame still needs the main thread right
 // after the mapping: at launch, other windows' first frames (the panel's warm-up) wait for
-// cameOnScreen().
+// cameOnScreen(). A first show whose frame is drawn while the panel is open (its hot key
+// pressed right after the start) comes on screen once the panel has closed, so that it does
+// not take the keyboard from the panel, which would close it.
 //
 // Main thread only. The environment must outlive the controller (it owns it), and so must
 // `hotKeys` and `background` when given.
@@ -46,7 +48,8 @@ public:
 
 signals:
     // The first show is over: the window has drawn a frame on screen (or it was closed before
-    // it came there, or its frame did not come within WindowWarmUp::kTimeoutMilliseconds).
+    // it came there, or waits for the panel to close, or its frame did not come within
+    // WindowWarmUp::kTimeoutMilliseconds).
     void cameOnScreen();
 
 private:
@@ -62,4 +65,6 @@ private:
     bool m_firstFrameDrawn = false;
     bool m_presentWhenWarm = false;
     bool m_comingOnScreen = false;
+    bool m_panelShown = false;         // between the environment's panelDidShow and panelDidHide
+    bool m_presentAfterPanel = false;  // drawn, and waits for the panel to close
 };
