@@ -1,5 +1,6 @@
 #include "QtClipboard.h"
 
+#include "XcbIncrementalSender.h"
 #include "XcbSelectionOwnerWatch.h"
 #include "XcbSelectionReader.h"
 #include "XcbTargetRefusal.h"
@@ -53,6 +54,7 @@ QtClipboard::QtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
     if (QGuiApplication::platformName() == QLatin1String("xcb") &&
         m_mode == QClipboard::Clipboard) {
         m_refusal = std::make_unique<XcbTargetRefusal>(m_clipboard);
+        m_incrementalSender = std::make_unique<XcbIncrementalSender>(m_clipboard);
         using Reason = XcbSelectionOwnerWatch::Reason;
         m_ownerWatch = std::make_unique<XcbSelectionOwnerWatch>(
             QByteArray(), [](int) { return QByteArrayLiteral("CLIPBOARD"); },

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class XcbIncrementalSender;
 class XcbSelectionOwnerWatch;
 class XcbSelectionReader;
 class XcbTargetRefusal;
@@ -31,7 +32,9 @@ class XcbTargetRefusal;
 // for an owner that took the clipboard before this clipboard was made.
 //
 // On X11 a request of another program for a format that this program's content (on either
-// selection) does not offer is refused at once (XcbTargetRefusal), not left unanswered.
+// selection) does not offer is refused at once (XcbTargetRefusal), not left unanswered, and an
+// answer too large for one piece that every program takes goes out in pieces
+// (XcbIncrementalSender).
 //
 // readBounded() answers through the event loop, never within the call. On X11 it reads another
 // program's content with an XcbSelectionReader on its own thread (one per selection); the
@@ -83,6 +86,7 @@ private:
     // The clipboard's ownership as the owner watch's notices so far tell it; none while it has
     // no owner or its owner took it unheard of.
     std::optional<Ownership> m_ownership;
-    // On the clipboard's QtClipboard only; it answers for PRIMARY too.
+    // On the clipboard's QtClipboard only; they answer for PRIMARY too.
     std::unique_ptr<XcbTargetRefusal> m_refusal;
+    std::unique_ptr<XcbIncrementalSender> m_incrementalSender;
 };
