@@ -23,7 +23,9 @@ class XcbTargetRefusal;
 //
 // read() asks the owner for every format at once and waits; on X11 each format is one round
 // trip to the owning program (Qt waits at most a few seconds for an owner that does not answer),
-// and the whole data comes into memory.
+// and the whole data comes into memory. This program's own content is copied out as written,
+// with its data on demand unmade; another program gets that data made when it asks for its
+// format (ClipboardMimeData).
 //
 // On X11 the abandon handlers of the CLIPBOARD selection hear of an owner that exited or gave
 // the clipboard up through XFixes, on a connection of its own, once the server says the
