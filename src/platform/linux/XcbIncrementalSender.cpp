@@ -116,8 +116,9 @@ bool XcbIncrementalSender::startTransfer(const void* message) {
     } else {
         return false;
     }
-    // A request without a property comes from a client older than INCR.
-    if (request.property == XCB_ATOM_NONE) {
+    // A request without a property comes from a client older than INCR; Motif programs ask
+    // into CLIP_TEMPORARY and do not take INCR.
+    if (request.property == XCB_ATOM_NONE || atomName(request.property) == "CLIP_TEMPORARY") {
         return false;
     }
     const bool owned = mode == QClipboard::Clipboard ? m_clipboard->ownsClipboard()

@@ -26,7 +26,8 @@ struct xcb_connection_t;
 // Takes requests for a format of the content under its own name and for the text targets of
 // "text/plain" (UTF8_STRING as it stands, STRING and TEXT as Latin-1), with the bytes Qt would
 // give them. Everything else (answers of at most kPieceBytes, TARGETS, MULTIPLE, the targets Qt
-// derives from a file list, a selection this program does not own) is left to Qt.
+// derives from a file list, a selection this program does not own, a Motif program, which takes
+// no INCR) is left to Qt.
 //
 // The bytes of a transfer are fixed when it starts: new content (the restore after a paste) does
 // not cut a transfer under way. A requestor that takes no piece for kStallTimeout is given up.
