@@ -229,7 +229,16 @@ BENCHMARK(BM_FileListSearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // The file list pasted as the panel's search hands it over, into a file manager's window
 // (text/uri-list, Arg 0) and into a terminal's (its paths quoted, Arg 1): from the search to
-// the paste key. Counters: `clipboard_mb` written.
+// the paste key; no program asks for the formats here. Counters: `clipboard_mb` offered.
+// What a reader asking for every format of `content` gets (each made on that demand).
+qsizetype offeredBytes(const Clipboard::Content& content) {
+    qsizetype bytes = 0;
+    for (const QString& type : content.types) {
+        bytes += content.dataFor(type).value_or(QByteArray()).size();
+    }
+    return bytes;
+}
+
 void BM_FileListPaste(benchmark::State& state) {
     Graph& g = graph();
     const WindowSystem::WindowHandle window{42};
@@ -250,10 +259,9 @@ void BM_FileListPaste(benchmark::State& state) {
             state.SkipWithError("the paste did not end");
             return;
         }
-        written = 0;
-        for (const QByteArray& bytes : g.clipboard.current().data) written += bytes.size();
         state.PauseTiming();
-        g.scheduler.advance(std::chrono::milliseconds(2000));  // the restore
+        written = offeredBytes(g.clipboard.current());
+        g.scheduler.advance(std::chrono::milliseconds(2000));  // the restore, freeing them
         state.ResumeTiming();
     }
     state.counters["clipboard_mb"] = double(written) / 1e6;

@@ -21,7 +21,8 @@ const Clipboard::FormatLimits& snapshotFormatLimits() {
 }
 
 bool overSnapshotLimit(const Clipboard::Content& content) {
-    return content.data.isEmpty() && !content.overLimitTypes.isEmpty();
+    return content.data.isEmpty() && content.onDemand.isEmpty() &&
+           !content.overLimitTypes.isEmpty();
 }
 
 std::optional<PasteboardSnapshot> makePasteboardSnapshot(const Clipboard::Content& content,

@@ -78,13 +78,13 @@ void FileListFormats::addTo(Clipboard::Content& content, const QStringList& path
     if (paths.isEmpty()) {
         return;
     }
-    // Encoded once for both lists: a select-all in a large folder is 100,000 paths.
-    const QByteArray uris = uriList(paths);
-    QByteArray copied = "copy\n" + uris;
-    copied.replace("\r\n", "\n").chop(1);
-    content.setData(QString::fromLatin1(Clipboard::kUriListType), uris);
-    content.setData(QString::fromLatin1(Clipboard::kGnomeCopiedFilesType), copied);
-    content.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type), plainText(paths));
+    // A select-all in a large folder is 100,000 paths, and a paste asks for one form of them.
+    content.setDataOnDemand(QString::fromLatin1(Clipboard::kUriListType),
+                            [paths] { return uriList(paths); });
+    content.setDataOnDemand(QString::fromLatin1(Clipboard::kGnomeCopiedFilesType),
+                            [paths] { return gnomeCopiedFiles(paths); });
+    content.setDataOnDemand(QString::fromLatin1(Clipboard::kPlainTextUtf8Type),
+                            [paths] { return plainText(paths); });
 }
 
 QByteArray FileListFormats::uriList(const QStringList& paths) {

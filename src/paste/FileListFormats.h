@@ -11,7 +11,8 @@
 class FileListFormats {
 public:
     // Puts the list of `paths` (absolute, in order) into `content`: kUriListType,
-    // kGnomeCopiedFilesType and the paths as UTF-8 plain text. Nothing for no paths.
+    // kGnomeCopiedFilesType and the paths as UTF-8 plain text, each as data on demand (made when
+    // a reader asks for it). Nothing for no paths.
     static void addTo(Clipboard::Content& content, const QStringList& paths);
 
     // RFC 2483: one file URL a line, each ending in CR LF; every byte that may not stand in a

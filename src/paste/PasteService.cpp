@@ -36,7 +36,9 @@ Clipboard::Content clipboardContent(const ClipItem& item, bool asPlainText, bool
     if (item.kind == ClipItemKind::file && intoTerminal) {
         // A terminal types what it pastes: the paths, as the shell there reads them back.
         if (!item.fileURLs.isEmpty()) {
-            content.setData(utf8Type, ShellQuoting::quotedPaths(item.fileURLs).toUtf8());
+            content.setDataOnDemand(utf8Type, [paths = item.fileURLs] {
+                return ShellQuoting::quotedPaths(paths).toUtf8();
+            });
         }
         content.setData(internalMarkerType(), kMarkerValue);
         return content;
@@ -250,7 +252,8 @@ void PasteService::continueWithClipboard(std::optional<Clipboard::Content> conte
         }
     }
     pending.intoTerminal = PasteKeystrokes::isTerminal(windowClass);
-    // Made once for both selections: a file list can be 100,000 paths.
+    // One content for both selections: a form of a file list (100,000 paths) that a reader asks
+    // for on either is made once.
     pending.content = clipboardContent(copy, pending.asPlainText, pending.intoTerminal);
     const bool written = writeTo(m_clipboard, pending.content);
     m_writtenChangeCount = m_clipboard.changeCount();

@@ -30,7 +30,8 @@
 //
 // A file clip pasted into a terminal goes out as its paths, each quoted for a POSIX shell
 // (ShellQuoting), as plain text only; every other window gets it in the formats of
-// FileListFormats (file URLs for file managers, the paths one a line as plain text).
+// FileListFormats (file URLs for file managers, the paths one a line as plain text). Each form
+// of a file list is made only when a reader asks for it (Clipboard::Content::setDataOnDemand()).
 //
 // A window that pastes with Shift+Insert pastes the PRIMARY selection: the clip then goes on
 // PRIMARY too, and PRIMARY's previous content comes back with the clipboard's (PRIMARY is

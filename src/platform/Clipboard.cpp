@@ -73,19 +73,44 @@ std::optional<QString> Clipboard::readPlainText() const {
     return read().plainText();
 }
 
+const QByteArray& Clipboard::DataOnDemand::bytes() const {
+    if (!m_bytes) {
+        m_bytes = m_make();
+        m_make = {};  // what it held (a list of 100,000 paths) is not needed any more
+    }
+    return *m_bytes;
+}
+
 std::optional<QByteArray> Clipboard::Content::dataFor(const QString& type) const {
     const auto found = data.constFind(type);
-    if (found == data.constEnd()) {
+    if (found != data.constEnd()) {
+        return *found;
+    }
+    const auto later = onDemand.constFind(type);
+    if (later == onDemand.constEnd()) {
         return std::nullopt;
     }
-    return *found;
+    const QByteArray& bytes = later->source->bytes();
+    if (bytes.isEmpty() || (later->limit && bytes.size() > *later->limit)) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 void Clipboard::Content::setData(const QString& type, const QByteArray& bytes) {
     if (!types.contains(type)) {
         types.append(type);
     }
+    onDemand.remove(type);
     data.insert(type, bytes);
+}
+
+void Clipboard::Content::setDataOnDemand(const QString& type, std::function<QByteArray()> make) {
+    if (!types.contains(type)) {
+        types.append(type);
+    }
+    data.remove(type);
+    onDemand.insert(type, OnDemand{std::make_shared<const DataOnDemand>(std::move(make)), {}});
 }
 
 std::optional<qint64> Clipboard::limitFor(const FormatLimits& limits, const QString& type) {
@@ -107,7 +132,16 @@ Clipboard::Content Clipboard::boundedCopy(const Content& content, const FormatLi
     for (const QString& type : content.types) {
         const auto bytes = content.data.constFind(type);
         const std::optional<qint64> limit = limitFor(limits, type);
-        if (bytes == content.data.cend() || !limit) {
+        if (!limit) {
+            continue;
+        }
+        if (const auto later = content.onDemand.constFind(type); later != content.onDemand.cend()) {
+            Content::OnDemand bound = *later;
+            bound.limit = std::min(*limit, bound.limit.value_or(*limit));
+            bounded.onDemand.insert(type, bound);
+            continue;
+        }
+        if (bytes == content.data.cend()) {
             continue;
         }
         if (bytes->size() > *limit) {

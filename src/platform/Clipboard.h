@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,6 +37,21 @@ public:
         bool operator==(const Ownership& other) const = default;
     };
 
+    // The bytes of a format made only when a reader first asks for them, then kept: for content
+    // this program writes whose formats are costly to make and are mostly not asked for (a file
+    // list of 100,000 files in every form a reader may want). Shared by the copies of a Content.
+    class DataOnDemand {
+    public:
+        explicit DataOnDemand(std::function<QByteArray()> make) : m_make(std::move(make)) {}
+        // Made on the first call.
+        const QByteArray& bytes() const;
+        bool isMade() const { return m_bytes.has_value(); }
+
+    private:
+        mutable std::function<QByteArray()> m_make;
+        mutable std::optional<QByteArray> m_bytes;
+    };
+
     // Everything the clipboard offered at one moment. On X11 the clipboard holds one item, so a
     // Content is that item.
     struct Content {
@@ -47,6 +63,18 @@ public:
         // Formats a bounded read left without data because theirs was larger than its limit;
         // a subset of `types`. Always empty after read().
         QStringList overLimitTypes;
+        // Formats whose data is made when dataFor() first asks for it (a subset of `types`, none
+        // of them in `data`), each with the most bytes it may have (none: no limit). Only this
+        // program's own content has them: write() takes them, and a read of what this program
+        // wrote gives them back unmade. A bounded read keeps them unmade under its limit; one
+        // that turns out larger has no data (it is not listed in overLimitTypes).
+        struct OnDemand {
+            std::shared_ptr<const DataOnDemand> source;
+            std::optional<qint64> limit;
+
+            bool operator==(const OnDemand& other) const = default;
+        };
+        QHash<QString, OnDemand> onDemand;
         // Which copy a bounded read found: every change of the clipboard's owner (a program
         // copying, this one writing, the owner leaving) brings a new number, so two reads with
         // the same number read one and the same copy. None where the clipboard cannot tell,
@@ -60,9 +88,17 @@ public:
         bool isEmpty() const { return types.isEmpty(); }
         bool hasType(const QString& type) const { return types.contains(type); }
         // The data under `type`; none when the format is not offered or could not be read.
+        // Makes the data of a format on demand.
         std::optional<QByteArray> dataFor(const QString& type) const;
         // Stores `bytes` under `type`, adding the type at the end when it is new.
         void setData(const QString& type, const QByteArray& bytes);
+        // Offers `type` with the data `make` gives when first asked for (see onDemand), adding
+        // the type at the end when it is new. Empty data counts as none.
+        void setDataOnDemand(const QString& type, std::function<QByteArray()> make);
+        // Whether `type` has data or data on demand.
+        bool hasDataFor(const QString& type) const {
+            return data.contains(type) || onDemand.contains(type);
+        }
         // The plain text: the UTF-8 text format, else "text/plain", decoded as UTF-8; none when
         // neither has data.
         std::optional<QString> plainText() const;
@@ -71,7 +107,7 @@ public:
         // of the content.
         bool operator==(const Content& other) const {
             return types == other.types && data == other.data &&
-                   overLimitTypes == other.overLimitTypes;
+                   overLimitTypes == other.overLimitTypes && onDemand == other.onDemand;
         }
     };
 
@@ -104,7 +140,8 @@ public:
     static std::optional<qint64> limitFor(const FormatLimits& limits, const QString& type);
 
     // `content` as a bounded read with `limits` gives it: every type kept; data kept only for
-    // formats `limits` take and at most their limit, larger ones listed as over the limit.
+    // formats `limits` take and at most their limit, larger ones listed as over the limit. Data
+    // on demand stays unmade, under the lower of its limits.
     static Content boundedCopy(const Content& content, const FormatLimits& limits);
 
     virtual ~Clipboard();
@@ -148,7 +185,8 @@ public:
     // of the limits at any moment.
     virtual void readBounded(const FormatLimits& limits, ReadHandler onRead) = 0;
 
-    // Replaces the whole content by `content`. Only formats with data are offered; an empty
+    // Replaces the whole content by `content`. Only formats with data or data on demand are
+    // offered; data on demand is made when a reader first asks for its format. An empty
     // `content` clears the clipboard. This program keeps serving the content until another
     // program takes the clipboard.
     virtual void write(const Content& content) = 0;

@@ -711,8 +711,20 @@ TEST_F(PasteServiceTest, KeystrokeAndSelectionFollowTheTargetsWindowClass) {
     }
 }
 
+// The formats of `content` whose bytes have been made.
+QStringList madeFormats(const Clipboard::Content& content) {
+    QStringList made = content.data.keys();
+    for (auto it = content.onDemand.cbegin(); it != content.onDemand.cend(); ++it) {
+        if (it->source->isMade()) {
+            made.append(it.key());
+        }
+    }
+    return made;
+}
+
 // A terminal types what it pastes: a file list goes there as the paths a shell reads back,
-// every other program keeps getting the list of file URLs beside the plain paths.
+// every other program keeps getting the list of file URLs beside the plain paths. No form of the
+// list is made before the program asks for it (a select-all can be 100,000 files).
 TEST_F(PasteServiceTest, FileClipPastesIntoTerminalsAsShellQuotedPaths) {
     ClipItem files;
     files.kind = ClipItemKind::file;
@@ -753,6 +765,7 @@ TEST_F(PasteServiceTest, FileClipPastesIntoTerminalsAsShellQuotedPaths) {
 
         EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});
         ASSERT_TRUE(pasted.has_value());
+        EXPECT_EQ(madeFormats(*pasted), QStringList{internalMarkerType()});
         EXPECT_EQ(pasted->dataFor(kUtf8), c.text);
         EXPECT_EQ(pasted->dataFor(kUriList), c.uriList);
         EXPECT_TRUE(isMarked(*pasted));

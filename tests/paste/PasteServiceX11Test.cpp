@@ -229,7 +229,8 @@ TEST_F(PasteServiceX11Test, FileClipOffersEachKindOfProgramItsFormat) {
 }
 
 // A Tk window of another program, its entry field holding the keyboard. It reports the field's
-// text each time a paste has been handled, whatever the paste brought.
+// text each time a paste has been handled, whatever the paste brought (a line break as "\\n",
+// a backslash as "\\\\").
 class TkEntryWindow {
 public:
     // Empty once the window is up, else what failed.
@@ -248,7 +249,10 @@ public:
                    "entry .e -width 40\n"
                    "pack .e\n"
                    "bindtags .e [list .e Entry nachher . all]\n"
-                   "bind nachher <<Paste>> {puts \"PASTED:[.e get]\"; flush stdout}\n"
+                   "bind nachher <<Paste>> {\n"
+                   "  puts \"PASTED:[string map [list \\\\ \\\\\\\\ \\n \\\\n] [.e get]]\"\n"
+                   "  flush stdout\n"
+                   "}\n"
                    "focus .e\n"
                    "update\n"
                    "puts \"READY:[winfo id .]\"\n"
@@ -337,6 +341,45 @@ TEST_F(PasteServiceX11Test, ImagePastedIntoTkPastesNothingElse) {
 
     EXPECT_EQ(outcome, PasteOutcome::pasted);
     EXPECT_EQ(tk.pasted(), QByteArray(""));
+}
+
+// Regression: Qt's clipboard writes an answer of up to 16 MB into the requestor's property at
+// once, and Tk takes no property over 400,000 bytes ("selection property too large"): a large
+// file list pasted nothing into Tk, and the restore a second later took the list off the
+// clipboard. Now a large answer goes out in pieces, while the restore of the previous content
+// is due.
+TEST_F(PasteServiceX11Test, LargeFileListPastedIntoTkArrivesWhole) {
+    TkEntryWindow tk;
+    const QString failed = tk.open();
+    ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    const auto window = tk.window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(bringToFront(m_windows, *window));
+    PasteService service(m_clipboard, m_windows, m_input, m_scheduler);
+    ClipItem files;
+    files.kind = ClipItemKind::file;
+    for (int i = 0; i < 20000; ++i) {
+        files.fileURLs.append(QStringLiteral("/home/anna/Dokumente/Projekt/Datei-%1.pdf")
+                                  .arg(i, 6, 10, QLatin1Char('0')));
+    }
+    const QByteArray shown = files.fileURLs.join(QStringLiteral("\\n")).toUtf8();
+    ASSERT_GT(shown.size(), 400000);
+    std::optional<PasteOutcome> outcome;
+
+    QElapsedTimer sincePaste;
+    sincePaste.start();
+    service.paste(files, false, *window, [&](PasteOutcome o) { outcome = o; });
+    ASSERT_TRUE(runEventsUntil([&] { return tk.pasted().has_value(); }, 10000))
+        << "Tk handled no paste";
+    std::cout << "[ timing   ] paste() of " << files.fileURLs.size()
+              << " files to Tk having handled the paste: " << sincePaste.elapsed() << " ms"
+              << std::endl;
+
+    EXPECT_EQ(outcome, PasteOutcome::pasted);
+    EXPECT_EQ(tk.pasted()->size(), shown.size());
+    EXPECT_TRUE(tk.pasted() == shown) << "Tk holds other text than the paths";
+    ASSERT_TRUE(runEventsUntil([&] { return clipboardText(m_clipboard) == "vorher"; }, 5000))
+        << "the previous clipboard content did not come back";
 }
 
 // Each paste keystroke as the desktop sees it, with a Control key still held from a hot key:

@@ -50,8 +50,12 @@ void FakeClipboard::write(const Content& content) {
     ++m_writeCount;
     Content offered;
     for (const QString& type : content.types) {
-        if (const auto bytes = content.dataFor(type)) {
+        if (const auto bytes = content.data.constFind(type); bytes != content.data.cend()) {
             offered.setData(type, *bytes);
+        } else if (const auto later = content.onDemand.constFind(type);
+                   later != content.onDemand.cend()) {
+            offered.types.append(type);
+            offered.onDemand.insert(type, *later);  // made only when a reader asks
         }
     }
     m_content = offered;

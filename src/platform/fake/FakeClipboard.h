@@ -23,8 +23,9 @@ public:
     // changes so far, unless reads are held: then the content as it was at the call is answered
     // at deliverHeldReads(), or the content at that time at deliverHeldReadsOfTheCurrentCopy().
     void readBounded(const FormatLimits& limits, ReadHandler onRead) override;
-    // Keeps only the formats that have data, as the real clipboard offers them. A write that
-    // leaves nothing gives the clipboard up (abandon handlers run).
+    // Keeps only the formats that have data or data on demand, as the real clipboard offers
+    // them; data on demand is made only when a reader asks for it (Content::dataFor()). A write
+    // that leaves nothing gives the clipboard up (abandon handlers run).
     void write(const Content& content) override;
     Clipboard* primarySelection() override;
 

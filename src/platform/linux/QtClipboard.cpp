@@ -1,5 +1,7 @@
 #include "QtClipboard.h"
 
+#include "ClipboardMimeData.h"
+#include "XcbIncrementalSender.h"
 #include "XcbSelectionOwnerWatch.h"
 #include "XcbSelectionReader.h"
 #include "XcbTargetRefusal.h"
@@ -53,6 +55,7 @@ QtClipboard::QtClipboard(QClipboard* clipboard, QClipboard::Mode mode)
     if (QGuiApplication::platformName() == QLatin1String("xcb") &&
         m_mode == QClipboard::Clipboard) {
         m_refusal = std::make_unique<XcbTargetRefusal>(m_clipboard);
+        m_incrementalSender = std::make_unique<XcbIncrementalSender>(m_clipboard);
         using Reason = XcbSelectionOwnerWatch::Reason;
         m_ownerWatch = std::make_unique<XcbSelectionOwnerWatch>(
             QByteArray(), [](int) { return QByteArrayLiteral("CLIPBOARD"); },
@@ -91,6 +94,10 @@ Clipboard::Content QtClipboard::read() const {
     const QMimeData* mime = m_clipboard->mimeData(m_mode);
     if (mime == nullptr) {
         return content;
+    }
+    // This program's own content, with its data on demand still unmade.
+    if (const auto* own = dynamic_cast<const ClipboardMimeData*>(mime)) {
+        return own->content();
     }
     const QStringList formats = mime->formats();
     for (const QString& format : formats) {
@@ -167,20 +174,7 @@ void QtClipboard::finishRead(quint64 id, Content content) {
 }
 
 void QtClipboard::write(const Content& content) {
-    auto* mime = new QMimeData;
-    for (const QString& type : content.types) {
-        const auto bytes = content.dataFor(type);
-        if (bytes) {
-            mime->setData(type, *bytes);
-        }
-    }
-    // X11 programs ask for text under the conventional targets (UTF8_STRING, STRING), which Qt
-    // offers only for "text/plain".
-    const QString utf8Type = QString::fromLatin1(kPlainTextUtf8Type);
-    const QString plainType = QString::fromLatin1(kPlainTextType);
-    if (mime->hasFormat(utf8Type) && !mime->hasFormat(plainType)) {
-        mime->setData(plainType, mime->data(utf8Type));
-    }
+    auto* mime = new ClipboardMimeData(content);
     if (mime->formats().isEmpty()) {
         delete mime;
         m_clipboard->clear(m_mode);

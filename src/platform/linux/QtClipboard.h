@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class XcbIncrementalSender;
 class XcbSelectionOwnerWatch;
 class XcbSelectionReader;
 class XcbTargetRefusal;
@@ -22,7 +23,9 @@ class XcbTargetRefusal;
 //
 // read() asks the owner for every format at once and waits; on X11 each format is one round
 // trip to the owning program (Qt waits at most a few seconds for an owner that does not answer),
-// and the whole data comes into memory.
+// and the whole data comes into memory. This program's own content is copied out as written,
+// with its data on demand unmade; another program gets that data made when it asks for its
+// format (ClipboardMimeData).
 //
 // On X11 the abandon handlers of the CLIPBOARD selection hear of an owner that exited or gave
 // the clipboard up through XFixes, on a connection of its own, once the server says the
@@ -31,7 +34,9 @@ class XcbTargetRefusal;
 // for an owner that took the clipboard before this clipboard was made.
 //
 // On X11 a request of another program for a format that this program's content (on either
-// selection) does not offer is refused at once (XcbTargetRefusal), not left unanswered.
+// selection) does not offer is refused at once (XcbTargetRefusal), not left unanswered, and an
+// answer too large for one piece that every program takes goes out in pieces
+// (XcbIncrementalSender).
 //
 // readBounded() answers through the event loop, never within the call. On X11 it reads another
 // program's content with an XcbSelectionReader on its own thread (one per selection); the
@@ -83,6 +88,7 @@ private:
     // The clipboard's ownership as the owner watch's notices so far tell it; none while it has
     // no owner or its owner took it unheard of.
     std::optional<Ownership> m_ownership;
-    // On the clipboard's QtClipboard only; it answers for PRIMARY too.
+    // On the clipboard's QtClipboard only; they answer for PRIMARY too.
     std::unique_ptr<XcbTargetRefusal> m_refusal;
+    std::unique_ptr<XcbIncrementalSender> m_incrementalSender;
 };
