@@ -478,13 +478,9 @@ bool onlyBlanksBetween(const QString& text, const NameToken& first, const NameTo
 // they are names only beside a surname or on a line of their own (a signature).
 bool isAlsoAnEverydayWord(const QString& word) {
     static const QSet<QString> words = {
-        QStringLiteral("bill"),  QStringLiteral("can"),   QStringLiteral("dean"),
-        QStringLiteral("flora"), QStringLiteral("frank"), QStringLiteral("grace"),
-        QStringLiteral("heide"), QStringLiteral("iris"),  QStringLiteral("jack"),
-        QStringLiteral("kai"),   QStringLiteral("line"),  QStringLiteral("lore"),
-        QStringLiteral("mark"),  QStringLiteral("merle"), QStringLiteral("nick"),
-        QStringLiteral("roman"), QStringLiteral("rosa"),  QStringLiteral("rose"),
-        QStringLiteral("till"),  QStringLiteral("will"),  QStringLiteral("wolf"),
+        QStringLiteral("bill"),  QStringLiteral("can"),  QStringLiteral("line"),
+        QStringLiteral("mark"),  QStringLiteral("roman"), QStringLiteral("till"),
+        QStringLiteral("will"),  QStringLiteral("wolf"),
     };
     return words.contains(word.toLower());
 }

@@ -138,6 +138,9 @@ const Case kCases[] = {
     {"en_everyday_word_name_after_a_signature_dash", "See you tomorrow.\n\u2014\nWill",
      {"NAME:Will"}},
     {"en_everyday_word_name_in_a_signature", "See you soon.\n\nBest,\nLine", {"NAME:Line"}},
+    // Names that are seldom words open a sentence as names.
+    {"de_first_name_opening_a_sentence", "Frank hat gestern angerufen. Iris kommt später.",
+     {"NAME:Frank", "NAME:Iris"}},
 
     // Nothing personal.
     {"de_revision_request_frame",
@@ -148,7 +151,7 @@ const Case kCases[] = {
      "Hier ist mein bisheriger Entwurf:\n---\nLine one.\nLine two is here.\n---\n"
      "Überarbeite diesen Entwurf: add a closing",
      {}},
-    {"de_everyday_words_opening_sentences", "Wolf und Bär schlafen. Kai 3 ist gesperrt.", {}},
+    {"de_everyday_words_opening_sentences", "Wolf und Bär schlafen. Roman lesen macht Spaß.", {}},
     {"en_everyday_words_opening_sentences", "Will you come? Mark the date. Can we talk?", {}},
     {"de_ich_bin_with_nouns", "Ich bin Kunde Ihrer Bank und Montag nicht im Büro.", {}},
     {"de_ich_bin_profession", "Ich bin Lehrerin.", {}},
