@@ -473,6 +473,48 @@ bool onlyBlanksBetween(const QString& text, const NameToken& first, const NameTo
     return true;
 }
 
+// First names that are also everyday words ("Will you …", "Line two", "Mark the date",
+// "Roman", "Wolf"). At the start of a sentence or line their capital says nothing, so there
+// they are names only beside a surname or on a line of their own (a signature).
+bool isAlsoAnEverydayWord(const QString& word) {
+    static const QSet<QString> words = {
+        QStringLiteral("bill"),  QStringLiteral("can"),  QStringLiteral("line"),
+        QStringLiteral("mark"),  QStringLiteral("roman"), QStringLiteral("till"),
+        QStringLiteral("will"),  QStringLiteral("wolf"),
+    };
+    return words.contains(word.toLower());
+}
+
+// Whether the word at `start` opens a sentence or a line: only blanks before it back to the
+// text's start, a line break or a sentence end.
+bool opensSentence(const QString& text, qsizetype start) {
+    qsizetype i = start;
+    while (i > 0 && (text.at(i - 1) == u' ' || text.at(i - 1) == u'\t')) --i;
+    if (i == 0) return true;
+    const QChar before = text.at(i - 1);
+    return TextHelpers::isLineBreak(before.unicode()) || before == u'.' || before == u'!' ||
+           before == u'?';
+}
+
+// Whether nothing but blanks and punctuation stands on the word's line besides the word.
+bool standsAloneOnLine(const QString& text, const NameToken& token) {
+    const auto onlyPunctuation = [](QStringView part) {
+        for (const QChar c : part) {
+            if (!c.isSpace() && !c.isPunct()) return false;
+        }
+        return true;
+    };
+    const auto breaksLine = [&](qsizetype at) {
+        return TextHelpers::isLineBreak(text.at(at).unicode());
+    };
+    qsizetype lineStart = token.start;
+    while (lineStart > 0 && !breaksLine(lineStart - 1)) --lineStart;
+    qsizetype lineEnd = token.end;
+    while (lineEnd < text.size() && !breaksLine(lineEnd)) ++lineEnd;
+    return onlyPunctuation(QStringView(text).mid(lineStart, token.start - lineStart)) &&
+           onlyPunctuation(QStringView(text).mid(token.end, lineEnd - token.end));
+}
+
 qsizetype digitsOutside(QStringView text, qsizetype offset,
                         const QList<EntityFinder::Entity>& ranges) {
     qsizetype count = 0;
@@ -939,14 +981,19 @@ QStringList PIIMasker::findNames(const QString& text) {
             !beginsWithUppercaseLetter(token.word) || !isKnownFirstName(token.word)) {
             continue;
         }
+        const NameToken* next = i + 1 < tokens.size() ? &tokens.at(i + 1) : nullptr;
+        const bool surnameFollows =
+            next != nullptr && !next->isLabel && onlyBlanksBetween(text, token, *next) &&
+            TextHelpers::characterCount(next->word) >= 2 && beginsWithUppercaseLetter(next->word) &&
+            isLettersAndHyphens(next->word) && !isKnownFirstName(next->word);
+        if (!surnameFollows && isAlsoAnEverydayWord(token.word) &&
+            opensSentence(text, token.start) && !standsAloneOnLine(text, token)) {
+            continue;
+        }
         names.addCandidate(token.word);
-        if (i + 1 >= tokens.size()) continue;
-        const NameToken& next = tokens.at(i + 1);
-        if (!next.isLabel && onlyBlanksBetween(text, token, next) &&
-            TextHelpers::characterCount(next.word) >= 2 && beginsWithUppercaseLetter(next.word) &&
-            isLettersAndHyphens(next.word) && !isKnownFirstName(next.word)) {
-            names.addCandidate(next.word);
-            names.addCandidate(token.word + u' ' + next.word);
+        if (surnameFollows) {
+            names.addCandidate(next->word);
+            names.addCandidate(token.word + u' ' + next->word);
         }
     }
 

@@ -3,6 +3,7 @@
 #include <AIService.h>
 #include <FakeSettingsBackend.h>
 #include <PIIMatch.h>
+#include <Prompts.h>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,32 @@ TEST(MaskingSessionTest, AReleasedAddressLeavesNoWarningAboutNamesNotInTheText) 
         originals.append(match.original);
     }
     EXPECT_TRUE(originals.contains(QStringLiteral("Anna Meier")));
+}
+
+// A follow-up revises a draft inside a frame of "---" lines: words that open the draft's lines
+// ("Line one.", "Will you …") are no names, while a name in the draft's signature still is.
+TEST(MaskingSessionTest, TheRevisionRequestOfADraftMasksOnlyWhatIsPersonal) {
+    struct Row {
+        const char* draft;
+        const char* expectedDraft;
+    };
+    const Row rows[] = {
+        {"Line one.\nLine two is here.", "Line one.\nLine two is here."},
+        {"Will you come on Monday?\nMark the date.", "Will you come on Monday?\nMark the date."},
+        {"Roman und Sachbuch liegen bereit.\nWolf bleibt im Zoo.",
+         "Roman und Sachbuch liegen bereit.\nWolf bleibt im Zoo."},
+        {"See you on Monday.\n-- \nMark", "See you on Monday.\n-- \n[NAME_1]"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.draft);
+        const QString request = QStringLiteral("add a closing line");
+        MaskingSession session(false);
+        const QString sent =
+            session.mask(Prompts::draftRevisionInstruction(QString::fromUtf8(row.draft), request));
+        EXPECT_EQ(sent.toStdString(),
+                  Prompts::draftRevisionInstruction(QString::fromUtf8(row.expectedDraft), request)
+                      .toStdString());
+    }
 }
 
 TEST(PIICategoryTest, LabelsReadBackExactlyAndEachHasASymbol) {

@@ -129,7 +129,30 @@ const Case kCases[] = {
     {"de_account_number", "Bitte auf mein Konto 12345678 überweisen.", {"NUMMER:12345678"}},
     {"en_account_number", "My account number is 87654321.", {"NUMMER:87654321"}},
 
+    // First names that are everyday words as well ("Line", "Will", "Mark", "Roman"): names
+    // beside a surname, inside a sentence and on a signature line.
+    {"de_everyday_word_name_with_surname", "Line Hansen kommt morgen ins Büro.",
+     {"NAME:Line Hansen", "NAME:Line", "NAME:Hansen"}},
+    {"de_everyday_word_name_inside_a_sentence", "Morgen treffe ich Mark im Büro.", {"NAME:Mark"}},
+    {"de_everyday_word_name_after_a_signature_dash", "Bis morgen.\n-- \nMark", {"NAME:Mark"}},
+    {"en_everyday_word_name_after_a_signature_dash", "See you tomorrow.\n\u2014\nWill",
+     {"NAME:Will"}},
+    {"en_everyday_word_name_in_a_signature", "See you soon.\n\nBest,\nLine", {"NAME:Line"}},
+    // Names that are seldom words open a sentence as names.
+    {"de_first_name_opening_a_sentence", "Frank hat gestern angerufen. Iris kommt später.",
+     {"NAME:Frank", "NAME:Iris"}},
+
     // Nothing personal.
+    {"de_revision_request_frame",
+     "Hier ist mein bisheriger Entwurf:\n---\nZeile eins.\nRoman und Sachbuch liegen bereit.\n---\n"
+     "Überarbeite diesen Entwurf: füge einen Gruß an",
+     {}},
+    {"en_revision_request_frame",
+     "Hier ist mein bisheriger Entwurf:\n---\nLine one.\nLine two is here.\n---\n"
+     "Überarbeite diesen Entwurf: add a closing",
+     {}},
+    {"de_everyday_words_opening_sentences", "Wolf und Bär schlafen. Roman lesen macht Spaß.", {}},
+    {"en_everyday_words_opening_sentences", "Will you come? Mark the date. Can we talk?", {}},
     {"de_ich_bin_with_nouns", "Ich bin Kunde Ihrer Bank und Montag nicht im Büro.", {}},
     {"de_ich_bin_profession", "Ich bin Lehrerin.", {}},
     {"en_im_nationality", "I'm German and work in Hamburg.", {}},
