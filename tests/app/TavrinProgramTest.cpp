@@ -191,6 +191,27 @@ QStringList windowsOnScreenNamed(const QString& title) {
     return shown;
 }
 
+// The ids of the windows titled `title` that are mapped and managed by the window manager, which
+// leaves out a window mapped override-redirect by its warm-up.
+QStringList managedWindowsNamed(const QString& title) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    QStringList managed;
+    for (const QString& id : visibleWindowsNamed(title)) {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(
+                connection,
+                xcb_get_window_attributes(connection, static_cast<xcb_window_t>(id.toUInt())),
+                nullptr),
+            &std::free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+            !attributes->override_redirect) {
+            managed << id;
+        }
+    }
+    return managed;
+}
+
 // What the screen shows in `area` now.
 QImage screenshot(const QRect& area) {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -445,8 +466,11 @@ protected:
         return false;
     }
 
-    // Starts the program and waits until its setup window (shown on a first start) is there;
-    // gives that window's id.
+    // Starts the program and waits until its setup window (shown on a first start) is shown by
+    // the window manager; gives that window's id. Its warm-up maps it unmanaged and unseen at a
+    // corner first, for up to seconds on a busy machine: a test going on from that moment would
+    // meet the window coming on screen later and taking the keyboard from what the test had put
+    // in front. (It need not lie wholly on the screen: it is taller than sway's 720 pixels.)
     QString startProgram() {
         m_program.start(QStringLiteral(TAVRIN_PROGRAM), {});
         if (!m_program.waitForStarted()) {
@@ -455,7 +479,7 @@ protected:
         }
         QString setup;
         if (!waitFor([&] {
-                setup = visibleWindowsNamed(QStringLiteral("Tavrin einrichten")).value(0);
+                setup = managedWindowsNamed(QStringLiteral("Tavrin einrichten")).value(0);
                 return !setup.isEmpty();
             })) {
             ADD_FAILURE() << "the setup window did not open";
@@ -1150,16 +1174,21 @@ TEST_F(TavrinProgramWaylandTest, RunsOnXWaylandWhereTheEnvironmentNamesWayland) 
 // no window, put the old clipboard back a second later and deleted the chosen clip. The line
 // that says so, told with neither a tray nor a notification service, took the keyboard from
 // that window, so the Ctrl+V it asks for went to the line's own window.
-// Disabled: now and then (beside the whole suite on a busy machine, once alone right after the
-// program was linked anew; about 1 run in 40) the panel a second start opens over foot does not
-// become sway's active window within 10 s ("the panel did not open"), and the keys then go to
-// foot. Whether the panel then lacks the focus for a user too is not found yet; the failure
-// message names the program's windows as the X server sees them. Run it with
-// --gtest_also_run_disabled_tests.
+// Disabled: now and then (mostly right after the program was linked anew and the page cache
+// emptied) the panel a second start opens over foot is mapped and gets the X focus (FocusIn,
+// NotifyNonlinear), and some 10 ms later, with no FocusOut from the X server, Qt reports it
+// inactive (a focus-out with no focus window left), so it hides itself as a panel does that
+// loses the keyboard ("the panel did not open; active: 0", the panel unmapped). Why Qt drops
+// the active window is not found yet. Run it with --gtest_also_run_disabled_tests.
 TEST_F(TavrinProgramWaylandTest, DISABLED_ARowChosenWithANativeWindowInFrontStaysOnTheClipboard) {
     turnOnDeleteAfterPaste();
     m_program.setProcessChannelMode(QProcess::SeparateChannels);
-    ASSERT_FALSE(startProgram().isEmpty());
+    const QString setup = startProgram();
+    ASSERT_FALSE(setup.isEmpty());
+    // sway gives a window the keyboard once it has drawn it, a moment after the X server maps
+    // it: foot comes after that, not before.
+    ASSERT_TRUE(waitFor([&] { return QString::number(activeX11Window()) == setup; }))
+        << "the setup window did not get the keyboard";
     const QString database = databasePath();
     ASSERT_FALSE(database.isEmpty());
     const QString chosen = QStringLiteral("Rechnung Nr. 4711 – bitte bis Freitag");
