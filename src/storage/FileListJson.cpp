@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 
+#include <QByteArrayView>
 #include <QStringDecoder>
 #include <nlohmann/json.hpp>
 #include <limits>
@@ -90,8 +91,34 @@ std::optional<Head> decodeAsWritten(const QByteArray& json, qsizetype limit) {
     if (p != end && *p == ']') return p + 1 == end ? std::optional(head) : std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QByteArray path;
+    // Past the limit the strings are only walked; their UTF-8 is checked once, over the rest of
+    // the list (a broken sequence cannot take in a quote or a comma, which are ASCII).
+    const char* counted = nullptr;
     for (;;) {
         if (p == end || *p++ != '"') return std::nullopt;
+        if (head.count >= limit) {
+            if (!counted) counted = p;
+            for (;;) {
+                if (p == end) return std::nullopt;
+                const char c = *p++;
+                if (c == '"') break;
+                if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+                if (c == '\\') {
+                    if (p == end || (*p != '/' && *p != '\\' && *p != '"')) return std::nullopt;
+                    ++p;
+                }
+            }
+            ++head.count;
+            if (p == end) return std::nullopt;
+            const char next = *p++;
+            if (next == ']') {
+                if (p != end || !QByteArrayView(counted, p - counted).isValidUtf8())
+                    return std::nullopt;
+                return std::optional(std::move(head));
+            }
+            if (next != ',') return std::nullopt;
+            continue;
+        }
         path.clear();
         // Bytes are taken a run at a time, up to the next quote or escape.
         const char* run = p;
@@ -110,13 +137,10 @@ std::optional<Head> decodeAsWritten(const QByteArray& json, qsizetype limit) {
             }
             run = p++;  // the escaped byte begins the next run
         }
-        if (head.count++ < limit) {
-            QString decoded = utf8.decode(path);
-            if (utf8.hasError()) return std::nullopt;
-            paths.append(std::move(decoded));
-        } else if (!path.isValidUtf8()) {
-            return std::nullopt;
-        }
+        ++head.count;
+        QString decoded = utf8.decode(path);
+        if (utf8.hasError()) return std::nullopt;
+        paths.append(std::move(decoded));
         if (p == end) return std::nullopt;
         const char next = *p++;
         if (next == ']') return p == end ? std::optional(std::move(head)) : std::nullopt;
