@@ -7,6 +7,7 @@
 #include "BenchHistory.h"
 #include "OffscreenQuickBenchmarkMain.h"
 
+#include <BoardStore.h>
 #include <ClipStore.h>
 #include <PanelListModel.h>
 #include <PanelModel.h>
@@ -227,9 +228,6 @@ void BM_FileListSearchKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_FileListSearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// The file list pasted as the panel's search hands it over, into a file manager's window
-// (text/uri-list, Arg 0) and into a terminal's (its paths quoted, Arg 1): from the search to
-// the paste key; no program asks for the formats here. Counters: `clipboard_mb` offered.
 // What a reader asking for every format of `content` gets (each made on that demand).
 qsizetype offeredBytes(const Clipboard::Content& content) {
     qsizetype bytes = 0;
@@ -239,6 +237,10 @@ qsizetype offeredBytes(const Clipboard::Content& content) {
     return bytes;
 }
 
+// The file list pasted as the panel's search hands it over (its row, listed, and the clip read
+// whole for the paste), into a file manager's window (text/uri-list, Arg 0) and into a
+// terminal's (its paths quoted, Arg 1): from the search to the paste key; no program asks for
+// the formats here. Counters: `clipboard_mb` offered.
 void BM_FileListPaste(benchmark::State& state) {
     Graph& g = graph();
     const WindowSystem::WindowHandle window{42};
@@ -250,9 +252,11 @@ void BM_FileListPaste(benchmark::State& state) {
     const double before = residentMegabytes();
     qsizetype written = 0;
     for (auto _ : state) {
-        const QList<ClipItem> found = g.env->store().searchClips(QStringLiteral("Datei"), 1);
+        const QList<ClipItem> found =
+            g.env->store().searchClips(QStringLiteral("Datei"), 1, ContentForm::listed);
+        const std::optional<ClipItem> whole = g.env->store().wholeClip(*found.constFirst().id);
         bool done = false;
-        g.env->pasteService().paste(found.constFirst(), false, window,
+        g.env->pasteService().paste(*whole, false, window,
                                     [&](PasteOutcome) { done = true; });
         g.scheduler.advance(std::chrono::milliseconds(500));
         if (!done) {
@@ -268,6 +272,30 @@ void BM_FileListPaste(benchmark::State& state) {
     state.counters["rss_growth_mb"] = residentMegabytes() - before;
 }
 BENCHMARK(BM_FileListPaste)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(5);
+
+// A board holding the file list, listed whole (Arg 0, as every listing did before lists cut
+// long file lists) and as the panel's board section and the library list it (Arg 1,
+// ContentForm::listed). Counters: `files_listed` of the item.
+void BM_FileListBoardItems(benchmark::State& state) {
+    Graph& g = graph();
+    static const qint64 boardID = [&] {
+        const Board board = g.env->boardStore().createBoard(
+            QStringLiteral("Projekt"), QStringLiteral("#3366CC"), QStringLiteral("folder"), false);
+        g.env->boardStore().insertItemAtTop(fileListClip(), *board.id, std::nullopt);
+        return *board.id;
+    }();
+    const ContentForm form = state.range(0) == 0 ? ContentForm::whole : ContentForm::listed;
+    const double before = residentMegabytes();
+    qsizetype files = 0;
+    for (auto _ : state) {
+        const QList<BoardItem> items = g.env->boardStore().items(boardID, form);
+        files = items.constFirst().content.fileURLs.size();
+        benchmark::DoNotOptimize(items);
+    }
+    state.counters["files_listed"] = double(files);
+    state.counters["rss_growth_mb"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_FileListBoardItems)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(5);
 
 }  // namespace
 

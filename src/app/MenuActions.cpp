@@ -103,6 +103,16 @@ void MenuActions::pasteClip(const ClipItem& clip) {
         return;
     }
     ClipItem copy = clip;
+    if (copy.wholeFileCount && copy.id) {
+        try {
+            if (std::optional<ClipItem> whole = m_environment->store().wholeClip(*copy.id)) {
+                copy.plainText = std::move(whole->plainText);
+                copy.fileURLs = std::move(whole->fileURLs);
+                copy.wholeFileCount.reset();
+            }
+        } catch (const std::exception&) {
+        }
+    }
     if (copy.kind == ClipItemKind::image && !copy.imageData && copy.id) {
         try {
             copy.imageData = m_environment->store().fullImageData(*copy.id);

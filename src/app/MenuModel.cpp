@@ -106,7 +106,9 @@ MenuState MenuState::read(AppEnvironment& environment, const HotKeys* hotKeys) {
         state.voicePasteShortcut = hotKeys->displayText(HotKeyNames::voicePaste, state.language);
     }
     try {
-        state.recentClips = environment.store().recent(MenuModel::kQuickAccessLimit);
+        // Kept until the next change: a long file list only as far as its title needs it.
+        state.recentClips =
+            environment.store().recent(MenuModel::kQuickAccessLimit, ContentForm::listed);
     } catch (const std::exception&) {
         state.recentClips.clear();
     }

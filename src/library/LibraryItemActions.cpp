@@ -63,10 +63,27 @@ QList<qint64> LibraryItemActions::targetIDs(qint64 itemID) const {
     return {itemID};
 }
 
+ClipItem LibraryItemActions::wholeContent(const BoardItem& item) const {
+    if (!item.content.wholeFileCount || !item.id || !m_environment) {
+        return item.content;
+    }
+    try {
+        if (std::optional<ClipItem> whole = m_environment->boardStore().wholeContent(*item.id)) {
+            return *whole;
+        }
+    } catch (...) {
+    }
+    return item.content;
+}
+
 void LibraryItemActions::copyToClipboard(qint64 itemID) {
     const std::optional<BoardItem> item = findItem(m_state, itemID);
-    if (item && item->content.plainText) {
-        writePlainText(*item->content.plainText);
+    if (!item) {
+        return;
+    }
+    const ClipItem content = wholeContent(*item);
+    if (content.plainText) {
+        writePlainText(*content.plainText);
     }
 }
 
@@ -77,7 +94,7 @@ void LibraryItemActions::duplicate(qint64 itemID) {
         return;
     }
     BoardStore& store = m_environment->boardStore();
-    ClipItem content = item->content;
+    ClipItem content = wholeContent(*item);
     // Lists hold thumbnails only; the copy gets the full image.
     if (content.kind == ClipItemKind::image && !content.imageData) {
         try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <BoardItem.h>
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -90,6 +92,9 @@ signals:
 
 private:
     void writePlainText(const QString& text);
+    // The item's content with a file list the list cut (ClipItem::wholeFileCount) read whole;
+    // as listed when that read fails.
+    ClipItem wholeContent(const BoardItem& item) const;
 
     QPointer<AppEnvironment> m_environment;
     LibraryState& m_state;

@@ -254,7 +254,7 @@ void LibraryState::selectBoard(AppEnvironment& environment) {
     setIsSelectionLocked(false);
     QList<BoardItem> loaded;
     try {
-        loaded = environment.boardStore().items(*m_selectedBoardID);
+        loaded = environment.boardStore().items(*m_selectedBoardID, ContentForm::listed);
     } catch (...) {
     }
     setLoadedItems(loaded);

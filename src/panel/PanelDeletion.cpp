@@ -39,7 +39,15 @@ PanelDeletion::Result PanelDeletion::deleteRows(const QList<DisplayItem>& rows) 
         clipsDone.insert(*row.clip.id);
         try {
             ClipItem clip = row.clip;
-            // Listed clips carry no full image.
+            // Listed clips carry no full image, and a long file list only its first paths:
+            // the undo stores the clip whole again.
+            if (clip.wholeFileCount) {
+                if (std::optional<ClipItem> whole = m_clips.wholeClip(*clip.id)) {
+                    clip.plainText = std::move(whole->plainText);
+                    clip.fileURLs = std::move(whole->fileURLs);
+                    clip.wholeFileCount.reset();
+                }
+            }
             if (clip.kind == ClipItemKind::image && (!clip.imageData || clip.imageData->isEmpty())) {
                 clip.imageData = m_clips.fullImageData(*clip.id);
             }

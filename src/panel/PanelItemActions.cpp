@@ -138,10 +138,11 @@ void PanelItemActions::runMenuEntry(const QVariantMap& payload) {
 
 void PanelItemActions::pasteTransformed(const DisplayItem& row,
                                         TextTransformation transformation) {
-    if (!row.clip.plainText) {
+    const ClipItem clip = m_model.withWholeContent(row).clip;
+    if (!clip.plainText) {
         return;
     }
-    const QString text = TextTransformations::apply(transformation, *row.clip.plainText);
+    const QString text = TextTransformations::apply(transformation, *clip.plainText);
     m_neighbours.paste(textClip(text, m_model.now()), true, {});
 }
 

@@ -241,7 +241,7 @@ void PanelKeyboard::quickLook() {
         return;
     }
     m_model.loadPreviewImage();
-    m_neighbours.toggleQuickLook(m_model.resolvedClip(*selected),
+    m_neighbours.toggleQuickLook(m_model.imageResolved(*selected).clip,
                                  m_model.previewImage(selected->id),
                                  m_model.m_env.displayFontSize());
 }

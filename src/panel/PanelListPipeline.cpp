@@ -52,7 +52,7 @@ PanelListPipeline::Result PanelListPipeline::run(const PanelSearchState& state,
     } else if (state.scopeHistoryOnly) {
         QList<ClipItem> clips;
         try {
-            clips = m_clips.searchClips(q, kHistoryLimit);
+            clips = m_clips.searchClips(q, kHistoryLimit, ContentForm::listed);
         } catch (const std::exception&) {
         }
         result.items = filtered(historyRows(clips), state.filters, context);
@@ -89,14 +89,14 @@ QList<DisplayItem> PanelListPipeline::sectionRows(const PanelSection& section,
                                                   bool withRecentBlock, int& recentCount) const {
     if (section.isHistory()) {
         try {
-            return historyRows(m_clips.recent(kHistoryLimit));
+            return historyRows(m_clips.recent(kHistoryLimit, ContentForm::listed));
         } catch (const std::exception&) {
             return {};
         }
     }
     QList<BoardItem> boardItems;
     try {
-        boardItems = m_boards.items(*section.boardID);
+        boardItems = m_boards.items(*section.boardID, ContentForm::listed);
     } catch (const std::exception&) {
         return {};
     }
@@ -135,7 +135,7 @@ QList<DisplayItem> PanelListPipeline::searchEverything(const QString& query,
                                                        int& hiddenCount) const {
     QList<DisplayItem> rows;
     try {
-        rows = historyRows(m_clips.searchClips(query, kHistoryLimit));
+        rows = historyRows(m_clips.searchClips(query, kHistoryLimit, ContentForm::listed));
     } catch (const std::exception&) {
     }
     QList<std::pair<BoardItem, Board>> hits;

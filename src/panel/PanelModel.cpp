@@ -210,7 +210,8 @@ std::optional<DisplayItem> PanelModel::actionTargetItem() const {
         return selectedItem();
     }
     QStringList texts;
-    for (const DisplayItem& row : selectedItems()) {
+    for (const DisplayItem& listed : selectedItems()) {
+        const DisplayItem row = withWholeContent(listed);
         if (row.clip.kind == ClipItemKind::file) {
             texts.append(row.clip.fileURLs.join(QLatin1Char('\n')));
         } else if (row.clip.plainText) {
@@ -377,7 +378,8 @@ void PanelModel::resetShownState(QPointF mouseLocation, bool marksSeen) {
     // list puts pinned clips first).
     if (marksSeen) {
         try {
-            const QList<ClipItem> recent = m_env.store().recent(PanelListPipeline::kHistoryLimit);
+            const QList<ClipItem> recent =
+                m_env.store().recent(PanelListPipeline::kHistoryLimit, ContentForm::listed);
             std::optional<qint64> largest;
             for (const ClipItem& clip : recent) {
                 if (clip.id && (!largest || *clip.id > *largest)) {

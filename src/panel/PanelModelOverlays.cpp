@@ -342,7 +342,8 @@ void PanelModel::storeJoinSeparator(const QString& separatorRaw) {
 
 void PanelModel::joinAndPaste(const QList<DisplayItem>& rows, JoinSeparator separator) {
     QStringList texts;
-    for (const DisplayItem& row : rows) {
+    for (const DisplayItem& listed : rows) {
+        const DisplayItem row = withWholeContent(listed);
         if (row.clip.plainText) {
             texts.append(*row.clip.plainText);
         } else if (row.clip.kind == ClipItemKind::file && !row.clip.fileURLs.isEmpty()) {

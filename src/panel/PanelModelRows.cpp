@@ -68,9 +68,36 @@ bool PanelModel::interceptPaste(const DisplayItem& row, bool keepOpen) {
 }
 
 ClipItem PanelModel::resolvedClip(const DisplayItem& row) const {
-    ClipItem clip = row.clip;
+    return withWholeContent(imageResolved(row)).clip;
+}
+
+DisplayItem PanelModel::withWholeContent(const DisplayItem& row) const {
+    if (!row.clip.wholeFileCount) {
+        return row;
+    }
+    std::optional<ClipItem> whole;
+    try {
+        if (row.boardItemID) {
+            whole = m_env.boardStore().wholeContent(*row.boardItemID);
+        } else if (row.clip.id) {
+            whole = m_env.store().wholeClip(*row.clip.id);
+        }
+    } catch (const std::exception&) {
+    }
+    DisplayItem result = row;
+    if (whole) {
+        result.clip.plainText = std::move(whole->plainText);
+        result.clip.fileURLs = std::move(whole->fileURLs);
+        result.clip.wholeFileCount.reset();
+    }
+    return result;
+}
+
+DisplayItem PanelModel::imageResolved(const DisplayItem& row) const {
+    DisplayItem result = row;
+    ClipItem& clip = result.clip;
     if (clip.kind != ClipItemKind::image || (clip.imageData && !clip.imageData->isEmpty())) {
-        return clip;
+        return result;
     }
     try {
         if (row.boardItemID) {
@@ -80,7 +107,7 @@ ClipItem PanelModel::resolvedClip(const DisplayItem& row) const {
         }
     } catch (const std::exception&) {
     }
-    return clip;
+    return result;
 }
 
 void PanelModel::togglePin(const DisplayItem& row) {
@@ -120,12 +147,12 @@ void PanelModel::editBoardRow(const DisplayItem& row) {
     item.boardID = *row.boardID;
     item.title = row.titleOverride;
     item.sortOrder = 0;
-    item.content = row.clip;
+    item.content = withWholeContent(row).clip;
     setOverlay(PanelOverlay{PanelOverlay::SnippetEditor{*row.boardID, item}});
 }
 
 void PanelModel::openEditBeforePaste(const DisplayItem& row) {
-    setOverlay(PanelOverlay{PanelOverlay::EditBeforePaste{row}});
+    setOverlay(PanelOverlay{PanelOverlay::EditBeforePaste{withWholeContent(row)}});
 }
 
 void PanelModel::openRenameClip(const DisplayItem& row) {

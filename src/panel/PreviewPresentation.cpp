@@ -160,7 +160,7 @@ PreviewPresentation PreviewPresentation::make(const Inputs& in) {
             p.files.append(QVariantMap{{QStringLiteral("path"), path},
                                        {QStringLiteral("symbol"), fileSymbol(path)}});
         }
-        const qsizetype rest = item.fileURLs.size() - listed;
+        const qsizetype rest = item.wholeFileCount.value_or(item.fileURLs.size()) - listed;
         if (rest > 0) {
             p.moreFilesText =
                 localizedCount(QStringLiteral("… und %1 weitere Dateien"), rest, in.language)

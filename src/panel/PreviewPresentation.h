@@ -74,6 +74,8 @@ public:
     static constexpr int kMaxChips = 3;
     // More rows than the tallest pane holds.
     static constexpr int kMaxFileRows = 100;
+    static_assert(kMaxFileRows <= ClipItem::kListedFileCount,
+                  "a listed file list holds every row its preview shows");
 
     struct Suggestion {
         QString title;

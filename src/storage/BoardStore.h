@@ -8,6 +8,7 @@
 #include "BoardStoreMutation.h"
 #include "ClipItem.h"
 #include "ContentCipher.h"
+#include "ContentForm.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -115,13 +116,15 @@ public:
 
     // --- Items ---------------------------------------------------------------------------
 
-    // The board's items, top first, with thumbnails but without full images. Fails as a whole
-    // when one row does not open.
-    QList<BoardItem> items(qint64 boardID);
+    // The board's items, top first, with thumbnails but without full images, and the content
+    // `form` asks for. Fails as a whole when one row does not open.
+    QList<BoardItem> items(qint64 boardID, ContentForm form = ContentForm::whole);
     // The id of the board that holds the item; none when there is no such item.
     std::optional<qint64> boardIDOfItem(qint64 itemID);
     // The full image of an item; none when the item or its image is missing.
     std::optional<QByteArray> fullImageData(qint64 itemID);
+    // The item's content whole, full image included; none when there is no such item.
+    std::optional<ClipItem> wholeContent(qint64 itemID);
 
     // Adds `clip` on top of the board, created now; the clip's id, custom title, pin, expiry
     // and content hash are not used (the hash is computed from the content). Returns the
@@ -179,7 +182,8 @@ public:
     BoardItemRecord makeRecord(const ClipItem& clip, qint64 boardID,
                                const std::optional<QString>& title) const;
     // Row -> item; throws when one column does not open or decode.
-    BoardItem makeBoardItem(const BoardItemRecord& record) const;
+    BoardItem makeBoardItem(const BoardItemRecord& record,
+                            ContentForm form = ContentForm::whole) const;
     // Keyed HMAC-SHA256 (lowercase hex) over the kind's raw value, the plain text and, for
     // images, the image bytes; the same rule as the clip store's.
     QString contentHash(const ClipItem& clip) const;

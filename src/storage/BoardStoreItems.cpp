@@ -34,9 +34,9 @@ BoardItemRecord BoardStore::makeRecord(const ClipItem& clip, qint64 boardID,
     return record;
 }
 
-BoardItem BoardStore::makeBoardItem(const BoardItemRecord& record) const {
+BoardItem BoardStore::makeBoardItem(const BoardItemRecord& record, ContentForm form) const {
     ClipItem content;
-    ItemContentSealing::open(m_cipher, record, content);
+    ItemContentSealing::open(m_cipher, record, content, form);
 
     BoardItem item;
     item.id = record.id;
@@ -59,7 +59,7 @@ qint64 BoardStore::topSortOrder(DatabaseConnection& db, qint64 boardID) {
 
 // --- Reads -----------------------------------------------------------------------------
 
-QList<BoardItem> BoardStore::items(qint64 boardID) {
+QList<BoardItem> BoardStore::items(qint64 boardID, ContentForm form) {
     const QList<BoardItemRecord> records =
         m_database.dbQueue().read([&](DatabaseConnection& db) {
             const QList<Row> rows = db.query(
@@ -71,7 +71,7 @@ QList<BoardItem> BoardStore::items(qint64 boardID) {
         });
     QList<BoardItem> result;
     result.reserve(records.size());
-    for (const BoardItemRecord& record : records) result.append(makeBoardItem(record));
+    for (const BoardItemRecord& record : records) result.append(makeBoardItem(record, form));
     return result;
 }
 
@@ -93,6 +93,15 @@ std::optional<QByteArray> BoardStore::fullImageData(qint64 itemID) {
         });
     if (!sealed) return std::nullopt;
     return m_cipher.open(*sealed);
+}
+
+std::optional<ClipItem> BoardStore::wholeContent(qint64 itemID) {
+    const std::optional<BoardItemRecord> record =
+        m_database.dbQueue().read([&](DatabaseConnection& db) {
+            return RecordCodec::fetchById<BoardItemRecord>(db, itemID);
+        });
+    if (!record) return std::nullopt;
+    return makeBoardItem(*record).content;
 }
 
 // --- Writes ----------------------------------------------------------------------------

@@ -20,6 +20,10 @@ struct ClipItem {
     std::optional<QString> ocrText;
     std::optional<QString> customTitle;   // an empty title counts as none when stored
     QStringList fileURLs;                 // file-system paths, in clipboard order
+    // Set when a list read cut a long file list (ContentForm::listed): fileURLs and plainText
+    // then hold only its first kListedFileCount paths, and this is how many it holds in all.
+    // Whatever pastes, copies or stores such a clip opens it whole first.
+    std::optional<qsizetype> wholeFileCount;
     std::optional<QString> sourceAppBundleID;
     std::optional<QString> sourceAppName;
     QDateTime createdAt;                  // UTC
@@ -27,6 +31,9 @@ struct ClipItem {
     QString contentHash;                  // lowercase hex; empty until the store sets it
     qint64 byteSize = 0;                  // UTF-8 length of plainText, or image byte count
     std::optional<QDateTime> expiresAt;
+
+    // The paths a cut file list keeps: as many as a preview shows, and more than a title needs.
+    static constexpr qsizetype kListedFileCount = 100;
 
     // A new, unsaved text clip of `text`: what the panel pastes for a text it computed (a
     // filled template, joined rows, a quick action's result). Kind text, no id, no title, no

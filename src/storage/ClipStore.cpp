@@ -88,10 +88,10 @@ ClipItemRecord ClipStore::makeRecord(const ClipItem& item) const {
     return record;
 }
 
-ClipItem ClipStore::makeItem(const ClipItemRecord& record) const {
+ClipItem ClipStore::makeItem(const ClipItemRecord& record, ContentForm form) const {
     ClipItem item;
     item.id = record.id;
-    ItemContentSealing::open(m_cipher, record, item);
+    ItemContentSealing::open(m_cipher, record, item, form);
     if (record.encTitle)
         item.customTitle = ItemContentSealing::openText(m_cipher, *record.encTitle);
     item.isPinned = record.isPinned;
@@ -316,6 +316,13 @@ std::optional<QByteArray> ClipStore::fullImageData(qint64 id) {
         [id](DatabaseConnection& db) { return readEncryptedImage(db, id); });
     if (!sealed) return std::nullopt;
     return m_cipher.open(*sealed);
+}
+
+std::optional<ClipItem> ClipStore::wholeClip(qint64 id) {
+    const std::optional<ClipItemRecord> record = m_database.dbQueue().read(
+        [id](DatabaseConnection& db) { return RecordCodec::fetchById<ClipItemRecord>(db, id); });
+    if (!record) return std::nullopt;
+    return makeItem(*record);
 }
 
 // --- In-memory state -------------------------------------------------------------------

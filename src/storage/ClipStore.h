@@ -4,6 +4,7 @@
 #include "ClipItem.h"
 #include "ClipItemRecord.h"
 #include "ContentCipher.h"
+#include "ContentForm.h"
 #include "OpenedContentCache.h"
 
 #include <QByteArray>
@@ -102,8 +103,9 @@ public:
 
     // ClipItem -> row, each content field sealed in its own box; normalizedHash left absent.
     ClipItemRecord makeRecord(const ClipItem& item) const;
-    // Row -> ClipItem; throws when one column does not open or decode.
-    ClipItem makeItem(const ClipItemRecord& record) const;
+    // Row -> ClipItem, its content opened as `form` says; throws when one column does not open
+    // or decode.
+    ClipItem makeItem(const ClipItemRecord& record, ContentForm form = ContentForm::whole) const;
 
     // Lowercased text a search matches against: title, plain text (first 50,000 characters),
     // recognised text (same limit), source application name, joined by "\n".
@@ -123,12 +125,14 @@ public:
     static std::optional<QByteArray> readEncryptedImage(DatabaseConnection& db, qint64 id);
     // The image bytes of a clip; none when it has none or does not exist.
     std::optional<QByteArray> fullImageData(qint64 id);
+    // The clip with its whole content, full image included; none when it does not exist.
+    std::optional<ClipItem> wholeClip(qint64 id);
 
     // --- Lists, search and maintenance ---------------------------------------------------
 
     // The newest clips in list order, at most `limit` (none for a limit of 0 or less). Lists
-    // carry thumbnails but never the full image.
-    QList<ClipItem> recent(int limit);
+    // carry thumbnails but never the full image, and the content `form` asks for.
+    QList<ClipItem> recent(int limit, ContentForm form = ContentForm::whole);
     // Clips whose search text contains the trimmed, lowercased query, in list order, at most
     // `limit`. An empty query gives `recent(limit)`. While another thread builds the search
     // index (or a build is expected), the newest clips are read and matched in list order
@@ -136,7 +140,8 @@ public:
     // when they hold fewer than `limit` matches, the search waits for the running build's
     // index, or begins the expected build itself. With no build running or expected, the
     // caller builds the index when it is absent.
-    QList<ClipItem> searchClips(const QString& query, int limit);
+    QList<ClipItem> searchClips(const QString& query, int limit,
+                                ContentForm form = ContentForm::whole);
     // Builds the search index when it is absent (or waits for the build that runs), and signs
     // what the build left unsigned.
     void ensureSearchIndex();
@@ -204,6 +209,8 @@ public:
     // Sealed bytes of plain text, RTF and file lists that recent() and searchClips() have
     // opened so far.
     qint64 listOpenedContentBytesForTesting() const { return m_listOpenedContentBytes; }
+    // The most paths one clip's opened content kept for lists holds.
+    qsizetype largestOpenedFileListForTesting();
 
 private:
     void updateIndexEntry(qint64 id, const QByteArray& foldedText, bool isPinned,
@@ -228,8 +235,10 @@ private:
     struct OpenedSnapshot {
         QList<qint64> ids;
         std::uint64_t generation = 0;
+        ContentForm form = ContentForm::whole;
     };
-    OpenedSnapshot openedSnapshot() const;
+    // Whole reads leave out only content kept whole.
+    OpenedSnapshot openedSnapshot(ContentForm form) const;
     // Turns list rows into clips, leaving out and reporting rows that do not open. Returns
     // whether a row was found damaged that had not been known before. With `opened`, the rows
     // were read with the content of its ids left out (listSelect): that content comes from

@@ -3,6 +3,7 @@
 
 #include "ClipSearchIndex.h"
 #include "DateTimeText.h"
+#include "ItemContentSealing.h"
 #include "TavrinError.h"
 #include "TextHelpers.h"
 #include "TransactionPacer.h"
@@ -458,12 +459,12 @@ private:
 // Same result as one "ORDER BY isPinned DESC, createdAt DESC, id DESC LIMIT ?" over the table,
 // in two steps that avoid sorting the whole history: the pinned rows by their known ids, then
 // the unpinned ones newest first along the createdAt index, which stops after `limit` rows.
-QList<ClipItem> ClipStore::recent(int limit) {
+QList<ClipItem> ClipStore::recent(int limit, ContentForm form) {
     if (limit <= 0) return {};
     for (;;) {
         const QList<qint64> pinned = pinnedIDs();
         const QList<qint64> damaged = knownDamagedIDs();
-        const OpenedSnapshot opened = openedSnapshot();
+        const OpenedSnapshot opened = openedSnapshot(form);
         const QString openedJson = idArrayJson(opened.ids);
         const QString skipDamaged =
             damaged.isEmpty() ? QString()
@@ -517,9 +518,9 @@ QList<qint64> ClipStore::pinnedIDs() {
     }
 }
 
-QList<ClipItem> ClipStore::searchClips(const QString& query, int limit) {
+QList<ClipItem> ClipStore::searchClips(const QString& query, int limit, ContentForm form) {
     const QByteArray needle = ClipSearchIndex::foldQuery(query);
-    if (needle.isEmpty()) return recent(limit);
+    if (needle.isEmpty()) return recent(limit, form);
     if (limit <= 0) return {};
 
     bool scanned = false;
@@ -555,7 +556,7 @@ QList<ClipItem> ClipStore::searchClips(const QString& query, int limit) {
         }
         if (candidates.empty()) return {};
 
-        const OpenedSnapshot opened = openedSnapshot();
+        const OpenedSnapshot opened = openedSnapshot(form);
         const QString sql = kListSelectKeepingOpened +
                             QStringLiteral(" FROM clipItem\n"
                                            "WHERE id IN (SELECT value FROM json_each(?))\n") +
@@ -568,9 +569,20 @@ QList<ClipItem> ClipStore::searchClips(const QString& query, int limit) {
     }
 }
 
-ClipStore::OpenedSnapshot ClipStore::openedSnapshot() const {
+ClipStore::OpenedSnapshot ClipStore::openedSnapshot(ContentForm form) const {
     std::shared_lock lock(m_stateLock);
-    return {m_openedContent.ids(), m_openedContent.generation()};
+    return {form == ContentForm::listed ? m_openedContent.ids() : m_openedContent.wholeIDs(),
+            m_openedContent.generation(), form};
+}
+
+qsizetype ClipStore::largestOpenedFileListForTesting() {
+    std::unique_lock lock(m_stateLock);
+    qsizetype largest = 0;
+    for (qint64 id : m_openedContent.ids()) {
+        if (const std::optional<OpenedContentCache::Content> content = m_openedContent.find(id))
+            largest = std::max(largest, content->fileURLs.size());
+    }
+    return largest;
 }
 
 bool ClipStore::itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items,
@@ -642,17 +654,23 @@ bool ClipStore::itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items,
 
     items.reserve(records.size());
     std::vector<std::pair<ClipItem, qsizetype>> large;
+    const ContentForm form = opened ? opened->form : ContentForm::whole;
     for (const ClipItemRecord& record : std::as_const(records)) {
         try {
-            ClipItem item = makeItem(record);
+            ClipItem item = makeItem(record, form);
             const auto keptContent = record.id ? kept.find(*record.id) : kept.end();
             if (keptContent != kept.end()) {
                 item.plainText = keptContent->second.plainText;
                 item.rtfData = keptContent->second.rtfData;
                 item.fileURLs = keptContent->second.fileURLs;
+                item.wholeFileCount = keptContent->second.wholeFileCount;
             } else if (const qsizetype sealed = OpenedContentCache::sealedBytes(record)) {
                 m_listOpenedContentBytes += sealed;
-                if (opened && item.id && sealed >= OpenedContentCache::kMinimumSealedBytes)
+                // A whole read keeps no file list a listed read would cut: that would hand
+                // listed reads the whole list, and keep it.
+                if (opened && item.id && sealed >= OpenedContentCache::kMinimumSealedBytes &&
+                    (form == ContentForm::listed ||
+                     !ItemContentSealing::cuts(record, ContentForm::listed)))
                     large.emplace_back(item, sealed);
             }
             items.append(std::move(item));
@@ -665,7 +683,9 @@ bool ClipStore::itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items,
         // A row deleted since the snapshot may be among them: keep nothing from this read.
         if (m_openedContent.generation() == opened->generation) {
             for (const auto& [item, sealed] : large)
-                m_openedContent.put(*item.id, {item.plainText, item.rtfData, item.fileURLs},
+                m_openedContent.put(*item.id,
+                                    {item.plainText, item.rtfData, item.fileURLs,
+                                     item.wholeFileCount},
                                     sealed);
         }
     }

@@ -2,8 +2,10 @@
 
 #include "DatabaseError.h"
 
+#include <QByteArrayView>
 #include <QStringDecoder>
 #include <nlohmann/json.hpp>
+#include <limits>
 #include <optional>
 #include <sqlite3.h>
 
@@ -29,7 +31,10 @@ namespace {
 // a select-all of 100,000 files is a list of 5 MB, read again on every listing of its clip.
 class PathCollector : public nlohmann::json::json_sax_t {
 public:
+    explicit PathCollector(qsizetype limit) : m_limit(limit) {}
+
     QStringList paths;
+    qsizetype count = 0;
     bool isArrayOfStrings = true;
 
     bool null() override { return refuse(); }
@@ -43,7 +48,7 @@ public:
     bool end_object() override { return refuse(); }
     bool string(string_t& value) override {
         if (m_depth != 1) return refuse();
-        paths.append(QString::fromUtf8(value.data(), qsizetype(value.size())));
+        if (count++ < m_limit) paths.append(QString::fromUtf8(value.data(), qsizetype(value.size())));
         return true;
     }
     bool start_array(std::size_t) override {
@@ -65,6 +70,7 @@ private:
         return false;
     }
 
+    qsizetype m_limit = 0;
     int m_depth = 0;
 };
 
@@ -75,16 +81,44 @@ namespace {
 // The form encode() writes, read byte by byte: '[', strings joined by ',', ']', no white space,
 // no escape but "\/", "\\" and "\"", valid UTF-8. None for anything else, which the parser
 // reads or refuses.
-std::optional<QStringList> decodeAsWritten(const QByteArray& json) {
+// Paths past the first `limit` are only checked and counted.
+std::optional<Head> decodeAsWritten(const QByteArray& json, qsizetype limit) {
     const char* p = json.constData();
     const char* const end = p + json.size();
     if (p == end || *p++ != '[') return std::nullopt;
-    QStringList paths;
-    if (p != end && *p == ']') return p + 1 == end ? std::optional(paths) : std::nullopt;
+    Head head;
+    QStringList& paths = head.paths;
+    if (p != end && *p == ']') return p + 1 == end ? std::optional(head) : std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QByteArray path;
+    // Past the limit the strings are only walked; their UTF-8 is checked once, over the rest of
+    // the list (a broken sequence cannot take in a quote or a comma, which are ASCII).
+    const char* counted = nullptr;
     for (;;) {
         if (p == end || *p++ != '"') return std::nullopt;
+        if (head.count >= limit) {
+            if (!counted) counted = p;
+            for (;;) {
+                if (p == end) return std::nullopt;
+                const char c = *p++;
+                if (c == '"') break;
+                if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+                if (c == '\\') {
+                    if (p == end || (*p != '/' && *p != '\\' && *p != '"')) return std::nullopt;
+                    ++p;
+                }
+            }
+            ++head.count;
+            if (p == end) return std::nullopt;
+            const char next = *p++;
+            if (next == ']') {
+                if (p != end || !QByteArrayView(counted, p - counted).isValidUtf8())
+                    return std::nullopt;
+                return std::optional(std::move(head));
+            }
+            if (next != ',') return std::nullopt;
+            continue;
+        }
         path.clear();
         // Bytes are taken a run at a time, up to the next quote or escape.
         const char* run = p;
@@ -103,27 +137,32 @@ std::optional<QStringList> decodeAsWritten(const QByteArray& json) {
             }
             run = p++;  // the escaped byte begins the next run
         }
+        ++head.count;
         QString decoded = utf8.decode(path);
         if (utf8.hasError()) return std::nullopt;
         paths.append(std::move(decoded));
         if (p == end) return std::nullopt;
         const char next = *p++;
-        if (next == ']') return p == end ? std::optional(std::move(paths)) : std::nullopt;
+        if (next == ']') return p == end ? std::optional(std::move(head)) : std::nullopt;
         if (next != ',') return std::nullopt;
     }
 }
 
 }  // namespace
 
-QStringList decode(const QByteArray& json) {
-    if (std::optional<QStringList> paths = decodeAsWritten(json)) return std::move(*paths);
-    PathCollector collector;
+Head decodeHead(const QByteArray& json, qsizetype limit) {
+    if (std::optional<Head> head = decodeAsWritten(json, limit)) return std::move(*head);
+    PathCollector collector(limit);
     const bool read = nlohmann::json::sax_parse(json.begin(), json.end(), &collector);
     if (!read || !collector.isArrayOfStrings) {
         throw DatabaseError(SQLITE_CORRUPT,
                             QStringLiteral("file list is not a JSON array of strings"));
     }
-    return std::move(collector.paths);
+    return {std::move(collector.paths), collector.count};
+}
+
+QStringList decode(const QByteArray& json) {
+    return decodeHead(json, std::numeric_limits<qsizetype>::max()).paths;
 }
 
 }  // namespace FileListJson

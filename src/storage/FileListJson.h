@@ -12,4 +12,12 @@ QByteArray encode(const QStringList& paths);
 // of strings.
 QStringList decode(const QByteArray& json);
 
+// The first `limit` paths of a stored list and how many it holds in all, without making a
+// string of the others. Throws like decode().
+struct Head {
+    QStringList paths;
+    qsizetype count = 0;
+};
+Head decodeHead(const QByteArray& json, qsizetype limit);
+
 }  // namespace FileListJson

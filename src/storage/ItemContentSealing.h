@@ -3,6 +3,7 @@
 #include "ClipItem.h"
 #include "ClipItemKind.h"
 #include "ContentCipher.h"
+#include "ContentForm.h"
 #include "FileListJson.h"
 
 #include <QByteArray>
@@ -51,6 +52,43 @@ public:
         item.createdAt = record.createdAt;
         item.contentHash = record.contentHash;
         item.byteSize = record.byteSize;
+    }
+
+    // A file list whose sealed paths come to at least this many bytes (some 4,000 paths) is
+    // cut in lists read as ContentForm::listed.
+    static constexpr qsizetype kCutFileListSealedBytes = 256 * 1024;
+
+    // Whether a list read as `form` cuts the content of `record`.
+    template <typename Record>
+    static bool cuts(const Record& record, ContentForm form) {
+        return form == ContentForm::listed && record.encFileURLs &&
+               record.encFileURLs->size() >= kCutFileListSealedBytes &&
+               ClipItemKinds::fromRawValue(record.kind) == ClipItemKind::file;
+    }
+
+    // open() as a list read as `form` gives it: a file list it cuts keeps its first
+    // ClipItem::kListedFileCount paths (its plain text those paths, one a line, and its sealed
+    // plain text is not opened) and tells its whole count in wholeFileCount.
+    template <typename Record>
+    static void open(const ContentCipher& cipher, const Record& record, ClipItem& item,
+                     ContentForm form) {
+        if (!cuts(record, form)) {
+            open(cipher, record, item);
+            return;
+        }
+        Record rest = record;
+        rest.encPlainText.reset();
+        rest.encFileURLs.reset();
+        open(cipher, rest, item);
+        FileListJson::Head head =
+            FileListJson::decodeHead(cipher.open(*record.encFileURLs), ClipItem::kListedFileCount);
+        if (head.count <= ClipItem::kListedFileCount) {  // long paths, but few of them
+            open(cipher, record, item);
+            return;
+        }
+        if (record.encPlainText) item.plainText = head.paths.join(QLatin1Char('\n'));
+        item.fileURLs = std::move(head.paths);
+        item.wholeFileCount = head.count;
     }
 
     // Opens a sealed text: the same text as ContentCipher::openString, a leading U+FEFF

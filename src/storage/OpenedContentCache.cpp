@@ -17,6 +17,14 @@ QList<qint64> OpenedContentCache::ids() const {
     return result;
 }
 
+QList<qint64> OpenedContentCache::wholeIDs() const {
+    QList<qint64> result;
+    for (const Entry& entry : m_entries) {
+        if (!entry.content.wholeFileCount) result.append(entry.id);
+    }
+    return result;
+}
+
 std::optional<OpenedContentCache::Content> OpenedContentCache::find(qint64 id) {
     const auto it = std::find_if(m_entries.begin(), m_entries.end(),
                                  [id](const Entry& entry) { return entry.id == id; });

@@ -29,12 +29,15 @@ public:
         std::optional<QString> plainText;
         std::optional<QByteArray> rtfData;
         QStringList fileURLs;
+        std::optional<qsizetype> wholeFileCount;  // a file list cut for lists
     };
 
     // The sealed bytes of the columns an entry stands for.
     static qsizetype sealedBytes(const ClipItemRecord& record);
 
     QList<qint64> ids() const;
+    // The ids of the entries that hold their content whole.
+    QList<qint64> wholeIDs() const;
     std::uint64_t generation() const { return m_generation; }
     // The entry of `id`, now the most recently used; none when it holds none.
     std::optional<Content> find(qint64 id);

@@ -2,6 +2,10 @@
 // the lock and work-context rules; reload repairs; the selection after a rebuild.
 #include "PanelTestSupport.h"
 
+#include <PreviewPresentation.h>
+
+#include <algorithm>
+
 namespace {
 
 class PanelListPipelineTest : public PanelTest {};
@@ -232,6 +236,50 @@ TEST_F(PanelListPipelineTest, HiddenPanelWaitsForTheNextShowToListNewClips) {
     emit env->panelDidShow();
     ASSERT_EQ(panel->items().size(), 2);
     EXPECT_EQ(panel->items().first().id, h(fresh));
+}
+
+// A select-all of thousands of files, in the history and on a board: the panel's rows and its
+// preview hold the first paths they show, a paste takes the whole list, and once the panel
+// hides nothing of the list is held, neither by its rows nor by what the store keeps for lists.
+TEST_F(PanelListPipelineTest, ALongFileListIsHeldWholeOnlyForItsPaste) {
+    ClipItem files;
+    files.kind = ClipItemKind::file;
+    for (int i = 0; i < 20000; ++i)
+        files.fileURLs.append(QStringLiteral("/home/anna/Projekt/Datei-%1.pdf").arg(i));
+    files.plainText = files.fileURLs.join(QLatin1Char('\n'));
+    files.byteSize = files.plainText->toUtf8().size();
+    files.createdAt = now();
+    const ClipItem stored = clips().insert(files);
+    const Board board = makeBoard(QStringLiteral("Projekt"));
+    boardStore().insertItemAtTop(files, *board.id, std::nullopt);
+    const auto longestListHeld = [&] {
+        qsizetype longest = 0;
+        for (const DisplayItem& row : panel->items())
+            longest = std::max(longest, row.clip.fileURLs.size());
+        if (panel->previewItem())
+            longest = std::max(longest, panel->previewItem()->clip.fileURLs.size());
+        return longest;
+    };
+
+    emit env->panelDidShow();
+    panel->reloadItems(false);
+    scheduler.advance(std::chrono::seconds(1));  // the preview's debounce
+    ASSERT_EQ(panel->selectedItem()->id, h(stored));
+    ASSERT_TRUE(panel->previewItem());
+    EXPECT_EQ(panel->selectedItem()->title(), stored.displayTitle());
+    panel->pasteRow(h(stored), false);
+    panel->selectBoard(*board.id);
+    ASSERT_EQ(panel->items().size(), 1);
+    panel->pasteRow(panel->items().first().id, false);
+    ASSERT_EQ(neighbours.pasted.size(), 2);
+    for (const ClipItem& pasted : neighbours.pasted) {
+        EXPECT_EQ(pasted.fileURLs, files.fileURLs);
+        EXPECT_EQ(pasted.plainText, files.plainText);
+    }
+    emit env->panelDidHide();
+
+    EXPECT_LE(longestListHeld(), PreviewPresentation::kMaxFileRows);
+    EXPECT_LE(clips().largestOpenedFileListForTesting(), PreviewPresentation::kMaxFileRows);
 }
 
 }  // namespace

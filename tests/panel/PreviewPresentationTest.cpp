@@ -307,6 +307,19 @@ TEST(PreviewPresentationTest, EdgeCases) {
                            .arg(QLocale(QLocale::German).toString(
                                100000 - PreviewPresentation::kMaxFileRows)));
          }},
+        {"files: a list cut for lists counts the files it left out",
+         [] {
+             ClipItem item = fileClip(ClipItem::kListedFileCount);
+             item.wholeFileCount = 100000;
+             return inputsOf(item);
+         },
+         [](const PreviewPresentation& p) {
+             EXPECT_EQ(p.files.size(), PreviewPresentation::kMaxFileRows);
+             EXPECT_EQ(p.moreFilesText,
+                       QStringLiteral("… und %1 weitere Dateien")
+                           .arg(QLocale(QLocale::German).toString(
+                               100000 - PreviewPresentation::kMaxFileRows)));
+         }},
         {"files: the count in English",
          [] {
              auto in = inputsOf(fileClip(100000));

@@ -454,3 +454,36 @@ TEST_F(BoardStoreItemsTest, ThumbnailBackfillFillsWhatItCanAndSkipsTheRest) {
     EXPECT_EQ(items[0].content.thumbnailData, std::nullopt);
     EXPECT_EQ(items[1].content.thumbnailData, QByteArray("JPEG:PNG-gut"));
 }
+
+// --- Long file lists -------------------------------------------------------------------
+
+// A board holding a select-all of thousands of files is listed with the list's first paths
+// and its count, as a row and its preview show it; the whole list is read only when asked for.
+TEST_F(BoardStoreItemsTest, ListedItemsCutALongFileListToItsFirstPaths) {
+    ClipItem files;
+    files.kind = ClipItemKind::file;
+    for (int i = 0; i < 20000; ++i)
+        files.fileURLs.append(QStringLiteral("/home/anna/Projekt/Datei-%1.pdf").arg(i));
+    files.plainText = files.fileURLs.join(QLatin1Char('\n'));
+    files.createdAt = kT0;
+    const qint64 id = *store.insertItemAtTop(files, boardA, std::nullopt).id;
+    const qint64 text = addText(boardA, QStringLiteral("Notiz"));
+
+    const QList<BoardItem> listed = store.items(boardA, ContentForm::listed);
+    ASSERT_EQ(ids(listed), (QList<qint64>{text, id}));
+    EXPECT_EQ(listed[0].content.plainText, QStringLiteral("Notiz"));
+    const ClipItem& cut = listed[1].content;
+    const QStringList head = files.fileURLs.mid(0, ClipItem::kListedFileCount);
+    EXPECT_EQ(cut.fileURLs, head);
+    EXPECT_EQ(cut.plainText, head.join(QLatin1Char('\n')));
+    EXPECT_EQ(cut.wholeFileCount, 20000);
+    EXPECT_EQ(cut.displayTitle(), files.displayTitle());
+
+    EXPECT_EQ(store.items(boardA)[1].content.fileURLs, files.fileURLs);
+    const std::optional<ClipItem> whole = store.wholeContent(id);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->fileURLs, files.fileURLs);
+    EXPECT_EQ(whole->plainText, files.plainText);
+    EXPECT_FALSE(whole->wholeFileCount);
+    EXPECT_FALSE(store.wholeContent(id + 100));
+}

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <future>
 #include <map>
 #include <random>
@@ -806,25 +808,69 @@ ClipItem fileList(int count, const QString& stem, qint64 secondsAfterT0) {
 TEST_F(ClipStoreSearchTest, ListsReadAgainDoNotOpenALargeClipAgain) {
     add(QStringLiteral("Datei klein"), 0);
     const ClipItem big = store.insert(fileList(20000, QStringLiteral("Datei"), 10));
-    store.recent(200);
+    const ClipItem listed = store.recent(200, ContentForm::listed).first();
     const qint64 openedBefore = store.listOpenedContentBytesForTesting();
 
     const QList<QString> keystrokes = {QStringLiteral("d"), QStringLiteral("da"),
                                        QStringLiteral("dat"), QStringLiteral("datei")};
     for (const QString& query : keystrokes) {
-        const QList<ClipItem> found = store.searchClips(query, 200);
+        const QList<ClipItem> found = store.searchClips(query, 200, ContentForm::listed);
         ASSERT_EQ(found.size(), 2) << query.toStdString();
-        EXPECT_EQ(found.first().fileURLs, big.fileURLs);
-        EXPECT_EQ(found.first().plainText, big.plainText);
+        EXPECT_EQ(found.first(), listed);
     }
-    EXPECT_EQ(store.recent(200).first().fileURLs, big.fileURLs);
+    EXPECT_EQ(store.recent(200, ContentForm::listed).first(), listed);
     EXPECT_LT(store.listOpenedContentBytesForTesting() - openedBefore, 1000);
+    EXPECT_EQ(store.recent(200).first().fileURLs, big.fileURLs) << "whole again";
+}
+
+// A select-all of thousands of files, as each read gives it: lists read as listed keep its
+// first paths and its count, and neither they nor what the store keeps for the next list
+// hold the whole list; whole reads and wholeClip give all of it.
+TEST_F(ClipStoreSearchTest, ListedReadsCutALongFileListToItsFirstPaths) {
+    const ClipItem big = store.insert(fileList(20000, QStringLiteral("Datei"), 10));
+    const ClipItem small = store.insert(fileList(3, QStringLiteral("Klein"), 20));
+    const QStringList head = big.fileURLs.mid(0, ClipItem::kListedFileCount);
+    struct Case {
+        const char* name;
+        std::function<QList<ClipItem>()> read;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {"recent, listed", [&] { return store.recent(10, ContentForm::listed); }, true},
+        {"search, listed",
+         [&] { return store.searchClips(QStringLiteral("pdf"), 10, ContentForm::listed); }, true},
+        {"recent, listed again", [&] { return store.recent(10, ContentForm::listed); }, true},
+        {"recent, whole", [&] { return store.recent(10); }, false},
+        {"search, whole", [&] { return store.searchClips(QStringLiteral("pdf"), 10); }, false},
+        {"recent, listed after whole", [&] { return store.recent(10, ContentForm::listed); },
+         true},
+    };
+    for (const Case& c : cases) {
+        const QList<ClipItem> items = c.read();
+        ASSERT_EQ(items.size(), 2) << c.name;
+        EXPECT_EQ(items[0].fileURLs, small.fileURLs) << c.name;
+        EXPECT_FALSE(items[0].wholeFileCount) << c.name;
+        const ClipItem& read = items[1];
+        EXPECT_EQ(read.fileURLs, c.cut ? head : big.fileURLs) << c.name;
+        EXPECT_EQ(read.plainText, c.cut ? head.join(QLatin1Char('\n')) : big.plainText) << c.name;
+        EXPECT_EQ(read.wholeFileCount, c.cut ? std::optional<qsizetype>(20000) : std::nullopt)
+            << c.name;
+        EXPECT_EQ(read.displayTitle(), big.displayTitle()) << c.name;
+        EXPECT_LE(store.largestOpenedFileListForTesting(), ClipItem::kListedFileCount) << c.name;
+    }
+    const std::optional<ClipItem> whole = store.wholeClip(*big.id);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->fileURLs, big.fileURLs);
+    EXPECT_EQ(whole->plainText, big.plainText);
+    EXPECT_FALSE(store.wholeClip(*big.id + 100));
 }
 
 // A large clip deleted and another stored under its id: lists give the new content.
 TEST_F(ClipStoreSearchTest, ListsGiveTheContentOfARowStoredUnderTheIdOfADeletedOne) {
     const ClipItem first = store.insert(fileList(20000, QStringLiteral("Alt"), 0));
     ASSERT_EQ(store.recent(10).first().fileURLs, first.fileURLs);
+    ASSERT_EQ(store.recent(10, ContentForm::listed).first().fileURLs.first(),
+              first.fileURLs.first());
     store.remove(*first.id);
     ClipItem second = fileList(20000, QStringLiteral("Neu"), 10);
     second.id = first.id;
@@ -832,4 +878,6 @@ TEST_F(ClipStoreSearchTest, ListsGiveTheContentOfARowStoredUnderTheIdOfADeletedO
 
     EXPECT_EQ(store.recent(10).first().fileURLs, second.fileURLs);
     EXPECT_EQ(store.searchClips(QStringLiteral("neu"), 10).first().plainText, second.plainText);
+    EXPECT_EQ(store.recent(10, ContentForm::listed).first().fileURLs.first(),
+              second.fileURLs.first());
 }

@@ -38,5 +38,22 @@ TEST(FileListJson, AnythingButAnArrayOfStringsIsDamaged) {
     for (const auto& [name, json] : cases) {
         SCOPED_TRACE(name);
         EXPECT_THROW(FileListJson::decode(json), DatabaseError);
+        EXPECT_THROW(FileListJson::decodeHead(json, 0), DatabaseError) << "paths only counted";
     }
+}
+
+// A list's first paths and its count, in the written form and in any other the parser reads.
+TEST(FileListJson, TheHeadOfAListIsItsFirstPathsAndItsCount) {
+    const QStringList paths = {QStringLiteral("/a"), QStringLiteral("/b \"zitiert\""),
+                               QStringLiteral("/c/Grüße"), QStringLiteral("/d")};
+    for (const QByteArray& json :
+         {FileListJson::encode(paths), QByteArray(R"( ["/a","/b \"zitiert\"","/c/Gr\u00fc\u00dfe","/d"])")}) {
+        SCOPED_TRACE(json.constData());
+        for (const qsizetype limit : {0, 2, 4, 10}) {
+            const FileListJson::Head head = FileListJson::decodeHead(json, limit);
+            EXPECT_EQ(head.paths, paths.mid(0, limit)) << limit;
+            EXPECT_EQ(head.count, 4) << limit;
+        }
+    }
+    EXPECT_EQ(FileListJson::decodeHead("[]", 2).count, 0);
 }

@@ -67,7 +67,7 @@ QImage PanelImageProvider::fullImage(const QString& rowID) {
     if (index < 0) {
         return {};
     }
-    const ClipItem clip = m_model->resolvedClip(m_model->items()[index]);
+    const ClipItem clip = m_model->imageResolved(m_model->items()[index]).clip;
     if (!clip.imageData || clip.imageData->isEmpty()) {
         return {};
     }
