@@ -139,6 +139,12 @@ PasteService::Completion PasteService::cancelEarlierPaste() {
 
 void PasteService::paste(const ClipItem& item, bool asPlainText, std::optional<Target> target,
                          Completion onDone) {
+    // A file list a list read cut to its first paths is not what the user chose: pasting it
+    // would drop the rest without a word. Nothing is written; the earlier paste goes on.
+    if (item.wholeFileCount) {
+        if (onDone) onDone(PasteOutcome::failed);
+        return;
+    }
     // While an earlier paste is unfinished and a selection still holds its write, that
     // selection shows the earlier paste's clip, not the user's content: keep the earlier
     // saved content. An earlier paste still waiting for the clipboard's content has written

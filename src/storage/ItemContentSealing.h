@@ -4,10 +4,13 @@
 #include "ClipItemKind.h"
 #include "ContentCipher.h"
 #include "ContentForm.h"
+#include "DatabaseError.h"
 #include "FileListJson.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <sqlite3.h>
 
 // Moves a clip's content between a ClipItem and the content columns of a record (ClipItemRecord,
 // BoardItemRecord), sealing on the way in and opening on the way out, so that a clip and a
@@ -18,9 +21,14 @@
 class ItemContentSealing {
 public:
     // Seals each present content field; absent ones and an empty file list stay NULL. Throws
-    // CipherError when sealing fails.
+    // CipherError when sealing fails, and DatabaseError for a file list a list read cut to its
+    // first paths: stored, the rest of it would be gone.
     template <typename Record>
     static void seal(const ContentCipher& cipher, const ClipItem& item, Record& record) {
+        if (item.wholeFileCount) {
+            throw DatabaseError(SQLITE_MISUSE,
+                                QStringLiteral("a file list cut for a list cannot be stored"));
+        }
         record.kind = ClipItemKinds::rawValue(item.kind);
         if (item.plainText) record.encPlainText = cipher.seal(item.plainText->toUtf8());
         if (item.rtfData) record.encRtfData = cipher.seal(*item.rtfData);

@@ -469,6 +469,31 @@ TEST(PasteServiceFailureTest, ClipboardRefusingTheWriteIsAFailureAndSendsNothing
     EXPECT_EQ(clipboard.current().dataFor(kUtf8), QByteArray("vorher"));
 }
 
+// A file list a list read cut to its first paths (its whole read failed) must not go out as
+// if it were the user's choice.
+TEST(PasteServiceFailureTest, AFileListCutForAListIsNotPasted) {
+    FakeClipboard clipboard;
+    Clipboard::Content before;
+    before.setData(kUtf8, "vorher");
+    clipboard.copyFromOtherProgram(before);
+    FakeWindowSystem windows;
+    FakeSyntheticInput input;
+    ManualScheduler scheduler;
+    PasteService service(clipboard, windows, input, scheduler);
+    ClipItem cut;
+    cut.kind = ClipItemKind::file;
+    cut.fileURLs = {QStringLiteral("/home/anna/a.txt"), QStringLiteral("/home/anna/b.txt")};
+    cut.wholeFileCount = 100000;
+
+    std::vector<PasteOutcome> outcomes;
+    service.paste(cut, false, kTarget, [&](PasteOutcome outcome) { outcomes.push_back(outcome); });
+    scheduler.runAll();
+
+    EXPECT_EQ(outcomes, std::vector{PasteOutcome::failed});
+    EXPECT_EQ(input.pasteKeystrokeCount(), 0);
+    EXPECT_EQ(clipboard.current().dataFor(kUtf8), QByteArray("vorher"));
+}
+
 TEST_F(PasteServiceTest, ServiceGoneWhileWaitingSendsAndRestoresNothing) {
     m_windows.setActivationDelay(5);
     paste(textClip(QStringLiteral("x")), kTarget);

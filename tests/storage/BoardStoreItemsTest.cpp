@@ -486,4 +486,8 @@ TEST_F(BoardStoreItemsTest, ListedItemsCutALongFileListToItsFirstPaths) {
     EXPECT_EQ(whole->plainText, files.plainText);
     EXPECT_FALSE(whole->wholeFileCount);
     EXPECT_FALSE(store.wholeContent(id + 100));
+
+    // A cut list stored again would be a list of its first paths only: refused, nothing added.
+    EXPECT_THROW(store.insertItemAtTop(cut, boardA, std::nullopt), DatabaseError);
+    EXPECT_EQ(ids(store.items(boardA, ContentForm::listed)), (QList<qint64>{text, id}));
 }
