@@ -9,14 +9,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace {
-
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 void notifyRequestor(xcb_connection_t* connection, const xcb_selection_request_event_t& request,
                      xcb_atom_t property) {
@@ -42,8 +36,9 @@ XcbIncrementalSender::XcbIncrementalSender(QClipboard* clipboard) : m_clipboard(
     if (m_connection == nullptr) {
         return;
     }
-    m_clipboardAtom = internAtom("CLIPBOARD");
-    m_incrAtom = internAtom("INCR");
+    m_atoms = XcbAtoms(m_connection);
+    m_clipboardAtom = m_atoms.intern("CLIPBOARD");
+    m_incrAtom = m_atoms.intern("INCR");
     if (m_clipboardAtom == XCB_ATOM_NONE || m_incrAtom == XCB_ATOM_NONE) {
         m_connection = nullptr;
         return;
@@ -58,31 +53,6 @@ XcbIncrementalSender::~XcbIncrementalSender() {
     if (m_connection != nullptr && QCoreApplication::instance() != nullptr) {
         QCoreApplication::instance()->removeNativeEventFilter(this);
     }
-}
-
-quint32 XcbIncrementalSender::internAtom(const char* name) {
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(m_connection,
-                              xcb_intern_atom(m_connection, 0, std::strlen(name), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : quint32(XCB_ATOM_NONE);
-}
-
-QByteArray XcbIncrementalSender::atomName(quint32 atom) {
-    const auto known = m_atomNames.constFind(atom);
-    if (known != m_atomNames.cend()) {
-        return *known;
-    }
-    const ReplyPtr<xcb_get_atom_name_reply_t> reply(
-        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr),
-        &std::free);
-    if (!reply) {
-        return {};  // not remembered: a passing failure must not stick
-    }
-    const QByteArray name(xcb_get_atom_name_name(reply.get()),
-                          xcb_get_atom_name_name_length(reply.get()));
-    m_atomNames.insert(atom, name);
-    return name;
 }
 
 std::optional<QByteArray> XcbIncrementalSender::answerFor(const QMimeData& content,
@@ -118,7 +88,7 @@ bool XcbIncrementalSender::startTransfer(const void* message) {
     }
     // A request without a property comes from a client older than INCR; Motif programs ask
     // into CLIP_TEMPORARY and do not take INCR.
-    if (request.property == XCB_ATOM_NONE || atomName(request.property) == "CLIP_TEMPORARY") {
+    if (request.property == XCB_ATOM_NONE || m_atoms.name(request.property) == "CLIP_TEMPORARY") {
         return false;
     }
     const bool owned = mode == QClipboard::Clipboard ? m_clipboard->ownsClipboard()
@@ -127,7 +97,7 @@ bool XcbIncrementalSender::startTransfer(const void* message) {
     if (content == nullptr) {
         return false;
     }
-    const QByteArray target = atomName(request.target);
+    const QByteArray target = m_atoms.name(request.target);
     if (target.isEmpty()) {
         return false;
     }

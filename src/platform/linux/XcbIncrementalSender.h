@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XcbAtoms.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QHash>
@@ -71,14 +73,12 @@ private:
     bool startTransfer(const void* request);
     bool sendNextPiece(quint32 window, quint32 property);
     void dropStalledTransfers();
-    QByteArray atomName(quint32 atom);
-    quint32 internAtom(const char* name);
 
     QClipboard* m_clipboard;
     xcb_connection_t* m_connection = nullptr;
     quint32 m_clipboardAtom = 0;
     quint32 m_incrAtom = 0;
-    QHash<quint32, QByteArray> m_atomNames;
+    XcbAtoms m_atoms;
     QHash<quint64, Transfer> m_transfers;
     QTimer m_stallCheck;
 };

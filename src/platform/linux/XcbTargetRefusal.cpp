@@ -7,17 +7,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
-namespace {
-
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-}  // namespace
-
 XcbTargetRefusal::XcbTargetRefusal(QClipboard* clipboard) : m_clipboard(clipboard) {
     auto* x11 = qGuiApp != nullptr
                     ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
@@ -26,17 +15,12 @@ XcbTargetRefusal::XcbTargetRefusal(QClipboard* clipboard) : m_clipboard(clipboar
     if (m_connection == nullptr) {
         return;
     }
-    static constexpr char kClipboard[] = "CLIPBOARD";
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            m_connection,
-            xcb_intern_atom(m_connection, 0, std::strlen(kClipboard), kClipboard), nullptr),
-        &std::free);
-    if (!reply) {
+    m_atoms = XcbAtoms(m_connection);
+    m_clipboardAtom = m_atoms.intern("CLIPBOARD");
+    if (m_clipboardAtom == XCB_ATOM_NONE) {
         m_connection = nullptr;
         return;
     }
-    m_clipboardAtom = reply->atom;
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -68,23 +52,6 @@ XcbTargetRefusal::Offered XcbTargetRefusal::offeredTargets(const QStringList& fo
     return offered;
 }
 
-QByteArray XcbTargetRefusal::atomName(quint32 atom) {
-    const auto known = m_atomNames.constFind(atom);
-    if (known != m_atomNames.cend()) {
-        return *known;
-    }
-    const ReplyPtr<xcb_get_atom_name_reply_t> reply(
-        xcb_get_atom_name_reply(m_connection, xcb_get_atom_name(m_connection, atom), nullptr),
-        &std::free);
-    if (!reply) {
-        return {};  // not remembered: a passing failure must not stick
-    }
-    const QByteArray name(xcb_get_atom_name_name(reply.get()),
-                          xcb_get_atom_name_name_length(reply.get()));
-    m_atomNames.insert(atom, name);
-    return name;
-}
-
 bool XcbTargetRefusal::refuses(quint32 selection, quint32 target) {
     QClipboard::Mode mode;
     if (selection == m_clipboardAtom) {
@@ -103,7 +70,7 @@ bool XcbTargetRefusal::refuses(quint32 selection, quint32 target) {
     if (content == nullptr) {
         return false;
     }
-    const QByteArray name = atomName(target);
+    const QByteArray name = m_atoms.name(target);
     static const QSet<QByteArray> kProtocolTargets = {
         QByteArrayLiteral("TARGETS"), QByteArrayLiteral("MULTIPLE"),
         QByteArrayLiteral("TIMESTAMP")};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XcbAtoms.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QHash>
@@ -49,12 +51,10 @@ public:
     static Offered offeredTargets(const QStringList& formats);
 
 private:
-    // The name of `atom` (one round trip the first time, then remembered).
-    QByteArray atomName(quint32 atom);
     bool refuses(quint32 selection, quint32 target);
 
     QClipboard* m_clipboard;
     xcb_connection_t* m_connection = nullptr;
     quint32 m_clipboardAtom = 0;
-    QHash<quint32, QByteArray> m_atomNames;
+    XcbAtoms m_atoms;
 };
