@@ -548,15 +548,17 @@ protected:
         return panel;
     }
 
-    // Writes the settings file the program reads at its start, with "deleteAfterPaste" on.
-    void turnOnDeleteAfterPaste() {
+    // Writes the settings file the program reads at its start, with the one setting `key` on.
+    void turnOnSetting(const char* key) {
         const QString folder =
             m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tavrin");
         ASSERT_TRUE(QDir().mkpath(folder));
         QFile file(folder + QStringLiteral("/settings.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"version": 1, "values": {"deleteAfterPaste": {"type": "bool", "value": true}}})");
+        file.write(QByteArray(R"({"version": 1, "values": {")") + key +
+                   R"(": {"type": "bool", "value": true}}})");
     }
+    void turnOnDeleteAfterPaste() { turnOnSetting("deleteAfterPaste"); }
 
     // The X11 window the window manager names active; 0 for none, -1 when it cannot tell.
     static qint64 activeX11Window() {
@@ -839,13 +841,8 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
 // user) went to the window in front and the panel never came.
 TEST_F(TavrinProgramTest, ThePanelKeyIsTheProgramsFromItsFirstAnswerOn) {
     // A later start, without the setup window, which would take the keyboard from the panel.
-    const QString folder =
-        m_environment.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Tavrin");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    QFile settings(folder + QStringLiteral("/settings.json"));
-    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"version": 1, "values": {"didShowOnboarding": {"type": "bool", "value": true}}})");
-    settings.close();
+    turnOnSetting("didShowOnboarding");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(startProgramUntilItAnswers()) << "the program did not answer";
     EXPECT_TRUE(panelKeyIsTaken()) << "Ctrl+Alt+V was not grabbed when the program answered";
     EXPECT_FALSE(openPanelWithHotKey().isEmpty()) << "the panel did not open";

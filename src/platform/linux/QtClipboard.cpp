@@ -1,6 +1,7 @@
 #include "QtClipboard.h"
 
 #include "ClipboardMimeData.h"
+#include "XcbApplicationConnection.h"
 #include "XcbIncrementalSender.h"
 #include "XcbSelectionOwnerWatch.h"
 #include "XcbSelectionReader.h"
@@ -187,8 +188,7 @@ bool QtClipboard::handOverDueAtExit() {
     if (qGuiApp == nullptr || !QGuiApplication::clipboard()->ownsClipboard()) {
         return false;
     }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* const connection = xcbApplicationConnection();
     if (connection == nullptr) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "XcbIncrementalSender.h"
 
+#include "XcbApplicationConnection.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -29,10 +31,7 @@ void notifyRequestor(xcb_connection_t* connection, const xcb_selection_request_e
 }  // namespace
 
 XcbIncrementalSender::XcbIncrementalSender(QClipboard* clipboard) : m_clipboard(clipboard) {
-    auto* x11 = qGuiApp != nullptr
-                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                    : nullptr;
-    m_connection = x11 != nullptr ? x11->connection() : nullptr;
+    m_connection = xcbApplicationConnection();
     if (m_connection == nullptr) {
         return;
     }

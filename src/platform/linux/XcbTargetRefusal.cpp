@@ -1,5 +1,7 @@
 #include "XcbTargetRefusal.h"
 
+#include "XcbApplicationConnection.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -8,10 +10,7 @@
 #include <xcb/xcb.h>
 
 XcbTargetRefusal::XcbTargetRefusal(QClipboard* clipboard) : m_clipboard(clipboard) {
-    auto* x11 = qGuiApp != nullptr
-                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                    : nullptr;
-    m_connection = x11 != nullptr ? x11->connection() : nullptr;
+    m_connection = xcbApplicationConnection();
     if (m_connection == nullptr) {
         return;
     }

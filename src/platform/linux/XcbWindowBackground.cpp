@@ -1,5 +1,7 @@
 #include "XcbWindowBackground.h"
 
+#include "XcbApplicationConnection.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QWindow>
@@ -17,11 +19,6 @@ struct FreeReply {
 };
 template <typename T>
 using Reply = std::unique_ptr<T, FreeReply>;
-
-xcb_connection_t* applicationConnection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
 
 // The visual `id` of the display, when it is one of the 32-bit true-colour layouts Qt's windows
 // use (red 0xff0000, green 0xff00, blue 0xff).
@@ -63,7 +60,7 @@ bool takesImageRowsAsTheyAre(const xcb_setup_t* setup, quint8 depth) {
 }  // namespace
 
 bool XcbWindowBackground::setPicture(QWindow& window, const QImage& picture) {
-    xcb_connection_t* connection = applicationConnection();
+    xcb_connection_t* connection = xcbApplicationConnection();
     if (connection == nullptr || picture.isNull() || window.handle() == nullptr) {
         return false;
     }
@@ -120,7 +117,7 @@ bool XcbWindowBackground::setPicture(QWindow& window, const QImage& picture) {
 }
 
 void XcbWindowBackground::clear(QWindow& window) {
-    xcb_connection_t* connection = applicationConnection();
+    xcb_connection_t* connection = xcbApplicationConnection();
     if (connection == nullptr || window.handle() == nullptr) {
         return;
     }
