@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
+#include <QImage>
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -131,6 +133,54 @@ TEST_F(VoicePanelXvfbTest, AFirstPanelNothingWasPreparedForComesOnScreenDrawn) {
     };
     EXPECT_TRUE(runEventsUntil([&] { return shownColours() > 8; }, 5000))
         << "colours on screen: " << shownColours();
+}
+
+// While the speech engine or the language model works, the spinner is seen to turn on the X
+// server, and the window is drawn only for its steps: a spinner animated at the display's rate
+// has the whole window drawn at every frame, which on a desktop without a GPU costs a fifth of a
+// core and more.
+TEST_F(VoicePanelXvfbTest, TheSpinnerTurnsVisiblyAndTheWindowIsDrawnOnlyForItsSteps) {
+    for (const VoicePhase& phase :
+         {VoicePhase::transcribing(), VoicePhase::generating(QStringLiteral("mach es kürzer"))}) {
+        SCOPED_TRACE(phase.kind == VoicePhase::Kind::transcribing ? "transcribing" : "generating");
+        controller->setPhase(VoicePhase::error(QString()));
+        ASSERT_NE(openPanel(), nullptr);
+        controller->setPhase(phase);
+        auto* window = qobject_cast<QQuickWindow*>(host->window());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // The card has grown in.
+        runEventsFor(500);
+        QQuickItem* spinner = host->barItem()->findChild<QQuickItem*>(QStringLiteral("spinner"));
+        ASSERT_NE(spinner, nullptr);
+        ASSERT_TRUE(spinner->isVisible());
+
+        const auto frames = std::make_shared<int>(0);
+        const QMetaObject::Connection counting = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; });
+        // The spinner's square as the X server shows it, at ten moments over a second.
+        const QRect area(spinner->mapToGlobal(QPointF(0, 0)).toPoint(),
+                         spinner->size().toSize());
+        QSet<QByteArray> pictures;
+        for (int i = 0; i < 10; ++i) {
+            runEventsFor(100);
+            const QImage shown = QGuiApplication::primaryScreen()
+                                     ->grabWindow(0, area.x(), area.y(), area.width(),
+                                                  area.height())
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            pictures.insert(QByteArray(reinterpret_cast<const char*>(shown.constBits()),
+                                       shown.sizeInBytes()));
+        }
+        QObject::disconnect(counting);
+        EXPECT_GE(pictures.size(), 3) << "the spinner does not turn on the screen";
+        EXPECT_LE(*frames, 20) << "frames drawn in a second";
+        std::printf("Tavrin: figure: %d frames drawn in 1 s, %lld spinner pictures\n", *frames,
+                    static_cast<long long>(pictures.size()));
+        host->destroy();
+        runEventsFor(30);
+    }
+    expectNoWarnings("spinner");
 }
 
 // A figure, not a limit: how long building and showing a panel takes, the first one (the QML

@@ -137,7 +137,7 @@ Item {
                             heights: root.bar.equalizerHeights
                             color: Theme.red
                         }
-                        BusyIndicator {
+                        SpinnerView {
                             objectName: "spinner"
                             anchors.centerIn: parent
                             visible: root.bar.iconKind === "spinner"
@@ -146,9 +146,7 @@ Item {
                                      && root.Window.window.visible
                             width: 20
                             height: 20
-                            padding: 0
-                            // The Basic style draws its dots in this colour.
-                            palette.dark: Theme.secondaryText
+                            color: Theme.secondaryText
                         }
                         SymbolIcon {
                             objectName: "phaseSymbol"
