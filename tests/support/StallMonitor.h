@@ -77,10 +77,12 @@ public:
     }
     // The processor time before the tick of stallsOverWithTimes' entry `index`.
     double busyBeforeStallMs(double thresholdMs, size_t index) const {
-        for (size_t i = 0; i < m_lateness.size(); ++i) {
-            if (m_lateness[i] > thresholdMs && index-- == 0) return m_busy[i];
-        }
-        return 0.0;
+        return ofStall(m_busy, thresholdMs, index);
+    }
+    // What held the event loop before the tick of stallsOverWithTimes' entry `index`, less the
+    // wait for a processor (as maxHeldMs()).
+    double heldBeforeStallMs(double thresholdMs, size_t index) const {
+        return ofStall(m_held, thresholdMs, index);
     }
     // (when since start(), how late) of each tick later than `thresholdMs`, in milliseconds.
     std::vector<std::pair<double, double>> stallsOverWithTimes(double thresholdMs) const {
@@ -92,6 +94,13 @@ public:
     }
 
 private:
+    double ofStall(const std::vector<double>& values, double thresholdMs, size_t index) const {
+        for (size_t i = 0; i < m_lateness.size(); ++i) {
+            if (m_lateness[i] > thresholdMs && index-- == 0) return values[i];
+        }
+        return 0.0;
+    }
+
     void tick() {
         const qint64 nowNs = m_clock.nsecsElapsed();
         const double sinceLastMs = double(nowNs - m_last) / 1e6;
