@@ -9,9 +9,10 @@
 // 4 and then 10 times a second; a stall monitor on the main thread ticks every 5 ms.
 //
 // Reports the main thread's processor time a second without copies, then, per rate, the copies
-// made and stored, the ticks later than 16 ms with their times and how much of each the main
-// thread spent working, the largest stall, and the main thread's processor time per copy beyond
-// that of the same time without copies (the figure a loaded machine disturbs least).
+// made and stored, the ticks later than 16 ms with their times, how much of each the main thread
+// spent working, was held by itself and waited for a processor (a stall the machine's other work
+// made, not the program's), the largest stall, and the main thread's processor time per copy
+// beyond that of the same time without copies (the figure a loaded machine disturbs least).
 //
 // Usage: bench_copy_desktop [--seconds N] [--clips N] [--rates 4,10]
 //   (defaults: 15 s per rate, 100,000 clips, rates 4 and 10)
@@ -270,9 +271,13 @@ int main(int argc, char** argv) {
                     monitor.stallsOver(16.0), monitor.maxStallMs(), monitor.maxHeldMs(),
                     monitor.maxBusyMs());
         size_t index = 0;
-        for (const auto& [at, late] : monitor.stallsOverWithTimes(16.0))
-            std::printf("  stall of %.1f ms at %.0f ms, %.1f ms of it busy\n", late, at,
-                        monitor.busyBeforeStallMs(16.0, index++));
+        for (const auto& [at, late] : monitor.stallsOverWithTimes(16.0)) {
+            const double held = monitor.heldBeforeStallMs(16.0, index);
+            std::printf("  stall of %.1f ms at %.0f ms: %.1f ms of it busy, %.1f ms held by the "
+                        "main thread, %.1f ms waiting for a processor\n",
+                        late, at, monitor.busyBeforeStallMs(16.0, index), held, late - held);
+            ++index;
+        }
     }
     // Ends as the program does, without giving memory back piece by piece; the X server goes
     // with the script.

@@ -35,6 +35,18 @@ namespace {
 
 class TrayXvfbTest : public AppEnvironmentTest {};
 
+// Counts the paint events of the widget it is installed on.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 TEST_F(TrayXvfbTest, IconAppearsInTheTrayAndItsMenuOpens) {
@@ -150,6 +162,61 @@ TEST_F(TrayXvfbTest, CopiesUpdateTheClosedMenuInPlaceAndItOpensWithTheNewestClip
     menu.hide();
     scheduler.advance(std::chrono::seconds(1));
     EXPECT_EQ(clipboard.read().plainText(), QStringLiteral("Neue Notiz 11"));
+}
+
+// The tray icon is painted again only when it changes: a copy in active mode, which does not
+// bounce, leaves it alone (each copy set the same icon again, and the icon's window was painted,
+// with a round trip to the X server, on the main thread); a copy in forgetful mode still
+// bounces it.
+TEST_F(TrayXvfbTest, OnlyACopyThatBouncesTheIconPaintsIt) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs an X server";
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10'000));
+    build();
+    env->start();
+    ASSERT_EQ(env->captureMode(), CaptureMode::active);
+    FakeHotKeys hotKeys(&settingsBackend);
+    TrayController tray(*env, windowSystem, &hotKeys, {});
+    tray.show();
+    ASSERT_TRUE(tray.usesTray());
+
+    // Qt's window for the icon, which the tray host embeds.
+    QWidget* iconWindow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0 &&
+                    widget->isVisible()) {
+                    iconWindow = widget;
+                }
+            }
+            return iconWindow != nullptr;
+        },
+        10'000));
+    PaintCounter paints;
+    iconWindow->installEventFilter(&paints);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 10'000))
+        << "the embedded icon was never painted";
+
+    const auto copy = [this](const QString& text) {
+        const qint64 before = env->captureBump();
+        CapturedContent content;
+        content.plainText = text;
+        env->handleCapture(content);
+        return QTest::qWaitFor([&] { return env->captureBump() > before; }, 5'000);
+    };
+    paints.count = 0;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(copy(QStringLiteral("Notiz %1").arg(i)));
+    // Long enough for a bounce to run to its end.
+    QTest::qWait(TrayController::kBounceFrameMilliseconds * 10);
+    EXPECT_EQ(paints.count, 0) << "active mode does not bounce: the icon stays as it is";
+
+    env->setCaptureMode(CaptureMode::forgetful);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 5'000))
+        << "the forgetful mode's symbol";
+    paints.count = 0;
+    ASSERT_TRUE(copy(QStringLiteral("Vergängliche Notiz")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count >= 2; }, 5'000))
+        << "a copy in forgetful mode bounces the icon";
 }
 
 // A database that may not be written: the tray icon carries its warning badge, the menu leads

@@ -6,10 +6,13 @@
 // a loaded machine. The thread's processor time between two ticks tells the two apart, and the
 // time it waited for a processor (Linux's per-thread scheduler statistics, where the kernel keeps
 // them) leaves what the thread itself was held by: its own work or a wait it made. Needs a
-// running Qt event loop on that thread; header-only, Qt Core, POSIX clocks and /proc.
+// running Qt event loop on that thread; header-only, Qt Core, POSIX clocks and /proc. The
+// statistics file is opened once and read again on every tick: opened on every tick (200 times
+// a second), it took half the thread's processor time while another program copied.
 
+#include <QByteArray>
 #include <QElapsedTimer>
-#include <QFile>
+#include <QList>
 #include <QTimer>
 
 #include <algorithm>
@@ -18,14 +21,24 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 class StallMonitor {
 public:
     explicit StallMonitor(std::chrono::milliseconds interval = std::chrono::milliseconds(5))
-        : m_interval(interval) {
+        : m_interval(interval),
+          m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(int(interval.count()));
         QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     }
+
+    ~StallMonitor() {
+        if (m_schedstat >= 0) ::close(m_schedstat);
+    }
+    StallMonitor(const StallMonitor&) = delete;
+    StallMonitor& operator=(const StallMonitor&) = delete;
 
     void start() {
         m_lateness.clear();
@@ -64,10 +77,12 @@ public:
     }
     // The processor time before the tick of stallsOverWithTimes' entry `index`.
     double busyBeforeStallMs(double thresholdMs, size_t index) const {
-        for (size_t i = 0; i < m_lateness.size(); ++i) {
-            if (m_lateness[i] > thresholdMs && index-- == 0) return m_busy[i];
-        }
-        return 0.0;
+        return ofStall(m_busy, thresholdMs, index);
+    }
+    // What held the event loop before the tick of stallsOverWithTimes' entry `index`, less the
+    // wait for a processor (as maxHeldMs()).
+    double heldBeforeStallMs(double thresholdMs, size_t index) const {
+        return ofStall(m_held, thresholdMs, index);
     }
     // (when since start(), how late) of each tick later than `thresholdMs`, in milliseconds.
     std::vector<std::pair<double, double>> stallsOverWithTimes(double thresholdMs) const {
@@ -79,6 +94,13 @@ public:
     }
 
 private:
+    double ofStall(const std::vector<double>& values, double thresholdMs, size_t index) const {
+        for (size_t i = 0; i < m_lateness.size(); ++i) {
+            if (m_lateness[i] > thresholdMs && index-- == 0) return values[i];
+        }
+        return 0.0;
+    }
+
     void tick() {
         const qint64 nowNs = m_clock.nsecsElapsed();
         const double sinceLastMs = double(nowNs - m_last) / 1e6;
@@ -99,18 +121,23 @@ private:
         return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     }
 
-    // The time this thread has spent runnable but waiting for a processor, in nanoseconds: the
-    // second field of its schedstat. 0 where the kernel keeps none.
-    static qint64 queuedTimeNs() {
-        QFile file(QStringLiteral("/proc/thread-self/schedstat"));
-        if (!file.open(QIODevice::ReadOnly)) {
+    // The time the watched thread has spent runnable but waiting for a processor, in
+    // nanoseconds: the second field of its schedstat. 0 where the kernel keeps none.
+    qint64 queuedTimeNs() const {
+        char buffer[128];
+        const ssize_t size =
+            m_schedstat < 0 ? -1 : ::pread(m_schedstat, buffer, sizeof buffer - 1, 0);
+        if (size <= 0) {
             return 0;
         }
-        const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+        const QList<QByteArray> fields =
+            QByteArray(buffer, qsizetype(size)).simplified().split(' ');
         return fields.size() >= 2 ? fields.at(1).toLongLong() : 0;
     }
 
     std::chrono::milliseconds m_interval;
+    // The watched thread's /proc/thread-self/schedstat; -1 where there is none.
+    int m_schedstat;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;

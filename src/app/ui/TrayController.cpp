@@ -94,7 +94,7 @@ TrayController::TrayController(AppEnvironment& environment, WindowSystem& window
             &TrayController::tellHistorySaveFailure);
     rebuildMenu();
     m_iconState.setWarning(environment.historySaveFailing());
-    m_trayIcon->setIcon(iconFor(m_iconState.symbol(), 0));
+    showIcon(m_iconState.symbol(), 0);
 }
 
 TrayController::~TrayController() {
@@ -328,14 +328,22 @@ QIcon TrayController::menuSymbol(const QString& symbol) {
     return icon;
 }
 
+namespace {
+
+QString iconKey(TrayIconState::Symbol symbol, qreal lift, bool warning, const QColor& color) {
+    return QStringLiteral("%1/%2/%3/%4")
+        .arg(int(symbol))
+        .arg(lift)
+        .arg(warning)
+        .arg(color.rgba());
+}
+
+}  // namespace
+
 QIcon TrayController::iconFor(TrayIconState::Symbol symbol, qreal lift) const {
     const QColor color = QApplication::palette().color(QPalette::WindowText);
     // A bounce shows the same few frames on every copy: each is drawn once.
-    const QString key = QStringLiteral("%1/%2/%3/%4")
-                            .arg(int(symbol))
-                            .arg(lift)
-                            .arg(m_iconState.warning())
-                            .arg(color.rgba());
+    const QString key = iconKey(symbol, lift, m_iconState.warning(), color);
     if (const auto found = m_icons.constFind(key); found != m_icons.constEnd()) {
         return *found;
     }
@@ -346,6 +354,16 @@ QIcon TrayController::iconFor(TrayIconState::Symbol symbol, qreal lift) const {
     }
     m_icons.insert(key, icon);
     return icon;
+}
+
+void TrayController::showIcon(TrayIconState::Symbol symbol, qreal lift) {
+    const QString key = iconKey(symbol, lift, m_iconState.warning(),
+                                QApplication::palette().color(QPalette::WindowText));
+    if (key == m_shownIcon) {
+        return;
+    }
+    m_trayIcon->setIcon(iconFor(symbol, lift));
+    m_shownIcon = key;
 }
 
 void TrayController::updateIcon() {
@@ -367,7 +385,7 @@ void TrayController::updateIcon() {
         return;
     }
     if (m_bounceFrame < 0) {
-        m_trayIcon->setIcon(iconFor(m_iconState.symbol(), 0));
+        showIcon(m_iconState.symbol(), 0);
     }
 }
 
@@ -375,10 +393,10 @@ void TrayController::showBounceFrame() {
     if (m_bounceFrame < 0 || m_bounceFrame >= static_cast<int>(kBounceLifts.size())) {
         m_bounceTimer->stop();
         m_bounceFrame = -1;
-        m_trayIcon->setIcon(iconFor(m_iconState.symbol(), 0));
+        showIcon(m_iconState.symbol(), 0);
         return;
     }
-    m_trayIcon->setIcon(iconFor(m_iconState.symbol(), kBounceLifts[m_bounceFrame]));
+    showIcon(m_iconState.symbol(), kBounceLifts[m_bounceFrame]);
     ++m_bounceFrame;
 }
 

@@ -107,6 +107,10 @@ private:
     void updateIcon();
     void showBounceFrame();
     QIcon iconFor(TrayIconState::Symbol symbol, qreal lift) const;
+    // Gives the tray the icon unless it shows that one already: a copy in a mode that does not
+    // bounce changes nothing on the icon, and every icon set is painted again, with a round trip
+    // to the X server, on the main thread.
+    void showIcon(TrayIconState::Symbol symbol, qreal lift);
     // A menu entry's symbol from the icon table, in the menu's text colour.
     static QIcon menuSymbol(const QString& symbol);
     bool showsBalloons() const;
@@ -142,6 +146,8 @@ private:
     QTimer* m_bounceTimer;
     // Drawn icons by symbol, lift, warning and colour.
     mutable QHash<QString, QIcon> m_icons;
+    // The key in m_icons of the icon the tray shows.
+    QString m_shownIcon;
     int m_bounceFrame = -1;
     bool m_rebuildPending = false;
     bool m_usesTray = false;
