@@ -224,11 +224,16 @@ private:
     // Builds the index when it is absent and installs it, or waits for the build that runs
     // and takes its index; the text the build could not sign yet stays unsigned.
     void installSearchIndex();
+    // Unmaps the database file and hands back the memory a build of the index left behind;
+    // nothing when no build ran since the last call. Kept off the path of a search waiting for
+    // the build: ensureSearchIndex() calls it once the index is installed and signed.
+    void releaseBuildLeftovers();
     // Signs what the installed index holds unsigned, a piece at a time under the lock, so that
     // searches meanwhile wait about a millisecond at most; they read unsigned text whole.
     void signSearchIndex();
-    // searchClips without the index: reads the clips in list order, page by page, and opens
-    // and matches them against the folded query until `limit` matched. None once, between two
+    // searchClips without the index: reads the search texts of the clips in list order, page
+    // by page, matches them as the index would, and reads the matches whole until `limit`
+    // are found. None once, between two
     // pages, the index is there or no build runs any more: the index answers then.
     std::optional<QList<ClipItem>> scanClips(const QByteArray& foldedQuery, int limit);
     // The ids whose content a list read leaves to m_openedContent, and its generation then.
@@ -273,6 +278,7 @@ private:
     int m_indexBuilds = 0;  // builds of the search index running now, or one expected
     bool m_indexBuildExpected = false;  // counted in m_indexBuilds until a build begins
     bool m_indexBuildRunning = false;   // at most one build runs at a time
+    bool m_buildLeftovers = false;      // a build ran since releaseBuildLeftovers() last did
     std::condition_variable_any m_indexBuildEnded;  // waited on with m_stateLock
     std::set<qint64> m_reportedDamagedIDs;
     std::optional<std::set<qint64>> m_pinnedIDs;  // none until first read

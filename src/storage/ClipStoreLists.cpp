@@ -126,6 +126,14 @@ unsigned availableHardwareThreads() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// How much of the database file reads take from a mapping of it (0: none, every page is
+// copied into the connection's cache).
+void setMappedReads(AppDatabase& database, qint64 bytes) {
+    database.dbQueue().read([bytes](DatabaseConnection& db) {
+        db.query(QStringLiteral("PRAGMA mmap_size = %1").arg(bytes));
+    });
+}
+
 // A JSON array of ids, bound as one text parameter and read with json_each: no statement ever
 // needs one host parameter per id, however many ids there are.
 QString idArrayJson(const auto& ids) {
@@ -259,8 +267,8 @@ void readSealedRow(SealedPage& page, const DatabaseConnection::RowView& row) {
         return part;
     };
     auto sealed = [&](int column) {
-        return row.type(column) == SqlValue::Type::blob ? keep(row.blob(column))
-                                                        : SealedPage::Part{};
+        const std::optional<QByteArrayView> box = row.blobIfAny(column);
+        return box ? keep(*box) : SealedPage::Part{};
     };
     SealedPage::Entry entry{row.int64(0), row.boolean(5), {}, {}, {}, {}, {}};
     entry.title = sealed(3);
@@ -705,54 +713,82 @@ QList<qint64> ClipStore::knownDamagedIDs() const {
 
 // --- Search index ----------------------------------------------------------------------
 
+// The rows are read and folded as the index build reads and folds them (only the columns of
+// the search text, opened and folded on the fast roads), and only the matches are read whole:
+// opening every clip into a ClipItem and folding its text through QString took a rare word's
+// scan about 70 ms of 2,048 clips, ahead of or beside the build it then waits for. A match is
+// what the index would match.
 std::optional<QList<ClipItem>> ClipStore::scanClips(const QByteArray& foldedQuery, int limit) {
     QList<ClipItem> matches;
-    const auto match = [&](const QList<Row>& rows) {
-        QList<ClipItem> items;
-        itemsFromRows(rows, items);  // a damaged row is left out, as the index leaves it out
-        for (ClipItem& item : items) {
-            if (ClipSearchIndex::foldText(searchText(item)).contains(foldedQuery))
-                matches.append(std::move(item));
-            if (matches.size() == limit) return true;
+    const QString matchedSql = QStringLiteral("SELECT ") + kListColumns +
+                               QStringLiteral(" FROM clipItem\n"
+                                              "WHERE id IN (SELECT value FROM json_each(?))\n") +
+                               kListOrder;
+    // Reads the matches of a page, in its order, until `limit` clips are found; a damaged row
+    // is left out, as the index leaves it out, and the next match takes its place.
+    const auto match = [&](const SealedPage& sealed) {
+        const FoldedPage folded = foldRows(m_cipher, sealed);
+        qsizetype start = 0;
+        size_t next = 0;
+        while (next < folded.entries.size()) {
+            std::vector<qint64> ids;
+            for (; next < folded.entries.size() && qsizetype(ids.size()) < limit - matches.size();
+                 ++next) {
+                const FoldedPage::Entry& entry = folded.entries[next];
+                if (QByteArrayView(folded.texts).sliced(start, entry.end - start).contains(
+                        foldedQuery))
+                    ids.push_back(sealed.entries[next].id);
+                start = entry.end;
+            }
+            if (ids.empty()) break;
+            const QList<Row> rows = m_database.dbQueue().read(
+                [&](DatabaseConnection& db) { return db.query(matchedSql, {idArrayJson(ids)}); });
+            QList<ClipItem> items;
+            itemsFromRows(rows, items);
+            matches.append(std::move(items));
+            if (matches.size() >= limit) return true;
         }
         return false;
+    };
+    const auto readPage = [&](const QString& sql, const QList<SqlValue>& args) {
+        SealedPage page;
+        m_database.dbQueue().read([&](DatabaseConnection& db) {
+            return db.forEachRow(sql, args, [&](const DatabaseConnection::RowView& row) {
+                readSealedRow(page, row);
+            });
+        });
+        return page;
     };
 
     const QList<qint64> pinned = pinnedIDs();
     if (!pinned.isEmpty()) {
-        const QString pinnedSql = QStringLiteral("SELECT ") + kListColumns +
-                                  QStringLiteral(" FROM clipItem\n"
-                                                 "WHERE id IN (SELECT value FROM json_each(?)) "
+        const QString pinnedSql = kIndexBuildColumns +
+                                  QStringLiteral("WHERE id IN (SELECT value FROM json_each(?)) "
                                                  "AND isPinned = 1\n") +
                                   kNewestFirst;
-        const QList<Row> rows = m_database.dbQueue().read(
-            [&](DatabaseConnection& db) { return db.query(pinnedSql, {idArrayJson(pinned)}); });
-        if (match(rows)) return matches;
+        if (match(readPage(pinnedSql, {idArrayJson(pinned)}))) return matches;
     }
 
     // Pages grow as the scan goes on: a frequent word is found in the first, small one; a rare
     // one reads the history in few statements.
-    const QString firstPage = QStringLiteral("SELECT ") + kListColumns +
-                              QStringLiteral(" FROM clipItem\nWHERE isPinned = 0\n") +
+    const QString firstPage = kIndexBuildColumns + QStringLiteral("WHERE isPinned = 0\n") +
                               kNewestFirst + QStringLiteral("\nLIMIT ?");
-    const QString nextPage = QStringLiteral("SELECT ") + kListColumns +
-                             QStringLiteral(" FROM clipItem\nWHERE isPinned = 0 AND "
-                                            "(createdAt, id) < (?, ?)\n") +
+    const QString nextPage = kIndexBuildColumns +
+                             QStringLiteral("WHERE isPinned = 0 AND (createdAt, id) < (?, ?)\n") +
                              kNewestFirst + QStringLiteral("\nLIMIT ?");
     std::optional<std::pair<SqlValue, qint64>> after;
     int read = 0;
     for (int pageSize = kIndexBuildFirstPage;;
          pageSize = std::min({pageSize * 2, kIndexBuildMaximumPage, kScanRowsBeforeTheIndex - read})) {
-        const QList<Row> rows = m_database.dbQueue().read([&](DatabaseConnection& db) {
-            if (!after) return db.query(firstPage, {pageSize});
-            return db.query(nextPage, {after->first, after->second, pageSize});
-        });
-        if (match(rows) || rows.size() < pageSize) return matches;
-        read += int(rows.size());
-        // A rare word reads the newest clips only: opening every clip one by one would take
-        // longer than the build, whose threads it would keep from the cores meanwhile.
+        const SealedPage page = after ? readPage(nextPage, {after->first, after->second, pageSize})
+                                      : readPage(firstPage, {pageSize});
+        if (match(page) || qsizetype(page.entries.size()) < pageSize) return matches;
+        read += int(page.entries.size());
+        // A rare word reads the newest clips only: reading every clip on this one thread would
+        // take longer than the build, whose threads it would keep from the cores meanwhile.
         if (read >= kScanRowsBeforeTheIndex) return std::nullopt;
-        after.emplace(rows.last().value(11), rows.last().value(0).toInt64());
+        const SealedPage::Entry& last = page.entries.back();
+        after.emplace(QString::fromUtf8(page.view(last.createdAt)), last.id);
         std::shared_lock lock(m_stateLock);
         if (m_searchIndex || m_indexBuilds == 0) return std::nullopt;
     }
@@ -761,6 +797,7 @@ std::optional<QList<ClipItem>> ClipStore::scanClips(const QByteArray& foldedQuer
 void ClipStore::ensureSearchIndex() {
     installSearchIndex();
     signSearchIndex();
+    releaseBuildLeftovers();
 }
 
 void ClipStore::installSearchIndex() {
@@ -783,6 +820,7 @@ void ClipStore::installSearchIndex() {
             hook = m_indexBuildHook;
             ++m_indexBuilds;
             m_indexBuildRunning = true;
+            m_buildLeftovers = true;
         }
         // Ends the build under the lock, in the same hold as the install, so that no waiting
         // caller sees neither a build nor an index in between.
@@ -826,8 +864,11 @@ void ClipStore::expectSearchIndexBuild() {
     ++m_indexBuilds;
 }
 
-// The build reads the rows page by page on the database queue, newest last, so that the chunks
-// of the index hold clips of about one time each and a search can leave out the older ones.
+// The build reads the rows page by page on the database queue in id order, which is the order
+// the clips were stored in: newest last, so that the chunks of the index hold clips of about one
+// time each and a search can leave out the older ones. (Reading along the time index instead
+// looked every row up in the table from the index, a sixth of the reading thread's time; a clip
+// stored with an older time only makes its chunk span more time, the results stay the same.)
 // Each page is one read; a change between pages advances the generation counter, so a build
 // that saw it is never installed. The rows are opened and folded on up to all hardware threads
 // but one while the next pages are read, and the folded pages go into the index in read
@@ -839,35 +880,18 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
     const unsigned hardwareThreads = availableHardwareThreads();
     const unsigned foldingThreads = std::max(1u, hardwareThreads - 1);
     auto index = std::make_unique<ClipSearchIndex>();
-    const QString firstPage = kIndexBuildColumns + QStringLiteral("ORDER BY createdAt, id LIMIT ?");
-    const QString nextPage = kIndexBuildColumns + QStringLiteral(
-        "WHERE (createdAt, id) > (?, ?) ORDER BY createdAt, id LIMIT ?");
+    const QString firstPage = kIndexBuildColumns + QStringLiteral("ORDER BY id LIMIT ?");
+    const QString nextPage = kIndexBuildColumns + QStringLiteral("WHERE id > ? ORDER BY id LIMIT ?");
     // The pages are read from the file mapped into memory while the build runs: a read into
     // the connection's cache copies every page of the history once more, which took a fifth of
     // the reading thread's time, and the reading thread is what the whole build waits for on
-    // two cores.
-    struct MappedReads {
-        AppDatabase& database;
-        explicit MappedReads(AppDatabase& db) : database(db) { set(kIndexBuildMappedBytes); }
-        ~MappedReads() {
-            try {
-                set(0);
-            } catch (const std::exception&) {
-                // The mapping stays until the connection goes; reads work the same.
-            }
-        }
-        void set(qint64 bytes) {
-            database.dbQueue().read([bytes](DatabaseConnection& db) {
-                db.query(QStringLiteral("PRAGMA mmap_size = %1").arg(bytes));
-            });
-        }
-    };
-    const MappedReads mapped(m_database);
+    // two cores. The mapping goes with the build's other leftovers (releaseBuildLeftovers).
+    setMappedReads(m_database, kIndexBuildMappedBytes);
     {
         IndexLoader loader(m_cipher, *index, foldingThreads);
         TransactionPacer pacer(kIndexBuildFirstPage, kIndexBuildMinimumPage,
                                kIndexBuildMaximumPage, kIndexPageHoldTarget);
-        std::optional<std::pair<SqlValue, qint64>> after;
+        std::optional<qint64> after;
         // The most bytes a row of a page took on average so far.
         size_t bytesPerRow = 0;
         for (bool more = true; more;) {
@@ -884,18 +908,32 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
                     readSealedRow(page, row);
                 };
                 if (!after) return db.forEachRow(firstPage, {pageSize}, read);
-                return db.forEachRow(nextPage, {after->first, after->second, pageSize}, read);
+                return db.forEachRow(nextPage, {*after, pageSize}, read);
             });
             pacer.record(int(page.entries.size()), std::chrono::nanoseconds(held.nsecsElapsed()));
             more = page.entries.size() == size_t(pageSize);
             if (page.entries.empty()) break;
             bytesPerRow = std::max(bytesPerRow, page.bytes.size() / page.entries.size());
-            const SealedPage::Entry& last = page.entries.back();
-            after.emplace(QString::fromUtf8(page.view(last.createdAt)), last.id);
+            after = page.entries.back().id;
             loader.submit(std::move(page));
             loader.waitUntilPending(size_t(foldingThreads) * kPagesAheadPerThread);
         }
         loader.waitUntilPending(0);
+    }
+    return index;
+}
+
+void ClipStore::releaseBuildLeftovers() {
+    {
+        std::unique_lock lock(m_stateLock);
+        if (!m_buildLeftovers) return;
+        m_buildLeftovers = false;
+    }
+    try {
+        // Unmapping the file takes the kernel some milliseconds for a long history.
+        setMappedReads(m_database, 0);
+    } catch (const std::exception&) {
+        // The mapping stays until the connection goes; reads work the same.
     }
     // The build read every page of the history through the connection's cache, which would
     // keep the last of them (a few megabytes) for as long as the program runs.
@@ -906,7 +944,6 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
     // unless it is handed back here.
     malloc_trim(0);
 #endif
-    return index;
 }
 
 // --- Changes ---------------------------------------------------------------------------

@@ -227,8 +227,20 @@ int DatabaseConnection::RowView::checked(int column) const {
     return column;
 }
 
+// The accessors take the column's value once and read it through sqlite3_value_*: each
+// sqlite3_column_* call looks the column up again, and the index build reads seven columns of
+// every clip. The value is used only before the next step, on the thread that holds the
+// connection (the queue's), as sqlite3_column_value asks.
+sqlite3_value* DatabaseConnection::RowView::fetch(int column) const {
+    return sqlite3_column_value(m_statement, checked(column));
+}
+
 SqlValue::Type DatabaseConnection::RowView::type(int column) const {
-    switch (sqlite3_column_type(m_statement, checked(column))) {
+    return typeOf(fetch(column));
+}
+
+SqlValue::Type DatabaseConnection::RowView::typeOf(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER: return SqlValue::Type::integer;
     case SQLITE_FLOAT: return SqlValue::Type::real;
     case SQLITE_TEXT: return SqlValue::Type::text;
@@ -239,25 +251,36 @@ SqlValue::Type DatabaseConnection::RowView::type(int column) const {
 
 // A mismatch is thrown by the copied value's own read, so the error is SqlValue's.
 qint64 DatabaseConnection::RowView::int64(int column) const {
-    if (type(column) != SqlValue::Type::integer) return value(column).toInt64();
-    return sqlite3_column_int64(m_statement, column);
+    sqlite3_value* value = fetch(column);
+    if (typeOf(value) != SqlValue::Type::integer) return this->value(column).toInt64();
+    return sqlite3_value_int64(value);
 }
 
 bool DatabaseConnection::RowView::boolean(int column) const {
-    if (type(column) != SqlValue::Type::integer) return value(column).toBool();
-    return sqlite3_column_int64(m_statement, column) != 0;
+    sqlite3_value* value = fetch(column);
+    if (typeOf(value) != SqlValue::Type::integer) return this->value(column).toBool();
+    return sqlite3_value_int64(value) != 0;
 }
 
 QByteArrayView DatabaseConnection::RowView::text(int column) const {
-    if (type(column) != SqlValue::Type::text) (void)value(column).toText();
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+    sqlite3_value* value = fetch(column);
+    if (typeOf(value) != SqlValue::Type::text) (void)this->value(column).toText();
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QByteArrayView(bytes, sqlite3_value_bytes(value));
 }
 
 QByteArrayView DatabaseConnection::RowView::blob(int column) const {
-    if (type(column) != SqlValue::Type::blob) (void)value(column).toBlob();
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
-    return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+    sqlite3_value* value = fetch(column);
+    if (typeOf(value) != SqlValue::Type::blob) (void)this->value(column).toBlob();
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+    return QByteArrayView(bytes, sqlite3_value_bytes(value));
+}
+
+std::optional<QByteArrayView> DatabaseConnection::RowView::blobIfAny(int column) const {
+    sqlite3_value* value = fetch(column);
+    if (typeOf(value) != SqlValue::Type::blob) return std::nullopt;
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+    return QByteArrayView(bytes, sqlite3_value_bytes(value));
 }
 
 SqlValue DatabaseConnection::RowView::value(int column) const {

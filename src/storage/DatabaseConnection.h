@@ -12,6 +12,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // One open SQLite connection. Foreign-key enforcement is switched on at opening and a busy
 // timeout of kBusyTimeout is set; nothing else is (the journal mode stays SQLite's default).
@@ -114,6 +115,8 @@ public:
     QByteArrayView text(int column) const;
     // The bytes of a blob value; an empty blob is an empty view.
     QByteArrayView blob(int column) const;
+    // The bytes of a blob value; none for a value of any other type (NULL included).
+    std::optional<QByteArrayView> blobIfAny(int column) const;
     // A copy of any value, as DatabaseConnection::query would give it.
     SqlValue value(int column) const;
 
@@ -121,6 +124,8 @@ private:
     friend class DatabaseConnection;
     explicit RowView(sqlite3_stmt* statement);
     int checked(int column) const;
+    sqlite3_value* fetch(int column) const;
+    static SqlValue::Type typeOf(sqlite3_value* value);
 
     sqlite3_stmt* m_statement;
     int m_columnCount;

@@ -296,6 +296,55 @@ TEST_F(ClipStoreSearchTest, RareWordAfterTheStartTakesTheIndexOfTheOneBuild) {
     EXPECT_EQ(builds, 2);
 }
 
+// A search asked before the index is there reads the newest clips itself: it must find what
+// the index then finds, in the same order, whatever part of a clip holds the query.
+TEST_F(ClipStoreSearchTest, SearchBeforeTheIndexFindsWhatTheIndexFinds) {
+    add(QStringLiteral("Rechnung Mai"), 0, QStringLiteral("Mail"));
+    add(QStringLiteral("rechnung juni"), 10);
+    store.togglePin(add(QStringLiteral("RECHNUNG Juli"), 5));
+    store.insert(receiptPhoto(30));
+    add(QStringLiteral("Cafe\u0301 \u00c4rger \u0130stanbul"), 40);  // decomposed é
+    add(QString(49995, QLatin1Char('x')) + QStringLiteral("vorne hinten"), 50);
+    const qint64 titled = add(QStringLiteral("ohne Titel"), 60);
+    store.setTitle(titled, QStringLiteral("Steuer 2024"));
+    // A title that does not open: the clip is left out wherever it matches.
+    const qint64 damaged = add(QStringLiteral("rechnung kaputt"), 70);
+    store.setTitle(damaged, QStringLiteral("Titel"));
+    database.dbQueue().write([&](DatabaseConnection& db) {
+        db.execute(QStringLiteral("UPDATE clipItem SET encTitle = randomblob(40) WHERE id = ?"),
+                   {damaged});
+    });
+    for (int i = 0; i < 20; ++i) add(QStringLiteral("Zeile %1 rechnung").arg(i), 100 + i);
+
+    struct Case {
+        const char* query;
+        int limit;
+    };
+    const Case cases[] = {{"rechnung", 3},  {"rechnung", 40},  {"mail", 5},
+                          {"quittung nr. 7", 5}, {"café", 5},  {"\u00e4rger", 5},
+                          {"i\u0307stanbul", 5}, {"vorne", 5}, {"hinten", 5},
+                          {"steuer", 5},    {"titel", 5},     {"zeile 1", 4},
+                          {"nirgends", 5}};
+    std::vector<QStringList> before;
+    {
+        ClipStore fresh(database, cipher);
+        fresh.expectSearchIndexBuild();
+        for (const Case& c : cases)
+            before.push_back(texts(fresh.searchClips(QString::fromUtf8(c.query), c.limit)));
+        ASSERT_FALSE(fresh.searchIndexSizeForTesting().has_value());
+    }
+    ClipStore fresh(database, cipher);
+    fresh.ensureSearchIndex();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].query);
+        EXPECT_EQ(before[i],
+                  texts(fresh.searchClips(QString::fromUtf8(cases[i].query), cases[i].limit)));
+    }
+    EXPECT_EQ(before[0], (QStringList{"RECHNUNG Juli", "Zeile 19 rechnung", "Zeile 18 rechnung"}));
+    EXPECT_EQ(before[1].size(), 23);
+    EXPECT_EQ(before[9], QStringList{"ohne Titel"});
+}
+
 TEST_F(ClipStoreSearchTest, ManyMatchesPastTheHostParameterLimit) {
     constexpr int kCount = 40000;  // more than SQLite's 32,766 host parameters
     database.dbQueue().write([&](DatabaseConnection& db) {
