@@ -1170,14 +1170,10 @@ TEST_F(TavrinProgramWaylandTest, RunsOnXWaylandWhereTheEnvironmentNamesWayland) 
 // Regression: with a native Wayland window in front, ↩ in the panel sent Ctrl+V through XTest to
 // no window, put the old clipboard back a second later and deleted the chosen clip. The line
 // that says so, told with neither a tray nor a notification service, took the keyboard from
-// that window, so the Ctrl+V it asks for went to the line's own window.
-// Disabled: now and then (mostly right after the program was linked anew and the page cache
-// emptied) the panel a second start opens over foot is mapped and gets the X focus (FocusIn,
-// NotifyNonlinear), and some 10 ms later, with no FocusOut from the X server, Qt reports it
-// inactive (a focus-out with no focus window left), so it hides itself as a panel does that
-// loses the keyboard ("the panel did not open; active: 0", the panel unmapped). Why Qt drops
-// the active window is not found yet. Run it with --gtest_also_run_disabled_tests.
-TEST_F(TavrinProgramWaylandTest, DISABLED_ARowChosenWithANativeWindowInFrontStaysOnTheClipboard) {
+// that window, so the Ctrl+V it asks for went to the line's own window. And the panel, opened
+// less than Qt's 100 ms after the setup window lost the keyboard to foot, closed again at once:
+// Qt's late report of that loss reached it after Qt had activated it on its own request.
+TEST_F(TavrinProgramWaylandTest, ARowChosenWithANativeWindowInFrontStaysOnTheClipboard) {
     turnOnDeleteAfterPaste();
     m_program.setProcessChannelMode(QProcess::SeparateChannels);
     const QString setup = startProgram();

@@ -5,6 +5,7 @@
 #include <FloatingPanel.h>
 #include <QuickLookPanel.h>
 #include <VoicePanel.h>
+#include <X11KeyboardFocus.h>
 
 #include <QtApplicationEnvironment.h>
 #include <QuickTestSupport.h>
@@ -19,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -178,4 +182,48 @@ TEST_F(WindowPanelTest, QuickLookLeavesSpaceToContentThatTakesIt) {
     EXPECT_EQ(closes, 0);
     press(preview, Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
+}
+
+// Regression: a panel opened less than 100 ms after another window of the program lost the
+// keyboard closed at once, on Qt's late report of that loss. A loss to no window of the program
+// counts only when the X server took the keyboard from the panel itself after giving it.
+TEST(X11KeyboardFocusTest, ALossCountsOnlyOnceTheServerTookTheKeyboardFromTheWindow) {
+    QWindow window;
+    window.create();
+    const auto id = xcb_window_t(window.winId());
+    enum Event { mapped, given, taken, takenFromTheWindowUnderThePointer, takenFromAnother };
+    const auto send = [&](X11KeyboardFocus& focus, Event event) {
+        xcb_generic_event_t raw{};
+        if (event == mapped) {
+            auto& map = reinterpret_cast<xcb_map_notify_event_t&>(raw);
+            map.response_type = XCB_MAP_NOTIFY;
+            map.event = map.window = id;
+        } else {
+            auto& change = reinterpret_cast<xcb_focus_in_event_t&>(raw);
+            change.response_type = event == given ? XCB_FOCUS_IN : XCB_FOCUS_OUT;
+            change.event = event == takenFromAnother ? id + 1 : id;
+            change.detail = event == takenFromTheWindowUnderThePointer ? XCB_NOTIFY_DETAIL_POINTER
+                                                                       : XCB_NOTIFY_DETAIL_NONLINEAR;
+        }
+        focus.nativeEventFilter("xcb_generic_event_t", &raw, nullptr);
+    };
+    const struct {
+        const char* name;
+        std::vector<Event> events;
+        bool lost;
+    } cases[] = {
+        {"no server reports on the window", {}, true},
+        {"shown, not given the keyboard yet", {mapped}, false},
+        {"another window of the program lost it", {mapped, takenFromAnother}, false},
+        {"holds the keyboard", {mapped, given}, false},
+        {"the server took it", {mapped, given, taken}, true},
+        {"only the pointer left", {mapped, given, takenFromTheWindowUnderThePointer}, false},
+        {"given back", {mapped, given, taken, given}, false},
+        {"taken before it was shown again", {mapped, given, taken, mapped}, false},
+    };
+    for (const auto& c : cases) {
+        X11KeyboardFocus focus(window);
+        for (const Event event : c.events) send(focus, event);
+        EXPECT_EQ(focus.wasTaken(), c.lost) << c.name;
+    }
 }

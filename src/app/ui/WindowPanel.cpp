@@ -1,10 +1,11 @@
 #include "WindowPanel.h"
 
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-WindowPanel::WindowPanel(QWindow* parent) : QQuickWindow(parent) {}
+WindowPanel::WindowPanel(QWindow* parent) : QQuickWindow(parent), m_serverFocus(*this) {}
 
 WindowPanel::~WindowPanel() = default;
 
@@ -36,6 +37,11 @@ void WindowPanel::focusOutEvent(QFocusEvent* event) {
     // One loss during a move is the window manager's; a later one is the user's again.
     if (m_moving) {
         m_moving = false;
+        return;
+    }
+    // The program as a whole left without the keyboard: on X11 that may be a late report of
+    // another window's loss, or of this window's before it was shown again.
+    if (QGuiApplication::focusWindow() == nullptr && !m_serverFocus.wasTaken()) {
         return;
     }
     resignKey();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "X11KeyboardFocus.h"
+
 #include <QQuickWindow>
 
 // The keyboard behaviour shared by the program's floating windows: they take the keyboard
@@ -20,7 +22,10 @@ public:
     // Escape that reached the window unhandled. Never passed on.
     virtual void cancelOperation() {}
     // The window lost the keyboard focus to another window (not to one of its own popups, nor
-    // to a move of the window the user started).
+    // to a move of the window the user started). Where the X server reports on the window, a
+    // loss to no window of the program counts only once the server took the keyboard from this
+    // window after giving it: a window shown and activated does not resign on Qt's late report
+    // that another window of the program (or this one, before it was shown again) lost it.
     virtual void resignKey() {}
 
     // Hands a move of the window to the window manager, as a press on an empty part of the
@@ -43,6 +48,7 @@ protected:
     virtual void unhandledKeyPress(QKeyEvent* event);
 
 private:
+    X11KeyboardFocus m_serverFocus;
     bool m_moving = false;
     bool m_movedByUser = false;
 };
