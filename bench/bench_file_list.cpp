@@ -237,9 +237,12 @@ qsizetype offeredBytes(const Clipboard::Content& content) {
     return bytes;
 }
 
-// The row's clip as the panel pastes it.
+// The row's clip as the panel pastes it (PanelModel::clipToPaste): its whole list read beside
+// the listed paths.
 ClipItem pastedClip(AppEnvironment& env, const ClipItem& row) {
-    return *env.store().wholeClip(*row.id);
+    ClipItem clip = row;
+    clip.wholeFileList = env.store().wholeFileList(*row.id);
+    return clip;
 }
 
 // The file list pasted from its row as the panel's search listed it (cut to its first paths),
