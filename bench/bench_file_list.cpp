@@ -237,9 +237,17 @@ qsizetype offeredBytes(const Clipboard::Content& content) {
     return bytes;
 }
 
-// The file list pasted as the panel's search hands it over (its row, listed, and the clip read
-// whole for the paste), into a file manager's window (text/uri-list, Arg 0) and into a
-// terminal's (its paths quoted, Arg 1): from the search to the paste key; no program asks for
+// The row's clip as the panel pastes it (PanelModel::clipToPaste): its whole list read beside
+// the listed paths.
+ClipItem pastedClip(AppEnvironment& env, const ClipItem& row) {
+    ClipItem clip = row;
+    clip.wholeFileList = env.store().wholeFileList(*row.id);
+    return clip;
+}
+
+// The file list pasted from its row as the panel's search listed it (cut to its first paths),
+// into a file manager's window (text/uri-list, Arg 0) and into a terminal's (its paths quoted,
+// Arg 1): from the row to the paste key, the read of the paste included; no program asks for
 // the formats here. Counters: `clipboard_mb` offered.
 void BM_FileListPaste(benchmark::State& state) {
     Graph& g = graph();
@@ -249,14 +257,13 @@ void BM_FileListPaste(benchmark::State& state) {
                     QString::fromLatin1(state.range(0) == 0 ? "org.gnome.Nautilus" : "xterm"),
                     std::nullopt});
     g.windowSystem.setFrontmostWindow(window);
+    const ClipItem row =
+        g.env->store().searchClips(QStringLiteral("Datei"), 1, ContentForm::listed).constFirst();
     const double before = residentMegabytes();
     qsizetype written = 0;
     for (auto _ : state) {
-        const QList<ClipItem> found =
-            g.env->store().searchClips(QStringLiteral("Datei"), 1, ContentForm::listed);
-        const std::optional<ClipItem> whole = g.env->store().wholeClip(*found.constFirst().id);
         bool done = false;
-        g.env->pasteService().paste(*whole, false, window,
+        g.env->pasteService().paste(pastedClip(*g.env, row), false, window,
                                     [&](PasteOutcome) { done = true; });
         g.scheduler.advance(std::chrono::milliseconds(500));
         if (!done) {

@@ -105,11 +105,7 @@ void MenuActions::pasteClip(const ClipItem& clip) {
     ClipItem copy = clip;
     if (copy.wholeFileCount && copy.id) {
         try {
-            if (std::optional<ClipItem> whole = m_environment->store().wholeClip(*copy.id)) {
-                copy.plainText = std::move(whole->plainText);
-                copy.fileURLs = std::move(whole->fileURLs);
-                copy.wholeFileCount.reset();
-            }
+            copy.wholeFileList = m_environment->store().wholeFileList(*copy.id);
         } catch (const std::exception&) {
         }
     }

@@ -11,7 +11,7 @@ ClipboardKeeper::~ClipboardKeeper() {
 }
 
 void ClipboardKeeper::keep(const CapturedContent& content) {
-    m_kept = content;
+    m_kept = Kept{clipboardContentOf(content), content.ownership};
 }
 
 void ClipboardKeeper::forget() {
@@ -23,16 +23,19 @@ Clipboard::Content ClipboardKeeper::clipboardContentOf(const CapturedContent& co
     if (!content.fileURLs.isEmpty()) {
         QByteArray list;
         for (const QUrl& url : content.fileURLs) {
-            list += url.toEncoded() + "\r\n";  // RFC 2483 ends lines with CR LF
+            list += url.toEncoded();
+            list += "\r\n";  // RFC 2483 ends lines with CR LF
         }
+        list.squeeze();  // kept for as long as the copy is the latest: without the room it grew
         served.setData(QString::fromLatin1(Clipboard::kUriListType), list);
     }
     if (content.pngImageData) {
         served.setData(QString::fromLatin1(Clipboard::kPngType), *content.pngImageData);
     }
     if (content.plainText) {
-        served.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type),
-                       content.plainText->toUtf8());
+        QByteArray text = content.plainText->toUtf8();
+        text.squeeze();  // the encoder leaves room for three bytes a character
+        served.setData(QString::fromLatin1(Clipboard::kPlainTextUtf8Type), text);
     }
     if (content.rtfData) {
         served.setData(QString::fromLatin1(Clipboard::kRtfType), *content.rtfData);
@@ -46,5 +49,5 @@ void ClipboardKeeper::serve(const std::optional<Clipboard::Ownership>& ended) {
     if (!m_kept || !ended || m_kept->ownership != ended) {
         return;
     }
-    restorePasteboard(m_clipboard, PasteboardSnapshot{{clipboardContentOf(*m_kept)}});
+    restorePasteboard(m_clipboard, PasteboardSnapshot{{m_kept->served}});
 }

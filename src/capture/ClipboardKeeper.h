@@ -30,7 +30,8 @@ public:
     ClipboardKeeper& operator=(const ClipboardKeeper&) = delete;
 
     // The latest change was captured as `content` and may be served again once its ownership
-    // (CapturedContent::ownership) ends.
+    // (CapturedContent::ownership) ends. Only the bytes it would serve are kept: a copy of
+    // 100,000 files is 5 MB of URLs, and several times that as parsed URLs.
     void keep(const CapturedContent& content);
     // The latest change may not be served again (and no earlier one in its place).
     void forget();
@@ -43,7 +44,13 @@ public:
 private:
     void serve(const std::optional<Clipboard::Ownership>& ended);
 
+    // A kept capture: the content it is served as, and whose copy it was read from.
+    struct Kept {
+        Clipboard::Content served;
+        std::optional<Clipboard::Ownership> ownership;
+    };
+
     Clipboard& m_clipboard;
     int m_abandonKey = 0;
-    std::optional<CapturedContent> m_kept;
+    std::optional<Kept> m_kept;
 };

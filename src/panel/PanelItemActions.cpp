@@ -156,7 +156,7 @@ void PanelItemActions::startPasteStack(const QList<DisplayItem>& rows, bool reve
     }
     QList<ClipItem> clips;
     for (const DisplayItem& row : rows) {
-        clips.append(m_model.resolvedClip(row));
+        clips.append(m_model.clipToPaste(row));
     }
     if (reversed) {
         std::reverse(clips.begin(), clips.end());
@@ -297,7 +297,7 @@ void PanelItemActions::pasteKeepingPanelOpen(const DisplayItem& row) {
     const bool isHistoryRow = row.isHistoryRow();
     const ClipItem listed = row.clip;
     m_neighbours.pasteKeepingOpen(
-        m_model.resolvedClip(row), false,
+        m_model.clipToPaste(row), false,
         [model, env, isHistoryRow, listed](PasteOutcome outcome) {
             // A clip that only reached the clipboard was not pasted: it is neither deleted
             // nor announced as pasted.

@@ -332,10 +332,15 @@ public:
     // A board template's paste is taken over (the card opens, or the automatic fill pastes):
     // returns true then, and the caller stops.
     bool interceptPaste(const DisplayItem& row, bool keepOpen);
-    // The row's clip as a paste, a copy or a store takes it: with the full image read from its
+    // The row's clip as a copy or a store takes it: with the full image read from its
     // store when it is an image without one, and a file list that lists cut
     // (ClipItem::wholeFileCount) opened whole. A failed read leaves it as listed.
     ClipItem resolvedClip(const DisplayItem& row) const;
+    // The row's clip as a paste takes it: as resolvedClip(), but a cut file list keeps its
+    // listed paths and gets its whole list in the stored form (ClipItem::wholeFileList), which
+    // the paste makes into its formats only when a program asks. A failed read leaves it as
+    // listed, which no paste takes.
+    ClipItem clipToPaste(const DisplayItem& row) const;
     // The row with a cut file list opened whole; any other row as it is.
     DisplayItem withWholeContent(const DisplayItem& row) const;
     // The row with the full image of an image read; a file list stays as listed, as a

@@ -27,7 +27,7 @@ void PanelModel::pasteItem(const DisplayItem& row, bool asPlainText) {
         } catch (const std::exception&) {
         }
     }
-    const ClipItem clip = resolvedClip(row);
+    const ClipItem clip = clipToPaste(row);
     QPointer<AppEnvironment> env(&m_env);
     const bool isHistoryRow = row.isHistoryRow();
     const ClipItem listed = row.clip;
@@ -69,6 +69,22 @@ bool PanelModel::interceptPaste(const DisplayItem& row, bool keepOpen) {
 
 ClipItem PanelModel::resolvedClip(const DisplayItem& row) const {
     return withWholeContent(imageResolved(row)).clip;
+}
+
+ClipItem PanelModel::clipToPaste(const DisplayItem& row) const {
+    ClipItem clip = imageResolved(row).clip;
+    if (!clip.wholeFileCount) {
+        return clip;
+    }
+    try {
+        if (row.boardItemID) {
+            clip.wholeFileList = m_env.boardStore().wholeFileList(*row.boardItemID);
+        } else if (clip.id) {
+            clip.wholeFileList = m_env.store().wholeFileList(*clip.id);
+        }
+    } catch (const std::exception&) {
+    }
+    return clip;
 }
 
 DisplayItem PanelModel::withWholeContent(const DisplayItem& row) const {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 
 namespace {
 
@@ -85,6 +86,27 @@ void FileListFormats::addTo(Clipboard::Content& content, const QStringList& path
                             [paths] { return gnomeCopiedFiles(paths); });
     content.setDataOnDemand(QString::fromLatin1(Clipboard::kPlainTextUtf8Type),
                             [paths] { return plainText(paths); });
+}
+
+void FileListFormats::addTo(Clipboard::Content& content, const StoredFileList& list) {
+    // Each form decodes the list on its own: a paste is mostly asked for one of them, and the
+    // clipboard keeps the stored form (5 MB for 100,000 paths) rather than the paths as strings.
+    const auto made = [list](QByteArray (*form)(const QStringList&)) {
+        return [list, form] {
+            QStringList paths;
+            try {
+                paths = list.paths();
+            } catch (const std::exception&) {
+                return QByteArray();
+            }
+            return paths.isEmpty() ? QByteArray() : form(paths);
+        };
+    };
+    content.setDataOnDemand(QString::fromLatin1(Clipboard::kUriListType), made(&uriList));
+    content.setDataOnDemand(QString::fromLatin1(Clipboard::kGnomeCopiedFilesType),
+                            made(&gnomeCopiedFiles));
+    content.setDataOnDemand(QString::fromLatin1(Clipboard::kPlainTextUtf8Type),
+                            made(&plainText));
 }
 
 QByteArray FileListFormats::uriList(const QStringList& paths) {

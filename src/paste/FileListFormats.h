@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Clipboard.h>
+#include <StoredFileList.h>
 
 #include <QByteArray>
 #include <QStringList>
@@ -14,6 +15,10 @@ public:
     // kGnomeCopiedFilesType and the paths as UTF-8 plain text, each as data on demand (made when
     // a reader asks for it). Nothing for no paths.
     static void addTo(Clipboard::Content& content, const QStringList& paths);
+    // The same for a whole list as the store keeps it, made into paths only for the format a
+    // reader asks for (and dropped again), so that the bytes are those of the paths. A list that
+    // does not decode offers no data.
+    static void addTo(Clipboard::Content& content, const StoredFileList& list);
 
     // RFC 2483: one file URL a line, each ending in CR LF; every byte that may not stand in a
     // URL (space, non-ASCII, %, #, ?) is percent-encoded from the path's UTF-8.

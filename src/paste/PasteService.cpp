@@ -8,6 +8,7 @@
 
 #include <QUrl>
 
+#include <exception>
 #include <utility>
 
 namespace {
@@ -29,13 +30,26 @@ QByteArray uriListLine(const QUrl& url) {
     return url.toEncoded() + "\r\n";
 }
 
+// A file list a list read cut to its first paths, without the whole list beside it.
+bool isCutWithoutWholeList(const ClipItem& item) {
+    return item.wholeFileCount && !item.wholeFileList;
+}
+
 Clipboard::Content clipboardContent(const ClipItem& item, bool asPlainText, bool intoTerminal) {
     const QString utf8Type = QString::fromLatin1(Clipboard::kPlainTextUtf8Type);
     const QString uriListType = QString::fromLatin1(Clipboard::kUriListType);
     Clipboard::Content content;
     if (item.kind == ClipItemKind::file && intoTerminal) {
         // A terminal types what it pastes: the paths, as the shell there reads them back.
-        if (!item.fileURLs.isEmpty()) {
+        if (item.wholeFileList) {
+            content.setDataOnDemand(utf8Type, [list = *item.wholeFileList] {
+                try {
+                    return ShellQuoting::quotedPaths(list.paths()).toUtf8();
+                } catch (const std::exception&) {
+                    return QByteArray();  // no data rather than a part of the list
+                }
+            });
+        } else if (!item.fileURLs.isEmpty()) {
             content.setDataOnDemand(utf8Type, [paths = item.fileURLs] {
                 return ShellQuoting::quotedPaths(paths).toUtf8();
             });
@@ -45,7 +59,11 @@ Clipboard::Content clipboardContent(const ClipItem& item, bool asPlainText, bool
     }
     if (item.kind == ClipItemKind::file) {
         // The X11 clipboard holds one item: the file list and the marker share it.
-        FileListFormats::addTo(content, item.fileURLs);
+        if (item.wholeFileList) {
+            FileListFormats::addTo(content, *item.wholeFileList);
+        } else {
+            FileListFormats::addTo(content, item.fileURLs);
+        }
         content.setData(internalMarkerType(), kMarkerValue);
         return content;
     }
@@ -141,7 +159,7 @@ void PasteService::paste(const ClipItem& item, bool asPlainText, std::optional<T
                          Completion onDone) {
     // A file list a list read cut to its first paths is not what the user chose: pasting it
     // would drop the rest without a word. Nothing is written; the earlier paste goes on.
-    if (item.wholeFileCount) {
+    if (isCutWithoutWholeList(item)) {
         if (onDone) onDone(PasteOutcome::failed);
         return;
     }
@@ -412,12 +430,14 @@ void PasteService::restoreAfterDelay(Saved saved) {
 }
 
 bool PasteService::write(const ClipItem& item, bool asPlainText) {
+    if (isCutWithoutWholeList(item)) return false;
     // Not recorded as the paste's own write: a write of its own (the paste stack) while a
     // restore is pending keeps that restore from putting older content over it.
     return writeTo(m_clipboard, clipboardContent(item, asPlainText, false));
 }
 
 bool PasteService::writeWithPrimary(const ClipItem& item, bool asPlainText) {
+    if (isCutWithoutWholeList(item)) return false;
     const Clipboard::Content content = clipboardContent(item, asPlainText, false);
     const bool written = writeTo(m_clipboard, content);
     if (Clipboard* const primary = m_clipboard.primarySelection()) {

@@ -31,7 +31,10 @@
 // A file clip pasted into a terminal goes out as its paths, each quoted for a POSIX shell
 // (ShellQuoting), as plain text only; every other window gets it in the formats of
 // FileListFormats (file URLs for file managers, the paths one a line as plain text). Each form
-// of a file list is made only when a reader asks for it (Clipboard::Content::setDataOnDemand()).
+// of a file list is made only when a reader asks for it (Clipboard::Content::setDataOnDemand()),
+// from the whole list as the store keeps it where the clip carries one (ClipItem::wholeFileList).
+// A file list a list read cut to its first paths (ClipItem::wholeFileCount) without its whole
+// list is neither pasted nor written.
 //
 // A window that pastes with Shift+Insert pastes the PRIMARY selection: the clip then goes on
 // PRIMARY too, and PRIMARY's previous content comes back with the clipboard's (PRIMARY is
@@ -110,7 +113,8 @@ public:
     // text and colour as plain text; rich text also as RTF unless `asPlainText`; a link as plain
     // text and as a one-line text/uri-list; an image as PNG (also when `asPlainText`); files
     // in the formats of FileListFormats. A field the item lacks is left out, which can leave
-    // only the marker. Returns whether the clipboard now holds the marked write. A pending
+    // only the marker; a cut file list without its whole list is not written (false). Returns
+    // whether the clipboard now holds the marked write. A pending
     // restore of an earlier paste does not put older content over this write.
     bool write(const ClipItem& item, bool asPlainText);
 

@@ -125,6 +125,9 @@ public:
     std::optional<QByteArray> fullImageData(qint64 itemID);
     // The item's content whole, full image included; none when there is no such item.
     std::optional<ClipItem> wholeContent(qint64 itemID);
+    // The whole file list of an item as the store keeps it, for a paste of the item a list cut
+    // (ClipItem::wholeFileList); none when it has no file list or there is no such item.
+    std::optional<StoredFileList> wholeFileList(qint64 itemID);
 
     // Adds `clip` on top of the board, created now; the clip's id, custom title, pin, expiry
     // and content hash are not used (the hash is computed from the content). Returns the

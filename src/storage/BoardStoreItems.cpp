@@ -104,6 +104,18 @@ std::optional<ClipItem> BoardStore::wholeContent(qint64 itemID) {
     return makeBoardItem(*record).content;
 }
 
+std::optional<StoredFileList> BoardStore::wholeFileList(qint64 itemID) {
+    const std::optional<QByteArray> sealed =
+        m_database.dbQueue().read([&](DatabaseConnection& db) {
+            return db
+                .queryValue(QStringLiteral("SELECT encFileURLs FROM boardItem WHERE id = ?"),
+                            {itemID})
+                .optionalBlob();
+        });
+    if (!sealed) return std::nullopt;
+    return StoredFileList(m_cipher.open(*sealed));
+}
+
 // --- Writes ----------------------------------------------------------------------------
 
 BoardItem BoardStore::insertItemAtTop(const ClipItem& clip, qint64 boardID,

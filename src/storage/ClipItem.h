@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClipItemKind.h"
+#include "StoredFileList.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -22,8 +23,12 @@ struct ClipItem {
     QStringList fileURLs;                 // file-system paths, in clipboard order
     // Set when a list read cut a long file list (ContentForm::listed): fileURLs and plainText
     // then hold only its first kListedFileCount paths, and this is how many it holds in all.
-    // Whatever pastes, copies or stores such a clip opens it whole first.
+    // Whatever pastes, copies or stores such a clip opens it whole first, or, for a paste, reads
+    // its whole list into wholeFileList.
     std::optional<qsizetype> wholeFileCount;
+    // Beside wholeFileCount, for a paste only: the whole list as the store keeps it, made into
+    // paths when a program asks for them. A clip holding it is still cut: it is never stored.
+    std::optional<StoredFileList> wholeFileList;
     std::optional<QString> sourceAppBundleID;
     std::optional<QString> sourceAppName;
     QDateTime createdAt;                  // UTC

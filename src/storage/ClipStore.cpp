@@ -325,6 +325,17 @@ std::optional<ClipItem> ClipStore::wholeClip(qint64 id) {
     return makeItem(*record);
 }
 
+std::optional<StoredFileList> ClipStore::wholeFileList(qint64 id) {
+    const std::optional<QByteArray> sealed =
+        m_database.dbQueue().read([id](DatabaseConnection& db) {
+            return db
+                .queryValue(QStringLiteral("SELECT encFileURLs FROM clipItem WHERE id = ?"), {id})
+                .optionalBlob();
+        });
+    if (!sealed) return std::nullopt;
+    return StoredFileList(m_cipher.open(*sealed));
+}
+
 // --- In-memory state -------------------------------------------------------------------
 
 void ClipStore::dropIndexAfterChange() {

@@ -127,6 +127,9 @@ public:
     std::optional<QByteArray> fullImageData(qint64 id);
     // The clip with its whole content, full image included; none when it does not exist.
     std::optional<ClipItem> wholeClip(qint64 id);
+    // The whole file list of a clip as the store keeps it, for a paste of the clip a list cut
+    // (ClipItem::wholeFileList); none when it has no file list or does not exist.
+    std::optional<StoredFileList> wholeFileList(qint64 id);
 
     // --- Lists, search and maintenance ---------------------------------------------------
 

@@ -239,8 +239,9 @@ TEST_F(PanelListPipelineTest, HiddenPanelWaitsForTheNextShowToListNewClips) {
 }
 
 // A select-all of thousands of files, in the history and on a board: the panel's rows and its
-// preview hold the first paths they show, a paste takes the whole list, and once the panel
-// hides nothing of the list is held, neither by its rows nor by what the store keeps for lists.
+// preview hold the first paths they show, a paste takes the whole list as the store keeps it
+// (made into paths only when a program asks for them), and once the panel hides nothing of the
+// list is held, neither by its rows nor by what the store keeps for lists.
 TEST_F(PanelListPipelineTest, ALongFileListIsHeldWholeOnlyForItsPaste) {
     ClipItem files;
     files.kind = ClipItemKind::file;
@@ -273,8 +274,9 @@ TEST_F(PanelListPipelineTest, ALongFileListIsHeldWholeOnlyForItsPaste) {
     panel->pasteRow(panel->items().first().id, false);
     ASSERT_EQ(neighbours.pasted.size(), 2);
     for (const ClipItem& pasted : neighbours.pasted) {
-        EXPECT_EQ(pasted.fileURLs, files.fileURLs);
-        EXPECT_EQ(pasted.plainText, files.plainText);
+        EXPECT_LE(pasted.fileURLs.size(), ClipItem::kListedFileCount);
+        ASSERT_TRUE(pasted.wholeFileList);
+        EXPECT_EQ(pasted.wholeFileList->paths(), files.fileURLs);
     }
     emit env->panelDidHide();
 

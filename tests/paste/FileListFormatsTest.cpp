@@ -2,11 +2,17 @@
 // not hold as it stands, and what a text field gets.
 #include "FileListFormats.h"
 
+#include <FileListJson.h>
+
 #include <gtest/gtest.h>
 
 #include <QUrl>
 
 namespace {
+
+const QStringList kFileListTypes = {QString::fromLatin1(Clipboard::kUriListType),
+                                    QString::fromLatin1(Clipboard::kGnomeCopiedFilesType),
+                                    QString::fromLatin1(Clipboard::kPlainTextUtf8Type)};
 
 TEST(FileListFormatsTest, EveryFormatOfAList) {
     struct Case {
@@ -34,18 +40,33 @@ TEST(FileListFormatsTest, EveryFormatOfAList) {
         {"several, in order", {QStringLiteral("/b"), QStringLiteral("/a")},
          "file:///b\r\nfile:///a\r\n", "copy\nfile:///b\nfile:///a", "/b\n/a"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Clipboard::Content content;
-        FileListFormats::addTo(content, c.paths);
+    // From the paths, and from the whole list as the store keeps it (a paste of a long list).
+    for (const bool stored : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (stored ? ", stored" : ""));
+            Clipboard::Content content;
+            if (stored) {
+                FileListFormats::addTo(content, StoredFileList(FileListJson::encode(c.paths)));
+            } else {
+                FileListFormats::addTo(content, c.paths);
+            }
 
-        EXPECT_EQ(content.types, (QStringList{QString::fromLatin1(Clipboard::kUriListType),
-                                              QString::fromLatin1(Clipboard::kGnomeCopiedFilesType),
-                                              QString::fromLatin1(Clipboard::kPlainTextUtf8Type)}));
-        EXPECT_EQ(content.dataFor(QString::fromLatin1(Clipboard::kUriListType)), c.uriList);
-        EXPECT_EQ(content.dataFor(QString::fromLatin1(Clipboard::kGnomeCopiedFilesType)),
-                  c.gnomeCopiedFiles);
-        EXPECT_EQ(content.plainText(), QString::fromUtf8(c.plainText));
+            EXPECT_EQ(content.types, kFileListTypes);
+            EXPECT_EQ(content.dataFor(QString::fromLatin1(Clipboard::kUriListType)), c.uriList);
+            EXPECT_EQ(content.dataFor(QString::fromLatin1(Clipboard::kGnomeCopiedFilesType)),
+                      c.gnomeCopiedFiles);
+            EXPECT_EQ(content.plainText(), QString::fromUtf8(c.plainText));
+        }
+    }
+}
+
+// A stored list that does not decode offers no data rather than a part of the list.
+TEST(FileListFormatsTest, AStoredListThatDoesNotDecodeOffersNoData) {
+    Clipboard::Content content;
+    FileListFormats::addTo(content, StoredFileList("[\"/tmp/a.txt\", 7]"));
+    EXPECT_EQ(content.types, kFileListTypes);
+    for (const QString& type : kFileListTypes) {
+        EXPECT_EQ(content.dataFor(type), std::nullopt) << type.toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <FakeClipboard.h>
 #include <FakeSyntheticInput.h>
 #include <FakeWindowSystem.h>
+#include <FileListJson.h>
 #include <ManualScheduler.h>
 
 #include <gtest/gtest.h>
@@ -386,6 +387,24 @@ TEST_F(PasteServiceTest, WriteFormatPerKind) {
     files.fileURLs = {QStringLiteral("/home/anna/Mein Bericht (final).txt"),
                       QStringLiteral("/tmp/Übersicht März.pdf"),
                       QStringLiteral("/tmp/it's \"hier\".png")};
+    ClipItem cutFiles = files;
+    cutFiles.fileURLs = files.fileURLs.mid(0, 1);
+    cutFiles.wholeFileCount = files.fileURLs.size();
+    cutFiles.wholeFileList = StoredFileList(FileListJson::encode(files.fileURLs));
+    // File managers get URLs, text fields the paths.
+    const QList<QPair<QString, QByteArray>> filesFormats = {
+        {kUriList,
+         "file:///home/anna/Mein%20Bericht%20(final).txt\r\n"
+         "file:///tmp/%C3%9Cbersicht%20M%C3%A4rz.pdf\r\n"
+         "file:///tmp/it's%20%22hier%22.png\r\n"},
+        {kGnomeCopiedFiles,
+         "copy\n"
+         "file:///home/anna/Mein%20Bericht%20(final).txt\n"
+         "file:///tmp/%C3%9Cbersicht%20M%C3%A4rz.pdf\n"
+         "file:///tmp/it's%20%22hier%22.png"},
+        {kUtf8, QStringLiteral("/home/anna/Mein Bericht (final).txt\n/tmp/Übersicht März.pdf\n"
+                               "/tmp/it's \"hier\".png")
+                    .toUtf8()}};
     ClipItem emptyText;
 
     struct Case {
@@ -404,20 +423,9 @@ TEST_F(PasteServiceTest, WriteFormatPerKind) {
         {"url", textClip(QStringLiteral("https://example.org/a b"), ClipItemKind::url), false,
          {{kUtf8, "https://example.org/a b"}, {kUriList, "https://example.org/a%20b\r\n"}}},
         {"image as plain text", image, true, {{kPng, QByteArray("\x89PNG", 4)}}},
-        // File managers get URLs, text fields the paths.
-        {"three files with spaces, umlauts and quotes", files, false,
-         {{kUriList,
-           "file:///home/anna/Mein%20Bericht%20(final).txt\r\n"
-           "file:///tmp/%C3%9Cbersicht%20M%C3%A4rz.pdf\r\n"
-           "file:///tmp/it's%20%22hier%22.png\r\n"},
-          {kGnomeCopiedFiles,
-           "copy\n"
-           "file:///home/anna/Mein%20Bericht%20(final).txt\n"
-           "file:///tmp/%C3%9Cbersicht%20M%C3%A4rz.pdf\n"
-           "file:///tmp/it's%20%22hier%22.png"},
-          {kUtf8, QStringLiteral("/home/anna/Mein Bericht (final).txt\n/tmp/Übersicht März.pdf\n"
-                                 "/tmp/it's \"hier\".png")
-                      .toUtf8()}}},
+        {"three files with spaces, umlauts and quotes", files, false, filesFormats},
+        // A list a list read cut, with its whole list as the store keeps it, goes out whole.
+        {"three files, cut, with the whole list", cutFiles, false, filesFormats},
         {"text without text", emptyText, false, {}},
     };
     for (const Case& c : cases) {
@@ -491,6 +499,10 @@ TEST(PasteServiceFailureTest, AFileListCutForAListIsNotPasted) {
 
     EXPECT_EQ(outcomes, std::vector{PasteOutcome::failed});
     EXPECT_EQ(input.pasteKeystrokeCount(), 0);
+    EXPECT_EQ(clipboard.current().dataFor(kUtf8), QByteArray("vorher"));
+    // Nor does it go on the clipboard for a paste stack or a copy.
+    EXPECT_FALSE(service.write(cut, false));
+    EXPECT_FALSE(service.writeWithPrimary(cut, false));
     EXPECT_EQ(clipboard.current().dataFor(kUtf8), QByteArray("vorher"));
 }
 
@@ -771,29 +783,38 @@ TEST_F(PasteServiceTest, FileClipPastesIntoTerminalsAsShellQuotedPaths) {
         {"konsole", QStringLiteral("konsole"), quoted, std::nullopt},
         {"xterm, from PRIMARY", QStringLiteral("XTerm"), quoted, std::nullopt},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_windows.setFrontmostWindow(kOtherWindow);
-        m_windows.setApplicationOf(kTarget, application(c.windowClass));
-        m_windows.setApplicationOf(kOtherWindow, application(QStringLiteral("Tavrin")));
-        m_outcomes.clear();
-        m_input = FakeSyntheticInput();
-        makeService();
-        std::optional<Clipboard::Content> pasted;
-        m_input.setOnPasteKeystroke([&] {
-            const bool fromPrimary = m_input.keystrokes().back() == Keystroke::shiftInsert;
-            pasted = (fromPrimary ? m_clipboard.primary() : m_clipboard).current();
-        });
+    // As the panel pastes a row whose list a list read cut: its first path as a string, the
+    // whole list as the store keeps it.
+    ClipItem cut = files;
+    cut.fileURLs = files.fileURLs.mid(0, 1);
+    cut.wholeFileCount = files.fileURLs.size();
+    cut.wholeFileList = StoredFileList(FileListJson::encode(files.fileURLs));
+    const std::pair<const char*, ClipItem> forms[] = {{"whole", files}, {"cut", cut}};
+    for (const auto& [form, item] : forms) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + form);
+            m_windows.setFrontmostWindow(kOtherWindow);
+            m_windows.setApplicationOf(kTarget, application(c.windowClass));
+            m_windows.setApplicationOf(kOtherWindow, application(QStringLiteral("Tavrin")));
+            m_outcomes.clear();
+            m_input = FakeSyntheticInput();
+            makeService();
+            std::optional<Clipboard::Content> pasted;
+            m_input.setOnPasteKeystroke([&] {
+                const bool fromPrimary = m_input.keystrokes().back() == Keystroke::shiftInsert;
+                pasted = (fromPrimary ? m_clipboard.primary() : m_clipboard).current();
+            });
 
-        paste(files, kTarget);
-        m_scheduler.advance(3s);
+            paste(item, kTarget);
+            m_scheduler.advance(3s);
 
-        EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});
-        ASSERT_TRUE(pasted.has_value());
-        EXPECT_EQ(madeFormats(*pasted), QStringList{internalMarkerType()});
-        EXPECT_EQ(pasted->dataFor(kUtf8), c.text);
-        EXPECT_EQ(pasted->dataFor(kUriList), c.uriList);
-        EXPECT_TRUE(isMarked(*pasted));
+            EXPECT_EQ(m_outcomes, std::vector{PasteOutcome::pasted});
+            ASSERT_TRUE(pasted.has_value());
+            EXPECT_EQ(madeFormats(*pasted), QStringList{internalMarkerType()});
+            EXPECT_EQ(pasted->dataFor(kUtf8), c.text);
+            EXPECT_EQ(pasted->dataFor(kUriList), c.uriList);
+            EXPECT_TRUE(isMarked(*pasted));
+        }
     }
 }
 

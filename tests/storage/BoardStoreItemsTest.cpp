@@ -486,8 +486,17 @@ TEST_F(BoardStoreItemsTest, ListedItemsCutALongFileListToItsFirstPaths) {
     EXPECT_EQ(whole->plainText, files.plainText);
     EXPECT_FALSE(whole->wholeFileCount);
     EXPECT_FALSE(store.wholeContent(id + 100));
+    const std::optional<StoredFileList> list = store.wholeFileList(id);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->paths(), files.fileURLs);
+    EXPECT_FALSE(store.wholeFileList(text));
+    EXPECT_FALSE(store.wholeFileList(id + 100));
 
-    // A cut list stored again would be a list of its first paths only: refused, nothing added.
+    // A cut list stored again would be a list of its first paths only: refused, nothing added,
+    // also with its whole list beside it, as a paste holds it.
     EXPECT_THROW(store.insertItemAtTop(cut, boardA, std::nullopt), DatabaseError);
+    ClipItem toPaste = cut;
+    toPaste.wholeFileList = list;
+    EXPECT_THROW(store.insertItemAtTop(toPaste, boardA, std::nullopt), DatabaseError);
     EXPECT_EQ(ids(store.items(boardA, ContentForm::listed)), (QList<qint64>{text, id}));
 }

@@ -912,6 +912,12 @@ TEST_F(ClipStoreSearchTest, ListedReadsCutALongFileListToItsFirstPaths) {
     EXPECT_EQ(whole->fileURLs, big.fileURLs);
     EXPECT_EQ(whole->plainText, big.plainText);
     EXPECT_FALSE(store.wholeClip(*big.id + 100));
+    // What a paste of the cut row reads: the whole list as the store keeps it.
+    const std::optional<StoredFileList> list = store.wholeFileList(*big.id);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->paths(), big.fileURLs);
+    EXPECT_FALSE(store.wholeFileList(*big.id + 100));
+    EXPECT_FALSE(store.wholeFileList(*store.insert(ClipItem::fromText(QStringLiteral("x"))).id));
 }
 
 // A large clip deleted and another stored under its id: lists give the new content.
