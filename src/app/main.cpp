@@ -22,6 +22,8 @@
 #include <BundleInfo.h>
 #include <DataErasureService.h>
 #include <OnboardingWindowController.h>
+#include <QmlImportPreload.h>
+#include <SettingsStore.h>
 #include <QmlLibraryController.h>
 #include <QmlPanelController.h>
 #include <QmlPasteStackHUDWindow.h>
@@ -191,6 +193,16 @@ int runProgram(QCoreApplication& app, bool statusOnly,
     }
     const StandardSettingsScope standardSettings(*settingsBackend);
     if (!statusOnly) placeQmlCache(*paths);
+    // The panel's imports load on a thread of their own while the history opens and the
+    // program's parts are made: the panel made after them loads its views in half the time.
+    // Not at a first start: the setup window comes first then and the panel waits for it; made
+    // sooner, it would more often come on screen after a hot key pressed at the first answer
+    // has opened the panel, and take the keyboard from it.
+    std::unique_ptr<QmlImportPreload> panelImports;
+    if (!statusOnly &&
+        settingsBackend->boolValue(QString(SettingsStore::kDidShowOnboarding))) {
+        panelImports = QmlPanelController::preloadViews();
+    }
 
     LibsecretSecretStore secrets(BundleInfo::bundleIdentifier());
     AppStorage storage;

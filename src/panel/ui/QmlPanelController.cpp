@@ -11,6 +11,7 @@
 
 #include <DetachedOverlayPanel.h>
 #include <FloatingPanel.h>
+#include <QmlImportPreload.h>
 #include <QuickLookPanel.h>
 
 #include <AppEnvironment.h>
@@ -122,6 +123,11 @@ QmlPanelController::~QmlPanelController() {
     delete m_root.data();
     m_window.reset();
     m_engine.reset();
+}
+
+std::unique_ptr<QmlImportPreload> QmlPanelController::preloadViews() {
+    OverlayCardTypes::registerTypes();
+    return std::make_unique<QmlImportPreload>(kRootUrl);
 }
 
 void QmlPanelController::buildWindow(QSize size) {

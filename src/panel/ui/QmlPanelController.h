@@ -33,6 +33,7 @@ class PanelRowFormatter;
 class PanelTexts;
 class PanelWindowNeighbours;
 class QQmlEngine;
+class QmlImportPreload;
 class QuickLookPanel;
 class Scheduler;
 class TaskRunner;
@@ -124,6 +125,11 @@ public:
                        Scheduler& scheduler, TaskRunner& taskRunner, Desktop desktop = {},
                        QObject* parent = nullptr);
     ~QmlPanelController() override;
+
+    // Starts the load of the panel's imports on a thread of their own (QmlImportPreload), so
+    // that a panel made while it runs or after it waits for less. Call it early in the start,
+    // after the QML disk cache is placed; keep the result until the panel is made.
+    static std::unique_ptr<QmlImportPreload> preloadViews();
 
     QmlPanelController(const QmlPanelController&) = delete;
     QmlPanelController& operator=(const QmlPanelController&) = delete;
