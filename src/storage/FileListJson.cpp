@@ -93,14 +93,32 @@ const char* skipWrittenString(const char* p, const char* const end) {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i slash = _mm_set1_epi8('/');
     const __m128i highestControl = _mm_set1_epi8(0x1F);
+    const auto mask = [](__m128i bytes) {
+        return static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    };
     while (end - p >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, highestControl), block);
-        const __m128i marked = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, backslash)),
-            control);
-        auto marks = static_cast<unsigned>(_mm_movemask_epi8(marked));
+        const unsigned quotes = mask(_mm_cmpeq_epi8(block, quote));
+        const unsigned backslashes = mask(_mm_cmpeq_epi8(block, backslash));
+        const unsigned controls =
+            mask(_mm_cmpeq_epi8(_mm_min_epu8(block, highestControl), block));
+        // The common block: no control byte, no two backslashes side by side and none last, so
+        // each backslash escapes the byte after it in the block and the escaped bytes, the
+        // closing quote and what lies before it are known at once.
+        if (controls == 0 && (backslashes & (backslashes >> 1)) == 0 &&
+            (backslashes & 0x8000u) == 0) {
+            const unsigned escaped = backslashes << 1;
+            const unsigned closing = quotes & ~escaped;
+            const unsigned inString = closing != 0 ? (closing & (0u - closing)) - 1 : 0xFFFFu;
+            const unsigned slashes = mask(_mm_cmpeq_epi8(block, slash));
+            if ((escaped & inString & ~(slashes | quotes)) != 0) return nullptr;
+            if (closing != 0) return p + std::countr_zero(closing) + 1;
+            p += 16;
+            continue;
+        }
+        unsigned marks = quotes | backslashes | controls;
         qsizetype next = 16;  // where the next block begins
         while (marks != 0) {
             const int at = std::countr_zero(marks);
