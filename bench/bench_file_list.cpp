@@ -1,8 +1,9 @@
 // A select-all of 100,000 files (text/uri-list of 5.5 MB) on top of a short history, through
 // every road of the panel: the preview presentation (the panel's and quick look's), the row's
 // title, the preview pane laid out, the panel opened with it selected until the window has
-// drawn, a keystroke in the search field that lists it, and its paste. Each case reports the memory the
-// process kept after it (`rss_growth_mb`, VmRSS after the last iteration less before the first).
+// drawn, a keystroke in the search field that lists it, the library's search for a path far
+// down it, and its paste. Each case reports the memory the process kept after it
+// (`rss_growth_mb`, VmRSS after the last iteration less before the first).
 #include "BenchDesktop.h"
 #include "BenchHistory.h"
 #include "OffscreenQuickBenchmarkMain.h"
@@ -14,6 +15,8 @@
 #include <PanelNeighbours.h>
 #include <PreviewPresentation.h>
 #include <FloatingPanel.h>
+#include <LibraryItemList.h>
+#include <LibraryState.h>
 #include <QmlPanelController.h>
 #include <PasteService.h>
 
@@ -283,14 +286,21 @@ BENCHMARK(BM_FileListPaste)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iter
 // A board holding the file list, listed whole (Arg 0, as every listing did before lists cut
 // long file lists) and as the panel's board section and the library list it (Arg 1,
 // ContentForm::listed). Counters: `files_listed` of the item.
-void BM_FileListBoardItems(benchmark::State& state) {
-    Graph& g = graph();
-    static const qint64 boardID = [&] {
+// The board "Projekt" holding the file list alone.
+qint64 fileListBoardID() {
+    static const qint64 boardID = [] {
+        Graph& g = graph();
         const Board board = g.env->boardStore().createBoard(
             QStringLiteral("Projekt"), QStringLiteral("#3366CC"), QStringLiteral("folder"), false);
         g.env->boardStore().insertItemAtTop(fileListClip(), *board.id, std::nullopt);
         return *board.id;
     }();
+    return boardID;
+}
+
+void BM_FileListBoardItems(benchmark::State& state) {
+    Graph& g = graph();
+    const qint64 boardID = fileListBoardID();
     const ContentForm form = state.range(0) == 0 ? ContentForm::whole : ContentForm::listed;
     const double before = residentMegabytes();
     qsizetype files = 0;
@@ -303,6 +313,30 @@ void BM_FileListBoardItems(benchmark::State& state) {
     state.counters["rss_growth_mb"] = residentMegabytes() - before;
 }
 BENCHMARK(BM_FileListBoardItems)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(5);
+
+// The library window's search on the board of the file list, for the names of two paths far
+// down the list in turn (each keystroke a search the store answers from the whole list).
+// Counters: `shown` rows, `files_held` by the shown row.
+void BM_FileListLibrarySearch(benchmark::State& state) {
+    Graph& g = graph();
+    const qint64 boardID = fileListBoardID();
+    LibraryState library;
+    LibraryItemList list(*g.env, library);
+    library.showBoard(boardID, *g.env);
+    const double before = residentMegabytes();
+    bool second = false;
+    for (auto _ : state) {
+        second = !second;
+        list.setSearchText(second ? QStringLiteral("datei-095001")
+                                  : QStringLiteral("datei-095000"));
+    }
+    state.counters["shown"] = library.itemCount();
+    state.counters["files_held"] =
+        library.items().isEmpty() ? 0.0
+                                  : double(library.items().constFirst().content.fileURLs.size());
+    state.counters["rss_growth_mb"] = residentMegabytes() - before;
+}
+BENCHMARK(BM_FileListLibrarySearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -120,7 +120,7 @@ void BM_LibrarySort(benchmark::State& s) {
     for (auto _ : s) {
         s.PauseTiming();
         b.state->setSortMode(LibraryState::SortMode::manual);
-        b.state->visibleItems();
+        b.state->visibleItems(*b.env);
         s.ResumeTiming();
         b.list->setSortMode(LibraryState::rawValue(mode));
     }
@@ -138,7 +138,7 @@ void BM_LibraryTitleSortCold(benchmark::State& s) {
         fresh->setLoadedItems(loaded);
         fresh->setSortMode(LibraryState::SortMode::title);
         s.ResumeTiming();
-        fresh->visibleItems();
+        fresh->visibleItems(*b.env);
         s.PauseTiming();
         fresh.reset();
         s.ResumeTiming();

@@ -121,7 +121,7 @@ QString LibraryItemList::searchText() const { return m_state.searchText(); }
 
 void LibraryItemList::setSearchText(const QString& text) {
     m_state.setSearchText(text);
-    m_state.visibleItems();
+    if (m_environment) m_state.visibleItems(*m_environment);
 }
 
 bool LibraryItemList::showsClearButton() const { return !m_state.searchText().isEmpty(); }
@@ -134,7 +134,7 @@ void LibraryItemList::setSortMode(const QString& rawValue) {
         return;
     }
     m_state.setSortMode(*mode);
-    m_state.visibleItems();
+    if (m_environment) m_state.visibleItems(*m_environment);
 }
 
 QVariantList LibraryItemList::sortModes() const {

@@ -258,7 +258,7 @@ void LibraryState::selectBoard(AppEnvironment& environment) {
     } catch (...) {
     }
     setLoadedItems(loaded);
-    visibleItems();
+    visibleItems(environment);
 }
 
 LibraryState::SearchKey LibraryState::searchKey(const BoardItem& item) {
@@ -268,12 +268,16 @@ LibraryState::SearchKey LibraryState::searchKey(const BoardItem& item) {
     if (item.content.plainText) {
         key.lowerText = item.content.plainText->toLower();
     }
+    if (item.content.wholeFileCount) {
+        key.wholeText = std::make_shared<std::optional<WholeTextAnswer>>();
+    }
     return key;
 }
 
 bool LibraryState::CachedKey::madeFrom(const BoardItem& item) const {
     return title == item.title && kind == item.content.kind &&
-           plainText == item.content.plainText && fileURLs == item.content.fileURLs;
+           plainText == item.content.plainText && fileURLs == item.content.fileURLs &&
+           wholeFileCount == item.content.wholeFileCount;
 }
 
 const QList<LibraryState::SearchKey>& LibraryState::searchKeys() {
@@ -303,7 +307,8 @@ const QList<LibraryState::SearchKey>& LibraryState::searchKeys() {
                 m_searchKeys.append(key);
                 m_keyCache.insert(*item.id, CachedKey{item.title, item.content.kind,
                                                       item.content.plainText,
-                                                      item.content.fileURLs, key});
+                                                      item.content.fileURLs,
+                                                      item.content.wholeFileCount, key});
             }
         }
         m_searchKeysValid = true;
@@ -314,15 +319,39 @@ const QList<LibraryState::SearchKey>& LibraryState::searchKeys() {
 
 std::vector<qsizetype> LibraryState::shownOrder(const QList<BoardItem>& loaded,
                                                const QList<SearchKey>& keys,
-                                               const QString& searchText, SortMode mode) {
+                                               const QString& searchText, SortMode mode,
+                                               const WholeTextSearch& searchWhole) {
     const QString query = trimmedOfSpacesAndTabs(searchText).toLower();
+    std::vector<bool> shown(size_t(loaded.size()), false);
+    QList<qsizetype> askStore;
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        const SearchKey& key = keys[i];
+        if (query.isEmpty() || key.lowerLabel.contains(query) || key.lowerText.contains(query)) {
+            shown[size_t(i)] = true;
+        } else if (key.wholeText && searchWhole && loaded[i].id) {
+            // A text without the query has none of the longer ones that contain it either.
+            const std::optional<WholeTextAnswer>& answer = *key.wholeText;
+            if (answer && answer->query == query) {
+                shown[size_t(i)] = answer->found;
+            } else if (!answer || answer->found || !query.contains(answer->query)) {
+                askStore.append(i);
+            }
+        }
+    }
+    if (!askStore.isEmpty()) {
+        QList<qint64> ids;
+        for (qsizetype i : std::as_const(askStore)) ids.append(*loaded[i].id);
+        if (const std::optional<QSet<qint64>> found = searchWhole(ids, query)) {
+            for (qsizetype i : std::as_const(askStore)) {
+                shown[size_t(i)] = found->contains(*loaded[i].id);
+                *keys[i].wholeText = WholeTextAnswer{query, shown[size_t(i)]};
+            }
+        }
+    }
     std::vector<qsizetype> order;
     order.reserve(size_t(loaded.size()));
     for (qsizetype i = 0; i < loaded.size(); ++i) {
-        if (query.isEmpty() || keys[i].lowerLabel.contains(query) ||
-            keys[i].lowerText.contains(query)) {
-            order.push_back(i);
-        }
+        if (shown[size_t(i)]) order.push_back(i);
     }
 
     switch (mode) {
@@ -399,9 +428,18 @@ QList<BoardItem> LibraryState::filteredAndSorted(const QList<BoardItem>& loaded,
     return result;
 }
 
-void LibraryState::visibleItems() {
+void LibraryState::visibleItems(AppEnvironment& environment) {
+    const WholeTextSearch searchWhole = [&environment](const QList<qint64>& ids,
+                                                       const QString& query)
+        -> std::optional<QSet<qint64>> {
+        try {
+            return environment.boardStore().itemsWhosePlainTextContains(ids, query);
+        } catch (...) {
+            return std::nullopt;
+        }
+    };
     const std::vector<qsizetype> order =
-        shownOrder(m_loadedItems, searchKeys(), m_searchText, m_sortMode);
+        shownOrder(m_loadedItems, searchKeys(), m_searchText, m_sortMode, searchWhole);
     bool everyItemAsLoaded = qsizetype(order.size()) == m_loadedItems.size();
     for (size_t i = 0; everyItemAsLoaded && i < order.size(); ++i) {
         everyItemAsLoaded = order[i] == qsizetype(i);

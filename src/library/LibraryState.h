@@ -8,12 +8,14 @@
 
 #include <QCollatorSortKey>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QStringList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -142,8 +144,10 @@ public:
     // selection kept.
     void selectBoard(AppEnvironment& environment);
     // Rebuilds items() from loadedItems() by the search text and the sort mode and repairs the
-    // selection. Callers run it after changing the search text or the sort mode.
-    Q_INVOKABLE void visibleItems();
+    // selection. Callers run it after changing the search text or the sort mode. An item whose
+    // long file list the list holds cut to its first paths is searched whole in the store,
+    // unless those paths or its label already match or its last answer tells.
+    void visibleItems(AppEnvironment& environment);
     // Copies the named clip at `index` as a new text item to the top of the board, then
     // reloads. An index outside titledClips() does nothing (no reload either); so does an
     // `expected` clip (what a drag carried) that no longer is the entry at `index`. True when
@@ -168,7 +172,8 @@ public:
 
     // The items of `loaded` that `searchText` finds (trimmed of spaces and tabs, lowercased;
     // a plain substring of the lowercased label or plain text), in their order, then stably
-    // ordered by `mode`. Pure; what visibleItems() assigns.
+    // ordered by `mode`. Pure; what visibleItems() assigns, except that it finds an item with
+    // a cut file list (ClipItem::wholeFileCount) only by the paths it holds.
     static QList<BoardItem> filteredAndSorted(const QList<BoardItem>& loaded,
                                               const QString& searchText, SortMode mode);
 
@@ -191,27 +196,43 @@ private:
         QString localeName;
         std::optional<QCollatorSortKey> key;
     };
+    // The store's last answer whether the whole plain text of an item with a cut file list
+    // holds a search text.
+    struct WholeTextAnswer {
+        QString query;
+        bool found = false;
+    };
     struct SearchKey {
         QString label;       // BoardItem::displayTitle
         QString lowerLabel;
         QString lowerText;   // lowercased plain text; empty without one
         // Shared by the copies of a key, so a collation key made once serves later sorts.
         std::shared_ptr<SortKeySlot> sortKey = std::make_shared<SortKeySlot>();
+        // Only for an item with a cut file list, whose lowerText holds its first paths only;
+        // shared like sortKey, so a reload or a new order asks the store nothing again.
+        std::shared_ptr<std::optional<WholeTextAnswer>> wholeText;
     };
+    // Asks the store which of the items with these ids hold the query in their whole plain
+    // text; none when the read failed.
+    using WholeTextSearch =
+        std::function<std::optional<QSet<qint64>>(const QList<qint64>&, const QString&)>;
     // A key with what it was made from, kept across loads for items that did not change.
     struct CachedKey {
         std::optional<QString> title;
         ClipItemKind kind = ClipItemKind::text;
         std::optional<QString> plainText;
         QStringList fileURLs;
+        std::optional<qsizetype> wholeFileCount;
         SearchKey key;
         bool madeFrom(const BoardItem& item) const;
     };
     static SearchKey searchKey(const BoardItem& item);
     // Positions in `loaded` of the items to show, in the order to show them.
+    // Without `searchWhole`, items with a cut file list are found by their first paths only.
     static std::vector<qsizetype> shownOrder(const QList<BoardItem>& loaded,
                                              const QList<SearchKey>& keys,
-                                             const QString& searchText, SortMode mode);
+                                             const QString& searchText, SortMode mode,
+                                             const WholeTextSearch& searchWhole = {});
     const QList<SearchKey>& searchKeys();
 
     QList<BoardGroup> m_groups;

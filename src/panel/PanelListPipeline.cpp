@@ -59,7 +59,7 @@ PanelListPipeline::Result PanelListPipeline::run(const PanelSearchState& state,
     } else if (const std::optional<Board> scope = state.searchScopeBoard(context.boards)) {
         QList<std::pair<BoardItem, Board>> hits;
         try {
-            hits = m_boards.search(q, scope->id, kBoardHitLimit);
+            hits = m_boards.search(q, scope->id, kBoardHitLimit, ContentForm::listed);
         } catch (const std::exception&) {
         }
         QList<DisplayItem> rows;
@@ -140,7 +140,7 @@ QList<DisplayItem> PanelListPipeline::searchEverything(const QString& query,
     }
     QList<std::pair<BoardItem, Board>> hits;
     try {
-        hits = m_boards.search(query, std::nullopt, kBoardHitLimit);
+        hits = m_boards.search(query, std::nullopt, kBoardHitLimit, ContentForm::listed);
     } catch (const std::exception&) {
     }
     const bool contextRule = context.activeContextGroupID && !state.includeOtherContexts;

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -171,8 +172,19 @@ public:
     // given board's when one is given. A blank query or a limit below 1 gives an empty list
     // without reading. Results carry no full images. Fails as a whole when a matching row
     // does not open (building the index never fails for that reason).
+    // Items come with the content `form` asks for.
     QList<std::pair<BoardItem, Board>> search(const QString& query,
-                                              std::optional<qint64> boardID, int limit);
+                                              std::optional<qint64> boardID, int limit,
+                                              ContentForm form = ContentForm::whole);
+
+    // Of `itemIDs`, the items whose plain text, lowercased (QString::toLower), holds
+    // `lowercasedQuery`: the whole text, where a list read cut a long file list to its first
+    // paths. Each text is read and opened on its own and decoded and lowercased a piece at a
+    // time, so a select-all of 100,000 files costs a few megabytes for the moment of its read.
+    // An empty query, a missing item and an item without plain text find nothing. Throws when
+    // a text does not open.
+    QSet<qint64> itemsWhosePlainTextContains(const QList<qint64>& itemIDs,
+                                             const QString& lowercasedQuery);
 
     // Fills missing thumbnails of image items with the injected maker; items whose thumbnail
     // cannot be made are skipped. Stops at the first failure; thumbnails written stay.
@@ -204,6 +216,13 @@ private:
     using SearchIndex = QHash<qint64, QString>;
 
     QDateTime now() const;
+    // The rows of the items with these ids, every column but the full image, in the order of
+    // the ids; ids without a row are left out. Run inside a read.
+    static QList<BoardItemRecord> listRecords(DatabaseConnection& db,
+                                              const QList<qint64>& orderedIDs);
+    // A JSON array of ids, bound as one text parameter and read with json_each, so the number
+    // of ids is not bounded by SQLite's limit on statement parameters.
+    static QString idArrayJson(const QList<qint64>& ids);
     void pushMutation(Mutation mutation);  // caller holds m_stateLock
     void dropSearchIndex();
     SearchIndex ensureSearchIndex();

@@ -3,6 +3,10 @@
 #include "ItemContentSealing.h"
 #include "RecordCodec.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 namespace {
 
 // The item columns of list reads: every column but the full image.
@@ -59,15 +63,41 @@ qint64 BoardStore::topSortOrder(DatabaseConnection& db, qint64 boardID) {
 
 // --- Reads -----------------------------------------------------------------------------
 
+QString BoardStore::idArrayJson(const QList<qint64>& ids) {
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (qint64 id : ids) parts.append(QString::number(id));
+    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QList<BoardItemRecord> BoardStore::listRecords(DatabaseConnection& db,
+                                               const QList<qint64>& orderedIDs) {
+    // Ordered by SQLite, the rows would go through its sorter whole, their content copied in
+    // and out again: megabytes for a long file list, on every list read.
+    QList<BoardItemRecord> records = RecordCodec::decodeAll<BoardItemRecord>(db.query(
+        QStringLiteral("SELECT %1 FROM boardItem WHERE id IN (SELECT value FROM json_each(?))")
+            .arg(kListColumns),
+        {idArrayJson(orderedIDs)}));
+    QHash<qint64, qsizetype> position;
+    position.reserve(orderedIDs.size());
+    for (qsizetype i = 0; i < orderedIDs.size(); ++i) position.insert(orderedIDs[i], i);
+    std::sort(records.begin(), records.end(),
+              [&](const BoardItemRecord& a, const BoardItemRecord& b) {
+                  return position.value(*a.id) < position.value(*b.id);
+              });
+    return records;
+}
+
 QList<BoardItem> BoardStore::items(qint64 boardID, ContentForm form) {
     const QList<BoardItemRecord> records =
         m_database.dbQueue().read([&](DatabaseConnection& db) {
-            const QList<Row> rows = db.query(
-                QStringLiteral("SELECT %1 FROM boardItem\nWHERE boardId = ?\n"
-                               "ORDER BY sortOrder, id DESC")
-                    .arg(kListColumns),
-                {boardID});
-            return RecordCodec::decodeAll<BoardItemRecord>(rows);
+            QList<qint64> order;
+            for (const Row& row : db.query(QStringLiteral("SELECT id FROM boardItem\n"
+                                                          "WHERE boardId = ?\n"
+                                                          "ORDER BY sortOrder, id DESC"),
+                                           {boardID}))
+                order.append(row.int64(QStringLiteral("id")));
+            return listRecords(db, order);
         });
     QList<BoardItem> result;
     result.reserve(records.size());

@@ -1,9 +1,14 @@
 #include "BoardStore.h"
 
+#include "ItemContentSealing.h"
 #include "RecordCodec.h"
 #include "TextHelpers.h"
 
+#include <QByteArrayView>
 #include <QStringList>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -14,15 +19,6 @@ QString cutToCharacters(const QString& text, qsizetype limit) {
     return TextHelpers::prefixCharacters(text, limit);
 }
 
-// A JSON array of ids, bound as one text parameter and read with json_each, so the number of
-// matches is not bounded by SQLite's limit on statement parameters.
-QString idArrayJson(const QList<qint64>& ids) {
-    QStringList parts;
-    parts.reserve(ids.size());
-    for (qint64 id : ids) parts.append(QString::number(id));
-    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
-}
-
 QHash<qint64, Board> boardsByID(DatabaseConnection& db) {
     QHash<qint64, Board> boards;
     for (const Row& row : db.query(QStringLiteral("SELECT * FROM board"))) {
@@ -30,6 +26,69 @@ QHash<qint64, Board> boardsByID(DatabaseConnection& db) {
         if (board.id) boards.insert(*board.id, std::move(board));
     }
     return boards;
+}
+
+// Appends the UTF-8 `text`, decoded as a sealed text is opened, as QString::toLower gives it:
+// ASCII letters lowered eight bytes at a time, the runs of other bytes decoded and lowered
+// through Qt (whose lowercasing costs some 60 instructions a character, and a select-all of
+// 100,000 files is 5 million). Lowercasing maps each code point on its own, and no code point
+// and no damaged sequence takes in an ASCII byte, so the runs lowercase to the whole.
+void appendLowercased(QByteArrayView text, QString& out) {
+    constexpr quint64 kHighBits = 0x8080808080808080ull;
+    const char* const bytes = text.data();
+    const qsizetype size = text.size();
+    QByteArray ascii;
+    for (qsizetype i = 0; i < size;) {
+        qsizetype end = i;
+        while (end + 8 <= size) {
+            quint64 word;
+            std::memcpy(&word, bytes + end, 8);
+            if (word & kHighBits) break;
+            end += 8;
+        }
+        while (end < size && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+        if (end > i) {
+            ascii.resize(end - i);
+            char* lowered = ascii.data();
+            qsizetype k = 0;
+            for (; k + 8 <= end - i; k += 8) {
+                quint64 word;
+                std::memcpy(&word, bytes + i + k, 8);
+                // Per byte: 0x80 where it is 'A'..'Z' (these bytes are all below 0x80).
+                const quint64 atLeastA = word + 0x3F3F3F3F3F3F3F3Full;
+                const quint64 aboveZ = word + 0x2525252525252525ull;
+                word |= ((atLeastA ^ aboveZ) & kHighBits) >> 2;
+                std::memcpy(lowered + k, &word, 8);
+            }
+            for (; k < end - i; ++k) {
+                const auto c = static_cast<unsigned char>(bytes[i + k]);
+                lowered[k] = char(unsigned(c - 'A') < 26u ? c + 32 : c);
+            }
+            out += QLatin1StringView(ascii);
+            i = end;
+        }
+        while (end < size && static_cast<unsigned char>(bytes[end]) >= 0x80) ++end;
+        if (end > i) out += ItemContentSealing::decodeText(text.sliced(i, end - i)).toLower();
+        i = end;
+    }
+}
+
+// Whether the UTF-8 `text`, decoded as a sealed text is opened and lowercased, holds
+// `lowercasedQuery`: a piece of some 64 KB at a time, with the end of the piece before kept
+// for a match across the two. Pieces end between code points, so they lowercase to the whole
+// text lowercased.
+bool lowercasedTextContains(QByteArrayView text, const QString& lowercasedQuery) {
+    constexpr qsizetype kPieceBytes = 64 * 1024;
+    QString window;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype to = std::min(text.size(), from + kPieceBytes);
+        while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+        appendLowercased(text.sliced(from, to - from), window);
+        if (window.contains(lowercasedQuery)) return true;
+        window.remove(0, std::max<qsizetype>(0, window.size() - (lowercasedQuery.size() - 1)));
+        from = to;
+    }
+    return false;
 }
 
 }  // namespace
@@ -116,7 +175,8 @@ BoardStore::SearchIndex BoardStore::ensureSearchIndex() {
 // --- Search ----------------------------------------------------------------------------
 
 QList<std::pair<BoardItem, Board>> BoardStore::search(const QString& query,
-                                                      std::optional<qint64> boardID, int limit) {
+                                                      std::optional<qint64> boardID, int limit,
+                                                      ContentForm form) {
     const QString needle = query.trimmed().toLower();
     if (needle.isEmpty() || limit < 1) return {};
 
@@ -129,10 +189,7 @@ QList<std::pair<BoardItem, Board>> BoardStore::search(const QString& query,
 
     QList<SqlValue> args{idArrayJson(ids)};
     QString sql = QStringLiteral(
-        "SELECT id, boardId, kind, encTitle, encPlainText, encRtfData, NULL AS encImageData, "
-        "encThumbnail, encOcrText, encFileURLs, sourceAppBundleID, sourceAppName, createdAt, "
-        "lastUsedAt, sortOrder, contentHash, byteSize FROM boardItem\n"
-        "WHERE id IN (SELECT value FROM json_each(?))");
+        "SELECT id FROM boardItem WHERE id IN (SELECT value FROM json_each(?))");
     if (boardID) {
         sql += QStringLiteral(" AND boardId = ?");
         args.append(*boardID);
@@ -143,7 +200,9 @@ QList<std::pair<BoardItem, Board>> BoardStore::search(const QString& query,
     QList<BoardItemRecord> records;
     QHash<qint64, Board> boards;
     m_database.dbQueue().read([&](DatabaseConnection& db) {
-        records = RecordCodec::decodeAll<BoardItemRecord>(db.query(sql, args));
+        QList<qint64> hits;
+        for (const Row& row : db.query(sql, args)) hits.append(row.int64(QStringLiteral("id")));
+        records = listRecords(db, hits);
         boards = boardsByID(db);
     });
 
@@ -152,9 +211,27 @@ QList<std::pair<BoardItem, Board>> BoardStore::search(const QString& query,
     for (const BoardItemRecord& record : records) {
         const auto board = boards.constFind(record.boardId);
         if (board == boards.cend()) continue;
-        result.append({makeBoardItem(record), *board});
+        result.append({makeBoardItem(record, form), *board});
     }
     return result;
+}
+
+QSet<qint64> BoardStore::itemsWhosePlainTextContains(const QList<qint64>& itemIDs,
+                                                     const QString& lowercasedQuery) {
+    QSet<qint64> found;
+    if (lowercasedQuery.isEmpty()) return found;
+    for (qint64 id : itemIDs) {
+        const std::optional<QByteArray> sealed =
+            m_database.dbQueue().read([&](DatabaseConnection& db) {
+                return db
+                    .queryValue(QStringLiteral("SELECT encPlainText FROM boardItem WHERE id = ?"),
+                                {id})
+                    .optionalBlob();
+            });
+        if (sealed && lowercasedTextContains(m_cipher.open(*sealed), lowercasedQuery))
+            found.insert(id);
+    }
+    return found;
 }
 
 // --- Thumbnails ------------------------------------------------------------------------

@@ -5,9 +5,14 @@
 #include <QByteArrayView>
 #include <QStringDecoder>
 #include <nlohmann/json.hpp>
+#include <bit>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace FileListJson {
 
@@ -78,7 +83,68 @@ private:
 
 namespace {
 
-// The form encode() writes, read byte by byte: '[', strings joined by ',', ']', no white space,
+bool isWrittenEscape(char c) { return c == '/' || c == '\\' || c == '"'; }
+
+// From just past the opening quote of a string in the written form: just past its closing
+// quote; null when the string holds a control byte or an escape but "\/", "\\" and "\"", or
+// has no end. Sixteen bytes at a time where the processor has vector instructions: a path is
+// mostly bytes that need no look, with an escaped "/" every few of them.
+const char* skipWrittenString(const char* p, const char* const end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i highestControl = _mm_set1_epi8(0x1F);
+    const auto mask = [](__m128i bytes) {
+        return static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    };
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned quotes = mask(_mm_cmpeq_epi8(block, quote));
+        const unsigned backslashes = mask(_mm_cmpeq_epi8(block, backslash));
+        const unsigned controls =
+            mask(_mm_cmpeq_epi8(_mm_min_epu8(block, highestControl), block));
+        // The common block: no control byte, no two backslashes side by side and none last, so
+        // each backslash escapes the byte after it in the block and the escaped bytes, the
+        // closing quote and what lies before it are known at once.
+        if (controls == 0 && (backslashes & (backslashes >> 1)) == 0 &&
+            (backslashes & 0x8000u) == 0) {
+            const unsigned escaped = backslashes << 1;
+            const unsigned closing = quotes & ~escaped;
+            const unsigned inString = closing != 0 ? (closing & (0u - closing)) - 1 : 0xFFFFu;
+            const unsigned slashes = mask(_mm_cmpeq_epi8(block, slash));
+            if ((escaped & inString & ~(slashes | quotes)) != 0) return nullptr;
+            if (closing != 0) return p + std::countr_zero(closing) + 1;
+            p += 16;
+            continue;
+        }
+        unsigned marks = quotes | backslashes | controls;
+        qsizetype next = 16;  // where the next block begins
+        while (marks != 0) {
+            const int at = std::countr_zero(marks);
+            const char c = p[at];
+            if (c == '"') return p + at + 1;
+            if (c != '\\' || p + at + 1 == end || !isWrittenEscape(p[at + 1])) return nullptr;
+            // The escaped byte is no mark of its own, in this block or as the next one's first.
+            marks &= ~((2u << (at + 1)) - 1);
+            if (at + 2 > next) next = at + 2;
+        }
+        p += next;
+    }
+#endif
+    for (;;) {
+        if (p == end) return nullptr;
+        const char c = *p++;
+        if (c == '"') return p;
+        if (static_cast<unsigned char>(c) < 0x20) return nullptr;
+        if (c == '\\') {
+            if (p == end || !isWrittenEscape(*p)) return nullptr;
+            ++p;
+        }
+    }
+}
+
+// The form encode() writes: '[', strings joined by ',', ']', no white space,
 // no escape but "\/", "\\" and "\"", valid UTF-8. None for anything else, which the parser
 // reads or refuses.
 // Paths past the first `limit` are only checked and counted.
@@ -98,16 +164,8 @@ std::optional<Head> decodeAsWritten(const QByteArray& json, qsizetype limit) {
         if (p == end || *p++ != '"') return std::nullopt;
         if (head.count >= limit) {
             if (!counted) counted = p;
-            for (;;) {
-                if (p == end) return std::nullopt;
-                const char c = *p++;
-                if (c == '"') break;
-                if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
-                if (c == '\\') {
-                    if (p == end || (*p != '/' && *p != '\\' && *p != '"')) return std::nullopt;
-                    ++p;
-                }
-            }
+            p = skipWrittenString(p, end);
+            if (!p) return std::nullopt;
             ++head.count;
             if (p == end) return std::nullopt;
             const char next = *p++;
@@ -132,9 +190,7 @@ std::optional<Head> decodeAsWritten(const QByteArray& json, qsizetype limit) {
             path.append(run, p - run);
             ++p;
             if (c == '"') break;
-            if (c != '\\' || p == end || (*p != '/' && *p != '\\' && *p != '"')) {
-                return std::nullopt;
-            }
+            if (c != '\\' || p == end || !isWrittenEscape(*p)) return std::nullopt;
             run = p++;  // the escaped byte begins the next run
         }
         ++head.count;

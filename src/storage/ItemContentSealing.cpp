@@ -1,7 +1,10 @@
 #include "ItemContentSealing.h"
 
 QString ItemContentSealing::openText(const ContentCipher& cipher, const QByteArray& box) {
-    const QByteArray bytes = cipher.open(box);
+    return decodeText(cipher.open(box));
+}
+
+QString ItemContentSealing::decodeText(QByteArrayView bytes) {
     // Valid UTF-8 (nearly always) takes Qt's vectorised decoder, which gives the same text as
     // the repairing one, except that it drops a leading byte order mark: a text that starts
     // with U+FEFF must come back with it. List and search reads open thousands of texts.

@@ -8,6 +8,7 @@
 #include "FileListJson.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <sqlite3.h>
@@ -102,4 +103,6 @@ public:
     // Opens a sealed text: the same text as ContentCipher::openString, a leading U+FEFF
     // included, faster for well-formed UTF-8. Throws CipherError when the box does not open.
     static QString openText(const ContentCipher& cipher, const QByteArray& box);
+    // The text of opened bytes, as openText() gives it.
+    static QString decodeText(QByteArrayView bytes);
 };

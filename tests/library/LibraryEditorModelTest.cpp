@@ -179,7 +179,7 @@ TEST_F(LibraryEditorModelTest, TheKindIsRememberedWhenTheItemLeavesTheList) {
     editor->setText(QStringLiteral("Rechnung bezahlt"));
     // A search hides the item before the pause: the edit is still stored as text.
     state->setSearchText(QStringLiteral("gibt es nicht"));
-    state->visibleItems();
+    state->visibleItems(*env);
     EXPECT_EQ(editor->content(), "none");
     EXPECT_EQ(stored(*item.id).content.plainText, "Rechnung bezahlt");
 }

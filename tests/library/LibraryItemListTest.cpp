@@ -320,6 +320,46 @@ TEST(LibraryItemListModelTest, KindSymbols) {
     EXPECT_FALSE(LibraryItemListModel::isTemplate(image)) << "no plain text, no badge";
 }
 
+// A select-all of thousands of files on a board: the rows hold its first paths only, and the
+// search still finds a path anywhere in it, as it does a text.
+TEST_F(LibraryItemListTest, TheSearchFindsAPathAnywhereInALongFileList) {
+    const Board board = makeBoard(QStringLiteral("Projekt"));
+    ClipItem files;
+    files.kind = ClipItemKind::file;
+    for (int i = 0; i < 20000; ++i)
+        files.fileURLs.append(QStringLiteral("/home/anna/Projekt/Datei-%1.pdf").arg(i));
+    files.plainText = files.fileURLs.join(QLatin1Char('\n'));
+    files.createdAt = now();
+    const qint64 list20000 = *boards().insertItemAtTop(files, *board.id, std::nullopt).id;
+    const qint64 note = *addText(board, QStringLiteral("Datei-15000.pdf verschickt")).id;
+    state->reload(*env);
+
+    struct Case {
+        const char* search;
+        QList<qint64> found;
+    };
+    const std::vector<Case> cases = {
+        {"Datei-15000.pdf", {note, list20000}},
+        {"  DATEI-19999.PDF", {list20000}},
+        {"datei-14999.pdf\n/home", {list20000}},
+        {"datei-7.pdf", {list20000}},
+        {"Datei-20000.pdf", {}},
+        {"verschickt", {note}},
+        {"datei-19999.pdf\n/home", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        list->setSearchText(QString::fromUtf8(c.search));
+        EXPECT_EQ(idsOf(state->items()), c.found);
+    }
+    list->setSortMode(QStringLiteral("title"));
+    list->setSearchText(QStringLiteral("Datei-12345.pdf"));
+    EXPECT_EQ(idsOf(state->items()), QList<qint64>{list20000});
+
+    for (const BoardItem& item : state->loadedItems())
+        EXPECT_LE(item.content.fileURLs.size(), ClipItem::kListedFileCount);
+}
+
 TEST_F(LibraryItemListTest, ASavedEditChangesRowsWithoutAReset) {
     const Board board = makeBoard(QStringLiteral("B"));
     const BoardItem a = addText(board, QStringLiteral("a"));

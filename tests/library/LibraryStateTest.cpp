@@ -238,7 +238,7 @@ TEST_F(LibraryStateTest, SelectionRepairAfterSearch) {
         SCOPED_TRACE(k.name);
         state->setSelectedItemIDs(k.selected);
         state->setSearchText(k.search);
-        state->visibleItems();
+        state->visibleItems(*env);
         EXPECT_EQ(state->selectedItemIDs(), k.expected);
     }
 }

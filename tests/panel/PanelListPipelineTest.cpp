@@ -272,7 +272,17 @@ TEST_F(PanelListPipelineTest, ALongFileListIsHeldWholeOnlyForItsPaste) {
     panel->selectBoard(*board.id);
     ASSERT_EQ(panel->items().size(), 1);
     panel->pasteRow(panel->items().first().id, false);
-    ASSERT_EQ(neighbours.pasted.size(), 2);
+    // Its board's search, and the search of everything, find it as a hit of the board.
+    panel->setQuery(QStringLiteral("Datei-7.pdf"));
+    ASSERT_EQ(panel->items().size(), 1);
+    EXPECT_LE(longestListHeld(), PreviewPresentation::kMaxFileRows);
+    panel->pasteRow(panel->items().first().id, false);
+    panel->selectHistory();
+    panel->setQuery(QStringLiteral("Datei-7.pdf"));
+    ASSERT_EQ(panel->items().size(), 2);
+    EXPECT_LE(longestListHeld(), PreviewPresentation::kMaxFileRows);
+    panel->pasteRow(panel->items().last().id, false);
+    ASSERT_EQ(neighbours.pasted.size(), 4);
     for (const ClipItem& pasted : neighbours.pasted) {
         EXPECT_LE(pasted.fileURLs.size(), ClipItem::kListedFileCount);
         ASSERT_TRUE(pasted.wholeFileList);

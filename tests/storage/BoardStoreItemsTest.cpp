@@ -500,3 +500,52 @@ TEST_F(BoardStoreItemsTest, ListedItemsCutALongFileListToItsFirstPaths) {
     EXPECT_THROW(store.insertItemAtTop(toPaste, boardA, std::nullopt), DatabaseError);
     EXPECT_EQ(ids(store.items(boardA, ContentForm::listed)), (QList<qint64>{text, id}));
 }
+
+// --- Searching a whole plain text ----------------------------------------------------
+
+// The whole plain text of an item, lowercased as QString::toLower does it, searched for a
+// lowercased query: across the pieces it is read in, with letters whose lowercase is ASCII or
+// longer than they are, and a byte order mark.
+TEST_F(BoardStoreItemsTest, APlainTextIsSearchedWholeAsItLowercases) {
+    const QString filler(100000, QLatin1Char('x'));
+    struct Case {
+        const char* name;
+        QString text;
+        QString query;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"far down, in capitals", filler + QStringLiteral("/Ü/BERICHT.PDF"),
+         QStringLiteral("/ü/bericht.pdf"), true},
+        {"across the first 64 KB", QString(65533, QLatin1Char('x')) + QStringLiteral("GRENZE"),
+         QStringLiteral("xgrenze"), true},
+        {"across them with letters that are not ASCII",
+         QString(65534, QLatin1Char('x')) + QStringLiteral("ÄÖÜ"), QStringLiteral("xäöü"), true},
+        {"a capital I with a dot lowercases to two", filler + QStringLiteral("İstanbul"),
+         QStringLiteral("İstanbul").toLower(), true},
+        {"the Kelvin sign lowercases to k", filler + QStringLiteral("5 \u212A"),
+         QStringLiteral("5 k"), true},
+        {"a byte order mark is part of the text", QStringLiteral("\uFEFFanfang"),
+         QStringLiteral("\uFEFFanfang"), true},
+        {"not there", filler + QStringLiteral("Bericht"), QStringLiteral("berichte"), false},
+        {"no case folding beyond lowercasing", filler + QStringLiteral("Straße"),
+         QStringLiteral("strasse"), false},
+    };
+    QList<qint64> ids;
+    for (const Case& c : cases) ids.append(addText(boardA, c.text));
+    for (qsizetype i = 0; i < qsizetype(cases.size()); ++i) {
+        SCOPED_TRACE(cases[size_t(i)].name);
+        ASSERT_EQ(cases[size_t(i)].text.toLower().contains(cases[size_t(i)].query),
+                  cases[size_t(i)].found);
+        EXPECT_EQ(store.itemsWhosePlainTextContains(ids, cases[size_t(i)].query).contains(ids[i]),
+                  cases[size_t(i)].found);
+    }
+
+    ClipItem noText = textClip(ClipItemKind::image, QString());
+    noText.plainText.reset();
+    const qint64 image = *store.insertItemAtTop(noText, boardA, std::nullopt).id;
+    EXPECT_TRUE(store.itemsWhosePlainTextContains({image, 4711}, QStringLiteral("x")).isEmpty())
+        << "no plain text, no item";
+    EXPECT_TRUE(store.itemsWhosePlainTextContains(ids, QString()).isEmpty());
+}
+

@@ -39,7 +39,34 @@ TEST(FileListJson, AnythingButAnArrayOfStringsIsDamaged) {
         SCOPED_TRACE(name);
         EXPECT_THROW(FileListJson::decode(json), DatabaseError);
         EXPECT_THROW(FileListJson::decodeHead(json, 0), DatabaseError) << "paths only counted";
+        // The same fault far into a long path, where the paths past the head are skipped
+        // sixteen bytes at a time.
+        QByteArray far = json;
+        far.replace("/a", "/" + QByteArray(37, 'x') + "a");
+        EXPECT_THROW(FileListJson::decodeHead(far, 0), DatabaseError) << far.constData();
     }
+}
+
+// Paths of every length up to 40 bytes with an escaped byte at every place: each is counted
+// once, wherever its escapes and its closing quote fall among the skipped bytes.
+TEST(FileListJson, EveryEscapeOfAListPastItsHeadIsSkippedOnce) {
+    QStringList paths;
+    for (int length = 1; length <= 40; ++length) {
+        for (int at = 0; at < length; ++at) {
+            for (QChar escaped : {QLatin1Char('/'), QLatin1Char('"'), QLatin1Char('\\')}) {
+                QString path(length, QLatin1Char('x'));
+                path[at] = escaped;
+                paths.append(path);
+            }
+        }
+    }
+    const QByteArray json = FileListJson::encode(paths);
+    for (const qsizetype limit : {0, 1, 7}) {
+        const FileListJson::Head head = FileListJson::decodeHead(json, limit);
+        EXPECT_EQ(head.count, paths.size()) << limit;
+        EXPECT_EQ(head.paths, paths.mid(0, limit));
+    }
+    EXPECT_EQ(FileListJson::decode(json), paths);
 }
 
 // A list's first paths and its count, in the written form and in any other the parser reads.
