@@ -223,6 +223,9 @@ private:
     // A JSON array of ids, bound as one text parameter and read with json_each, so the number
     // of ids is not bounded by SQLite's limit on statement parameters.
     static QString idArrayJson(const QList<qint64>& ids);
+    // The sealed value of one of the item's columns (a name from this class, never from
+    // outside); none when the item has no value there or there is no such item.
+    std::optional<QByteArray> sealedColumn(qint64 itemID, QLatin1StringView column) const;
     void pushMutation(Mutation mutation);  // caller holds m_stateLock
     void dropSearchIndex();
     SearchIndex ensureSearchIndex();

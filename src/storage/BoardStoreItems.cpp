@@ -113,14 +113,16 @@ std::optional<qint64> BoardStore::boardIDOfItem(qint64 itemID) {
     });
 }
 
+std::optional<QByteArray> BoardStore::sealedColumn(qint64 itemID,
+                                                   QLatin1StringView column) const {
+    const QString sql = QStringLiteral("SELECT %1 FROM boardItem WHERE id = ?").arg(column);
+    return m_database.dbQueue().read(
+        [&](DatabaseConnection& db) { return db.queryValue(sql, {itemID}).optionalBlob(); });
+}
+
 std::optional<QByteArray> BoardStore::fullImageData(qint64 itemID) {
     const std::optional<QByteArray> sealed =
-        m_database.dbQueue().read([&](DatabaseConnection& db) {
-            return db
-                .queryValue(QStringLiteral("SELECT encImageData FROM boardItem WHERE id = ?"),
-                            {itemID})
-                .optionalBlob();
-        });
+        sealedColumn(itemID, QLatin1StringView("encImageData"));
     if (!sealed) return std::nullopt;
     return m_cipher.open(*sealed);
 }
@@ -136,12 +138,7 @@ std::optional<ClipItem> BoardStore::wholeContent(qint64 itemID) {
 
 std::optional<StoredFileList> BoardStore::wholeFileList(qint64 itemID) {
     const std::optional<QByteArray> sealed =
-        m_database.dbQueue().read([&](DatabaseConnection& db) {
-            return db
-                .queryValue(QStringLiteral("SELECT encFileURLs FROM boardItem WHERE id = ?"),
-                            {itemID})
-                .optionalBlob();
-        });
+        sealedColumn(itemID, QLatin1StringView("encFileURLs"));
     if (!sealed) return std::nullopt;
     return StoredFileList(m_cipher.open(*sealed));
 }

@@ -222,12 +222,7 @@ QSet<qint64> BoardStore::itemsWhosePlainTextContains(const QList<qint64>& itemID
     if (lowercasedQuery.isEmpty()) return found;
     for (qint64 id : itemIDs) {
         const std::optional<QByteArray> sealed =
-            m_database.dbQueue().read([&](DatabaseConnection& db) {
-                return db
-                    .queryValue(QStringLiteral("SELECT encPlainText FROM boardItem WHERE id = ?"),
-                                {id})
-                    .optionalBlob();
-            });
+            sealedColumn(id, QLatin1StringView("encPlainText"));
         if (sealed && lowercasedTextContains(m_cipher.open(*sealed), lowercasedQuery))
             found.insert(id);
     }
@@ -248,12 +243,7 @@ void BoardStore::backfillThumbnails() {
     });
     for (qint64 id : ids) {
         const std::optional<QByteArray> sealedImage =
-            m_database.dbQueue().read([&](DatabaseConnection& db) {
-                return db
-                    .queryValue(QStringLiteral("SELECT encImageData FROM boardItem WHERE id = ?"),
-                                {id})
-                    .optionalBlob();
-            });
+            sealedColumn(id, QLatin1StringView("encImageData"));
         if (!sealedImage) continue;
         const QByteArray image = m_cipher.open(*sealedImage);
         const std::optional<QByteArray> thumbnail =
