@@ -46,6 +46,19 @@ protected:
     QStringList calls;
 };
 
+// Counts the grabs given back.
+class CountingHotKeys : public XcbHotKeys {
+public:
+    using XcbHotKeys::XcbHotKeys;
+    int released = 0;
+
+protected:
+    void ungrab(const KeyCombination& combination) override {
+        ++released;
+        XcbHotKeys::ungrab(combination);
+    }
+};
+
 TEST_F(XcbHotKeysTest, ctrlAltVReachesItsHandlersOncePerPressWithAndWithoutNumLock) {
     XcbHotKeys hotKeys(nullptr);
     recordTogglePanel(hotKeys);
@@ -91,6 +104,36 @@ TEST_F(XcbHotKeysTest, theShortcutFollowsItsKeyThroughLayoutChanges) {
         EXPECT_EQ(calls.join(',').toStdString(), "down,up") << layout.join(' ').toStdString();
         EXPECT_TRUE(hotKeys.isActive(HotKeyNames::togglePanel));
     }
+}
+
+// The server announces a new keyboard whenever keys come from another device than the last
+// ones (XTest's after each paste, then the real one again), and desktops set the same layout
+// again when a device comes or goes. Such a notice moves no key, so the grabs stay in place: a
+// shortcut pressed while they were given back and taken anew would reach the window in front.
+TEST_F(XcbHotKeysTest, aNoticeOfTheSameKeyMapKeepsEveryGrabInPlace) {
+    CountingHotKeys hotKeys(nullptr);
+    recordTogglePanel(hotKeys);
+    ASSERT_TRUE(hotKeys.isActive(HotKeyNames::togglePanel));
+    // The key events come after the map's notices on the connection: once the shortcut has
+    // arrived, the notices have been read.
+    const auto setLayoutAndPress = [this](const QString& layout) {
+        ASSERT_EQ(QProcess::execute("setxkbmap", {layout}), 0);
+        calls.clear();
+        xdotool({"key", "ctrl+alt+v"});
+        ASSERT_TRUE(waitUntil([this] { return calls.size() >= 2; }))
+            << "after " << layout.toStdString();
+        EXPECT_EQ(calls.join(',').toStdString(), "down,up");
+    };
+    setLayoutAndPress("us");
+    hotKeys.released = 0;
+
+    setLayoutAndPress("us");
+    EXPECT_EQ(hotKeys.released, 0);
+
+    // A map that changes still renews them.
+    setLayoutAndPress("de");
+    EXPECT_GT(hotKeys.released, 0);
+    setLayoutAndPress("us");
 }
 
 TEST_F(XcbHotKeysTest, aHeldKeyGivesOneKeyDownAndOneKeyUp) {

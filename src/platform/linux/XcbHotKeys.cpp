@@ -82,6 +82,7 @@ bool XcbHotKeys::connect() {
     m_root = screen->root;
     m_keySymbols = xcb_key_symbols_alloc(connection);
     readModifierMapping();
+    m_keyboardMaps = keyboardMaps();
 
     const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
     if (xkb && xkb->present) {
@@ -154,7 +155,43 @@ void XcbHotKeys::readModifierMapping() {
     }
 }
 
+QByteArray XcbHotKeys::keyboardMaps() const {
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const auto keycodeCount = static_cast<quint8>(setup->max_keycode - setup->min_keycode + 1);
+    const xcb_get_keyboard_mapping_cookie_t keysCookie =
+        xcb_get_keyboard_mapping(m_connection, setup->min_keycode, keycodeCount);
+    const xcb_get_modifier_mapping_cookie_t modifiersCookie =
+        xcb_get_modifier_mapping(m_connection);
+    xcb_get_keyboard_mapping_reply_t* keys =
+        xcb_get_keyboard_mapping_reply(m_connection, keysCookie, nullptr);
+    xcb_get_modifier_mapping_reply_t* modifiers =
+        xcb_get_modifier_mapping_reply(m_connection, modifiersCookie, nullptr);
+    QByteArray maps;
+    if (keys && modifiers) {
+        maps.append(static_cast<char>(keys->keysyms_per_keycode));
+        maps.append(reinterpret_cast<const char*>(xcb_get_keyboard_mapping_keysyms(keys)),
+                    xcb_get_keyboard_mapping_keysyms_length(keys) *
+                        static_cast<int>(sizeof(xcb_keysym_t)));
+        maps.append(static_cast<char>(modifiers->keycodes_per_modifier));
+        maps.append(reinterpret_cast<const char*>(xcb_get_modifier_mapping_keycodes(modifiers)),
+                    xcb_get_modifier_mapping_keycodes_length(modifiers));
+    }
+    std::free(keys);
+    std::free(modifiers);
+    return maps;
+}
+
 void XcbHotKeys::keyboardMappingChanged() {
+    // The server announces a new keyboard whenever keys come from another device than the last
+    // ones (a second keyboard, or XTest after the real one, as after every paste), mostly with
+    // the same map. Grabs are renewed only when the map itself changed: between giving a grab
+    // back and taking it again, a shortcut pressed goes to the window in front and is lost.
+    QByteArray maps = keyboardMaps();
+    if (!maps.isEmpty() && maps == m_keyboardMaps) {
+        scheduleRead();
+        return;
+    }
+    m_keyboardMaps = std::move(maps);
     // The table caches keys by code; a new one reads the new map on first use.
     xcb_key_symbols_free(m_keySymbols);
     m_keySymbols = xcb_key_symbols_alloc(m_connection);

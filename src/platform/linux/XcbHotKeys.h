@@ -23,9 +23,10 @@ struct _XCBKeySymbols;
 //
 // Keys are found by their meaning in the current keyboard layout (the V key is the key that
 // types "v"); when the layout or key map changes (XKB new-keyboard and map events, or the core
-// mapping event without XKB), the key table and modifier map are read again and every
-// shortcut is grabbed anew. Its own xcb connection is opened at first use and kept until destruction; events
-// are read on the main event loop (a socket notifier). Needs a QCoreApplication.
+// mapping event without XKB, and the maps read then differ from the last ones), the key table
+// and modifier map are read again and every shortcut is grabbed anew. Its own xcb connection
+// is opened at first use and kept until destruction; events are read on the main event loop (a
+// socket notifier). Needs a QCoreApplication.
 // Main thread only.
 class XcbHotKeys : public HotKeys {
 public:
@@ -49,7 +50,10 @@ private:
 
     bool connect();
     void readModifierMapping();
-    // The key map changed: reads keys and modifiers anew and grabs every shortcut again.
+    // The key map and modifier map as the server has them now; empty when unreadable.
+    QByteArray keyboardMaps() const;
+    // The server announced a new keyboard or key map: where the maps differ from the last ones,
+    // reads keys and modifiers anew and grabs every shortcut again.
     void keyboardMappingChanged();
     quint16 xModifiers(Qt::KeyboardModifiers modifiers) const;
     std::vector<quint16> lockVariants() const;
@@ -67,6 +71,9 @@ private:
     quint16 m_numLockMask = 0;
     quint16 m_altMask = 0;
     quint16 m_superMask = 0;
+
+    // The maps the grabs were made for (keyboardMaps()).
+    QByteArray m_keyboardMaps;
 
     bool m_hasXkb = false;
     quint8 m_xkbFirstEvent = 0;
