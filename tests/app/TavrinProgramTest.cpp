@@ -850,8 +850,9 @@ TEST_F(TavrinProgramTest, ThePanelKeyIsTheProgramsFromItsFirstAnswerOn) {
 }
 
 // Regression: on a first start, a panel opened as soon as the program answered was closed again
-// a moment later, when the setup window came on screen and took the keyboard from it. The
-// setup window now comes once the panel has closed.
+// a moment later, when the setup window came on screen and took the keyboard from it, also when
+// it had been put on screen moments before the panel opened. The setup window now comes once
+// the panel has closed.
 TEST_F(TavrinProgramTest, APanelOpenedRightAfterTheFirstStartStaysOpenUntilTheUserClosesIt) {
     ASSERT_TRUE(startProgramUntilItAnswers()) << "the program did not answer";
     const QString panel = openPanelWithHotKey();
@@ -860,8 +861,10 @@ TEST_F(TavrinProgramTest, APanelOpenedRightAfterTheFirstStartStaysOpenUntilTheUs
     EXPECT_FALSE(waitFor(
         [&] { return !windowsOnScreenNamed(QStringLiteral("Tavrin")).contains(panel); }, 3s))
         << "the panel closed by itself";
-    EXPECT_EQ(windowsOnScreenNamed(QStringLiteral("Tavrin einrichten")), QStringList())
-        << "the setup window came over the open panel";
+    // The setup window may have come on screen before the key was let go (the panel opens on
+    // the release); it never takes the keyboard from the panel.
+    EXPECT_EQ(QString::number(activeX11Window()), panel)
+        << "the setup window took the keyboard from the open panel";
     keepArtifact(screenshot(QGuiApplication::primaryScreen()->geometry()),
                  QStringLiteral("first-start-panel-open.png"));
 

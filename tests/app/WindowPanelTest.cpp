@@ -120,6 +120,29 @@ TEST_F(WindowPanelTest, FloatingPanelClosesOnResignOnlyWhenItsRuleAgrees) {
     EXPECT_EQ(cancels, 1) << "a rule answering false keeps the panel";
 }
 
+// A window of the program put on screen moments before the panel opened steps back for it (the
+// setup window), but the window manager may still hand it the keyboard it had promised; it
+// hands it on once it has seen the window go. That loss does not close the panel.
+TEST_F(WindowPanelTest, FloatingPanelStaysWhenAWindowThatSteppedBackGetsTheKeyboard) {
+    FloatingPanel panel;
+    int cancels = 0;
+    panel.onCancel = [&] { ++cancels; };
+    activate(panel);
+
+    QQuickWindow steppedBack;
+    steppedBack.resize(200, 120);
+    steppedBack.show();
+    steppedBack.requestActivate();
+    steppedBack.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() != &panel; }, 2000))
+        << "the keyboard never left the panel";
+    EXPECT_EQ(cancels, 0);
+
+    activate(panel);
+    focusElsewhere();
+    EXPECT_EQ(cancels, 1) << "a window of the program on screen that takes the keyboard closes it";
+}
+
 TEST_F(WindowPanelTest, VoiceAndOverlayPanelsOnlyAnswerEscape) {
     VoicePanel voice;
     DetachedOverlayPanel overlay;

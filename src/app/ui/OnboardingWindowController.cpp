@@ -17,7 +17,16 @@ OnboardingWindowController::OnboardingWindowController(AppEnvironment& environme
     : QObject(parent), m_environment(environment), m_background(background),
       m_model(new OnboardingModel(environment, hotKeys, this)) {
     m_model->setShown(false);
-    connect(&environment, &AppEnvironment::panelDidShow, this, [this] { m_panelShown = true; });
+    connect(&environment, &AppEnvironment::panelDidShow, this, [this] {
+        m_panelShown = true;
+        // Put on screen moments before the panel, the window would take the keyboard from it
+        // once the window manager gets to it, which closes the panel: it steps back and comes
+        // once the panel has closed.
+        if (m_awaitingKeyboard && m_window && m_window->isVisible() && !m_window->isActive()) {
+            m_presentAfterPanel = true;
+            m_window->hide();
+        }
+    });
     connect(&environment, &AppEnvironment::panelDidHide, this, [this] {
         m_panelShown = false;
         if (m_presentAfterPanel) {
@@ -50,8 +59,16 @@ void OnboardingWindowController::show() {
         // closing.
         connect(window, &QWindow::visibleChanged, m_model, [this](bool visible) {
             m_model->setShown(visible);
-            if (!visible && !isWarmingUp()) {
+            if (!visible) {
+                m_awaitingKeyboard = false;
+            }
+            if (!visible && !isWarmingUp() && !m_presentAfterPanel) {
                 m_model->windowClosed();
+            }
+        });
+        connect(window, &QWindow::activeChanged, this, [this] {
+            if (m_window->isActive()) {
+                m_awaitingKeyboard = false;
             }
         });
         connect(m_model, &OnboardingModel::closeRequested, window, [this] {
@@ -115,4 +132,5 @@ void OnboardingWindowController::present() {
     m_window->show();
     m_window->raise();
     m_window->requestActivate();
+    m_awaitingKeyboard = !m_window->isActive();
 }

@@ -23,7 +23,8 @@ class WindowWarmUp;
 // after the mapping: at launch, other windows' first frames (the panel's warm-up) wait for
 // cameOnScreen(). A first show whose frame is drawn while the panel is open (its hot key
 // pressed right after the start) comes on screen once the panel has closed, so that it does
-// not take the keyboard from the panel, which would close it.
+// not take the keyboard from the panel, which would close it; so does a window put on screen
+// moments before the panel opened, which the window manager has not yet given the keyboard.
 //
 // Main thread only. The environment must outlive the controller (it owns it), and so must
 // `hotKeys` and `background` when given.
@@ -67,4 +68,6 @@ private:
     bool m_comingOnScreen = false;
     bool m_panelShown = false;         // between the environment's panelDidShow and panelDidHide
     bool m_presentAfterPanel = false;  // drawn, and waits for the panel to close
+    // Put on screen and not yet given the keyboard by the window manager.
+    bool m_awaitingKeyboard = false;
 };

@@ -41,7 +41,14 @@ void WindowPanel::focusOutEvent(QFocusEvent* event) {
     }
     // The program as a whole left without the keyboard: on X11 that may be a late report of
     // another window's loss, or of this window's before it was shown again.
-    if (QGuiApplication::focusWindow() == nullptr && !m_serverFocus.wasTaken()) {
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (focus == nullptr && !m_serverFocus.wasTaken()) {
+        return;
+    }
+    // A window of the program that stepped back from the screen for the panel (the setup
+    // window, put there moments before) may still get the keyboard the window manager had
+    // promised it; the manager hands it on once it has seen the window go.
+    if (focus != nullptr && focus != this && !focus->isVisible()) {
         return;
     }
     resignKey();
