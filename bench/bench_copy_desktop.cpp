@@ -5,11 +5,14 @@
 // The environment runs over a database file of N clips (the search index built) on the X
 // clipboard, with the tray icon and its menu, the panel made and warmed up as at the program's
 // start, and the settings and library windows shown once and closed (hidden, as after a user
-// looked at them). Another program (xclip, started from a thread of its own) copies a new text
-// 4 and then 10 times a second; a stall monitor on the main thread ticks every 5 ms.
+// looked at them). A terminal (xterm) is the program in front, as the copies' source, and the
+// trust check for synthetic input runs every two seconds on the real display, as in the program.
+// Another program (xclip, started from a thread of its own) copies a new text 4 and then 10
+// times a second; a stall monitor on the main thread ticks every 5 ms.
 //
 // Reports the main thread's processor time a second without copies, then, per rate, the copies
-// made and stored, the ticks later than 16 ms with their times, how much of each the main thread
+// made and stored, the time the main thread spent in each question to the X server a copy asks
+// (the front application) and in the trust checks (their round trips among it), the ticks later than 16 ms with their times, how much of each the main thread
 // spent working, was held by itself and waited for a processor (a stall the machine's other work
 // made, not the program's), the largest stall, and the main thread's processor time per copy
 // beyond that of the same time without copies (the figure a loaded machine disturbs least).
@@ -32,10 +35,12 @@
 #include <TrayController.h>
 #include <linux/QtClipboard.h>
 #include <linux/X11WindowSystem.h>
+#include <linux/XTestSyntheticInput.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -43,7 +48,10 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <numeric>
+#include <vector>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -141,6 +149,72 @@ private:
     std::atomic<int> m_copies{0};
 };
 
+// The wall-clock times of the calls of one kind on the main thread, in microseconds.
+class CallTimes {
+public:
+    template <typename Call>
+    auto time(Call call) {
+        QElapsedTimer clock;
+        clock.start();
+        auto result = call();
+        m_times.push_back(double(clock.nsecsElapsed()) / 1000.0);
+        return result;
+    }
+    void clear() { m_times.clear(); }
+    QString summary() const {
+        if (m_times.empty()) return QStringLiteral("none");
+        std::vector<double> sorted = m_times;
+        std::sort(sorted.begin(), sorted.end());
+        const double total = std::accumulate(sorted.cbegin(), sorted.cend(), 0.0);
+        return QStringLiteral("%1 calls, median %2 us, largest %3 us, %4 ms in all")
+            .arg(sorted.size())
+            .arg(sorted[sorted.size() / 2], 0, 'f', 0)
+            .arg(sorted.back(), 0, 'f', 0)
+            .arg(total / 1000.0, 0, 'f', 1);
+    }
+
+private:
+    std::vector<double> m_times;
+};
+
+// The program's window system, each question for the front application timed.
+class TimedWindowSystem : public WindowSystem {
+public:
+    explicit TimedWindowSystem(WindowSystem& inner) : m_inner(inner) {}
+    std::optional<Application> frontmostApplication() const override {
+        return frontQuestions.time([&] { return m_inner.frontmostApplication(); });
+    }
+    std::optional<Application> applicationOf(const WindowHandle& window) const override {
+        return m_inner.applicationOf(window);
+    }
+    std::optional<WindowHandle> frontmostWindow() const override {
+        return m_inner.frontmostWindow();
+    }
+    bool activate(const WindowHandle& window) override { return m_inner.activate(window); }
+
+    mutable CallTimes frontQuestions;
+
+private:
+    WindowSystem& m_inner;
+};
+
+// The program's synthetic input, each trust check timed.
+class TimedSyntheticInput : public SyntheticInput {
+public:
+    explicit TimedSyntheticInput(SyntheticInput& inner) : m_inner(inner) {}
+    bool isTrusted() const override {
+        return trustChecks.time([&] { return m_inner.isTrusted(); });
+    }
+    bool postPasteKeystroke(PasteKeystroke keystroke) override {
+        return m_inner.postPasteKeystroke(keystroke);
+    }
+
+    mutable CallTimes trustChecks;
+
+private:
+    SyntheticInput& m_inner;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,13 +231,17 @@ int main(int argc, char** argv) {
     // As in the program: before the first window.
     HiddenFieldsClipboardGate hiddenFieldsGate;
     QtClipboard clipboard;
-    X11WindowSystem windowSystem;
+    X11WindowSystem x11WindowSystem;
+    TimedWindowSystem windowSystem(x11WindowSystem);
+    XTestSyntheticInput xtestSyntheticInput;
+    TimedSyntheticInput syntheticInput(xtestSyntheticInput);
     BenchFileDesktop desktop;
     QtTaskRunner captureWriter(QThread::NormalPriority);
 
     AppEnvironmentParts parts = desktop.parts();
     parts.clipboard = &clipboard;
     parts.windowSystem = &windowSystem;
+    parts.syntheticInput = &syntheticInput;
     parts.captureWriter = &captureWriter;
     parts.writeDiagnostic = [](const QString& line) {
         std::fprintf(stderr, "%s\n", qPrintable(line));
@@ -222,6 +300,17 @@ int main(int argc, char** argv) {
     }
     std::printf("text fields in hidden windows: %d\n", textFields);
 
+    QProcess terminal;
+    terminal.start(QStringLiteral("xterm"), {QStringLiteral("-e"), QStringLiteral("sleep 100000")});
+    const bool terminalInFront = runUntil(
+        [&] {
+            const auto front = windowSystem.frontmostApplication();
+            return front && front->identifier == QStringLiteral("XTerm");
+        },
+        10000);
+    std::printf("in front: %s\n", terminalInFront ? "xterm" : "no window (xterm did not come)");
+    runFor(1000);
+
     // What the main thread spends with no copies (the stall monitor's own ticks among it), per
     // second: taken off the copies' figures.
     double idleCpuMsPerSecond = 0;
@@ -241,6 +330,8 @@ int main(int argc, char** argv) {
 
     for (const int rate : options.rates) {
         const qint64 before = environment->store().clipCount();
+        windowSystem.frontQuestions.clear();
+        syntheticInput.trustChecks.clear();
         StallMonitor monitor;
         monitor.start();
         const double cpuBefore = threadCpuMs();
@@ -270,6 +361,9 @@ int main(int argc, char** argv) {
                     "most %.1f ms\n",
                     monitor.stallsOver(16.0), monitor.maxStallMs(), monitor.maxHeldMs(),
                     monitor.maxBusyMs());
+        std::printf("front application asked: %s\n",
+                    qPrintable(windowSystem.frontQuestions.summary()));
+        std::printf("trust checks: %s\n", qPrintable(syntheticInput.trustChecks.summary()));
         size_t index = 0;
         for (const auto& [at, late] : monitor.stallsOverWithTimes(16.0)) {
             const double held = monitor.heldBeforeStallMs(16.0, index);
@@ -281,6 +375,7 @@ int main(int argc, char** argv) {
     }
     // Ends as the program does, without giving memory back piece by piece; the X server goes
     // with the script.
+    terminal.kill();
     std::fflush(nullptr);
     std::_Exit(0);
 }

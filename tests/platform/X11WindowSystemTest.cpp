@@ -2,12 +2,15 @@
 // No window manager runs there, so the test publishes _NET_ACTIVE_WINDOW itself, as one would.
 #include <linux/X11WindowSystem.h>
 
+#include <XCountingProxy.h>
+
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -54,9 +57,12 @@ protected:
         return window;
     }
 
+    // As a window manager does, followed by a request of the user's program (a copy made in
+    // the window): the server has sent everyone the change by the time it answers that request.
     void setActive(xcb_window_t window) {
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, m_activeAtom,
                             XCB_ATOM_WINDOW, 32, 1, &window);
+        syncWithServer();
         syncWithServer();
     }
 
@@ -92,6 +98,74 @@ TEST_F(X11WindowSystemTest, FollowsTheActiveWindow) {
     EXPECT_EQ(windows.frontmostApplication()->identifier, QStringLiteral("First"));
     setActive(b);
     EXPECT_EQ(windows.frontmostApplication()->identifier, QStringLiteral("Second"));
+}
+
+// A copy asks for the front application; while the same window stays in front, the answer
+// comes from the notices the connection was sent, not from a round trip per copy.
+TEST_F(X11WindowSystemTest, QuestionsWhileTheFrontStaysAskTheServerNothing) {
+    XCountingProxy display;
+    ASSERT_TRUE(display.isListening());
+    const std::string first("one\0First\0", 10);
+    const std::string second("two\0Second\0", 11);
+    const xcb_window_t a = createWindow(&first);
+    const xcb_window_t b = createWindow(&second);
+    setActive(a);
+    const X11WindowSystem windows(display.displayName());
+    ASSERT_EQ(windows.frontmostApplication()->identifier, QStringLiteral("First"));
+
+    for (const auto& [window, expected] : {std::pair{a, "First"}, std::pair{b, "Second"},
+                                           std::pair{a, "First"}}) {
+        setActive(window);
+        display.passOnWhatArrived();
+        EXPECT_EQ(windows.frontmostApplication()->identifier, QLatin1String(expected));
+        const int replies = display.replies();
+        for (int copy = 0; copy < 10; ++copy) {
+            EXPECT_EQ(windows.frontmostApplication()->identifier, QLatin1String(expected));
+        }
+        EXPECT_EQ(display.replies() - replies, 0) << "while " << expected << " stays in front";
+    }
+    EXPECT_EQ(display.connectionsOpened(), 1);
+}
+
+// The front window's class as it is at the question: a class set again, and a window destroyed
+// while the property still names it.
+TEST_F(X11WindowSystemTest, FollowsTheFrontWindowsClassAndItsEnd) {
+    const std::string before("early\0Early\0", 12);
+    const xcb_window_t window = createWindow(&before);
+    setActive(window);
+    const X11WindowSystem windows;
+    ASSERT_EQ(windows.frontmostApplication()->identifier, QStringLiteral("Early"));
+
+    const std::string after("late\0Late\0", 10);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS,
+                        XCB_ATOM_STRING, 8, after.size(), after.data());
+    syncWithServer();
+    syncWithServer();
+    EXPECT_EQ(windows.frontmostApplication()->identifier, QStringLiteral("Late"));
+
+    xcb_destroy_window(m_connection, window);
+    syncWithServer();
+    syncWithServer();
+    EXPECT_FALSE(windows.frontmostApplication());
+}
+
+// The server hands a closed client's window ids to the next client: the property may name a
+// window that is gone, and later, by the same id, a new window of another application.
+TEST_F(X11WindowSystemTest, WindowIdNamedAgainIsANewApplication) {
+    const xcb_window_t id = xcb_generate_id(m_connection);
+    setActive(id);  // no window has the id yet
+    const X11WindowSystem windows;
+    EXPECT_FALSE(windows.frontmostApplication());
+
+    const std::string wmClass("ziel\0Ziel\0", 10);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, id, m_root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS,
+                        XCB_ATOM_STRING, 8, wmClass.size(), wmClass.data());
+    setActive(id);
+    const auto front = windows.frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->identifier, QStringLiteral("Ziel"));
 }
 
 TEST_F(X11WindowSystemTest, WindowWithoutClassIsAnApplicationWithoutIdentifier) {

@@ -2,9 +2,14 @@
 
 #include "XcbScreen.h"
 
+#include <QCoreApplication>
 #include <QList>
+#include <QScopeGuard>
+#include <QSocketNotifier>
+#include <QThread>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +39,49 @@ std::optional<QString> classPart(const char* bytes, int length) {
     return QString::fromLatin1(name);
 }
 
+// The application of a window from the answer to a question for its WM_CLASS; none when the
+// question failed (the window is gone).
+std::optional<WindowSystem::Application> applicationFromClass(xcb_get_property_reply_t* wmClass,
+                                                              xcb_generic_error_t* error) {
+    if (error != nullptr) {
+        return std::nullopt;
+    }
+    WindowSystem::Application application;
+    if (wmClass != nullptr && wmClass->format == 8) {
+        application.identifier =
+            classPart(static_cast<const char*>(xcb_get_property_value(wmClass)),
+                      xcb_get_property_value_length(wmClass));
+        application.name = application.identifier;
+    }
+    return application;
+}
+
+// The one window a WINDOW-typed property's value names; 0 when none.
+xcb_window_t windowOf(const xcb_get_property_reply_t* reply) {
+    if (reply == nullptr || reply->format != 32 ||
+        xcb_get_property_value_length(reply) < static_cast<int>(sizeof(xcb_window_t))) {
+        return XCB_WINDOW_NONE;
+    }
+    xcb_window_t value = XCB_WINDOW_NONE;
+    std::memcpy(&value, xcb_get_property_value(reply), sizeof value);
+    return value;
+}
+
+// The answer to the property fetch `sequence`, waited for or only taken when it has arrived;
+// false when it has not. The caller frees `reply` and `error`.
+bool takeAnswer(xcb_connection_t* connection, unsigned int sequence, bool wait,
+                xcb_get_property_reply_t** reply, xcb_generic_error_t** error) {
+    if (wait) {
+        *reply = xcb_get_property_reply(connection, xcb_get_property_cookie_t{sequence}, error);
+        return true;
+    }
+    return xcb_poll_for_reply(connection, sequence, reinterpret_cast<void**>(reply), error) != 0;
+}
+
+// A round of fetches a question waits for: the active window, then its class. More rounds are
+// needed only while the active window keeps changing under the question.
+constexpr int kMaxFollowRounds = 8;
+
 }  // namespace
 
 X11WindowSystem::X11WindowSystem(QByteArray displayName) : m_displayName(std::move(displayName)) {}
@@ -43,6 +91,11 @@ X11WindowSystem::~X11WindowSystem() {
 }
 
 void X11WindowSystem::disconnect() const {
+    m_notifier.reset();
+    m_activeFetch.reset();
+    m_classFetch.reset();
+    m_frontWindow = XCB_WINDOW_NONE;
+    m_frontApplication.reset();
     if (m_connection != nullptr) {
         xcb_disconnect(m_connection);
         m_connection = nullptr;
@@ -79,7 +132,128 @@ bool X11WindowSystem::ensureConnection() const {
     m_root = screen->root;
     m_netActiveWindowAtom = atom->atom;
     m_netSupportingWmCheckAtom = checkAtom->atom;
+
+    const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &rootEvents);
+    fetchActiveWindow();
+    if (QCoreApplication::instance() != nullptr &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection),
+                                                       QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
+            followFront(false);
+            if (xcb_connection_has_error(m_connection) != 0) {
+                m_notifier->setEnabled(false);  // the next question connects again
+            }
+        });
+    }
     return true;
+}
+
+void X11WindowSystem::fetchActiveWindow() const {
+    if (m_activeFetch) {
+        xcb_discard_reply(m_connection, *m_activeFetch);
+    }
+    m_activeFetch = xcb_get_property(m_connection, 0, m_root, m_netActiveWindowAtom,
+                                     XCB_ATOM_WINDOW, 0, 1)
+                        .sequence;
+    xcb_flush(m_connection);
+}
+
+void X11WindowSystem::fetchFrontClass() const {
+    if (m_classFetch) {
+        xcb_discard_reply(m_connection, *m_classFetch);
+    }
+    // 1 KiB is far more than any class name; a longer value is cut, which keeps the instance.
+    m_classFetch = xcb_get_property(m_connection, 0, m_frontWindow, XCB_ATOM_WM_CLASS,
+                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 256)
+                       .sequence;
+    xcb_flush(m_connection);
+}
+
+void X11WindowSystem::takeActiveWindow(std::uint32_t window) const {
+    if (window == m_frontWindow) {
+        return;  // still followed, or still none
+    }
+    if (m_frontWindow != XCB_WINDOW_NONE) {
+        // Only this connection's interest in the window ends; a window that is gone answers
+        // with an error notice, which is passed over.
+        const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+        xcb_change_window_attributes(m_connection, m_frontWindow, XCB_CW_EVENT_MASK, &none);
+    }
+    if (m_classFetch) {
+        xcb_discard_reply(m_connection, *m_classFetch);
+        m_classFetch.reset();
+    }
+    m_frontWindow = window;
+    m_frontApplication.reset();
+    if (window == XCB_WINDOW_NONE) {
+        xcb_flush(m_connection);
+        return;
+    }
+    // Watched before its class is fetched, so that no change falls between the two.
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &events);
+    fetchFrontClass();
+}
+
+void X11WindowSystem::followFront(bool waitForFetches) const {
+    for (int round = 0; round < kMaxFollowRounds; ++round) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            const std::uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_PROPERTY_NOTIFY) {
+                const auto* notice = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                if (notice->window == m_root && notice->atom == m_netActiveWindowAtom) {
+                    fetchActiveWindow();
+                } else if (notice->window == m_frontWindow && notice->atom == XCB_ATOM_WM_CLASS &&
+                           m_frontWindow != XCB_WINDOW_NONE) {
+                    fetchFrontClass();
+                }
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                const auto* notice = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+                if (notice->window == m_frontWindow && m_frontWindow != XCB_WINDOW_NONE) {
+                    // The property may go on naming it; a window that is gone is no application.
+                    if (m_classFetch) {
+                        xcb_discard_reply(m_connection, *m_classFetch);
+                        m_classFetch.reset();
+                    }
+                    m_frontWindow = XCB_WINDOW_NONE;
+                    m_frontApplication.reset();
+                }
+            }
+            std::free(event);
+        }
+
+        if (m_activeFetch) {
+            xcb_get_property_reply_t* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (takeAnswer(m_connection, *m_activeFetch, waitForFetches, &reply, &error)) {
+                m_activeFetch.reset();
+                const xcb_window_t window = error == nullptr ? windowOf(reply) : xcb_window_t{XCB_WINDOW_NONE};
+                std::free(reply);
+                std::free(error);
+                takeActiveWindow(window);
+            }
+        }
+        if (m_classFetch) {
+            xcb_get_property_reply_t* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (takeAnswer(m_connection, *m_classFetch, waitForFetches, &reply, &error)) {
+                m_classFetch.reset();
+                m_frontApplication = applicationFromClass(reply, error);
+                if (error != nullptr) {
+                    // Gone: when its id is used again by a new window, the new one is asked
+                    // about when it is named.
+                    m_frontWindow = XCB_WINDOW_NONE;
+                }
+                std::free(reply);
+                std::free(error);
+            }
+        }
+        if (!waitForFetches || frontIsKnown() || xcb_connection_has_error(m_connection) != 0) {
+            return;
+        }
+    }
 }
 
 namespace {
@@ -140,6 +314,8 @@ std::optional<WindowSystem::WindowHandle> X11WindowSystem::frontmostWindow() con
     if (!ensureConnection()) {
         return std::nullopt;
     }
+    // The answers may pull notices into xcb's queue, where the notifier does not see them.
+    const auto takeNotices = qScopeGuard([this] { followFront(false); });
     xcb_window_t window = XCB_WINDOW_NONE;
     if (windowManagerRuns()) {
         window = activeWindow();
@@ -162,6 +338,7 @@ bool X11WindowSystem::activate(const WindowHandle& target) {
     if (!ensureConnection() || target.id == 0 || target.id > 0xFFFFFFFFu) {
         return false;
     }
+    const auto takeNotices = qScopeGuard([this] { followFront(false); });
     const auto window = static_cast<xcb_window_t>(target.id);
     xcb_generic_error_t* error = nullptr;
     XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
@@ -206,20 +383,11 @@ std::optional<WindowSystem::Application> X11WindowSystem::frontmostApplication()
     if (!ensureConnection()) {
         return std::nullopt;
     }
-    XcbReply<xcb_get_property_reply_t> active(xcb_get_property_reply(
-        m_connection,
-        xcb_get_property(m_connection, 0, m_root, m_netActiveWindowAtom, XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
-    if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) < 4) {
+    followFront(true);
+    if (xcb_connection_has_error(m_connection) != 0 || !frontIsKnown()) {
         return std::nullopt;
     }
-    xcb_window_t window = 0;
-    std::memcpy(&window, xcb_get_property_value(active.get()), sizeof window);
-    if (window == XCB_WINDOW_NONE) {
-        return std::nullopt;
-    }
-    // None also when the window went away between the two questions: nothing is active then.
-    return applicationOfWindow(window);
+    return m_frontApplication;
 }
 
 std::optional<WindowSystem::Application> X11WindowSystem::applicationOf(
@@ -232,23 +400,15 @@ std::optional<WindowSystem::Application> X11WindowSystem::applicationOf(
 
 std::optional<WindowSystem::Application> X11WindowSystem::applicationOfWindow(
     std::uint32_t window) const {
-    // 1 KiB is far more than any class name; a longer value is cut, which keeps the instance.
     xcb_generic_error_t* error = nullptr;
     XcbReply<xcb_get_property_reply_t> wmClass(xcb_get_property_reply(
         m_connection,
         xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_CLASS, XCB_GET_PROPERTY_TYPE_ANY, 0,
                          256),
         &error));
-    if (error != nullptr) {
-        std::free(error);
-        return std::nullopt;  // the window is gone
-    }
-    Application application;
-    if (wmClass && wmClass->format == 8) {
-        application.identifier =
-            classPart(static_cast<const char*>(xcb_get_property_value(wmClass.get())),
-                      xcb_get_property_value_length(wmClass.get()));
-        application.name = application.identifier;
-    }
+    const std::optional<Application> application = applicationFromClass(wmClass.get(), error);
+    std::free(error);
+    // The answer may have pulled notices into xcb's queue, where the notifier does not see them.
+    followFront(false);
     return application;
 }

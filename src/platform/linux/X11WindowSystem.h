@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <memory>
 
+class QSocketNotifier;
 struct xcb_connection_t;
 
 // The window system of an X11 display, through its own xcb connection.
@@ -13,6 +15,16 @@ struct xcb_connection_t;
 // every EWMH window manager); its identifier and its name are the class part of its WM_CLASS.
 // The window title (_NET_WM_NAME) is not used as the name: it changes with every document and
 // can show what the user is working on.
+//
+// The front application is followed rather than asked for: the connection watches the root's
+// _NET_ACTIVE_WINDOW and the named window's WM_CLASS and its destruction, and fetches the new
+// value when one of them changes, without waiting for the answer. frontmostApplication() takes
+// in the notices that have arrived and answers from them, so it makes no round trip unless a
+// fetch it needs is still under way (a change just before the question). A change the server
+// made before it handled a request of another client (a copy after a window switch) has reached
+// this connection by the time that client hears back, as the server writes out every client's
+// notices after each client's turn. The notices are read on the event loop when there is one
+// (a QCoreApplication on this thread) and at every question.
 //
 // Without a reachable display, or without a window manager that publishes the active window,
 // there is no front application.
@@ -49,9 +61,29 @@ private:
     // The child of the root that holds `window`; 0 when `window` is gone.
     std::uint32_t topLevelOf(std::uint32_t window) const;
 
+    // Following the front application: takes in the notices and answers that have arrived and
+    // sends the fetches they call for; with `waitForFetches`, also waits for the answers of the
+    // fetches under way and of those they lead to.
+    void followFront(bool waitForFetches) const;
+    void fetchActiveWindow() const;
+    void fetchFrontClass() const;
+    void takeActiveWindow(std::uint32_t window) const;
+
+    // Whether the front application's fetches are all answered.
+    bool frontIsKnown() const { return !m_activeFetch && !m_classFetch; }
+
     QByteArray m_displayName;
     mutable xcb_connection_t* m_connection = nullptr;
     mutable std::uint32_t m_root = 0;
     mutable std::uint32_t m_netActiveWindowAtom = 0;
     mutable std::uint32_t m_netSupportingWmCheckAtom = 0;
+
+    // The sequence numbers of the fetches under way, each the latest of its kind.
+    mutable std::optional<unsigned int> m_activeFetch;
+    mutable std::optional<unsigned int> m_classFetch;
+    // The window _NET_ACTIVE_WINDOW named at the last answer (its changes are watched) and its
+    // application; none when no window is active or the window is gone.
+    mutable std::uint32_t m_frontWindow = 0;
+    mutable std::optional<Application> m_frontApplication;
+    mutable std::unique_ptr<QSocketNotifier> m_notifier;
 };

@@ -1,11 +1,17 @@
 #include "XTestSyntheticInput.h"
 
+#include "XcbScreen.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -82,9 +88,48 @@ XKeystroke xKeystroke(SyntheticInput::PasteKeystroke keystroke) {
 XTestSyntheticInput::XTestSyntheticInput(QByteArray displayName)
     : m_displayName(std::move(displayName)) {}
 
+XTestSyntheticInput::~XTestSyntheticInput() {
+    disconnectTrustCheck();
+}
+
+void XTestSyntheticInput::disconnectTrustCheck() const {
+    if (m_trustConnection != nullptr) {
+        xcb_disconnect(m_trustConnection);
+        m_trustConnection = nullptr;
+    }
+}
+
 bool XTestSyntheticInput::isTrusted() const {
-    const DisplayPtr display = openDisplay(m_displayName);
-    return display && hasXTest(display.get());
+    if (m_displayName.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY")) {
+        disconnectTrustCheck();
+        return false;
+    }
+    if (m_trustConnection != nullptr) {
+        // Nothing is asked on this connection, so nothing but its end can arrive.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_trustConnection)) {
+            std::free(event);
+        }
+        if (xcb_connection_has_error(m_trustConnection) == 0) {
+            return m_serverHasXTest;
+        }
+        disconnectTrustCheck();
+    }
+    const std::optional<XcbScreen> screen = XcbScreen::connect(m_displayName);
+    if (!screen) {
+        return false;
+    }
+    static constexpr char kXTest[] = "XTEST";
+    xcb_query_extension_reply_t* extension = xcb_query_extension_reply(
+        screen->connection, xcb_query_extension(screen->connection, std::strlen(kXTest), kXTest),
+        nullptr);
+    if (extension == nullptr) {
+        xcb_disconnect(screen->connection);
+        return false;
+    }
+    m_serverHasXTest = extension->present != 0;
+    std::free(extension);
+    m_trustConnection = screen->connection;
+    return m_serverHasXTest;
 }
 
 bool XTestSyntheticInput::postPasteKeystroke(PasteKeystroke keystroke) {

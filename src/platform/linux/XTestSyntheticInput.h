@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+struct xcb_connection_t;
+
 // Synthetic input through the XTest extension of an X11 display.
 //
 // Trusted means: the display can be reached and offers XTest (on Wayland without XWayland it is
@@ -12,16 +14,28 @@
 // Super of a hot key) and the keystroke does not want are released first, so the target sees
 // exactly the keystroke's modifiers.
 //
-// Each call opens its own short-lived display connection, so a display that goes away never
-// takes the program down with it. Main thread only.
+// The trust check keeps one xcb connection and answers from it without a round trip: whether
+// the server offers XTest is fixed for the server's life, and a server that went away shows as
+// the end of the connection, which a read that does not wait finds; the check connects again
+// then. A paste opens its own short-lived Xlib connection, as Xlib ends the program when a
+// connection it holds is lost; so a display that goes away never takes the program down with it.
+// Main thread only.
 class XTestSyntheticInput : public SyntheticInput {
 public:
     // `displayName` in the form ":0"; empty means $DISPLAY.
     explicit XTestSyntheticInput(QByteArray displayName = {});
+    ~XTestSyntheticInput() override;
+
+    XTestSyntheticInput(const XTestSyntheticInput&) = delete;
+    XTestSyntheticInput& operator=(const XTestSyntheticInput&) = delete;
 
     bool isTrusted() const override;
     bool postPasteKeystroke(PasteKeystroke keystroke) override;
 
 private:
+    void disconnectTrustCheck() const;
+
     QByteArray m_displayName;
+    mutable xcb_connection_t* m_trustConnection = nullptr;
+    mutable bool m_serverHasXTest = false;
 };
