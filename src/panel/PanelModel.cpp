@@ -374,24 +374,6 @@ void PanelModel::resetShownState(QPointF mouseLocation, bool marksSeen) {
     SettingsBackend& defaults = m_env.settings().defaults();
     m_newSinceID = defaults.integerValue(kLastSeenClipIDKey, 0);
     m_restoredClipIDs.clear();
-    // The mark compares ids, so the largest id is stored, not the first listed clip (the
-    // list puts pinned clips first).
-    if (marksSeen) {
-        try {
-            const QList<ClipItem> recent =
-                m_env.store().recent(PanelListPipeline::kHistoryLimit, ContentForm::listed);
-            std::optional<qint64> largest;
-            for (const ClipItem& clip : recent) {
-                if (clip.id && (!largest || *clip.id > *largest)) {
-                    largest = clip.id;
-                }
-            }
-            if (largest) {
-                defaults.setValue(kLastSeenClipIDKey, *largest);
-            }
-        } catch (const std::exception&) {
-        }
-    }
     m_search = PanelSearchState{};
     setOverlay(std::nullopt);
     m_stackIDs.clear();
@@ -403,7 +385,25 @@ void PanelModel::resetShownState(QPointF mouseLocation, bool marksSeen) {
     emit overlayChanged();
     emit stackIDsChanged();
     reload(false);
+    if (marksSeen) {
+        markHistorySeen();
+    }
     setSearchFocused(true);
+}
+
+void PanelModel::markHistorySeen() {
+    // A show lists the history's newest clips, unsearched and unfiltered: its rows are the
+    // clips seen, and the history is not read again for them. The mark compares ids, so the
+    // largest id is stored, not the first row's (the list puts pinned clips first).
+    std::optional<qint64> largest;
+    for (const DisplayItem& row : items()) {
+        if (row.isHistoryRow() && row.clip.id && (!largest || *row.clip.id > *largest)) {
+            largest = row.clip.id;
+        }
+    }
+    if (largest) {
+        m_env.settings().defaults().setValue(kLastSeenClipIDKey, *largest);
+    }
 }
 
 void PanelModel::panelDidShow() {

@@ -645,6 +645,9 @@ signals:
 
 private:
     void resetShownState(QPointF mouseLocation, bool marksSeen);
+    // Stores the largest id of the listed history rows as the last seen clip. Only right
+    // after a show's reset, whose list is the history's newest clips.
+    void markHistorySeen();
     // Whether the board section shown (if any) is among the visible boards.
     bool isSelectedBoardVisible() const;
     friend class PanelKeyboard;

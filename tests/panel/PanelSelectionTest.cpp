@@ -1,6 +1,7 @@
 // Selection moves, board reordering, section cycling, the preview and its images.
 #include "PanelTestSupport.h"
 
+#include <PanelListPipeline.h>
 #include <PreviewImageDecoder.h>
 #include <TextHelpers.h>
 #include <neighbours/PanelController.h>
@@ -469,6 +470,52 @@ TEST_F(PanelSelectionTest, LastSeenClipIsTheLargestIdNotThePinnedFirstRow) {
     EXPECT_EQ(panel->items().first().id, h(pinned));
     EXPECT_EQ(settingsBackend.integerValue(QString(PanelModel::kLastSeenClipIDKey)), *newest.id);
     EXPECT_EQ(panel->newSinceID(), 0) << "a first show counts every clip as new";
+}
+
+// A show read the history's newest clips twice, once for the "new" mark and once for its
+// rows, on the way to the panel's first frame. Whatever the panel showed when it hid, a show
+// lists the history's newest clips, pinned first, with one read, and marks the largest id
+// among them as seen.
+TEST_F(PanelSelectionTest, AShowReadsTheHistoryOnce) {
+    const ClipItem pinned = storeText(QStringLiteral("pinned"), std::nullopt, now(), true);
+    QList<ClipItem> stored{pinned};
+    for (int i = 0; i < 4; ++i)
+        stored.append(storeText(QStringLiteral("row %1").arg(i), std::nullopt, now().addSecs(i + 1)));
+    const Board board = makeBoard(QStringLiteral("Projekt"));
+    addItem(board, QStringLiteral("board row"));
+    const qint64 before = clips().listOpenedContentBytesForTesting();
+    clips().recent(PanelListPipeline::kHistoryLimit, ContentForm::listed);
+    const qint64 oneRead = clips().listOpenedContentBytesForTesting() - before;
+    ASSERT_GT(oneRead, 0);
+    const QStringList historyRows{h(pinned), h(stored[4]), h(stored[3]), h(stored[2]),
+                                  h(stored[1])};
+
+    struct Case {
+        const char* name;
+        std::function<void()> leave;  // what the panel showed when it hid
+    };
+    const Case cases[] = {
+        {"the history", [] {}},
+        {"a search", [&] { panel->setQuery(QStringLiteral("row 2")); }},
+        {"a board", [&] { panel->selectBoard(*board.id); }},
+        {"a kind filter", [&] { panel->setKindFilter(ClipItemKind::image); }},
+    };
+    for (const Case& c : cases) {
+        emit env->panelDidShow();
+        c.leave();
+        emit env->panelDidHide();
+        settingsBackend.setValue(QString(PanelModel::kLastSeenClipIDKey), qint64(0));
+
+        const qint64 opened = clips().listOpenedContentBytesForTesting();
+        emit env->panelDidShow();
+        EXPECT_EQ(clips().listOpenedContentBytesForTesting() - opened, oneRead) << c.name;
+        EXPECT_EQ(rowIDs(), historyRows) << c.name;
+        EXPECT_EQ(panel->selectedID(), h(pinned)) << c.name;
+        EXPECT_EQ(settingsBackend.integerValue(QString(PanelModel::kLastSeenClipIDKey)),
+                  *stored.last().id)
+            << c.name;
+        emit env->panelDidHide();
+    }
 }
 
 }  // namespace

@@ -341,6 +341,54 @@ TEST_F(PanelWindowControllerTest, ReopenedPanelShowsTheFirstRowAloneSelectedAndN
     }
 }
 
+// A show right after the start, before the warm-up, made about twice the rows its list shows
+// before the panel's first frame: those ahead of the view for scrolling as well, some
+// milliseconds each, which the user waited for unseen. The first frame has the rows in view;
+// the rows ahead follow it.
+TEST_F(PanelWindowControllerTest, FirstFrameWaitsOnlyForTheRowsInView) {
+    for (int i = 0; i < 40; ++i) storeText(QStringLiteral("Notiz %1").arg(i));
+    auto* list = controller->rootItem()->property("itemList").value<QQuickItem*>();
+    auto* view = list->property("view").value<QQuickItem*>();
+    // Rows made, and how many of them lie wholly below the view.
+    const auto rowsMade = [view](int& beyond) {
+        int made = 0;
+        beyond = 0;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (item->property("emphasizeShortcut").isValid()) {
+                ++made;
+                if (item->mapToItem(view, QPointF()).y() >= view->height()) ++beyond;
+                return;
+            }
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(view);
+        return made;
+    };
+    int madeAtFirstFrame = -1;
+    int beyondAtFirstFrame = -1;
+    // Direct: on the thread that draws, at the frame itself.
+    QObject::connect(
+        controller->window(), &QQuickWindow::frameSwapped, controller.get(),
+        [&] {
+            if (madeAtFirstFrame < 0) madeAtFirstFrame = rowsMade(beyondAtFirstFrame);
+        },
+        Qt::DirectConnection);
+
+    controller->showPanel();
+    for (int i = 0; i < 100 && madeAtFirstFrame < 0; ++i) settle();
+    ASSERT_GT(madeAtFirstFrame, 0);
+    // The list makes the row after its last one in view as it fills.
+    EXPECT_LE(beyondAtFirstFrame, 1) << madeAtFirstFrame << " rows made";
+
+    int beyond = 0;
+    for (int i = 0; i < 100 && beyond <= 1; ++i) {
+        settle();
+        rowsMade(beyond);
+    }
+    EXPECT_GT(beyond, 1) << "the rows ahead of the view are made after the first frame";
+    EXPECT_TRUE(warnings.take().isEmpty());
+}
+
 // The warm-up draws the panel as a show would, but only a show the user saw moves the "new"
 // mark on.
 TEST_F(PanelWindowControllerTest, WarmUpLeavesTheNewMarkWhereItWas) {

@@ -186,6 +186,15 @@ void QmlPanelController::buildWindow(QSize size) {
     connect(window.get(), &QWindow::activeChanged, this, [this] {
         if (m_window && m_window->isActive()) followHeldModifiers();
     });
+    // Queued: a render thread may swap the frame.
+    m_firstFrame = connect(
+        window.get(), &QQuickWindow::frameSwapped, this,
+        [this] {
+            disconnect(m_firstFrame);
+            m_hasDrawn = true;
+            emit hasDrawnChanged();
+        },
+        Qt::QueuedConnection);
     m_window = std::move(window);
 }
 

@@ -71,6 +71,10 @@ class QmlPanelController : public QObject, public PanelController {
     // the panel's backdrop that goes with it.
     Q_PROPERTY(QString colorScheme READ colorSchemeName NOTIFY colorSchemeChanged)
     Q_PROPERTY(double backdropTintOpacity READ backdropTintOpacity NOTIFY colorSchemeChanged)
+    // Whether the window has drawn a frame since it was made (at the warm-up or the first
+    // show). Until then the list makes no rows beyond its view: at a show right after the start
+    // those would be made before the panel's first frame.
+    Q_PROPERTY(bool hasDrawn READ hasDrawn NOTIFY hasDrawnChanged)
 
 public:
     static inline const QUrl kRootUrl = QUrl(QStringLiteral("qrc:/tavrin/panel/qml/PanelRoot.qml"));
@@ -211,6 +215,7 @@ public:
     QString captureModeRaw() const;
     double displayFontSize() const;
     bool isCompositing() const;
+    bool hasDrawn() const { return m_hasDrawn; }
     QString colorSchemeName() const;
     double backdropTintOpacity() const;
 
@@ -221,6 +226,7 @@ signals:
     void displayFontSizeChanged();
     void compositingChanged();
     void colorSchemeChanged();
+    void hasDrawnChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -273,6 +279,8 @@ private:
     bool m_warmingUp = false;
     Qt::WindowFlags m_flagsBeforeWarmUp;
     QMetaObject::Connection m_warmUpFrame;
+    QMetaObject::Connection m_firstFrame;
+    bool m_hasDrawn = false;
     std::optional<WindowSystem::WindowHandle> m_pasteTarget;
     QPoint m_originAtShow;
     QSize m_sizeAtShow;

@@ -14,6 +14,10 @@ Item {
     required property var icons
     required property var texts
     property real fontSize: 14
+    // Whether rows beyond the view are made ahead for scrolling. Off until the window has drawn
+    // its first frame: before that they would only delay it (at a show right after the start
+    // about ten rows of some milliseconds each), and nobody sees them.
+    property bool makesRowsAhead: true
 
     readonly property alias view: listView
     readonly property string sectionKey: list.panel.sectionKey
@@ -87,7 +91,7 @@ Item {
         model: list.panel.items
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
-        cacheBuffer: 400
+        cacheBuffer: list.makesRowsAhead ? 400 : 0
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
         // Only the rows in view have their ages kept current by the model.

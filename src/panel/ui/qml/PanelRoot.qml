@@ -134,6 +134,7 @@ Item {
                     icons: root.icons
                     texts: root.texts
                     fontSize: root.fontSize
+                    makesRowsAhead: root.controller.hasDrawn
                 }
 
                 // The divider between list and preview; dragging it changes the list's share.
