@@ -196,7 +196,7 @@ void appendLowercasedAscii(QByteArray& out, QByteArrayView ascii) {
 // Appends the folded form of one part of a search text, cut to `characterLimit` characters
 // (none: no cut). Plain ASCII and Latin text take fast roads; the rest is decoded, lowercased
 // and composed through QString.
-void appendFoldedPart(QByteArray& out, const QByteArray& utf8, qsizetype characterLimit) {
+void appendFoldedPart(QByteArray& out, QByteArrayView utf8, qsizetype characterLimit) {
     // A text of at most `characterLimit` bytes has at most that many characters.
     if (characterLimit < 0 || utf8.size() <= characterLimit) {
         if (isAscii(utf8)) {
@@ -293,10 +293,11 @@ FoldedPage foldRows(const ContentCipher& cipher, const SealedPage& sealed) {
             if (!first) page.texts.append('\n');
             first = false;
         };
-        auto openPart = [&](SealedPage::Part part) -> std::optional<QByteArray> {
+        // Each part is folded before the next is opened: the opener keeps one plain text.
+        auto openPart = [&](SealedPage::Part part) -> std::optional<QByteArrayView> {
             if (part.isNone()) return std::nullopt;
             try {
-                return opener.open(sealed.view(part));
+                return opener.openInPlace(sealed.view(part));
             } catch (const TavrinError&) {
                 return std::nullopt;
             }
