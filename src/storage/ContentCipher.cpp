@@ -169,7 +169,8 @@ QByteArrayView ContentCipher::Opener::openInPlace(QByteArrayView box) {
 
 void ContentCipher::Opener::openInto(QByteArrayView box, char* plaintext) {
     const QByteArrayView nonce = box.first(SealedBox::kNonceSize);
-    const QByteArrayView ciphertext = box.sliced(SealedBox::kNonceSize, box.size() - SealedBox::kOverhead);
+    const QByteArrayView ciphertext =
+        box.sliced(SealedBox::kNonceSize, box.size() - SealedBox::kOverhead);
     if (!m_context || !fitsInt(ciphertext.size())) {
         throw CipherError(CipherError::Code::authenticationFailure);
     }
