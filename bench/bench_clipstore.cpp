@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -144,25 +145,41 @@ double residentMegabytes() {
     return 0;
 }
 
-// Times every iteration so that the median, not only the mean, can be reported.
+// Processor time of all threads of the process, in milliseconds.
+double processMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Times every iteration so that the median, not only the mean, can be reported, and the
+// processor time of every thread meanwhile (steadier than wall time on a busy machine).
 class Timings {
 public:
-    void start() { m_start = std::chrono::steady_clock::now(); }
+    void start() {
+        m_start = std::chrono::steady_clock::now();
+        m_processStart = processMilliseconds();
+    }
     void stop() {
         m_samples.push_back(std::chrono::duration<double, std::milli>(
                                 std::chrono::steady_clock::now() - m_start)
                                 .count());
+        m_processSamples.push_back(processMilliseconds() - m_processStart);
     }
     void report(benchmark::State& state) {
         if (m_samples.empty()) return;
         std::sort(m_samples.begin(), m_samples.end());
+        std::sort(m_processSamples.begin(), m_processSamples.end());
         state.counters["median_ms"] = m_samples[m_samples.size() / 2];
         state.counters["p90_ms"] = m_samples[m_samples.size() * 9 / 10];
+        state.counters["cpu_all_threads_ms"] = m_processSamples[m_processSamples.size() / 2];
     }
 
 private:
     std::chrono::steady_clock::time_point m_start;
+    double m_processStart = 0;
     std::vector<double> m_samples;
+    std::vector<double> m_processSamples;
 };
 
 constexpr int kHistory = 100000;

@@ -224,6 +224,10 @@ private:
     void dropIndexAfterChange();
     void resetIndexToEmpty();
     std::unique_ptr<ClipSearchIndex> buildIndex();
+    // buildIndex over `readers` connections of its own to the file at `path`. Throws what
+    // opening or reading one of them threw.
+    std::unique_ptr<ClipSearchIndex> buildIndexWithReaders(const QString& path, unsigned readers,
+                                                           unsigned foldingThreads);
     // Builds the index when it is absent and installs it, or waits for the build that runs
     // and takes its index; the text the build could not sign yet stays unsigned.
     void installSearchIndex();

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -112,6 +113,14 @@ constexpr size_t kIndexSigningStep = size_t(256) << 10;
 // Pages read ahead of the index, per folding thread: bounds the sealed and opened rows held at
 // once while every thread has a page to fold.
 constexpr size_t kPagesAheadPerThread = 2;
+// Threads of the index build that read a file, each over a connection of its own: one per two
+// hardware threads, at least two, at most four. Reading is what the whole build waits for:
+// one thread took about 300 ms of processor time to read 100,000 clips, while opening and
+// folding them took each of seven other threads less than half of that.
+constexpr unsigned kIndexBuildMinimumReaders = 2;
+constexpr unsigned kIndexBuildMaximumReaders = 4;
+// Rows of one id range the readers read at once, about.
+constexpr qint64 kIndexBuildRowsPerRange = 512;
 
 // The hardware threads this process may run on: fewer than the machine has when it is bound
 // to some cores (a container's CPU set, taskset). More threads than that only take turns with
@@ -196,7 +205,7 @@ void appendLowercasedAscii(QByteArray& out, QByteArrayView ascii) {
 // Appends the folded form of one part of a search text, cut to `characterLimit` characters
 // (none: no cut). Plain ASCII and Latin text take fast roads; the rest is decoded, lowercased
 // and composed through QString.
-void appendFoldedPart(QByteArray& out, const QByteArray& utf8, qsizetype characterLimit) {
+void appendFoldedPart(QByteArray& out, QByteArrayView utf8, qsizetype characterLimit) {
     // A text of at most `characterLimit` bytes has at most that many characters.
     if (characterLimit < 0 || utf8.size() <= characterLimit) {
         if (isAscii(utf8)) {
@@ -293,10 +302,11 @@ FoldedPage foldRows(const ContentCipher& cipher, const SealedPage& sealed) {
             if (!first) page.texts.append('\n');
             first = false;
         };
-        auto openPart = [&](SealedPage::Part part) -> std::optional<QByteArray> {
+        // Each part is folded before the next is opened: the opener keeps one plain text.
+        auto openPart = [&](SealedPage::Part part) -> std::optional<QByteArrayView> {
             if (part.isNone()) return std::nullopt;
             try {
-                return opener.open(sealed.view(part));
+                return opener.openInPlace(sealed.view(part));
             } catch (const TavrinError&) {
                 return std::nullopt;
             }
@@ -338,12 +348,14 @@ public:
     IndexLoader(const ContentCipher& cipher, ClipSearchIndex& index, unsigned maxThreads)
         : m_cipher(cipher), m_index(index), m_maxThreads(maxThreads) {}
     ~IndexLoader() {
+        std::vector<std::thread> threads;
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
+            threads.swap(m_threads);
         }
         m_workReady.notify_all();
-        for (std::thread& thread : m_threads) thread.join();
+        for (std::thread& thread : threads) thread.join();
     }
     IndexLoader(const IndexLoader&) = delete;
     IndexLoader& operator=(const IndexLoader&) = delete;
@@ -356,16 +368,27 @@ public:
         m_emptyPages.pop_back();
         return page;
     }
-    void submit(SealedPage rows) {
-        size_t waiting = 0;
+    // Pages go into the index in the order of their numbers, 0, 1, 2 ...: each number is
+    // submitted once, from any thread.
+    void submit(SealedPage rows) { submit(m_nextNumber++, std::move(rows)); }
+    void submit(size_t number, SealedPage rows) {
         {
             std::lock_guard lock(m_mutex);
-            m_queue.emplace_back(m_submitted++, std::move(rows));
-            waiting = m_submitted - m_appended;
+            m_queue.emplace_back(number, std::move(rows));
+            ++m_submitted;
+            const size_t waiting = m_submitted - m_appended;
+            if (m_threads.size() < m_maxThreads && m_threads.size() < waiting)
+                m_threads.emplace_back([this] { work(); });
         }
         m_workReady.notify_one();
-        if (m_threads.size() < m_maxThreads && m_threads.size() < waiting)
-            m_threads.emplace_back([this] { work(); });
+    }
+    // Ends the loading: every wait throws `error` from now on (unless an earlier error came).
+    void fail(std::exception_ptr error) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_error) m_error = std::move(error);
+        }
+        m_progress.notify_all();
     }
     // Waits until at most `pages` submitted pages are not in the index yet; throws what opening,
     // folding or appending threw.
@@ -445,7 +468,8 @@ private:
     const ContentCipher& m_cipher;
     ClipSearchIndex& m_index;  // written only by the thread that set m_appending
     const unsigned m_maxThreads;
-    std::vector<std::thread> m_threads;  // only the owner's thread
+    std::atomic<size_t> m_nextNumber{0};  // of submit() without a number
+    std::vector<std::thread> m_threads;  // under m_mutex; joined by the owner's thread
     std::mutex m_mutex;
     std::condition_variable m_workReady;
     std::condition_variable m_progress;
@@ -875,10 +899,23 @@ void ClipStore::expectSearchIndexBuild() {
 // order: the index is the same as one built by a single thread. The chunks that fill up on the
 // way are signed by the same threads when they have no page to fold; what is left unsigned is
 // signed after the index is installed (signSearchIndex). A column that does not open is left
-// out of its row's text.
+// out of its row's text. A history in a file is read by several threads at once instead
+// (buildIndexWithReaders); the queue reads it only when that fails, and for a database in
+// memory, which no other connection can open.
 std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
     const unsigned hardwareThreads = availableHardwareThreads();
     const unsigned foldingThreads = std::max(1u, hardwareThreads - 1);
+    const unsigned readers =
+        std::clamp(hardwareThreads / 2, kIndexBuildMinimumReaders, kIndexBuildMaximumReaders);
+    const QString path = m_database.dbQueue().path();
+    if (path != DatabaseConnection::kInMemoryPath) {
+        try {
+            return buildIndexWithReaders(path, readers, foldingThreads);
+        } catch (const std::exception&) {
+            // A connection of its own that could not be opened or read (the file locked
+            // meanwhile by another program): the queue's connection reads it all instead.
+        }
+    }
     auto index = std::make_unique<ClipSearchIndex>();
     const QString firstPage = kIndexBuildColumns + QStringLiteral("ORDER BY id LIMIT ?");
     const QString nextPage = kIndexBuildColumns + QStringLiteral("WHERE id > ? ORDER BY id LIMIT ?");
@@ -918,6 +955,73 @@ std::unique_ptr<ClipSearchIndex> ClipStore::buildIndex() {
             loader.submit(std::move(page));
             loader.waitUntilPending(size_t(foldingThreads) * kPagesAheadPerThread);
         }
+        loader.waitUntilPending(0);
+    }
+    return index;
+}
+
+// The history is cut into ranges of ids of about kIndexBuildRowsPerRange rows, which
+// `readers` threads read one after another, each range in one statement over a read-only
+// connection of the thread's own (with the file mapped), so that reads on the database queue
+// meanwhile wait for none of them. The ranges go into the index in id order, as the pages of
+// the queue's read do; the last range has no end, so a clip stored while the ranges were cut
+// is read as well. Each range is its own snapshot: a change meanwhile advances the generation
+// counter as it does between the queue's pages.
+std::unique_ptr<ClipSearchIndex> ClipStore::buildIndexWithReaders(const QString& path,
+                                                                  unsigned readers,
+                                                                  unsigned foldingThreads) {
+    auto index = std::make_unique<ClipSearchIndex>();
+    const Row bounds = *m_database.dbQueue().read([](DatabaseConnection& db) {
+        return db.queryOne(QStringLiteral("SELECT min(id), max(id), count(*) FROM clipItem"));
+    });
+    const qint64 rowCount = bounds.value(2).toInt64();
+    if (rowCount == 0) return index;
+    const qint64 firstID = bounds.value(0).toInt64();
+    const qint64 span = bounds.value(1).toInt64() - firstID + 1;
+    const qint64 ranges = std::max<qint64>(1, rowCount / kIndexBuildRowsPerRange);
+    const qint64 rangeIDs = (span + ranges - 1) / ranges;
+    const QString rangeSql =
+        kIndexBuildColumns + QStringLiteral("WHERE id >= ? AND id < ? ORDER BY id");
+    const QString lastRangeSql = kIndexBuildColumns + QStringLiteral("WHERE id >= ? ORDER BY id");
+    const QString mapping = QStringLiteral("PRAGMA mmap_size = %1").arg(kIndexBuildMappedBytes);
+
+    std::atomic<qint64> nextRange{0};
+    std::atomic<bool> failed{false};
+    std::mutex errorLock;
+    std::exception_ptr error;
+    {
+        IndexLoader loader(m_cipher, *index, foldingThreads);
+        const size_t ahead = size_t(foldingThreads) * kPagesAheadPerThread + readers;
+        const auto read = [&] {
+            try {
+                DatabaseConnection connection(path, DatabaseConnection::ReadOnly::tag);
+                connection.query(mapping);
+                for (qint64 range = nextRange++; range < ranges && !failed; range = nextRange++) {
+                    SealedPage page = loader.takeEmptyPage();
+                    const auto keep = [&](const DatabaseConnection::RowView& row) {
+                        readSealedRow(page, row);
+                    };
+                    const qint64 from = firstID + range * rangeIDs;
+                    if (range + 1 < ranges)
+                        connection.forEachRow(rangeSql, {from, from + rangeIDs}, keep);
+                    else
+                        connection.forEachRow(lastRangeSql, {from}, keep);
+                    loader.submit(size_t(range), std::move(page));
+                    loader.waitUntilPending(ahead);
+                }
+            } catch (...) {
+                failed = true;
+                // The other readers may wait for the range this one did not hand over.
+                loader.fail(std::current_exception());
+                std::lock_guard lock(errorLock);
+                if (!error) error = std::current_exception();
+            }
+        };
+        std::vector<std::thread> threads;
+        for (unsigned i = 1; i < readers; ++i) threads.emplace_back(read);
+        read();
+        for (std::thread& thread : threads) thread.join();
+        if (error) std::rethrow_exception(error);
         loader.waitUntilPending(0);
     }
     return index;

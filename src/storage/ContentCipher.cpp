@@ -3,6 +3,7 @@
 #include "CipherError.h"
 #include "EncryptionKeyError.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -150,16 +151,40 @@ QByteArray ContentCipher::Opener::open(QByteArrayView box) {
     if (box.size() < SealedBox::kOverhead) {
         throw CipherError(CipherError::Code::incorrectParameterSize);
     }
+    QByteArray plaintext(box.size() - SealedBox::kOverhead, Qt::Uninitialized);
+    openInto(box, plaintext.data());
+    return plaintext;
+}
+
+QByteArrayView ContentCipher::Opener::openInPlace(QByteArrayView box) {
+    if (box.size() < SealedBox::kOverhead) {
+        throw CipherError(CipherError::Code::incorrectParameterSize);
+    }
+    const qsizetype size = box.size() - SealedBox::kOverhead;
+    // Never shrinks: a run of short boxes after a long one keeps the room.
+    if (m_plaintext.size() < size) m_plaintext.resize(size);
+    openInto(box, m_plaintext.data());
+    return QByteArrayView(m_plaintext).first(size);
+}
+
+void ContentCipher::Opener::openInto(QByteArrayView box, char* plaintext) {
     const QByteArrayView nonce = box.first(SealedBox::kNonceSize);
-    const QByteArrayView ciphertext = box.sliced(SealedBox::kNonceSize, box.size() - SealedBox::kOverhead);
+    const QByteArrayView ciphertext =
+        box.sliced(SealedBox::kNonceSize, box.size() - SealedBox::kOverhead);
     if (!m_context || !fitsInt(ciphertext.size())) {
         throw CipherError(CipherError::Code::authenticationFailure);
     }
-    QByteArray plaintext(ciphertext.size(), Qt::Uninitialized);
-    auto* out = reinterpret_cast<unsigned char*>(plaintext.data());
+    auto* out = reinterpret_cast<unsigned char*>(plaintext);
     std::array<unsigned char, SealedBox::kTagSize> tag{};
     const QByteArrayView boxTag = box.last(SealedBox::kTagSize);
     std::copy(boxTag.begin(), boxTag.end(), reinterpret_cast<char*>(tag.data()));
+    // The tag goes to the cipher as a parameter: EVP_CIPHER_CTX_ctrl would make the same
+    // parameter list for every box first.
+    char tagName[] = OSSL_CIPHER_PARAM_AEAD_TAG;
+    const OSSL_PARAM tagParams[] = {
+        OSSL_PARAM_construct_octet_string(tagName, tag.data(), tag.size()),
+        OSSL_PARAM_construct_end(),
+    };
 
     // A new nonce with no key starts a new message under the key already set up.
     int written = 0;
@@ -169,16 +194,14 @@ QByteArray ContentCipher::Opener::open(QByteArrayView box) {
         (ciphertext.isEmpty() ||
          EVP_DecryptUpdate(m_context, out, &written, bytes(ciphertext),
                            static_cast<int>(ciphertext.size())) == 1) &&
-        EVP_CIPHER_CTX_ctrl(m_context, EVP_CTRL_GCM_SET_TAG, SealedBox::kTagSize, tag.data()) ==
-            1 &&
+        EVP_CIPHER_CTX_set_params(m_context, tagParams) == 1 &&
         EVP_DecryptFinal_ex(m_context, out + written, &finalWritten) == 1 &&
         written + finalWritten == ciphertext.size();
     if (!ok) {
         ERR_clear_error();
-        OPENSSL_cleanse(plaintext.data(), static_cast<size_t>(plaintext.size()));
+        OPENSSL_cleanse(out, static_cast<size_t>(ciphertext.size()));
         throw CipherError(CipherError::Code::authenticationFailure);
     }
-    return plaintext;
 }
 
 QString ContentCipher::openString(const QByteArray& box) const {

@@ -49,9 +49,16 @@ public:
         Opener& operator=(const Opener&) = delete;
 
         QByteArray open(QByteArrayView box);
+        // As open(), into a buffer the opener keeps: the view holds the plain text until the
+        // next call on this opener. A run of boxes then allocates nothing per box.
+        QByteArrayView openInPlace(QByteArrayView box);
 
     private:
+        // Opens `box` (at least 28 bytes) into `out`, which has room for its plain text.
+        void openInto(QByteArrayView box, char* out);
+
         evp_cipher_ctx_st* m_context = nullptr;  // null when setting it up failed
+        QByteArray m_plaintext;
     };
 
     // Opens and decodes UTF-8 with repair: each maximal ill-formed subpart becomes one U+FFFD,

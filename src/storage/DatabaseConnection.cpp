@@ -169,6 +169,9 @@ DatabaseConnection::DatabaseConnection(const QString& path)
     : m_path(path),
       m_db(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX)) {}
 
+DatabaseConnection::DatabaseConnection(const QString& path, ReadOnly)
+    : m_path(path), m_db(openHandle(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)) {}
+
 DatabaseConnection::~DatabaseConnection() {
     sqlite3_close_v2(m_db);
 }

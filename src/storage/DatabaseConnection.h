@@ -26,7 +26,8 @@ struct sqlite3_value;
 // Not thread-safe by itself, and opened without SQLite's own per-connection mutex (every call
 // would otherwise take and release it): the program reaches a connection only through
 // DatabaseQueue, which runs one closure at a time and hands the connection to nothing that
-// outlives the closure. Not copyable, not movable; closed by the destructor.
+// outlives the closure, or opens one read-only for a single thread that alone uses and closes
+// it (the search index build's readers). Not copyable, not movable; closed by the destructor.
 class DatabaseConnection {
 public:
     // SQLite's name of a private in-memory database.
@@ -42,6 +43,10 @@ public:
     // only be read is opened read-only (SQLite's own fallback); writes then fail with
     // SQLITE_READONLY until reopen() succeeds.
     explicit DatabaseConnection(const QString& path);
+    // Opens an existing file for reading only: every write fails with SQLITE_READONLY, and a
+    // missing file throws DatabaseError instead of being made.
+    enum class ReadOnly { tag };
+    DatabaseConnection(const QString& path, ReadOnly);
     ~DatabaseConnection();
     DatabaseConnection(const DatabaseConnection&) = delete;
     DatabaseConnection& operator=(const DatabaseConnection&) = delete;

@@ -5,6 +5,7 @@
 #include "ContentCipher.h"
 #include "RecordCodec.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -407,7 +408,11 @@ TEST_F(ClipStoreSearchTest, IndexBuiltPageByPageHoldsEveryRowInListOrder) {
     }
 }
 
-TEST_F(ClipStoreSearchTest, IndexBuiltOverManyPagesAndChunksEqualsOneFilledClipByClip) {
+namespace {
+
+// Fills `database` (empty) with clips of every kind of search text, builds the index and
+// compares it with one filled clip by clip: every text, and searches in list order.
+void expectBuiltIndexEqualsOneFilledClipByClip(AppDatabase& database, ClipStore& store) {
     // Enough text for several pages of the build and several chunks of the index, read and
     // signed while the next pages are read. Each clip holds a mark of its own, so a search finds
     // exactly it; some have a title, recognised text, a source app, text that takes the slow
@@ -490,6 +495,47 @@ TEST_F(ClipStoreSearchTest, IndexBuiltOverManyPagesAndChunksEqualsOneFilledClipB
         SCOPED_TRACE(query.toStdString());
         EXPECT_EQ(ids(store.searchClips(query, limit)), expected(query, limit));
     }
+}
+
+}  // namespace
+
+TEST_F(ClipStoreSearchTest, IndexBuiltOverManyPagesAndChunksEqualsOneFilledClipByClip) {
+    expectBuiltIndexEqualsOneFilledClipByClip(database, store);
+}
+
+// A history in a file is read by several threads over connections of their own, each a range
+// of ids at a time, while the database queue stays free: the index is the same.
+TEST(ClipStoreSearchIndexBuild, IndexReadByRangesFromTheFileEqualsOneFilledClipByClip) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    AppDatabase database = AppDatabase::openFile(folder.filePath(AppDatabase::kDatabaseFileName));
+    const ContentCipher cipher = ContentCipher::ephemeral();
+    ClipStore store(database, cipher);
+    expectBuiltIndexEqualsOneFilledClipByClip(database, store);
+}
+
+// The build's own connections open the file by its name. With the file removed from its folder
+// while the program holds it open, they open nothing (and make no new file there): the
+// program's connection reads the history instead.
+TEST(ClipStoreSearchIndexBuild, HistoryWhoseFileWasRemovedIsReadByTheProgramsConnection) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(AppDatabase::kDatabaseFileName);
+    AppDatabase database = AppDatabase::openFile(path);
+    const ContentCipher cipher = ContentCipher::ephemeral();
+    ClipStore store(database, cipher);
+    database.dbQueue().write([&](DatabaseConnection& db) {
+        for (int i = 0; i < 1500; ++i)
+            RecordCodec::insert(db, store.makeRecord(text(QStringLiteral("Zeile %1").arg(i), i)));
+    });
+    ASSERT_TRUE(QFile::remove(path));
+
+    store.ensureSearchIndex();
+
+    EXPECT_EQ(store.searchIndexSizeForTesting(), 1500);
+    EXPECT_EQ(texts(store.searchClips(QStringLiteral("zeile 1499"), 5)),
+              QStringList{QStringLiteral("Zeile 1499")});
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 // --- The index on its own ------------------------------------------------------------------

@@ -101,6 +101,7 @@ TEST(ContentCipherTest, OpenerAnswersEveryBoxOfARunAsOpenDoes) {
         {"long text last", longText},
     };
     ContentCipher::Opener opener(cipher);
+    ContentCipher::Opener inPlace(cipher);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<QByteArray> opened;
@@ -115,6 +116,40 @@ TEST(ContentCipherTest, OpenerAnswersEveryBoxOfARunAsOpenDoes) {
             EXPECT_FALSE(error) << "opened what open() refused";
         } catch (const CipherError& e) {
             EXPECT_EQ(e.code(), error);
+        }
+        try {
+            EXPECT_EQ(inPlace.openInPlace(c.box).toByteArray(), opened);
+            EXPECT_FALSE(error) << "opened in place what open() refused";
+        } catch (const CipherError& e) {
+            EXPECT_EQ(e.code(), error);
+        }
+    }
+}
+
+// A long run through one opener, as a page of the search index is opened: boxes of every
+// length from empty to some kilobytes in a mixed order, short ones right after long ones, and
+// every seventh with a changed tag or from another key. Each box gives its own plain text, at
+// its own length, and each damaged one is refused.
+TEST(ContentCipherTest, OpenerOpensALongRunInPlaceAndRefusesEachDamagedBox) {
+    const ContentCipher cipher(fixedKey('k'));
+    const ContentCipher other(fixedKey('o'));
+    ContentCipher::Opener opener(cipher);
+    for (int i = 0; i < 600; ++i) {
+        SCOPED_TRACE(i);
+        const qsizetype length = (i * 977) % 4100;
+        QByteArray plaintext(length, Qt::Uninitialized);
+        for (qsizetype at = 0; at < length; ++at) plaintext[at] = char('a' + (at + i) % 26);
+        QByteArray box = (i % 14 == 13 ? other : cipher).seal(plaintext);
+        if (i % 14 == 6) box[box.size() - 1 - i % 16] = char(box[box.size() - 1 - i % 16] ^ 0x40);
+        if (i % 7 == 6) {
+            try {
+                opener.openInPlace(box);
+                ADD_FAILURE() << "opened a damaged box";
+            } catch (const CipherError& e) {
+                EXPECT_EQ(e.code(), CipherError::Code::authenticationFailure);
+            }
+        } else {
+            EXPECT_EQ(opener.openInPlace(box), QByteArrayView(plaintext));
         }
     }
 }
