@@ -6,6 +6,7 @@
 
 #include <linux/QtClipboard.h>
 #include <linux/X11WindowSystem.h>
+#include <linux/XcbScreen.h>
 
 #include <QtApplicationEnvironment.h>
 #include <X11TestSupport.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,14 +36,10 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {
             GTEST_SKIP() << "needs an X display (run through with-xvfb-openbox.sh)";
         }
-        int screenNumber = 0;
-        m_connection = xcb_connect(nullptr, &screenNumber);
-        ASSERT_EQ(xcb_connection_has_error(m_connection), 0);
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-        for (int i = 0; i < screenNumber; ++i) {
-            xcb_screen_next(&screens);
-        }
-        m_root = screens.data->root;
+        const std::optional<XcbScreen> screen = XcbScreen::connect({});
+        ASSERT_TRUE(screen.has_value()) << "no X display";
+        m_connection = screen->connection;
+        m_root = screen->root;
         static constexpr char kActive[] = "_NET_ACTIVE_WINDOW";
         xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, 0, std::strlen(kActive), kActive),

@@ -1,6 +1,7 @@
 // The front application as read from a real X server (run through tests/scripts/with-xvfb.sh).
 // No window manager runs there, so the test publishes _NET_ACTIVE_WINDOW itself, as one would.
 #include <linux/X11WindowSystem.h>
+#include <linux/XcbScreen.h>
 
 #include <XCountingProxy.h>
 
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -20,14 +22,10 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             GTEST_SKIP() << "needs an X display (run through with-xvfb.sh)";
         }
-        int screenNumber = 0;
-        m_connection = xcb_connect(nullptr, &screenNumber);
-        ASSERT_EQ(xcb_connection_has_error(m_connection), 0);
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-        for (int i = 0; i < screenNumber; ++i) {
-            xcb_screen_next(&screens);
-        }
-        m_root = screens.data->root;
+        const std::optional<XcbScreen> screen = XcbScreen::connect({});
+        ASSERT_TRUE(screen.has_value()) << "no X display";
+        m_connection = screen->connection;
+        m_root = screen->root;
         m_activeAtom = atom("_NET_ACTIVE_WINDOW");
     }
     void TearDown() override {
