@@ -150,25 +150,28 @@ bool X11WindowSystem::ensureConnection() const {
     return true;
 }
 
-void X11WindowSystem::fetchActiveWindow() const {
-    if (m_activeFetch) {
-        xcb_discard_reply(m_connection, *m_activeFetch);
+void X11WindowSystem::dropFetch(std::optional<unsigned int>& fetch) const {
+    if (fetch) {
+        xcb_discard_reply(m_connection, *fetch);
+        fetch.reset();
     }
-    m_activeFetch = xcb_get_property(m_connection, 0, m_root, m_netActiveWindowAtom,
-                                     XCB_ATOM_WINDOW, 0, 1)
-                        .sequence;
+}
+
+void X11WindowSystem::fetchProperty(std::optional<unsigned int>& fetch, std::uint32_t window,
+                                    std::uint32_t property, std::uint32_t type,
+                                    std::uint32_t longs) const {
+    dropFetch(fetch);
+    fetch = xcb_get_property(m_connection, 0, window, property, type, 0, longs).sequence;
     xcb_flush(m_connection);
 }
 
+void X11WindowSystem::fetchActiveWindow() const {
+    fetchProperty(m_activeFetch, m_root, m_netActiveWindowAtom, XCB_ATOM_WINDOW, 1);
+}
+
 void X11WindowSystem::fetchFrontClass() const {
-    if (m_classFetch) {
-        xcb_discard_reply(m_connection, *m_classFetch);
-    }
     // 1 KiB is far more than any class name; a longer value is cut, which keeps the instance.
-    m_classFetch = xcb_get_property(m_connection, 0, m_frontWindow, XCB_ATOM_WM_CLASS,
-                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 256)
-                       .sequence;
-    xcb_flush(m_connection);
+    fetchProperty(m_classFetch, m_frontWindow, XCB_ATOM_WM_CLASS, XCB_GET_PROPERTY_TYPE_ANY, 256);
 }
 
 void X11WindowSystem::takeActiveWindow(std::uint32_t window) const {
@@ -181,10 +184,7 @@ void X11WindowSystem::takeActiveWindow(std::uint32_t window) const {
         const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
         xcb_change_window_attributes(m_connection, m_frontWindow, XCB_CW_EVENT_MASK, &none);
     }
-    if (m_classFetch) {
-        xcb_discard_reply(m_connection, *m_classFetch);
-        m_classFetch.reset();
-    }
+    dropFetch(m_classFetch);
     m_frontWindow = window;
     m_frontApplication.reset();
     if (window == XCB_WINDOW_NONE) {
@@ -213,10 +213,7 @@ void X11WindowSystem::followFront(bool waitForFetches) const {
                 const auto* notice = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
                 if (notice->window == m_frontWindow && m_frontWindow != XCB_WINDOW_NONE) {
                     // The property may go on naming it; a window that is gone is no application.
-                    if (m_classFetch) {
-                        xcb_discard_reply(m_connection, *m_classFetch);
-                        m_classFetch.reset();
-                    }
+                    dropFetch(m_classFetch);
                     m_frontWindow = XCB_WINDOW_NONE;
                     m_frontApplication.reset();
                 }

@@ -65,6 +65,11 @@ private:
     // sends the fetches they call for; with `waitForFetches`, also waits for the answers of the
     // fetches under way and of those they lead to.
     void followFront(bool waitForFetches) const;
+    // Asks for `longs` 32-bit units of `window`'s `property` without waiting; `fetch` takes the
+    // request's number, an earlier answer it waited for is dropped.
+    void fetchProperty(std::optional<unsigned int>& fetch, std::uint32_t window,
+                       std::uint32_t property, std::uint32_t type, std::uint32_t longs) const;
+    void dropFetch(std::optional<unsigned int>& fetch) const;
     void fetchActiveWindow() const;
     void fetchFrontClass() const;
     void takeActiveWindow(std::uint32_t window) const;
