@@ -13,6 +13,7 @@
 #include "RecordCodec.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -308,6 +309,60 @@ BENCHMARK(BM_FirstSearchAfterStart)
     ->Args({oldestWord, kPanelLimit, kHistory})
     ->Args({noHit, kPanelLimit, kHistory})
     ->Args({threeWords, kPanelLimit, kHistory})
+    ->Args({oldestWord, 5, 300000})
+    ->Args({noHit, 5, 300000})
+    ->Args({threeWords, 5, 300000})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// The same first search when the last run saved its index as it ended: the start takes the
+// saved index (and removes the file) instead of reading every clip; each store saves it again
+// as it goes, for the next iteration. Also the time a store takes to save it, and its size.
+void BM_FirstSearchAfterStartFromSavedIndex(benchmark::State& state) {
+    History& h = history(int(state.range(2)));
+    const QString query = queryFor(h, int(state.range(0)));
+    const QString path = QDir(h.folder.path()).filePath(QStringLiteral("search-index.sealed"));
+    {
+        ClipStore last(*h.database, h.cipher);
+        last.keepSearchIndexAcrossRuns(path);
+        last.ensureSearchIndex();
+    }
+    Timings timings;
+    std::vector<double> saves;
+    qsizetype results = 0;
+    qint64 fileBytes = 0;
+    for (auto _ : state) {
+        timings.start();
+        auto fresh = std::make_unique<ClipStore>(*h.database, h.cipher);
+        fresh->keepSearchIndexAcrossRuns(path);
+        fresh->expectSearchIndexBuild();
+        std::thread startUpWork([&fresh] { fresh->ensureSearchIndex(); });
+        const QList<ClipItem> found = fresh->searchClips(query, int(state.range(1)));
+        timings.stop();
+        results = found.size();
+        state.PauseTiming();
+        startUpWork.join();
+        const auto saveStart = std::chrono::steady_clock::now();
+        fresh.reset();
+        saves.push_back(std::chrono::duration<double, std::milli>(
+                            std::chrono::steady_clock::now() - saveStart)
+                            .count());
+        fileBytes = QFileInfo(path).size();
+        state.ResumeTiming();
+    }
+    timings.report(state);
+    std::sort(saves.begin(), saves.end());
+    state.counters["save_ms"] = saves[saves.size() / 2];
+    state.counters["file_MB"] = double(fileBytes) / 1048576.0;
+    state.counters["results"] = double(results);
+    state.SetLabel(query.left(40).toStdString());
+}
+BENCHMARK(BM_FirstSearchAfterStartFromSavedIndex)
+    ->ArgNames({"query", "limit", "clips"})
+    ->Args({oldestWord, 5, kHistory})
+    ->Args({noHit, 5, kHistory})
+    ->Args({threeWords, 5, kHistory})
+    ->Args({noHit, kPanelLimit, kHistory})
     ->Args({oldestWord, 5, 300000})
     ->Args({noHit, 5, 300000})
     ->Args({threeWords, 5, 300000})

@@ -13,6 +13,7 @@
 
 #include <AppDatabase.h>
 #include <ClipStore.h>
+#include <SavedSearchIndex.h>
 #include <LlamaRuntime.h>
 #include <LocalModelProvider.h>
 #include <AppPaths.h>
@@ -354,6 +355,19 @@ int runProgram(QCoreApplication& app, bool statusOnly,
     parts.terminate = [](int exitCode) { QCoreApplication::exit(exitCode); };
 
     AppEnvironment environment(std::move(parts));
+    // The search index: the last run's, saved as it ended, or read from the history. Made on
+    // a background thread from here on, while the rest of the program is made: a search asked
+    // before it is there reads the newest clips meanwhile.
+    environment.store().keepSearchIndexAcrossRuns(AppDatabase::appSupportDirectory(*paths) +
+                                                  QLatin1Char('/') + SavedSearchIndex::kFileName);
+    environment.store().expectSearchIndexBuild();
+    taskRunner.runInBackground([store = environment.sharedStore()] {
+        try {
+            store->ensureSearchIndex();
+        } catch (const std::exception&) {
+            // The start-up work builds it again.
+        }
+    });
 
     // Qt's own dialogs and fields speak the interface language and follow a switch at once.
     QtOwnTranslations qtTexts;
@@ -391,10 +405,6 @@ int runProgram(QCoreApplication& app, bool statusOnly,
                 &environment, [&environment] { environment.panelController().showPanel(); },
                 Qt::QueuedConnection);
         };
-        // The start-up work (LaunchSequence) builds the search index: a search asked before
-        // that build begins reads the clips as one asked during it does, instead of building
-        // the whole index itself first.
-        environment.store().expectSearchIndexBuild();
         commands.emplace(std::move(channel), [targets](const QJsonObject& request) {
             return AppIntents::answerRequest(request, targets);
         });

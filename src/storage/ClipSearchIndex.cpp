@@ -1051,6 +1051,31 @@ void ClipSearchIndex::appendUnsigned(qint64 id, QByteArrayView foldedText, Order
     chunk.unsignedFrom = std::min<size_t>(chunk.unsignedFrom, chunk.entrySlots[location.slot].offset);
 }
 
+bool ClipSearchIndex::appendIndex(ClipSearchIndex&& other) {
+    for (const auto& chunk : other.m_chunks) {
+        for (const Slot& slot : chunk->entrySlots)
+            if (slot.id >= 0 && m_locations->find(slot.id)) return false;
+    }
+    if (!m_chunks.empty() && !other.m_chunks.empty()) {
+        // Left as chunkWithRoom leaves a chunk for the next one.
+        m_chunks.back()->entrySlots.shrink_to_fit();
+        m_chunks.back()->stopKeepingOpenGroup();
+    }
+    for (auto& chunk : other.m_chunks) {
+        const auto index = uint32_t(m_chunks.size());
+        const std::vector<Slot>& placed = chunk->entrySlots;
+        for (uint32_t slot = 0; slot < placed.size(); ++slot)
+            if (placed[slot].id >= 0) m_locations->assign(placed[slot].id, {index, slot});
+        m_chunks.push_back(std::move(chunk));
+    }
+    m_entryCount += other.m_entryCount;
+    for (size_t byte = 0; byte < m_byteCounts.size(); ++byte)
+        m_byteCounts[byte] += other.m_byteCounts[byte];
+    m_sampledBytes += other.m_sampledBytes;
+    other = ClipSearchIndex();
+    return true;
+}
+
 void ClipSearchIndex::signAppended(unsigned threads) {
     std::vector<Chunk*> pending;
     for (const auto& chunk : m_chunks)
@@ -1179,6 +1204,17 @@ void ClipSearchIndex::compact(uint32_t chunkIndex) {
 }
 
 bool ClipSearchIndex::contains(qint64 id) const { return m_locations->find(id) != nullptr; }
+
+void ClipSearchIndex::forEachEntry(
+    const std::function<void(qint64 id, QByteArrayView foldedText, OrderKey key)>& visit) const {
+    for (const auto& chunk : m_chunks) {
+        for (const Slot& slot : chunk->entrySlots) {
+            if (slot.id < 0) continue;
+            visit(slot.id, QByteArrayView(chunk->data.data() + slot.offset, qsizetype(slot.length)),
+                  OrderKey{bool(slot.isPinned), slot.createdAt});
+        }
+    }
+}
 
 std::optional<QByteArray> ClipSearchIndex::text(qint64 id) const {
     const Location* found = m_locations->find(id);

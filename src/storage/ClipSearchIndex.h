@@ -6,6 +6,7 @@
 #include <QtGlobal>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -92,9 +93,20 @@ public:
         explicit ChunkSigning(Chunk* chunk) : m_chunk(chunk) {}
         Chunk* m_chunk;
     };
+    // Loading on several threads: `other`, filled by appendUnsigned alone, goes whole to the
+    // end of this index, as if its entries had been appended here in its order (the chunk
+    // that was last here keeps its room unused). False, and nothing changes, when this index
+    // holds an id of `other` already. `other` is left empty.
+    bool appendIndex(ClipSearchIndex&& other);
+
     // Called by the thread that appends: the chunks filled since the last call. Valid only
     // while nothing but appendUnsigned changes the index.
     std::vector<ChunkSigning> takeFilledChunks();
+
+    // Visits every entry, chunk by chunk and in each chunk in the order it was placed there:
+    // a fresh index that appendUnsigned() fills with them in this order finds the same.
+    void forEachEntry(
+        const std::function<void(qint64 id, QByteArrayView foldedText, OrderKey key)>& visit) const;
 
     bool contains(qint64 id) const;
     qsizetype size() const { return qsizetype(m_entryCount); }

@@ -52,7 +52,10 @@ ClipStore::ClipStore(AppDatabase& database, const ContentCipher& cipher,
                      ThumbnailMaker thumbnailMaker)
     : m_database(database), m_cipher(cipher), m_thumbnailMaker(std::move(thumbnailMaker)) {}
 
-ClipStore::~ClipStore() = default;
+ClipStore::~ClipStore() {
+    // Nothing changes the history through this store any more: the index is what it holds.
+    saveSearchIndex();
+}
 
 // --- Hashes ----------------------------------------------------------------------------
 
@@ -224,8 +227,11 @@ ClipItemRecord ClipStore::upsert(DatabaseConnection& db, const ClipItem& item,
 void ClipStore::updateIndexEntry(qint64 id, const QByteArray& foldedText, bool isPinned,
                                  qint64 createdAt) {
     ++m_searchGeneration;
+    const ClipSearchIndex::OrderKey key{isPinned, createdAt};
     if (m_searchIndex)
-        m_searchIndex->set(id, foldedText, ClipSearchIndex::OrderKey{isPinned, createdAt});
+        m_searchIndex->set(id, foldedText, key);
+    else
+        noteChangeWhileLoading({IndexChange::Kind::set, id, foldedText, key});
 }
 
 // --- Backfills -------------------------------------------------------------------------
@@ -342,12 +348,14 @@ void ClipStore::dropIndexAfterChange() {
     std::unique_lock lock(m_stateLock);
     ++m_searchGeneration;
     m_searchIndex.reset();
+    m_changesWhileLoadingLost = true;
 }
 
 void ClipStore::resetIndexToEmpty() {
     std::unique_lock lock(m_stateLock);
     ++m_searchGeneration;
     m_searchIndex = std::make_unique<ClipSearchIndex>();
+    m_changesWhileLoadingLost = true;
     ++m_pinGeneration;
     m_pinnedIDs.emplace();
     m_reportedDamagedIDs.clear();

@@ -3,6 +3,7 @@
 #include "AppDatabase.h"
 #include "ClipItem.h"
 #include "ClipItemRecord.h"
+#include "ClipSearchIndex.h"
 #include "ContentCipher.h"
 #include "ContentForm.h"
 #include "OpenedContentCache.h"
@@ -21,6 +22,7 @@
 #include <set>
 #include <shared_mutex>
 #include <utility>
+#include <vector>
 
 class ClipSearchIndex;
 class TransactionPacer;
@@ -152,6 +154,11 @@ public:
     // until the next ensureSearchIndex() begins, a search without the index reads the clips as
     // during a build, instead of building the index itself. Nothing when the index is there.
     void expectSearchIndexBuild();
+    // Keeps the search index from one run to the next in the file at `path`: the next build
+    // of the index takes the file's entries when it was saved for the history as it is now
+    // (instead of reading every clip), and removes the file whether it was used or not; the
+    // store saves its index there as it goes. Call before the first build.
+    void keepSearchIndexAcrossRuns(const QString& path);
 
     void remove(qint64 id);
     void deleteAll();
@@ -223,6 +230,21 @@ private:
     QList<ClipItem> noteStoredRecords(const QList<ClipItemRecord>& records);
     void dropIndexAfterChange();
     void resetIndexToEmpty();
+    // A change of the index made while a saved index loads, made again on it once it is there.
+    struct IndexChange {
+        enum class Kind { set, remove, pin } kind;
+        qint64 id = 0;
+        QByteArray foldedText;
+        ClipSearchIndex::OrderKey key;
+    };
+    // Caller holds m_stateLock (exclusive): notes `change` while a saved index loads.
+    void noteChangeWhileLoading(IndexChange change);
+    // The saved index, when there is one for the history as it is now; the file is removed
+    // either way. While it loads, the changes of the index are noted (m_changesWhileLoading);
+    // with an index returned they go on being noted until it is installed.
+    std::unique_ptr<ClipSearchIndex> takeSavedIndex();
+    // Saves the installed index to the file of keepSearchIndexAcrossRuns; nothing without one.
+    void saveSearchIndex();
     std::unique_ptr<ClipSearchIndex> buildIndex();
     // buildIndex over `readers` connections of its own to the file at `path`. Throws what
     // opening or reading one of them threw.
@@ -287,6 +309,8 @@ private:
     bool m_indexBuildRunning = false;   // at most one build runs at a time
     bool m_buildLeftovers = false;      // a build ran since releaseBuildLeftovers() last did
     std::condition_variable_any m_indexBuildEnded;  // waited on with m_stateLock
+    // Searches (and callers taking the index) waiting for m_stateLock: signing gives way.
+    std::atomic<int> m_searchesWaiting{0};
     std::set<qint64> m_reportedDamagedIDs;
     std::optional<std::set<qint64>> m_pinnedIDs;  // none until first read
     std::uint64_t m_pinGeneration = 0;            // advanced by every change of a pin
@@ -296,6 +320,11 @@ private:
     bool m_earliestExpiryKnown = false;
     std::optional<QDateTime> m_earliestExpiry;
     std::function<void()> m_indexBuildHook;
+    QString m_savedIndexPath;  // empty: the index is not kept across runs
+    // Changes of the index noted while a saved index loads; none while none loads. A change
+    // that drops or empties the index makes the loaded one useless (m_changesWhileLoadingLost).
+    std::optional<std::vector<IndexChange>> m_changesWhileLoading;
+    bool m_changesWhileLoadingLost = false;
     OpenedContentCache m_openedContent;  // guarded by m_stateLock
     std::atomic<qint64> m_listOpenedContentBytes{0};
 };

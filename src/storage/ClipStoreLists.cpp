@@ -4,11 +4,14 @@
 #include "ClipSearchIndex.h"
 #include "DateTimeText.h"
 #include "ItemContentSealing.h"
+#include "SavedSearchIndex.h"
 #include "TavrinError.h"
 #include "TextHelpers.h"
 #include "TransactionPacer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -110,6 +113,8 @@ constexpr qint64 kIndexBuildMappedBytes = qint64(1) << 31;
 // Bytes of text the index build leaves unsigned that one thread signs in one hold of the state
 // lock once the index is installed: about a millisecond.
 constexpr size_t kIndexSigningStep = size_t(256) << 10;
+// How long signing gives way before each piece to a caller waiting for the lock.
+constexpr auto kSigningGivesWayAtMost = std::chrono::milliseconds(2);
 // Pages read ahead of the index, per folding thread: bounds the sealed and opened rows held at
 // once while every thread has a page to fold.
 constexpr size_t kPagesAheadPerThread = 2;
@@ -561,7 +566,9 @@ QList<ClipItem> ClipStore::searchClips(const QString& query, int limit, ContentF
         for (bool searched = false; !searched;) {
             bool buildRunning = false;
             {
+                ++m_searchesWaiting;
                 std::shared_lock lock(m_stateLock);
+                --m_searchesWaiting;
                 if (m_searchIndex) {
                     const qsizetype known = qsizetype(m_reportedDamagedIDs.size());
                     candidates = m_searchIndex->search(needle, qsizetype(limit) + known);
@@ -829,6 +836,8 @@ void ClipStore::installSearchIndex() {
         std::uint64_t noted = 0;
         std::function<void()> hook;
         {
+            // Counted until the lock is taken again after the wait for a running build.
+            ++m_searchesWaiting;
             std::unique_lock lock(m_stateLock);
             // The expected build is this one (or no longer needed): it counts as running
             // from here on without a gap.
@@ -839,6 +848,7 @@ void ClipStore::installSearchIndex() {
             // One build at a time: a second caller takes the index the running one installs,
             // and builds only when that one installed none.
             m_indexBuildEnded.wait(lock, [&] { return m_searchIndex || !m_indexBuildRunning; });
+            --m_searchesWaiting;
             if (m_searchIndex) return;
             noted = m_searchGeneration;
             hook = m_indexBuildHook;
@@ -854,17 +864,51 @@ void ClipStore::installSearchIndex() {
             m_indexBuildEnded.notify_all();
         };
         std::unique_ptr<ClipSearchIndex> fresh;
+        bool saved = false;
         try {
-            fresh = buildIndex();
+            fresh = takeSavedIndex();
+            saved = fresh != nullptr;
+            if (!saved) {
+                {
+                    // What changed while the saved index was looked at is in what is read now.
+                    std::shared_lock lock(m_stateLock);
+                    noted = m_searchGeneration;
+                }
+                fresh = buildIndex();
+            }
             if (hook) hook();
         } catch (...) {
             std::unique_lock lock(m_stateLock);
             endBuild();
+            m_changesWhileLoading.reset();
             throw;
         }
         {
             std::unique_lock lock(m_stateLock);
             endBuild();
+            if (saved) {
+                // The saved index is the history as it was when the load began; the changes
+                // since are made on it again.
+                std::vector<IndexChange> changes = std::move(*m_changesWhileLoading);
+                m_changesWhileLoading.reset();
+                if (m_searchIndex) return;
+                if (m_changesWhileLoadingLost) continue;  // the file is gone: build
+                for (IndexChange& change : changes) {
+                    switch (change.kind) {
+                    case IndexChange::Kind::set:
+                        fresh->set(change.id, change.foldedText, change.key);
+                        break;
+                    case IndexChange::Kind::remove:
+                        fresh->remove(change.id);
+                        break;
+                    case IndexChange::Kind::pin:
+                        fresh->setPinned(change.id, change.key.isPinned);
+                        break;
+                    }
+                }
+                m_searchIndex = std::move(fresh);
+                return;
+            }
             if (m_searchIndex) return;  // another caller installed one: ours is dropped
             if (m_searchGeneration != noted) continue;  // our map may be stale: build again
             m_searchIndex = std::move(fresh);
@@ -873,9 +917,70 @@ void ClipStore::installSearchIndex() {
     }
 }
 
+void ClipStore::keepSearchIndexAcrossRuns(const QString& path) {
+    std::unique_lock lock(m_stateLock);
+    m_savedIndexPath = path;
+}
+
+void ClipStore::noteChangeWhileLoading(IndexChange change) {
+    if (m_changesWhileLoading) m_changesWhileLoading->push_back(std::move(change));
+}
+
+std::unique_ptr<ClipSearchIndex> ClipStore::takeSavedIndex() {
+    QString path;
+    {
+        std::unique_lock lock(m_stateLock);
+        path = m_savedIndexPath;
+        if (path.isEmpty() || !QFileInfo::exists(path)) return nullptr;
+        // From here on every change of the index is noted, before the state of the history
+        // is read: a change committed after that read is noted too.
+        m_changesWhileLoading.emplace();
+        m_changesWhileLoadingLost = false;
+    }
+    std::unique_ptr<ClipSearchIndex> loaded;
+    try {
+        // Read while the queue is held: no change of this process is being committed.
+        const QString databasePath = m_database.dbQueue().path();
+        const std::optional<SavedSearchIndex::Stamp> stamp = m_database.dbQueue().read(
+            [&](DatabaseConnection&) { return SavedSearchIndex::stampOf(databasePath); });
+        if (stamp)
+            loaded = SavedSearchIndex::read(path, m_cipher, *stamp, availableHardwareThreads());
+    } catch (const std::exception&) {
+        loaded.reset();
+    }
+    // Used once: the index changes from here on, and the file would hold removed clips.
+    QFile::remove(path);
+    if (!loaded) {
+        std::unique_lock lock(m_stateLock);
+        m_changesWhileLoading.reset();
+    }
+    return loaded;
+}
+
+void ClipStore::saveSearchIndex() {
+    std::unique_lock lock(m_stateLock);
+    if (m_savedIndexPath.isEmpty() || !m_searchIndex) return;
+    try {
+        const QString databasePath = m_database.dbQueue().path();
+        const std::optional<SavedSearchIndex::Stamp> stamp = m_database.dbQueue().read(
+            [&](DatabaseConnection&) { return SavedSearchIndex::stampOf(databasePath); });
+        if (stamp)
+            SavedSearchIndex::write(m_savedIndexPath, m_cipher, *m_searchIndex, *stamp,
+                                    availableHardwareThreads());
+    } catch (const std::exception&) {
+        // Not saved: the next start reads the history.
+    }
+}
+
 void ClipStore::signSearchIndex() {
     const unsigned threads = availableHardwareThreads();
     for (bool more = true; more;) {
+        // A search waiting for the lock goes first (it reads unsigned text whole): taken again
+        // at once after each piece, the lock would keep it waiting until every piece is signed.
+        // Bounded: a caller counted while it waits for another build takes a while.
+        const auto yieldUntil = std::chrono::steady_clock::now() + kSigningGivesWayAtMost;
+        while (m_searchesWaiting.load() > 0 && std::chrono::steady_clock::now() < yieldUntil)
+            std::this_thread::yield();
         std::unique_lock lock(m_stateLock);
         more = m_searchIndex && m_searchIndex->signSomeAppended(kIndexSigningStep, threads);
     }
@@ -1058,7 +1163,10 @@ void ClipStore::remove(qint64 id) {
     });
     std::unique_lock lock(m_stateLock);
     ++m_searchGeneration;
-    if (m_searchIndex) m_searchIndex->remove(id);
+    if (m_searchIndex)
+        m_searchIndex->remove(id);
+    else
+        noteChangeWhileLoading({IndexChange::Kind::remove, id, {}, {}});
     m_reportedDamagedIDs.erase(id);
     if (m_pinnedIDs) m_pinnedIDs->erase(id);
     m_openedContent.remove(id);
@@ -1090,7 +1198,10 @@ void ClipStore::togglePin(qint64 id) {
     // the old pin is not installed.
     std::unique_lock lock(m_stateLock);
     ++m_searchGeneration;
-    if (m_searchIndex) m_searchIndex->setPinned(id, *pinned);
+    if (m_searchIndex)
+        m_searchIndex->setPinned(id, *pinned);
+    else
+        noteChangeWhileLoading({IndexChange::Kind::pin, id, {}, {*pinned, 0}});
     notePinned(id, *pinned);
 }
 
@@ -1267,7 +1378,10 @@ void ClipStore::noteDeleted(const QList<qint64>& ids) {
     std::unique_lock lock(m_stateLock);
     ++m_searchGeneration;
     for (const qint64 id : ids) {
-        if (m_searchIndex) m_searchIndex->remove(id);
+        if (m_searchIndex)
+            m_searchIndex->remove(id);
+        else
+            noteChangeWhileLoading({IndexChange::Kind::remove, id, {}, {}});
         m_reportedDamagedIDs.erase(id);
         if (m_pinnedIDs) m_pinnedIDs->erase(id);
         m_openedContent.remove(id);
