@@ -7,6 +7,7 @@
 #include "ContentCipher.h"
 #include "ContentForm.h"
 #include "OpenedContentCache.h"
+#include "SavedSearchIndex.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -245,6 +246,9 @@ private:
     std::unique_ptr<ClipSearchIndex> takeSavedIndex();
     // Saves the installed index to the file of keepSearchIndexAcrossRuns; nothing without one.
     void saveSearchIndex();
+    // The state of the history's file that a saved index belongs to; none for a history in
+    // memory.
+    std::optional<SavedSearchIndex::Stamp> historyStamp();
     std::unique_ptr<ClipSearchIndex> buildIndex();
     // buildIndex over `readers` connections of its own to the file at `path`. Throws what
     // opening or reading one of them threw.

@@ -939,10 +939,7 @@ std::unique_ptr<ClipSearchIndex> ClipStore::takeSavedIndex() {
     }
     std::unique_ptr<ClipSearchIndex> loaded;
     try {
-        // Read while the queue is held: no change of this process is being committed.
-        const QString databasePath = m_database.dbQueue().path();
-        const std::optional<SavedSearchIndex::Stamp> stamp = m_database.dbQueue().read(
-            [&](DatabaseConnection&) { return SavedSearchIndex::stampOf(databasePath); });
+        const std::optional<SavedSearchIndex::Stamp> stamp = historyStamp();
         if (stamp)
             loaded = SavedSearchIndex::read(path, m_cipher, *stamp, availableHardwareThreads());
     } catch (const std::exception&) {
@@ -957,13 +954,18 @@ std::unique_ptr<ClipSearchIndex> ClipStore::takeSavedIndex() {
     return loaded;
 }
 
+std::optional<SavedSearchIndex::Stamp> ClipStore::historyStamp() {
+    // Read while the queue is held: no change of this process is being committed.
+    const QString databasePath = m_database.dbQueue().path();
+    return m_database.dbQueue().read(
+        [&](DatabaseConnection&) { return SavedSearchIndex::stampOf(databasePath); });
+}
+
 void ClipStore::saveSearchIndex() {
     std::unique_lock lock(m_stateLock);
     if (m_savedIndexPath.isEmpty() || !m_searchIndex) return;
     try {
-        const QString databasePath = m_database.dbQueue().path();
-        const std::optional<SavedSearchIndex::Stamp> stamp = m_database.dbQueue().read(
-            [&](DatabaseConnection&) { return SavedSearchIndex::stampOf(databasePath); });
+        const std::optional<SavedSearchIndex::Stamp> stamp = historyStamp();
         if (stamp)
             SavedSearchIndex::write(m_savedIndexPath, m_cipher, *m_searchIndex, *stamp,
                                     availableHardwareThreads());
