@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,23 @@ TEST_F(XcbHotKeysTest, aHeldKeyGivesOneKeyDownAndOneKeyUp) {
              "ctrl"});
     ASSERT_TRUE(waitUntil([this] { return calls.size() >= 2; }));
     QCoreApplication::processEvents();
+    EXPECT_EQ(calls.join(',').toStdString(), "down,up");
+}
+
+// At a start the program reads the keys pressed while it was busy before it queues the rest of
+// its start-up work: the read acts on them without the event loop running.
+TEST_F(XcbHotKeysTest, aPendingPressIsActedOnWhenReadWithoutTheEventLoop) {
+    XcbHotKeys hotKeys(nullptr);
+    recordTogglePanel(hotKeys);
+    ASSERT_TRUE(hotKeys.isActive(HotKeyNames::togglePanel));
+
+    xdotool({"key", "ctrl+alt+v"});
+    // xdotool has ended; the server's events may still be on their way to this client.
+    const QDeadlineTimer deadline(10'000);
+    while (calls.size() < 2 && !deadline.hasExpired()) {
+        hotKeys.readPendingEvents();
+        if (calls.size() < 2) QThread::msleep(5);
+    }
     EXPECT_EQ(calls.join(',').toStdString(), "down,up");
 }
 

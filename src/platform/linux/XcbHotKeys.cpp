@@ -114,7 +114,7 @@ bool XcbHotKeys::connect() {
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection),
                                                    QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
-                     [this] { readEvents(); });
+                     [this] { readPendingEvents(); });
     return true;
 }
 
@@ -301,12 +301,12 @@ void XcbHotKeys::scheduleRead() {
     // Replies read synchronously may have pulled events into xcb's queue, where the socket
     // notifier does not see them.
     if (m_notifier) {
-        QMetaObject::invokeMethod(m_notifier.get(), [this] { readEvents(); },
+        QMetaObject::invokeMethod(m_notifier.get(), [this] { readPendingEvents(); },
                                   Qt::QueuedConnection);
     }
 }
 
-void XcbHotKeys::readEvents() {
+void XcbHotKeys::readPendingEvents() {
     if (!m_connection) {
         return;
     }

@@ -34,6 +34,11 @@ public:
     explicit XcbHotKeys(SettingsBackend* settings, QByteArray displayName = {});
     ~XcbHotKeys() override;
 
+    // Acts on the key events the server has sent and the event loop has not read yet, as the
+    // loop would: for a caller about to queue longer work, which then comes after what a key
+    // pressed meanwhile asked for.
+    void readPendingEvents();
+
 protected:
     GrabResult grab(const KeyCombination& combination) override;
     void ungrab(const KeyCombination& combination) override;
@@ -58,7 +63,6 @@ private:
     quint16 xModifiers(Qt::KeyboardModifiers modifiers) const;
     std::vector<quint16> lockVariants() const;
     void scheduleRead();
-    void readEvents();
     // Both are xcb events; `next` is the one after `event` in the same read, or null.
     void handleEvent(const void* event, const void* next);
 
