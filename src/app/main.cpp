@@ -20,6 +20,7 @@
 #include <DisplaySession.h>
 #include <QtPlatformChoice.h>
 #include <AppLanguage.h>
+#include <FontPreload.h>
 #include <BundleInfo.h>
 #include <DataErasureService.h>
 #include <OnboardingWindowController.h>
@@ -199,11 +200,15 @@ int runProgram(QCoreApplication& app, bool statusOnly,
     // Not at a first start: the setup window comes first then and the panel waits for it; made
     // sooner, it would more often come on screen after a hot key pressed at the first answer
     // has opened the panel, and take the keyboard from it.
+    const bool firstStart =
+        !settingsBackend->boolValue(QString(SettingsStore::kDidShowOnboarding));
     std::unique_ptr<QmlImportPreload> panelImports;
-    if (!statusOnly &&
-        settingsBackend->boolValue(QString(SettingsStore::kDidShowOnboarding))) {
+    if (!statusOnly && !firstStart) {
         panelImports = QmlPanelController::preloadViews();
     }
+    // The fonts the windows lay out are read meanwhile too.
+    std::optional<FontPreload> fonts;
+    if (!statusOnly) fonts.emplace(QmlPanelController::fontFamilies());
 
     LibsecretSecretStore secrets(BundleInfo::bundleIdentifier());
     AppStorage storage;
@@ -417,29 +422,31 @@ int runProgram(QCoreApplication& app, bool statusOnly,
     QtPassphrasePrompt settingsPassphrasePrompt(settingsWindowHandle);
     QtFileDialogs settingsFileDialogs(settingsWindowHandle);
     FileManagerFolderRevealer folderRevealer;
-    SettingsWindowController settingsWindow(environment, hotKeys);
-    settingsWindowPointer = &settingsWindow;
     PrivacySettingsController::Desktop privacyDesktop;
     privacyDesktop.folderRevealer = &folderRevealer;
     privacyDesktop.applications = &applicationCatalog;
     privacyDesktop.passphrasePrompt = &settingsPassphrasePrompt;
     privacyDesktop.fileDialogs = &settingsFileDialogs;
     privacyDesktop.storageFolder = AppDatabase::appSupportDirectory(*paths);
-    settingsWindow.privacyTab().setDesktop(privacyDesktop);
-    TrayController tray(environment, windowSystem, hotKeys,
-                        {[&] { settingsWindow.show(); }, quitProgram, {}});
-    tray.show();
-
+    std::optional<SettingsWindowController> settingsWindow;
+    std::optional<TrayController> tray;
     LaunchSequence::Steps steps;
     steps.preloadSpeechModel = LaunchSequence::preloadSpeechModelStep(environment);
     steps.installDictationMonitor = [&] {
         hotKeyRouter.installDictationMonitor(keyWatcher, scheduler);
     };
     steps.registerOpenPalette = [&] { hotKeyRouter.registerOpenPalette(); };
-    LaunchSequence::run(environment, steps);
-    // The panel window is made (and warmed up) once the event loop runs, so the first hot key
-    // only shows it. Its first frame takes the main thread for a while: while the setup window
-    // comes on screen at a first launch, it waits until that one has drawn there.
+    // The settings window (made unseen) and the tray; once.
+    const auto makeWindows = [&] {
+        if (tray) return;
+        settingsWindow.emplace(environment, hotKeys);
+        settingsWindowPointer = &*settingsWindow;
+        settingsWindow->privacyTab().setDesktop(privacyDesktop);
+        tray.emplace(environment, windowSystem, hotKeys,
+                     TrayController::Callbacks{[&] { settingsWindow->show(); }, quitProgram, {}});
+        tray->show();
+    };
+    // The panel window is made (and warmed up soon after), so that a hot key only shows it.
     const auto makePanel = [&environment, &voicePanelHost] {
         environment.panelController();
         // The voice panel's view a moment later, also off the path of the first voice key.
@@ -447,14 +454,43 @@ int runProgram(QCoreApplication& app, bool statusOnly,
                            LaunchSequence::prepareVoicePanelStep(
                                environment, [&voicePanelHost] { voicePanelHost.prepare(); }));
     };
+    if (!firstStart) {
+        // The panel before the windows: a hot key pressed as soon as the program answers (the
+        // commands are answered on their own thread meanwhile) waits for the panel and for
+        // nothing else. The launch steps come first, as the panel shows what they set (the
+        // interface language, the font size, the work context). Such a key is read before the
+        // windows are queued, so its show comes first.
+        LaunchSequence::run(environment, steps);
+        makePanel();
+        xcbHotKeys.readPendingEvents();
+        // After the first frame of a panel so shown, which the windows would otherwise delay
+        // (or once it is hidden before it drew).
+        QMetaObject::invokeMethod(
+            &environment,
+            [&panelWindow, &environment, makeWindows] {
+                if (!panelWindow || !panelWindow->isPanelVisible() || panelWindow->hasDrawn()) {
+                    makeWindows();
+                    return;
+                }
+                const auto once =
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection);
+                QObject::connect(panelWindow, &QmlPanelController::hasDrawnChanged, &environment,
+                                 makeWindows, once);
+                QObject::connect(&environment, &AppEnvironment::panelDidHide, &environment,
+                                 makeWindows, once);
+            },
+            Qt::QueuedConnection);
+        return app.exec();
+    }
+    makeWindows();
+    LaunchSequence::run(environment, steps);
+    // At a first start the panel's first frame, which takes the main thread for a while, waits
+    // until the setup window has drawn on the screen.
     if (setupWindow && setupWindow->isComingOnScreen()) {
         QObject::connect(setupWindow, &OnboardingWindowController::cameOnScreen, &environment,
                          makePanel,
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     } else {
-        // At the loop's first turn: the commands are answered on their own thread meanwhile,
-        // and a hot key pressed as soon as the program answers finds the panel made or being
-        // made instead of waiting for the whole of it then.
         QMetaObject::invokeMethod(&environment, makePanel, Qt::QueuedConnection);
     }
     return app.exec();

@@ -524,6 +524,16 @@ protected:
                   0);
     }
 
+    // The id of the program's icon window in the tray host's panel; empty while there is none.
+    static QString embeddedTrayIcon() {
+        const QString trayPanel =
+            windowIdOnLine({QStringLiteral("-root"), QStringLiteral("-tree")},
+                           QStringLiteral("(\"panel\" \"trayer\")"));
+        if (trayPanel.isEmpty()) return {};
+        return windowIdOnLine({QStringLiteral("-tree"), QStringLiteral("-id"), trayPanel},
+                              kProgramClass);
+    }
+
     // Presses the hot key and gives the id of the panel that came on screen; empty when none
     // came. Windows of the program that were on screen before do not count, nor does the
     // panel's warm-up, which maps it for a moment where nobody sees it.
@@ -636,17 +646,9 @@ TEST_F(TavrinProgramTest, RunsAsTrayApplicationAnsweringHotKeyAndCommands) {
     ASSERT_TRUE(m_program.waitForStarted());
 
     // The icon is embedded in the tray host's panel.
-    QString trayPanel;
-    ASSERT_TRUE(waitFor([&] {
-        trayPanel = windowIdOnLine({QStringLiteral("-root"), QStringLiteral("-tree")},
-                                   QStringLiteral("(\"panel\" \"trayer\")"));
-        return !trayPanel.isEmpty() &&
-               !windowIdOnLine({QStringLiteral("-tree"), QStringLiteral("-id"), trayPanel},
-                               kProgramClass)
-                    .isEmpty();
-    })) << "the tray icon was not embedded";
-    const QString trayIcon = windowIdOnLine(
-        {QStringLiteral("-tree"), QStringLiteral("-id"), trayPanel}, kProgramClass);
+    QString trayIcon;
+    ASSERT_TRUE(waitFor([&] { return !(trayIcon = embeddedTrayIcon()).isEmpty(); }))
+        << "the tray icon was not embedded";
     {
         SCOPED_TRACE("a first launch opens the setup window, drawn from its first sight on");
         QImage firstSight;
@@ -847,6 +849,27 @@ TEST_F(TavrinProgramTest, ThePanelKeyIsTheProgramsFromItsFirstAnswerOn) {
     EXPECT_TRUE(panelKeyIsTaken()) << "Ctrl+Alt+V was not grabbed when the program answered";
     EXPECT_FALSE(openPanelWithHotKey().isEmpty()) << "the panel did not open";
     key(QStringLiteral("Escape"));
+    // The tray comes after the panel there.
+    EXPECT_TRUE(waitFor([] { return !embeddedTrayIcon().isEmpty(); }))
+        << "the tray icon was not embedded";
+}
+
+// At a later start the tray is made after the panel a key pressed at the first answer opened,
+// once that panel has drawn: also when the panel is closed again before it could draw.
+TEST_F(TavrinProgramTest, TheTrayComesAfterAPanelOpenedAndClosedAtTheFirstAnswer) {
+    turnOnSetting("didShowOnboarding");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(startProgramUntilItAnswers()) << "the program did not answer";
+    // Opened and closed by the key pressed twice, as fast as xdotool types.
+    EXPECT_EQ(run(QStringLiteral("xdotool"),
+                  {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"),
+                   QStringLiteral("ctrl+alt+v"), QStringLiteral("ctrl+alt+v")})
+                  .exitCode,
+              0);
+    EXPECT_TRUE(waitFor([] { return !embeddedTrayIcon().isEmpty(); }))
+        << "the tray icon was not embedded";
+    EXPECT_TRUE(waitFor([] { return windowsOnScreenNamed(QStringLiteral("Tavrin")).isEmpty(); }))
+        << "the panel stayed open";
 }
 
 // Regression: on a first start, a panel opened as soon as the program answered was closed again

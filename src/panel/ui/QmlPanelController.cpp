@@ -100,8 +100,12 @@ QmlPanelController::QmlPanelController(AppEnvironment& environment, WindowSystem
 
     buildWindow(PanelPlacement::initialSize(
         storedText(environment.settings().defaults(), PanelPlacement::kSavedSizeKey)));
-    // Off the launch path, and after what is already waiting.
-    QTimer::singleShot(kWarmUpDelayMilliseconds, this, &QmlPanelController::warmUp);
+    // Off the launch path, and after what is already waiting: queued once the time is up, so
+    // that a hot key read in the same turn of the event loop shows the panel first (a show
+    // makes the warm-up needless).
+    QTimer::singleShot(kWarmUpDelayMilliseconds, this, [this] {
+        QMetaObject::invokeMethod(this, &QmlPanelController::warmUp, Qt::QueuedConnection);
+    });
 }
 
 QmlPanelController::~QmlPanelController() {
@@ -128,6 +132,11 @@ QmlPanelController::~QmlPanelController() {
 std::unique_ptr<QmlImportPreload> QmlPanelController::preloadViews() {
     OverlayCardTypes::registerTypes();
     return std::make_unique<QmlImportPreload>(kRootUrl);
+}
+
+QStringList QmlPanelController::fontFamilies() {
+    return {QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Condensed"),
+            QStringLiteral("DejaVu Sans Mono")};
 }
 
 void QmlPanelController::buildWindow(QSize size) {

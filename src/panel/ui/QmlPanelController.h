@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QStringList>
 #include <QQuickItem>
 #include <QPoint>
 #include <QPointer>
@@ -134,6 +135,8 @@ public:
     // that a panel made while it runs or after it waits for less. Call it early in the start,
     // after the QML disk cache is placed; keep the result until the panel is made.
     static std::unique_ptr<QmlImportPreload> preloadViews();
+    // The font families the panel's views name (Theme.qml), for a FontPreload at start.
+    static QStringList fontFamilies();
 
     QmlPanelController(const QmlPanelController&) = delete;
     QmlPanelController& operator=(const QmlPanelController&) = delete;

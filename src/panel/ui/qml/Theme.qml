@@ -33,6 +33,8 @@ QtObject {
     readonly property color solidMaterial: Qt.tint(backdrop, material)
     readonly property real cornerRadius: 16
     readonly property real rowRadius: 8
+    // The program reads these three at start, before the panel is made
+    // (QmlPanelController::fontFamilies): a family changed here is changed there.
     readonly property string sansFamily: "DejaVu Sans"
     // The same face narrowed, for the footer's one-line key legend: DejaVu Sans runs about a
     // sixth wider than the system faces the panel's widths were drawn for, and the history's
