@@ -21,16 +21,74 @@ Item {
     readonly property alias collectionCard: collectionLoader.item
     readonly property bool shown: host.panel.hasOverlay
 
-    // The card's component for an overlay key; null for the cases drawn elsewhere or not here.
-    function componentFor(key) {
-        if (key === "picker") return pickerCard
-        if (key === "boardEditor") return boardEditorCard
-        if (key === "snippet") return snippetCard
-        if (key === "join") return joinCard
-        if (key === "rename") return renameCard
-        if (key === "palette") return paletteCard
-        if (key === "template") return templateCard
-        return null
+    // The card's file for an overlay key; empty for the cases drawn elsewhere or not here.
+    // A card's file is read when its first card is made, not with the panel, whose start it
+    // would otherwise lengthen.
+    function sourceFor(key) {
+        if (key === "picker") return "BoardPickerOverlay.qml"
+        if (key === "boardEditor") return "BoardEditorOverlay.qml"
+        if (key === "snippet") return "SnippetEditorOverlay.qml"
+        if (key === "join") return "JoinPasteOverlay.qml"
+        if (key === "rename") return "RenameClipOverlay.qml"
+        if (key === "palette") return "CommandPaletteOverlay.qml"
+        if (key === "template") return "TemplateFillOverlay.qml"
+        return ""
+    }
+
+    // What a new card for `key` shows, from the overlay's arguments `args`.
+    function propertiesFor(key, args) {
+        if (key === "picker") {
+            return { boards: args.boards || [], contextBoardIDs: args.contextBoardIDs || [],
+                     isMove: args.isMove === true, icons: host.icons, texts: host.texts }
+        }
+        if (key === "boardEditor") {
+            return { isNew: args.isNew !== false, name: args.name || "",
+                     colorHex: args.colorHex || args.defaultColor || "",
+                     symbolName: args.symbolName || "", isProtected: args.isProtected === true,
+                     icons: host.icons, texts: host.texts }
+        }
+        if (key === "snippet") {
+            return { isExisting: args.isExisting === true, textEditable: args.textEditable !== false,
+                     title: args.title || "", text: args.text || "", texts: host.texts }
+        }
+        if (key === "join") {
+            return { count: args.count || 0, separator: args.separator || "newline",
+                     texts: host.texts }
+        }
+        if (key === "rename") return { currentTitle: args.currentTitle || "", texts: host.texts }
+        if (key === "palette") {
+            return { paletteModel: host.panel.palette, icons: host.icons, texts: host.texts }
+        }
+        if (key === "template") {
+            return { model: host.panel.templateFillCard(), icons: host.icons, texts: host.texts }
+        }
+        return {}
+    }
+
+    // Hands what the user does on a new card for `key` to the panel, and keeps what it shows
+    // of the panel current.
+    function wire(key, card) {
+        if (key === "picker") {
+            card.select.connect((board) => host.panel.boardPickerDidSelect(board.id))
+            card.create.connect((name) => host.panel.boardPickerDidCreate(name))
+        } else if (key === "boardEditor") {
+            card.save.connect((name, colorHex, symbolName, isProtected) =>
+                              host.panel.saveBoardEditor(name, colorHex, symbolName, isProtected))
+            card.cancel.connect(() => host.panel.cancelBoardEditor())
+        } else if (key === "snippet") {
+            card.save.connect((title, text) => host.panel.saveSnippet(title, text))
+            card.cancel.connect(() => host.panel.closeOverlay())
+        } else if (key === "join") {
+            card.choose.connect((separatorRaw) => host.panel.storeJoinSeparator(separatorRaw))
+            card.paste.connect((separatorRaw) => host.panel.pasteJoinedFromOverlay(separatorRaw))
+            card.cancel.connect(() => host.panel.closeOverlay())
+        } else if (key === "rename") {
+            card.save.connect((title) => host.panel.saveClipTitle(title))
+            card.cancel.connect(() => host.panel.closeOverlay())
+        } else if (key === "palette") {
+            // The panel may make its palette anew while the card is open.
+            card.paletteModel = Qt.binding(() => host.panel.palette)
+        }
     }
 
     // Reads the open overlay's arguments and makes its card anew.
@@ -39,9 +97,12 @@ Item {
             // The card stays while the layer fades out; it goes once the layer is hidden.
             return
         }
-        loader.cardArgs = host.panel.overlayArguments()
-        loader.sourceComponent = null
-        loader.sourceComponent = host.componentFor(host.panel.overlayKey)
+        const key = host.panel.overlayKey
+        const args = host.panel.overlayArguments()
+        loader.source = ""
+        loader.key = key
+        const file = host.sourceFor(key)
+        if (file !== "") loader.setSource(Qt.resolvedUrl(file), host.propertiesFor(key, args))
     }
 
     Component.onCompleted: host.rebuild()
@@ -68,7 +129,7 @@ Item {
         clip: true
         Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }
         onVisibleChanged: {
-            if (!visible && !host.shown) loader.sourceComponent = null
+            if (!visible && !host.shown) loader.source = ""
         }
 
         Rectangle {
@@ -102,87 +163,11 @@ Item {
 
             Loader {
                 id: loader
-                property var cardArgs: ({})
+                // The overlay key of the card it holds.
+                property string key: ""
                 anchors.centerIn: parent
+                onLoaded: host.wire(loader.key, loader.item)
             }
-        }
-    }
-
-    Component {
-        id: pickerCard
-        BoardPickerOverlay {
-            boards: loader.cardArgs.boards || []
-            contextBoardIDs: loader.cardArgs.contextBoardIDs || []
-            isMove: loader.cardArgs.isMove === true
-            icons: host.icons
-            texts: host.texts
-            onSelect: (board) => host.panel.boardPickerDidSelect(board.id)
-            onCreate: (name) => host.panel.boardPickerDidCreate(name)
-        }
-    }
-    Component {
-        id: boardEditorCard
-        BoardEditorOverlay {
-            isNew: loader.cardArgs.isNew !== false
-            name: loader.cardArgs.name || ""
-            colorHex: loader.cardArgs.colorHex || loader.cardArgs.defaultColor || ""
-            symbolName: loader.cardArgs.symbolName || ""
-            isProtected: loader.cardArgs.isProtected === true
-            icons: host.icons
-            texts: host.texts
-            onSave: (name, colorHex, symbolName, isProtected) =>
-                    host.panel.saveBoardEditor(name, colorHex, symbolName, isProtected)
-            onCancel: host.panel.cancelBoardEditor()
-        }
-    }
-    Component {
-        id: snippetCard
-        SnippetEditorOverlay {
-            isExisting: loader.cardArgs.isExisting === true
-            textEditable: loader.cardArgs.textEditable !== false
-            title: loader.cardArgs.title || ""
-            text: loader.cardArgs.text || ""
-            texts: host.texts
-            onSave: (title, text) => host.panel.saveSnippet(title, text)
-            onCancel: host.panel.closeOverlay()
-        }
-    }
-    Component {
-        id: joinCard
-        JoinPasteOverlay {
-            count: loader.cardArgs.count || 0
-            separator: loader.cardArgs.separator || "newline"
-            texts: host.texts
-            onChoose: (separatorRaw) => host.panel.storeJoinSeparator(separatorRaw)
-            onPaste: (separatorRaw) => host.panel.pasteJoinedFromOverlay(separatorRaw)
-            onCancel: host.panel.closeOverlay()
-        }
-    }
-    Component {
-        id: renameCard
-        RenameClipOverlay {
-            currentTitle: loader.cardArgs.currentTitle || ""
-            texts: host.texts
-            onSave: (title) => host.panel.saveClipTitle(title)
-            onCancel: host.panel.closeOverlay()
-        }
-    }
-
-    Component {
-        id: templateCard
-        TemplateFillOverlay {
-            model: host.panel.templateFillCard()
-            icons: host.icons
-            texts: host.texts
-        }
-    }
-
-    Component {
-        id: paletteCard
-        CommandPaletteOverlay {
-            paletteModel: host.panel.palette
-            icons: host.icons
-            texts: host.texts
         }
     }
 
