@@ -860,9 +860,11 @@ TEST_F(TavrinProgramTest, TheTrayComesAfterAPanelOpenedAndClosedAtTheFirstAnswer
     turnOnSetting("didShowOnboarding");
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(startProgramUntilItAnswers()) << "the program did not answer";
-    // Opened and closed by the key pressed twice, as fast as xdotool types.
+    // Opened and closed by the key pressed twice in quick succession. Not within one
+    // millisecond: a release and a press of the key with one time stamp are how a server
+    // without detectable auto-repeat repeats a held key, and count as holding it.
     EXPECT_EQ(run(QStringLiteral("xdotool"),
-                  {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"),
+                  {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("12"),
                    QStringLiteral("ctrl+alt+v"), QStringLiteral("ctrl+alt+v")})
                   .exitCode,
               0);
