@@ -21,75 +21,81 @@ Item {
     readonly property alias collectionCard: collectionLoader.item
     readonly property bool shown: host.panel.hasOverlay
 
-    // The card's file for an overlay key; empty for the cases drawn elsewhere or not here.
-    // A card's file is read when its first card is made, not with the panel, whose start it
-    // would otherwise lengthen.
-    function sourceFor(key) {
-        if (key === "picker") return "BoardPickerOverlay.qml"
-        if (key === "boardEditor") return "BoardEditorOverlay.qml"
-        if (key === "snippet") return "SnippetEditorOverlay.qml"
-        if (key === "join") return "JoinPasteOverlay.qml"
-        if (key === "rename") return "RenameClipOverlay.qml"
-        if (key === "palette") return "CommandPaletteOverlay.qml"
-        if (key === "template") return "TemplateFillOverlay.qml"
-        return ""
-    }
-
-    // What a new card for `key` shows, from the overlay's arguments `args`.
-    function propertiesFor(key, args) {
-        if (key === "picker") {
-            return { boards: args.boards || [], contextBoardIDs: args.contextBoardIDs || [],
-                     isMove: args.isMove === true, icons: host.icons, texts: host.texts }
-        }
-        if (key === "boardEditor") {
-            return { isNew: args.isNew !== false, name: args.name || "",
-                     colorHex: args.colorHex || args.defaultColor || "",
-                     symbolName: args.symbolName || "", isProtected: args.isProtected === true,
-                     icons: host.icons, texts: host.texts }
-        }
-        if (key === "snippet") {
-            return { isExisting: args.isExisting === true, textEditable: args.textEditable !== false,
-                     title: args.title || "", text: args.text || "", texts: host.texts }
-        }
-        if (key === "join") {
-            return { count: args.count || 0, separator: args.separator || "newline",
-                     texts: host.texts }
-        }
-        if (key === "rename") return { currentTitle: args.currentTitle || "", texts: host.texts }
-        if (key === "palette") {
-            return { paletteModel: host.panel.palette, icons: host.icons, texts: host.texts }
-        }
-        if (key === "template") {
-            return { model: host.panel.templateFillCard(), icons: host.icons, texts: host.texts }
-        }
-        return {}
-    }
-
-    // Hands what the user does on a new card for `key` to the panel, and keeps what it shows
-    // of the panel current.
-    function wire(key, card) {
-        if (key === "picker") {
-            card.select.connect((board) => host.panel.boardPickerDidSelect(board.id))
-            card.create.connect((name) => host.panel.boardPickerDidCreate(name))
-        } else if (key === "boardEditor") {
-            card.save.connect((name, colorHex, symbolName, isProtected) =>
-                              host.panel.saveBoardEditor(name, colorHex, symbolName, isProtected))
-            card.cancel.connect(() => host.panel.cancelBoardEditor())
-        } else if (key === "snippet") {
-            card.save.connect((title, text) => host.panel.saveSnippet(title, text))
-            card.cancel.connect(() => host.panel.closeOverlay())
-        } else if (key === "join") {
-            card.choose.connect((separatorRaw) => host.panel.storeJoinSeparator(separatorRaw))
-            card.paste.connect((separatorRaw) => host.panel.pasteJoinedFromOverlay(separatorRaw))
-            card.cancel.connect(() => host.panel.closeOverlay())
-        } else if (key === "rename") {
-            card.save.connect((title) => host.panel.saveClipTitle(title))
-            card.cancel.connect(() => host.panel.closeOverlay())
-        } else if (key === "palette") {
+    // The cards by overlay key (the cases drawn elsewhere or not here have none): each card's
+    // file, what a new card shows from the overlay's arguments, and how what the user does on it
+    // reaches the panel. A card's file is read when its first card is made, not with the panel,
+    // whose start it would otherwise lengthen.
+    readonly property var cards: ({
+        picker: {
+            file: "BoardPickerOverlay.qml",
+            properties: (args) => ({ boards: args.boards || [],
+                                     contextBoardIDs: args.contextBoardIDs || [],
+                                     isMove: args.isMove === true,
+                                     icons: host.icons, texts: host.texts }),
+            wire: (card) => {
+                card.select.connect((board) => host.panel.boardPickerDidSelect(board.id))
+                card.create.connect((name) => host.panel.boardPickerDidCreate(name))
+            }
+        },
+        boardEditor: {
+            file: "BoardEditorOverlay.qml",
+            properties: (args) => ({ isNew: args.isNew !== false, name: args.name || "",
+                                     colorHex: args.colorHex || args.defaultColor || "",
+                                     symbolName: args.symbolName || "",
+                                     isProtected: args.isProtected === true,
+                                     icons: host.icons, texts: host.texts }),
+            wire: (card) => {
+                card.save.connect((name, colorHex, symbolName, isProtected) =>
+                                  host.panel.saveBoardEditor(name, colorHex, symbolName,
+                                                             isProtected))
+                card.cancel.connect(() => host.panel.cancelBoardEditor())
+            }
+        },
+        snippet: {
+            file: "SnippetEditorOverlay.qml",
+            properties: (args) => ({ isExisting: args.isExisting === true,
+                                     textEditable: args.textEditable !== false,
+                                     title: args.title || "", text: args.text || "",
+                                     texts: host.texts }),
+            wire: (card) => {
+                card.save.connect((title, text) => host.panel.saveSnippet(title, text))
+                card.cancel.connect(() => host.panel.closeOverlay())
+            }
+        },
+        join: {
+            file: "JoinPasteOverlay.qml",
+            properties: (args) => ({ count: args.count || 0,
+                                     separator: args.separator || "newline",
+                                     texts: host.texts }),
+            wire: (card) => {
+                card.choose.connect((separatorRaw) => host.panel.storeJoinSeparator(separatorRaw))
+                card.paste.connect((separatorRaw) =>
+                                   host.panel.pasteJoinedFromOverlay(separatorRaw))
+                card.cancel.connect(() => host.panel.closeOverlay())
+            }
+        },
+        rename: {
+            file: "RenameClipOverlay.qml",
+            properties: (args) => ({ currentTitle: args.currentTitle || "", texts: host.texts }),
+            wire: (card) => {
+                card.save.connect((title) => host.panel.saveClipTitle(title))
+                card.cancel.connect(() => host.panel.closeOverlay())
+            }
+        },
+        palette: {
+            file: "CommandPaletteOverlay.qml",
+            properties: (args) => ({ paletteModel: host.panel.palette,
+                                     icons: host.icons, texts: host.texts }),
             // The panel may make its palette anew while the card is open.
-            card.paletteModel = Qt.binding(() => host.panel.palette)
+            wire: (card) => { card.paletteModel = Qt.binding(() => host.panel.palette) }
+        },
+        template: {
+            file: "TemplateFillOverlay.qml",
+            properties: (args) => ({ model: host.panel.templateFillCard(),
+                                     icons: host.icons, texts: host.texts }),
+            wire: (card) => {}
         }
-    }
+    })
 
     // Reads the open overlay's arguments and makes its card anew.
     function rebuild() {
@@ -100,9 +106,8 @@ Item {
         const key = host.panel.overlayKey
         const args = host.panel.overlayArguments()
         loader.source = ""
-        loader.key = key
-        const file = host.sourceFor(key)
-        if (file !== "") loader.setSource(Qt.resolvedUrl(file), host.propertiesFor(key, args))
+        loader.kind = host.cards.hasOwnProperty(key) ? host.cards[key] : null
+        if (loader.kind) loader.setSource(Qt.resolvedUrl(loader.kind.file), loader.kind.properties(args))
     }
 
     Component.onCompleted: host.rebuild()
@@ -163,10 +168,10 @@ Item {
 
             Loader {
                 id: loader
-                // The overlay key of the card it holds.
-                property string key: ""
+                // The entry of `cards` of the card it holds.
+                property var kind: null
                 anchors.centerIn: parent
-                onLoaded: host.wire(loader.key, loader.item)
+                onLoaded: loader.kind.wire(loader.item)
             }
         }
     }
