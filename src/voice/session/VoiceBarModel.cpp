@@ -148,10 +148,13 @@ bool VoiceBarModel::needsRecipientFields(const QString& templateText) {
 }
 
 QString VoiceBarModel::generatingTitle(const QString& instruction) {
-    const QString shown = TextHelpers::hasMoreCharactersThan(instruction, kTitleCharacters)
-                              ? TextHelpers::prefixCharacters(instruction, kTitleCharacters) +
+    // The title has one line: an instruction of several (a preset's, or a preset's with the
+    // words said after its name) shows its lines side by side, not only the first.
+    const QString line = instruction.simplified();
+    const QString shown = TextHelpers::hasMoreCharactersThan(line, kTitleCharacters)
+                              ? TextHelpers::prefixCharacters(line, kTitleCharacters) +
                                     QStringLiteral("…")
-                              : instruction;
+                              : line;
     return localized(QStringLiteral("„%1“")).arg(shown);
 }
 

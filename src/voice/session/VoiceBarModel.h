@@ -143,8 +143,9 @@ public:
     // A template shows recipient fields: it holds "{{" and a gender switch or a field of a
     // recipient kind (salutation, first or last name).
     static bool needsRecipientFields(const QString& templateText);
-    // The title of the generating phase: the instruction between German quotation marks, cut
-    // to 52 characters and "…" when longer.
+    // The title of the generating phase: the instruction on one line (its line breaks and runs
+    // of white space as single spaces) between German quotation marks, cut to 52 characters
+    // and "…" when longer.
     static QString generatingTitle(const QString& instruction);
     // Bar `index` (0 to 4) of the level meter for a level (0 to 1).
     static double equalizerBarHeight(double level, int index);

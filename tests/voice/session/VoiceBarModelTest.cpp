@@ -227,6 +227,31 @@ TEST(VoiceBarRulesTest, TheGeneratingTitleCutsAfter52Characters) {
               QStringLiteral("„mach eine Liste“"));
 }
 
+// A preset's instruction, and a preset's with the words said after its name, have several
+// lines; the title shows them on its one line.
+TEST(VoiceBarRulesTest, TheGeneratingTitleShowsEveryLineOfTheInstructionOnOne) {
+    const struct {
+        const char* name;
+        QString instruction;
+        QString title;
+    } cases[] = {
+        {"a preset and the words after its name",
+         QStringLiteral("Antworte kurz.\nZusätzlich: per Du"),
+         QStringLiteral("„Antworte kurz. Zusätzlich: per Du“")},
+        {"Windows line breaks and a blank line", QStringLiteral("Antworte kurz.\r\n\r\nper Du"),
+         QStringLiteral("„Antworte kurz. per Du“")},
+        {"tabs and runs of spaces", QStringLiteral("Antworte\t kurz.  \n  per Du"),
+         QStringLiteral("„Antworte kurz. per Du“")},
+        {"longer than the title once on one line",
+         QStringLiteral("Antworte freundlich und sachlich.\nZusätzlich: fasse dich kurz und duze sie"),
+         QStringLiteral("„Antworte freundlich und sachlich. Zusätzlich: fasse …“")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Bar::generatingTitle(c.instruction), c.title);
+    }
+}
+
 TEST(VoiceBarRulesTest, EqualizerBarHeights) {
     const std::array<double, 5> silence = Bar::equalizerHeights(0);
     for (const double height : silence) EXPECT_DOUBLE_EQ(height, 6);

@@ -113,6 +113,31 @@ TEST_F(VoiceBarViewTest, EveryPhaseLoadsWithoutWarningsInBothSchemes) {
     }
 }
 
+// The generating phase's title is one line of the view: an instruction of several lines (a
+// preset's with the words said after its name) shows all of them there, with its closing
+// quotation mark, instead of its first line cut off.
+TEST_F(VoiceBarViewTest, AnInstructionOfSeveralLinesShowsWholeInTheTitle) {
+    const QString instructions[] = {
+        QStringLiteral("Antworte kurz.\nZusätzlich: per Du"),
+        QStringLiteral("Antworte kurz.\r\n\r\nper Du"),
+    };
+    for (const QString& instruction : instructions) {
+        SCOPED_TRACE(instruction.toStdString());
+        VoiceBarModel* bar = openPanel();
+        ASSERT_NE(bar, nullptr);
+        controller->setPhase(VoicePhase::generating(instruction));
+        runEventLoopFor(60);
+        QQuickItem* title = item("phaseTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->property("lineCount").toInt(), 1);
+        EXPECT_FALSE(title->property("truncated").toBool()) << title->property("text").toString().toStdString();
+        EXPECT_TRUE(title->property("text").toString().endsWith(QStringLiteral("per Du“")));
+        host->destroy();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    expectNoWarnings("several lines");
+}
+
 TEST_F(VoiceBarViewTest, TheEditorEditsTheDraftThroughTheModel) {
     VoiceBarModel* bar = openPanel();
     ASSERT_NE(bar, nullptr);
