@@ -369,7 +369,9 @@ QObject* VoiceBarModel::reviewModelObject() const {
 }
 
 QString VoiceBarModel::contextLabel() const {
-    return m_controller ? m_controller->contextLabel() : QString();
+    // The footer has one line: a clip title that keeps a mail's "\r\n" shows its lines side
+    // by side, not only the first.
+    return m_controller ? m_controller->contextLabel().simplified() : QString();
 }
 
 bool VoiceBarModel::isCloudProcessing() const {

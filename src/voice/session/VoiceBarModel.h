@@ -201,6 +201,8 @@ public:
     PIIReviewModel* reviewModel() const;
     QObject* reviewModelObject() const;
 
+    // What the instruction acts on, on one line (line breaks and runs of white space as single
+    // spaces).
     QString contextLabel() const;
     // Generating or previewing while the chosen provider is a cloud service.
     bool isCloudProcessing() const;

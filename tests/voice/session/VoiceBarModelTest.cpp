@@ -454,6 +454,37 @@ TEST_F(VoiceBarModelTest, TheFooterTellsWhereTheInstructionIsProcessed) {
     EXPECT_EQ(bar->providerText(), "Lokal");
 }
 
+// The footer names what the instruction acts on in one line: a title that keeps a mail's
+// "\r\n" (one character, no split point) or a selection's label shows its lines side by side.
+TEST_F(VoiceBarModelTest, TheFooterShowsTheContextOnOneLine) {
+    const struct {
+        const char* name;
+        QString label;
+        QString shown;
+    } cases[] = {
+        {"a mail's line break", QStringLiteral("Auswahl: Hallo Anna,\r\nich komme gern"),
+         QStringLiteral("Auswahl: Hallo Anna, ich komme gern")},
+        {"a blank line and tabs", QStringLiteral("Auswahl: Liste\n\n\tEins\tZwei"),
+         QStringLiteral("Auswahl: Liste Eins Zwei")},
+        {"one line as it is", QStringLiteral("Auswahl: 3 Clips"), QStringLiteral("Auswahl: 3 Clips")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller->startVoiceSession(VoiceController::Mode::command, QStringLiteral("Text"),
+                                      c.label);
+        EXPECT_EQ(controller->contextLabel(), c.label);
+        EXPECT_EQ(bar->contextLabel(), c.shown);
+        controller->cancelVoiceSession();
+    }
+    // The newest copy, a mail with Windows line ends: its title holds them.
+    env->store().insert(textClip(
+        QStringLiteral("Hallo Anna,\r\nich komme gern am Donnerstag.\r\nLea"), now()));
+    controller->startVoiceSession(VoiceController::Mode::command, std::nullopt, std::nullopt);
+    EXPECT_EQ(bar->contextLabel(),
+              QStringLiteral("Wirkt auf letzte Kopie: Hallo Anna, ich komme gern am Donner…"));
+    controller->cancelVoiceSession();
+}
+
 TEST_F(VoiceBarModelTest, ATemplateDraftFollowsTheRecipientUntilTheFirstEdit) {
     clipboard.copyFromOtherProgram([] {
         Clipboard::Content content;

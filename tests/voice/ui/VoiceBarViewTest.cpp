@@ -138,6 +138,24 @@ TEST_F(VoiceBarViewTest, AnInstructionOfSeveralLinesShowsWholeInTheTitle) {
     expectNoWarnings("several lines");
 }
 
+// The footer's context is one line of the view: the newest copy, a mail with Windows line
+// ends, shows its second line there too instead of its first line and "…".
+TEST_F(VoiceBarViewTest, AContextOfSeveralLinesShowsOnTheFootersLine) {
+    env->store().insert(textClip(
+        QStringLiteral("Hallo Anna,\r\nich komme gern am Donnerstag.\r\nLea"), now()));
+    controller->startVoiceSession(VoiceController::Mode::command, std::nullopt, std::nullopt);
+    controller->setPhase(VoicePhase::preview(QStringLiteral("Liebe Anna, gern."), std::nullopt));
+    VoiceBarModel* bar = openPanel();
+    ASSERT_NE(bar, nullptr);
+    runEventLoopFor(60);
+    QQuickItem* label = item("contextLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("lineCount").toInt(), 1);
+    EXPECT_FALSE(label->property("truncated").toBool()) << label->property("text").toString().toStdString();
+    EXPECT_TRUE(label->property("text").toString().endsWith(QStringLiteral("ich komme gern am Donner…")));
+    expectNoWarnings("context of several lines");
+}
+
 TEST_F(VoiceBarViewTest, TheEditorEditsTheDraftThroughTheModel) {
     VoiceBarModel* bar = openPanel();
     ASSERT_NE(bar, nullptr);
