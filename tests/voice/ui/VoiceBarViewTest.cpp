@@ -41,6 +41,15 @@ protected:
         }
         return nullptr;
     }
+    // The item shows its text on one line, nothing of it elided, ending with `ending`.
+    void expectOneWholeLine(const char* name, const QString& ending) {
+        QQuickItem* found = item(name);
+        ASSERT_NE(found, nullptr) << name;
+        const QString text = found->property("text").toString();
+        EXPECT_EQ(found->property("lineCount").toInt(), 1) << text.toStdString();
+        EXPECT_FALSE(found->property("truncated").toBool()) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(ending)) << text.toStdString();
+    }
     QString textOf(const char* name) {
         QQuickItem* found = item(name);
         return found != nullptr ? found->property("text").toString() : QString();
@@ -127,11 +136,7 @@ TEST_F(VoiceBarViewTest, AnInstructionOfSeveralLinesShowsWholeInTheTitle) {
         ASSERT_NE(bar, nullptr);
         controller->setPhase(VoicePhase::generating(instruction));
         runEventLoopFor(60);
-        QQuickItem* title = item("phaseTitle");
-        ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->property("lineCount").toInt(), 1);
-        EXPECT_FALSE(title->property("truncated").toBool()) << title->property("text").toString().toStdString();
-        EXPECT_TRUE(title->property("text").toString().endsWith(QStringLiteral("per Du“")));
+        expectOneWholeLine("phaseTitle", QStringLiteral("per Du“"));
         host->destroy();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -148,11 +153,7 @@ TEST_F(VoiceBarViewTest, AContextOfSeveralLinesShowsOnTheFootersLine) {
     VoiceBarModel* bar = openPanel();
     ASSERT_NE(bar, nullptr);
     runEventLoopFor(60);
-    QQuickItem* label = item("contextLabel");
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->property("lineCount").toInt(), 1);
-    EXPECT_FALSE(label->property("truncated").toBool()) << label->property("text").toString().toStdString();
-    EXPECT_TRUE(label->property("text").toString().endsWith(QStringLiteral("ich komme gern am Donner…")));
+    expectOneWholeLine("contextLabel", QStringLiteral("ich komme gern am Donner…"));
     expectNoWarnings("context of several lines");
 }
 
