@@ -2,6 +2,7 @@
 // warning, and the root view inside its window shows what the model holds.
 #include "PanelViewTestSupport.h"
 
+#include <ImageFixtures.h>
 #include <QmlWarnings.h>
 #include <QuickTestSupport.h>
 
@@ -129,6 +130,71 @@ TEST_F(PanelUiViewsTest, ClipRowBindsEveryKindOfRow) {
     }
 }
 
+// The parts most rows never show (countdown, stack number, board badge, colour swatch,
+// thumbnail) are made only for a row that has them; each shows on its row and on no other.
+TEST_F(PanelUiViewsTest, EachRarePartOfARowShowsOnlyWhereItApplies) {
+    ClipItem image;
+    image.kind = ClipItemKind::image;
+    image.imageData = pngImage(60, 40);
+    image.thumbnailData = image.imageData;
+    image.byteSize = image.imageData->size();
+    image.createdAt = now();
+    const ClipItem picture = clips().insert(image);
+    panel->resetForShow();
+    struct Case {
+        const char* name;
+        QVariantMap values;
+        QStringList texts;  // shown besides the title, the meta line and the shortcut
+        bool swatch;
+        bool thumbnail;
+    };
+    const Case cases[] = {
+        {"plain", {{"kind", "text"}}, {}, false, false},
+        {"expiring", {{"kind", "text"}, {"expiresAt", now().addSecs(5)}}, {"5s"}, false, false},
+        {"in the paste stack", {{"kind", "text"}, {"stackIndex", 2}}, {"2"}, false, false},
+        {"board row", {{"kind", "text"}, {"isBoardRow", true}, {"badgeName", "Arbeit"},
+                       {"badgeColor", "#EF5350"}}, {"Arbeit"}, false, false},
+        {"colour", {{"kind", "color"}, {"plainText", "#3366FF"}}, {}, true, false},
+        {"image", {{"rowId", h(picture)}, {"kind", "image"}, {"hasThumbnail", true}}, {}, false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVariantMap values = common();
+        values.insert({{"rowId", "h1"}, {"title", "Notiz"}, {"age", "vor 5 Min."},
+                       {"shortcutIndex", 1}});
+        values.insert(c.values);
+        QQuickItem* row = load(QStringLiteral("ClipRow.qml"), values);
+        ASSERT_NE(row, nullptr);
+        // The pointer away from the row: the hover capsule has texts of its own.
+        QTest::mouseMove(window.get(), QPoint(5, window->height() - 5));
+        settle();
+        ASSERT_FALSE(row->property("hovered").toBool());
+        QStringList shown;
+        bool swatch = false;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible()) return;
+            const QString className = QString::fromLatin1(item->metaObject()->className());
+            if (className.startsWith(QStringLiteral("QQuickText")) &&
+                item->objectName().isEmpty()) {
+                const QString text = item->property("text").toString();
+                if (!text.contains(QStringLiteral("Notiz"))) shown.append(text);
+            }
+            if (item->width() == 20 && item->height() == 20 &&
+                item->property("color").value<QColor>() == QColor(QStringLiteral("#3366FF"))) {
+                swatch = true;
+            }
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(row);
+        EXPECT_EQ(shown, c.texts);
+        EXPECT_EQ(swatch, c.swatch);
+        EXPECT_EQ(row->property("showsThumbnail").toBool(), c.thumbnail);
+        expectNoWarnings(c.name);
+        delete loaded.takeLast();
+    }
+}
+
 // A row is as high as a plain row whatever its badges and source: its second line (source and
 // age) is cut short rather than wrapped beside a board badge and the shortcut.
 TEST_F(PanelUiViewsTest, RowSecondLineStaysOneLine) {
@@ -222,6 +288,35 @@ TEST_F(PanelUiViewsTest, ItemListBuildsRowsAndSectionHeaders) {
     panel->setSelectedIDValue(panel->items().last().id);
     settle();
     EXPECT_GT(view->property("contentY").toDouble(), 0);
+    // The section headers the list draws, top to bottom.
+    const auto headers = [&] {
+        QList<std::pair<qreal, QString>> found;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible()) return;
+            const QString text = item->property("text").toString();
+            if (text == QStringLiteral("ZULETZT VERWENDET") || text == QStringLiteral("ALLE")) {
+                found.append({item->mapToItem(view, QPointF()).y(), text});
+            }
+            for (QQuickItem* child : item->childItems()) walk(child);
+        };
+        walk(view);
+        std::sort(found.begin(), found.end());
+        QStringList texts;
+        for (const auto& header : std::as_const(found)) texts.append(header.second);
+        return texts;
+    };
+    EXPECT_EQ(headers(), QStringList());
+    // A board with a row used lately lists it first, under its own header.
+    const Board board = makeBoard(QStringLiteral("Vorlagen"));
+    QList<BoardItem> items;
+    for (int i = 0; i < 6; ++i) items.append(addItem(board, QStringLiteral("Vorlage %1").arg(i)));
+    boardStore().markUsed(*items[2].id);
+    panel->reload(false);
+    panel->selectBoard(*board.id);
+    settle();
+    view->setProperty("contentY", 0);
+    settle();
+    EXPECT_EQ(headers(), (QStringList{QStringLiteral("ZULETZT VERWENDET"), QStringLiteral("ALLE")}));
     expectNoWarnings("item list");
 }
 

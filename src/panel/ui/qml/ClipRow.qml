@@ -4,6 +4,9 @@ import QtQuick.Controls
 // One entry of the item list: leading icon, title with the search match, meta line, countdown
 // of an expiring clip, trailing badges, and the action capsule while the pointer is over it.
 // It draws the values it is given and reports clicks on its buttons; the list acts on them.
+// What most rows never show (thumbnail, colour swatch, countdown, stack number, board badge)
+// is made only for a row that shows it: the first panel after a start makes its rows while
+// the user waits for it.
 Item {
     id: row
 
@@ -50,9 +53,9 @@ Item {
     // roles one by one may see the kind before the text).
     readonly property var swatch: kind === "color" ? (formatter.swatch(kind, plainText) ?? null)
                                                    : null
-    readonly property bool showsThumbnail: kind === "image" && hasThumbnail
-                                          && thumbnail.status === Image.Ready
-                                          && thumbnail.implicitWidth > 1
+    readonly property bool showsThumbnail: thumbnail.item !== null
+                                          && thumbnail.item.status === Image.Ready
+                                          && thumbnail.item.implicitWidth > 1
     readonly property url appIconSource: sourceAppBundleID ? icons.appIconUrl(sourceAppBundleID) : ""
     readonly property string kindSymbol: ({ text: "text.alignleft", richText: "textformat",
                                             url: "link", image: "photo", file: "doc",
@@ -102,32 +105,36 @@ Item {
             height: row.showsThumbnail ? 30 : 24
             anchors.verticalCenter: parent.verticalCenter
 
-            Image {
+            Loader {
                 id: thumbnail
                 anchors.fill: parent
+                active: row.kind === "image" && row.hasThumbnail
                 visible: row.showsThumbnail
-                source: row.kind === "image" && row.hasThumbnail
-                        ? "image://panelimages/thumb/" + row.rowId : ""
-                fillMode: Image.PreserveAspectCrop
-                asynchronous: false
-                cache: false
-                Rectangle {
-                    anchors.fill: parent
-                    color: "transparent"
-                    radius: 4
-                    border.width: 0.5
-                    border.color: Qt.rgba(0, 0, 0, 0.07)
+                sourceComponent: Image {
+                    source: "image://panelimages/thumb/" + row.rowId
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: false
+                    cache: false
+                    Rectangle {
+                        anchors.fill: parent
+                        color: "transparent"
+                        radius: 4
+                        border.width: 0.5
+                        border.color: Qt.rgba(0, 0, 0, 0.07)
+                    }
                 }
             }
-            Rectangle {
-                visible: !row.showsThumbnail && row.swatch !== null
+            Loader {
+                active: !row.showsThumbnail && row.swatch !== null
                 anchors.centerIn: parent
-                width: 20
-                height: 20
-                radius: 10
-                color: row.swatch !== null ? row.swatch : "transparent"
-                border.width: 1
-                border.color: Qt.rgba(0, 0, 0, 0.11)
+                sourceComponent: Rectangle {
+                    width: 20
+                    height: 20
+                    radius: 10
+                    color: row.swatch !== null ? row.swatch : "transparent"
+                    border.width: 1
+                    border.color: Qt.rgba(0, 0, 0, 0.11)
+                }
             }
             Image {
                 visible: !row.showsThumbnail && row.swatch === null && row.appIconSource != ""
@@ -207,79 +214,88 @@ Item {
             spacing: 6
 
             // Countdown of an expiring clip; hidden under the hover capsule.
-            Rectangle {
-                visible: row.expires
-                opacity: row.hovered ? 0 : 1
+            Loader {
+                active: row.expires
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                width: countdown.implicitWidth + 12
-                height: countdown.implicitHeight + 5
-                radius: height / 2
-                color: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.15)
-                border.width: 1
-                border.color: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.35)
-                Row {
-                    id: countdown
-                    anchors.centerIn: parent
-                    spacing: 3
-                    SymbolIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        icons: row.icons
-                        symbol: "timer"
-                        tint: Theme.orange
-                        side: 9
+                sourceComponent: Rectangle {
+                    opacity: row.hovered ? 0 : 1
+                    width: countdown.implicitWidth + 12
+                    height: countdown.implicitHeight + 5
+                    radius: height / 2
+                    color: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.15)
+                    border.width: 1
+                    border.color: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.35)
+                    Row {
+                        id: countdown
+                        anchors.centerIn: parent
+                        spacing: 3
+                        SymbolIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icons: row.icons
+                            symbol: "timer"
+                            tint: Theme.orange
+                            side: 9
+                        }
+                        Text {
+                            text: row.formatter.countdownAt(row.expiresAt, row.now) + "s"
+                            font.pixelSize: 9
+                            font.weight: Font.DemiBold
+                            color: Theme.orange
+                        }
                     }
-                    Text {
-                        text: row.formatter.countdownAt(row.expiresAt, row.now) + "s"
-                        font.pixelSize: 9
-                        font.weight: Font.DemiBold
-                        color: Theme.orange
-                    }
-                }
-                TapHandler { onTapped: row.keepRequested() }
-                HoverHandler { id: countdownHover }
-                ToolTip.visible: countdownHover.hovered && !row.hovered
-                ToolTip.delay: 600
-                ToolTip.text: (row.texts.revision,
-                               row.formatter.countdownTooltipAt(row.expiresAt, row.now))
-            }
-            Rectangle {
-                visible: row.stackIndex !== null && row.stackIndex !== undefined
-                anchors.verticalCenter: parent.verticalCenter
-                width: 15
-                height: 15
-                radius: 7.5
-                color: Theme.accent
-                Text {
-                    anchors.centerIn: parent
-                    text: row.stackIndex !== null && row.stackIndex !== undefined ? row.stackIndex : ""
-                    font.pixelSize: 9
-                    font.bold: true
-                    color: "white"
+                    TapHandler { onTapped: row.keepRequested() }
+                    HoverHandler { id: countdownHover }
+                    ToolTip.visible: countdownHover.hovered && !row.hovered
+                    ToolTip.delay: 600
+                    ToolTip.text: (row.texts.revision,
+                                   row.formatter.countdownTooltipAt(row.expiresAt, row.now))
                 }
             }
-            Rectangle {
-                visible: row.badgeName !== null && row.badgeName !== undefined
+            Loader {
+                active: row.stackIndex !== null && row.stackIndex !== undefined
+                visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                width: badgeRow.implicitWidth + 10
-                height: badgeRow.implicitHeight + 4
-                radius: height / 2
-                color: Qt.rgba(Theme.quaternaryFill.r, Theme.quaternaryFill.g, Theme.quaternaryFill.b, Theme.quaternaryFill.a * 0.6)
-                Row {
-                    id: badgeRow
-                    anchors.centerIn: parent
-                    spacing: 3
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 6
-                        height: 6
-                        radius: 3
-                        color: row.badgeColor ? row.badgeColor : Theme.secondaryText
-                    }
+                sourceComponent: Rectangle {
+                    width: 15
+                    height: 15
+                    radius: 7.5
+                    color: Theme.accent
                     Text {
-                        text: row.badgeName ? row.badgeName : ""
-                        textFormat: Text.PlainText
+                        anchors.centerIn: parent
+                        text: row.stackIndex !== null && row.stackIndex !== undefined ? row.stackIndex : ""
                         font.pixelSize: 9
-                        color: Theme.secondaryText
+                        font.bold: true
+                        color: "white"
+                    }
+                }
+            }
+            Loader {
+                active: row.badgeName !== null && row.badgeName !== undefined
+                visible: active
+                anchors.verticalCenter: parent.verticalCenter
+                sourceComponent: Rectangle {
+                    width: badgeRow.implicitWidth + 10
+                    height: badgeRow.implicitHeight + 4
+                    radius: height / 2
+                    color: Qt.rgba(Theme.quaternaryFill.r, Theme.quaternaryFill.g, Theme.quaternaryFill.b, Theme.quaternaryFill.a * 0.6)
+                    Row {
+                        id: badgeRow
+                        anchors.centerIn: parent
+                        spacing: 3
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 6
+                            height: 6
+                            radius: 3
+                            color: row.badgeColor ? row.badgeColor : Theme.secondaryText
+                        }
+                        Text {
+                            text: row.badgeName ? row.badgeName : ""
+                            textFormat: Text.PlainText
+                            font.pixelSize: 9
+                            color: Theme.secondaryText
+                        }
                     }
                 }
             }
@@ -290,7 +306,8 @@ Item {
                 scale: row.isPinned ? 1 : 0.00001
                 anchors.verticalCenter: parent.verticalCenter
                 icons: row.icons
-                symbol: "pin.fill"
+                // Drawn only while it shows, fading in or out.
+                symbol: row.isPinned || opacity > 0 ? "pin.fill" : ""
                 tint: row.isSelected ? Theme.primaryText : Theme.orange
                 side: 9
                 Behavior on opacity { NumberAnimation { duration: 150; easing.type: Easing.OutQuad } }

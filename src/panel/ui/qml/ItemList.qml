@@ -134,19 +134,23 @@ Item {
 
             width: ListView.view.width
 
-            Item {
-                visible: entry.sectionHeader !== ""
+            // Made only for the first row of a section.
+            Loader {
+                active: entry.sectionHeader !== ""
+                visible: active
                 width: parent.width
-                height: visible ? headerText.implicitHeight + 8 : 0
-                Text {
-                    id: headerText
-                    x: 10
-                    y: 6
-                    text: entry.sectionHeader.toUpperCase()
-                    textFormat: Text.PlainText
-                    font.pixelSize: 10
-                    font.weight: Font.DemiBold
-                    color: Theme.tertiaryText
+                sourceComponent: Item {
+                    implicitHeight: headerText.implicitHeight + 8
+                    Text {
+                        id: headerText
+                        x: 10
+                        y: 6
+                        text: entry.sectionHeader.toUpperCase()
+                        textFormat: Text.PlainText
+                        font.pixelSize: 10
+                        font.weight: Font.DemiBold
+                        color: Theme.tertiaryText
+                    }
                 }
             }
 
