@@ -65,12 +65,7 @@ TEST_F(PanelListPipelineTest, RecentlyUsedBlockTable) {
 }
 
 TEST_F(PanelListPipelineTest, AFilterDropsTheRecentlyUsedBlock) {
-    const Board board = makeBoard(QStringLiteral("B"));
-    QList<BoardItem> items;
-    for (int i = 0; i < 6; ++i) items.append(addItem(board, QStringLiteral("x%1").arg(i)));
-    boardStore().markUsed(*items[2].id);
-    panel->reload(false);
-    panel->selectBoard(*board.id);
+    selectBoardWithOneUsed(makeBoard(QStringLiteral("B")), QStringLiteral("x"), 2);
     ASSERT_EQ(panel->recentCount(), 1);
     panel->setKindFilter(ClipItemKind::text);
     panel->reloadItems(false);

@@ -69,11 +69,7 @@ TEST_F(PanelSelectionTest, SelectedItemsFollowTheMarkingOrderAndSkipGoneRows) {
 
 TEST_F(PanelSelectionTest, MoveBoardItemSwapsAndStoresTheOrder) {
     const Board board = makeBoard(QStringLiteral("B"));
-    QList<BoardItem> items;
-    for (int i = 0; i < 6; ++i) items.append(addItem(board, QStringLiteral("i%1").arg(i)));
-    boardStore().markUsed(*items[0].id);
-    panel->reload(false);
-    panel->selectBoard(*board.id);
+    const QList<BoardItem> items = selectBoardWithOneUsed(board, QStringLiteral("i"), 0);
     ASSERT_EQ(panel->recentCount(), 1);
     // Rows: r(i0), i5, i4, i3, i2, i1, i0.
     panel->moveBoardItem(1);

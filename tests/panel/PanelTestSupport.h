@@ -143,6 +143,17 @@ protected:
         return boardStore().insertItemAtTop(textClip(text, now()), *board.id, title);
     }
 
+    // A board of six items ("<prefix>0" to "<prefix>5", the last on top), item `used` used
+    // lately, selected in the panel: its list starts with that item's recently-used row.
+    QList<BoardItem> selectBoardWithOneUsed(const Board& board, const QString& prefix, int used) {
+        QList<BoardItem> items;
+        for (int i = 0; i < 6; ++i) items.append(addItem(board, prefix + QString::number(i)));
+        boardStore().markUsed(*items[used].id);
+        panel->reload(false);
+        panel->selectBoard(*board.id);
+        return items;
+    }
+
     QStringList rowIDs() const {
         QStringList ids;
         for (const DisplayItem& row : panel->items()) ids.append(row.id);

@@ -307,12 +307,7 @@ TEST_F(PanelUiViewsTest, ItemListBuildsRowsAndSectionHeaders) {
     };
     EXPECT_EQ(headers(), QStringList());
     // A board with a row used lately lists it first, under its own header.
-    const Board board = makeBoard(QStringLiteral("Vorlagen"));
-    QList<BoardItem> items;
-    for (int i = 0; i < 6; ++i) items.append(addItem(board, QStringLiteral("Vorlage %1").arg(i)));
-    boardStore().markUsed(*items[2].id);
-    panel->reload(false);
-    panel->selectBoard(*board.id);
+    selectBoardWithOneUsed(makeBoard(QStringLiteral("Vorlagen")), QStringLiteral("Vorlage "), 2);
     settle();
     view->setProperty("contentY", 0);
     settle();
