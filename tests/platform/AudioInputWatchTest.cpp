@@ -138,15 +138,28 @@ TEST(AudioInputWatchTest, aDeadInputEndsTheRecordingAndALiveOneNever) {
     }
     // A source that fills whole fragments first hands over 2 s at once about every 1.93 s; the
     // reader is woken every period, with nothing in between.
-    const auto fragments = [](int pieces, int emptyAfter) {
-        constexpr qint64 kEveryMs = 1930;
+    // On a busy machine a piece may come in two parts: the first 1664 ms of it, and the last
+    // 336 ms `restAfterMs` later (none: whole).
+    const auto fragments = [](int pieces, int emptyAfter, qint64 everyMs = 1930,
+                              std::optional<qint64> restAfterMs = std::nullopt) {
         constexpr qsizetype kPieceBytes = 2 * kBytesPerSecond;
+        constexpr qsizetype kRestBytes = 336 * kBytesPerSecond / 1000;
         std::vector<WakeUp> wakeUps;
         int given = 0;
-        for (qint64 at = kPeriodMs; given < pieces || emptyAfter-- > 0; at += kPeriodMs) {
-            const bool due = given < pieces && at >= 300 + given * kEveryMs;
+        std::optional<qint64> restAt;
+        for (qint64 at = kPeriodMs; given < pieces || restAt || emptyAfter-- > 0;
+             at += kPeriodMs) {
+            const bool due = given < pieces && at >= 300 + given * everyMs;
             if (due) ++given;
-            wakeUps.push_back({at, true, due ? kPieceBytes : 0});
+            qsizetype bytes = due ? kPieceBytes : 0;
+            if (restAt && at >= *restAt) {
+                bytes = kRestBytes;
+                restAt.reset();
+            } else if (due && restAfterMs) {
+                bytes = kPieceBytes - kRestBytes;
+                restAt = at + *restAfterMs;
+            }
+            wakeUps.push_back({at, true, bytes});
         }
         return wakeUps;
     };
@@ -154,15 +167,52 @@ TEST(AudioInputWatchTest, aDeadInputEndsTheRecordingAndALiveOneNever) {
         const std::vector<WakeUp> wakeUps = fragments(8, 0);
         rows.push_back({"2 s pieces every 1.93 s", wakeUps, int(wakeUps.size()), {}, 0});
     }
-    {
-        // Lost a second after the next piece was due: 3 s after the last one.
-        const std::vector<WakeUp> wakeUps = fragments(4, 40);
+    for (const qint64 restAfterMs : {kPeriodMs, 4 * kPeriodMs}) {
+        const std::vector<WakeUp> wakeUps = fragments(8, 0, 1930, restAfterMs);
+        rows.push_back({restAfterMs == kPeriodMs ? "2 s pieces in two parts, one period apart"
+                                                 : "2 s pieces in two parts, half a second apart",
+                        wakeUps, int(wakeUps.size()), {}, 0});
+    }
+    for (const std::optional<qint64> restAfterMs : {std::optional<qint64>(), std::optional(
+                                                        4 * kPeriodMs)}) {
+        // A source at the clock's pace: lost a second after the next piece was due, 3 s after
+        // the last one began to come.
+        const std::vector<WakeUp> wakeUps = fragments(4, 40, 2000, restAfterMs);
         const auto last = std::find_if(wakeUps.rbegin(), wakeUps.rend(),
                                        [](const WakeUp& w) { return w.bytes > 0; });
         const int diesAt = int(wakeUps.rend() - last);
-        const int lostAt = diesAt + int(3000 / kPeriodMs);
-        rows.push_back({"2 s pieces, then the stream stops", wakeUps, diesAt, lostAt,
-                        lostAt - diesAt + 1});
+        const int lostAt = diesAt + int((3000 - restAfterMs.value_or(0)) / kPeriodMs);
+        rows.push_back({restAfterMs ? "2 s pieces in two parts, then the stream stops"
+                                    : "2 s pieces, then the stream stops",
+                        wakeUps, diesAt, lostAt, lostAt - diesAt + 1});
+    }
+    {
+        // A reader held up again and again: each backlog covers the time the reader missed, the
+        // backlogs do not add up. Lost a second after the time the last one covered.
+        std::vector<WakeUp> wakeUps;
+        for (int i = 0; i < 6; ++i) {
+            const qint64 at = (wakeUps.empty() ? 0 : wakeUps.back().atMs) + 1500;
+            wakeUps.push_back({at, true, 1500 * kBytesPerSecond / 1000});
+            append(wakeUps, 4, {0, true, kPeriodBytes});
+        }
+        const int diesAt = int(wakeUps.size());
+        append(wakeUps, 60, {0, true, 0});
+        const int lostAt = diesAt + int((1500 + AudioInputWatch::kLongestSilenceMs) / kPeriodMs);
+        rows.push_back({"held up again and again, then the stream stops", wakeUps, diesAt,
+                        lostAt, lostAt - diesAt + 1});
+    }
+    {
+        // A source a little faster than the clock (2 s every 1.93 s) for two minutes: what its
+        // data covers beyond the read stays within kLongestPieceMs.
+        const std::vector<WakeUp> wakeUps = fragments(60, 60);
+        const auto last = std::find_if(wakeUps.rbegin(), wakeUps.rend(),
+                                       [](const WakeUp& w) { return w.bytes > 0; });
+        const int diesAt = int(wakeUps.rend() - last);
+        const int lostAt =
+            diesAt + int((AudioInputWatch::kLongestPieceMs + AudioInputWatch::kLongestSilenceMs) /
+                         kPeriodMs);
+        rows.push_back({"a fast source for two minutes, then the stream stops", wakeUps, diesAt,
+                        lostAt, lostAt - diesAt + 1});
     }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -5,7 +5,7 @@
 void AudioInputWatch::start(qint64 nowMs, qint64 bytesPerSecond) {
     m_bytesPerSecond = std::max<qint64>(1, bytesPerSecond);
     m_lastDataMs = nowMs;
-    m_lastPieceMs = 0;
+    m_coveredUntilMs = nowMs;
     m_delivered = false;
 }
 
@@ -16,8 +16,10 @@ std::optional<QString> AudioInputWatch::beforeRead(bool listed) const {
 
 std::optional<QString> AudioInputWatch::afterRead(qint64 nowMs, qsizetype bytes) {
     if (bytes > 0) {
+        const qint64 from = std::max(m_coveredUntilMs, nowMs);
+        m_coveredUntilMs = std::min(from + qint64(bytes) * 1000 / m_bytesPerSecond,
+                                    nowMs + kLongestPieceMs);
         m_lastDataMs = nowMs;
-        m_lastPieceMs = qint64(bytes) * 1000 / m_bytesPerSecond;
         m_delivered = true;
         return std::nullopt;
     }
@@ -27,8 +29,9 @@ std::optional<QString> AudioInputWatch::afterRead(qint64 nowMs, qsizetype bytes)
         return QStringLiteral("the input has delivered no data since its start %1 ms ago")
             .arg(silentMs);
     }
-    if (silentMs <= m_lastPieceMs + kLongestSilenceMs) return std::nullopt;
+    const qint64 pieceMs = m_coveredUntilMs - m_lastDataMs;
+    if (silentMs <= pieceMs + kLongestSilenceMs) return std::nullopt;
     return QStringLiteral("the input has delivered no data for %1 ms after a piece of %2 ms")
         .arg(silentMs)
-        .arg(m_lastPieceMs);
+        .arg(pieceMs);
 }
