@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -94,6 +96,18 @@ public:
         return Shown{*mapped, *exposed, *drawn};
     }
 
+    // How many events have come so far; with waitBeyond, a wait for the next one.
+    std::uint64_t eventCount() {
+        const std::lock_guard lock(m_mutex);
+        return m_eventCount;
+    }
+    // Until more than `count` events have come or `deadline` has passed. Blocked meanwhile, so
+    // that the waiting takes no core from the program being timed.
+    void waitBeyond(std::uint64_t count, Clock::time_point deadline) {
+        std::unique_lock lock(m_mutex);
+        m_arrived.wait_until(lock, deadline, [&] { return m_eventCount > count; });
+    }
+
     // The windows mapped at or after `since`, in the order of their first such map.
     std::vector<xcb_window_t> mappedSince(Clock::time_point since) {
         const std::lock_guard lock(m_mutex);
@@ -167,8 +181,12 @@ private:
     }
 
     void record(xcb_window_t window, Kind kind, Clock::time_point time) {
-        const std::lock_guard lock(m_mutex);
-        m_events[window].push_back({kind, time});
+        {
+            const std::lock_guard lock(m_mutex);
+            m_events[window].push_back({kind, time});
+            ++m_eventCount;
+        }
+        m_arrived.notify_all();
     }
 
     xcb_connection_t* m_connection = nullptr;
@@ -178,4 +196,6 @@ private:
     std::mutex m_mutex;
     std::set<xcb_window_t> m_watched;
     std::map<xcb_window_t, std::vector<Event>> m_events;
+    std::uint64_t m_eventCount = 0;
+    std::condition_variable m_arrived;
 };

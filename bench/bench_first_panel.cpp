@@ -117,6 +117,12 @@ public:
         return std::nullopt;
     }
 
+    // Until the watch has seen another window event, or `deadline`.
+    std::uint64_t eventCount() { return m_watch.eventCount(); }
+    void waitBeyond(std::uint64_t count, Clock::time_point deadline) {
+        m_watch.waitBeyond(count, deadline);
+    }
+
     bool isMapped(xcb_window_t window) {
         xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
             m_connection, xcb_get_window_attributes(m_connection, window), nullptr);
@@ -148,12 +154,16 @@ std::optional<Press> pressForPanel(XTestKeys& keys, PanelFinder& panel, pid_t pi
     const Clock::time_point pressed = Clock::now();
     keys.press(kPanelKeys);
     keys.release(kPanelKeys);
-    while (millisecondsBetween(pressed, Clock::now()) < 10'000) {
+    // Looked at again only when the watch has seen something: a poll every millisecond would
+    // take turns with the program's main thread on a core, and slow down what it times.
+    const Clock::time_point deadline = pressed + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        const std::uint64_t seen = panel.eventCount();
         if (const auto found = panel.shownAfter(pid, pressed)) {
             return Press{found->window, millisecondsBetween(pressed, found->shown.mapped),
                          millisecondsBetween(pressed, found->shown.drawn)};
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        panel.waitBeyond(seen, deadline);
     }
     return std::nullopt;
 }
