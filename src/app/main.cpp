@@ -35,6 +35,7 @@
 #include <VoiceSessionController.h>
 #include <SceneRenderer.h>
 #include <QtScheduler.h>
+#include <RelativeAge.h>
 #include <PrivacySettingsController.h>
 #include <QtFileDialogs.h>
 #include <QtOwnTranslations.h>
@@ -373,6 +374,12 @@ int runProgram(QCoreApplication& app, bool statusOnly,
             // The start-up work builds it again.
         }
     });
+    // The formatter of the rows' ages, made here: the first one reads ICU's data, which a panel
+    // shown right after the start would otherwise wait for on the main thread.
+    taskRunner.runInBackground(
+        [locale = AppLanguages::localeIdentifier(environment.appLanguage())] {
+            RelativeAge::prepare(locale);
+        });
 
     // Qt's own dialogs and fields speak the interface language and follow a switch at once.
     QtOwnTranslations qtTexts;

@@ -39,6 +39,10 @@ icu::RelativeDateTimeFormatter* formatterFor(const QString& localeIdentifier,
 
 }  // namespace
 
+void RelativeAge::prepare(const QString& localeIdentifier, Style style) {
+    (void)formatterFor(localeIdentifier, style);
+}
+
 QString RelativeAge::format(const QDateTime& moment, const QDateTime& now,
                             const QString& localeIdentifier, Style style) {
     if (!moment.isValid() || !now.isValid()) {

@@ -23,4 +23,9 @@ enum class Style {
 QString format(const QDateTime& moment, const QDateTime& now, const QString& localeIdentifier,
                Style style = Style::abbreviated);
 
+// Makes ICU's formatter of that language and style now, for a background thread at start: the
+// first one made in a process also reads ICU's data, about 10 ms that `format` would otherwise
+// spend on the thread that first asks (the panel's main thread, at its first show).
+void prepare(const QString& localeIdentifier, Style style = Style::abbreviated);
+
 }  // namespace RelativeAge
