@@ -338,8 +338,8 @@ TEST_F(MenuEntriesTest, EveryEntryOfEveryMenuReachesItsAction) {
         } else {
             QMetaObject::invokeMethod(chips, entriesFunction, Q_RETURN_ARG(QVariantList, entries));
         }
+        QMetaObject::invokeMethod(bar, "openMenu", Q_ARG(QVariant, entries));
         auto* menu = bar->property("menu").value<QObject*>();
-        QMetaObject::invokeMethod(menu, "openWith", Q_ARG(QVariant, entries));
         waitFor([&] { return menu->property("opened").toBool(); });
         return menu;
     };
@@ -361,9 +361,9 @@ TEST_F(MenuEntriesTest, EveryEntryOfEveryMenuReachesItsAction) {
                                        chips, "boardChipMenuEntries",
                                        Q_RETURN_ARG(QVariantList, entries),
                                        Q_ARG(qint64, *board.id));
-                                   auto* menu = bar->property("menu").value<QObject*>();
-                                   QMetaObject::invokeMethod(menu, "openWith",
+                                   QMetaObject::invokeMethod(bar, "openMenu",
                                                              Q_ARG(QVariant, entries));
+                                   auto* menu = bar->property("menu").value<QObject*>();
                                    waitFor([&] { return menu->property("opened").toBool(); });
                                    return menu;
                                }),

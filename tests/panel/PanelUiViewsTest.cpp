@@ -12,6 +12,7 @@
 #include <PanelFooter.h>
 #include <PanelImageProvider.h>
 #include <PanelPreview.h>
+#include <PreviewPresentation.h>
 #include <PanelRowFormatter.h>
 #include <PanelTexts.h>
 #include <QmlPanelController.h>
@@ -381,6 +382,109 @@ TEST_F(PanelUiViewsTest, RootViewLoadsInsideThePanelWindowAndFollowsTheModel) {
     expectNoWarnings("root view");
 }
 
+// The panel's first frame after start waits for nothing it does not show: before the window
+// has drawn, no Qt Quick Controls object is made and the suggestion row, preview, overlay host
+// and toast are not there. Once it has drawn they come, and the preview, the list's scroll bar
+// and the tooltips work as before.
+TEST_F(PanelUiViewsTest, FirstFrameWaitsForNoPartItDoesNotShow) {
+    for (int i = 0; i < 40; ++i) storeText(QStringLiteral("Eintrag %1").arg(i));
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    QQuickItem* root = controller.rootItem();
+    ASSERT_NE(root, nullptr);
+    ASSERT_FALSE(controller.hasDrawn());
+    const auto controlsMade = [&] {
+        QStringList made;
+        for (QObject* object : root->findChildren<QObject*>()) {
+            if (object->inherits("QQuickControl") || object->inherits("QQuickPopup")) {
+                made << QString::fromLatin1(object->metaObject()->className());
+            }
+        }
+        return made;
+    };
+    EXPECT_EQ(controlsMade(), QStringList()) << "before the first frame";
+    for (const char* late : {"previewPane", "overlayHost", "suggestionRow"}) {
+        EXPECT_EQ(root->property(late).value<QQuickItem*>(), nullptr) << late;
+    }
+
+    controller.showPanel();
+    // A card asked for before the frame (a key right after the hot key) shows once it is there.
+    controller.model().setOverlay(PanelOverlay{PanelOverlay::BoardEditor{std::nullopt}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.hasDrawn(); }));
+    settle();
+    auto* preview = root->property("previewPane").value<QQuickItem*>();
+    ASSERT_NE(preview, nullptr);
+    auto* host = root->property("overlayHost").value<QQuickItem*>();
+    ASSERT_NE(host, nullptr);
+    auto* card = host->property("card").value<QQuickItem*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(QString::fromUtf8(card->metaObject()->className()).startsWith("BoardEditorOverlay"))
+        << card->metaObject()->className();
+    controller.model().setOverlay(std::nullopt);
+    EXPECT_NE(root->property("suggestionRow").value<QQuickItem*>(), nullptr);
+    const auto previewText = [&] {
+        return preview->property("presentation").value<PreviewPresentation>().text;
+    };
+    EXPECT_EQ(previewText(), QStringLiteral("Eintrag 39"));
+    controller.model().moveSelection(1);
+    scheduler.advance(std::chrono::milliseconds(500));  // the preview's debounce
+    settle();
+    EXPECT_EQ(previewText(), QStringLiteral("Eintrag 38")) << "the preview follows the selection";
+
+    // The scroll bar, made apart from the list, lies along the list's right edge and follows it.
+    auto* list = root->property("itemList").value<QQuickItem*>();
+    auto* view = list->property("view").value<QQuickItem*>();
+    QQuickItem* bar = nullptr;
+    for (QQuickItem* child : view->childItems()) {
+        if (child->inherits("QQuickScrollBar")) bar = child;
+    }
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->x() + bar->width(), view->width(), 1.0);
+    EXPECT_NEAR(bar->height(), view->height(), 1.0);
+    EXPECT_DOUBLE_EQ(bar->property("position").toDouble(), 0.0);
+    QMetaObject::invokeMethod(view, "positionViewAtEnd");
+    settle();
+    EXPECT_GT(bar->property("position").toDouble(), 0.5);
+    controller.hidePanel();
+    settle();
+    expectNoWarnings("first frame");
+}
+
+// A tooltip, made when it is first due, shows its text over the item it belongs to while the
+// pointer is there.
+TEST_F(PanelUiViewsTest, HoverTipShowsItsTextOverItsItem) {
+    const QPoint away(700, 450);
+    QTest::mouseMove(window.get(), away);
+    QVariantMap properties = common();
+    properties.remove(QStringLiteral("formatter"));
+    properties.insert(QStringLiteral("title"), QStringLiteral("Rechnungen"));
+    properties.insert(QStringLiteral("tooltip"), QStringLiteral("Gespeicherte Suche"));
+    QQuickItem* chip = load(QStringLiteral("ChipCapsule.qml"), properties);
+    ASSERT_NE(chip, nullptr);
+    chip->setWidth(chip->implicitWidth());
+    chip->setPosition(QPointF(100, 200));
+    settle();
+    const auto tips = [&] {
+        QList<QObject*> found;
+        for (QObject* object : chip->findChildren<QObject*>()) {
+            if (object->inherits("QQuickToolTip")) found << object;
+        }
+        return found;
+    };
+    QTest::mouseMove(window.get(), chip->mapToScene(QPointF(chip->width() / 2, 10)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<QObject*> made = tips();
+        return made.size() == 1 && made.first()->property("visible").toBool();
+    }));
+    QObject* tip = tips().first();
+    EXPECT_EQ(tip->property("text").toString(), QStringLiteral("Gespeicherte Suche"));
+    const QQuickItem* above = tip->property("parent").value<QQuickItem*>();
+    EXPECT_EQ(above, chip);
+    QTest::mouseMove(window.get(), away);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !tip->property("visible").toBool(); }));
+    expectNoWarnings("hover tip");
+}
+
 // The list and the preview meet on a whole pixel at the default width and after any drag of
 // the divider: a preview placed on a fraction of a pixel showed an opaque picture with a black
 // column at its left edge.
@@ -567,15 +671,17 @@ TEST_F(PanelUiViewsTest, ChipBarAndSuggestionRowLoadAndFollowTheModel) {
     settle();
     EXPECT_EQ(boards->property("count").toInt(), 3);
     EXPECT_EQ(contextChip->property("title").toString(), QStringLiteral("Kunden"));
+    EXPECT_EQ(bar->property("menu").value<QObject*>(), nullptr) << "made at its first opening";
+    QMetaObject::invokeMethod(bar, "openMenu",
+                              Q_ARG(QVariant, panel->chipBar()->boardChipMenuEntries(*open.id)));
     auto* menu = bar->property("menu").value<QObject*>();
     ASSERT_NE(menu, nullptr);
-    QMetaObject::invokeMethod(menu, "openWith",
-                              Q_ARG(QVariant, panel->chipBar()->boardChipMenuEntries(*open.id)));
     settle();
     EXPECT_TRUE(menu->property("visible").toBool());
     QMetaObject::invokeMethod(menu, "close");
-    QMetaObject::invokeMethod(menu, "openWith",
+    QMetaObject::invokeMethod(bar, "openMenu",
                               Q_ARG(QVariant, panel->chipBar()->contextMenuEntries()));
+    EXPECT_EQ(bar->property("menu").value<QObject*>(), menu) << "kept for the next opening";
     settle();
     QMetaObject::invokeMethod(menu, "close");
     // A click on the history chip and a board chip.
@@ -800,11 +906,14 @@ TEST_F(PanelUiViewsTest, RowMenuFooterAndEmptyStateFollowTheModel) {
     auto* list = root->property("itemList").value<QQuickItem*>();
     ASSERT_NE(footer, nullptr);
     ASSERT_NE(list, nullptr);
-    auto* empty = list->findChild<QQuickItem*>(QStringLiteral("emptyState"));
-    ASSERT_NE(empty, nullptr);
+    // Made only while it shows.
+    const auto emptyStateShown = [&] {
+        auto* empty = list->findChild<QQuickItem*>(QStringLiteral("emptyState"));
+        return empty != nullptr && empty->isVisible();
+    };
     EXPECT_EQ(footer->property("status").toString(), QStringLiteral("pasteWarning"))
         << "not trusted before the first check";
-    EXPECT_TRUE(empty->isVisible());
+    EXPECT_TRUE(emptyStateShown());
     EXPECT_GT(footer->height(), 20);
 
     const ClipItem a = storeText(QStringLiteral("A"));
@@ -812,7 +921,8 @@ TEST_F(PanelUiViewsTest, RowMenuFooterAndEmptyStateFollowTheModel) {
     env->accessibilityPollTick();
     env->bumpRefreshToken();
     settle();
-    EXPECT_FALSE(empty->isVisible());
+    EXPECT_FALSE(emptyStateShown());
+    EXPECT_EQ(list->findChild<QQuickItem*>(QStringLiteral("emptyState")), nullptr);
     EXPECT_EQ(footer->property("status").toString(), QStringLiteral("defaultLegend"));
 
     QMetaObject::invokeMethod(list, "openRowMenu", Q_ARG(QVariant, h(a)));
@@ -842,11 +952,11 @@ TEST_F(PanelUiViewsTest, ChipMenuDrawsLikeTheRowMenu) {
     panel->resetForShow();
     QQuickItem* bar = loadChipBar();
     ASSERT_NE(bar, nullptr);
-    auto* chipMenu = bar->property("menu").value<QObject*>();
-    ASSERT_NE(chipMenu, nullptr);
     const QVariantList entries = panel->chipBar()->boardChipMenuEntries(*board.id);
     ASSERT_EQ(entries.size(), 2);  // "Bearbeiten …", "Löschen"
-    QMetaObject::invokeMethod(chipMenu, "openWith", Q_ARG(QVariant, entries));
+    QMetaObject::invokeMethod(bar, "openMenu", Q_ARG(QVariant, entries));
+    auto* chipMenu = bar->property("menu").value<QObject*>();
+    ASSERT_NE(chipMenu, nullptr);
     settle();
 
     QQuickItem* list = loadItemList();
@@ -925,10 +1035,10 @@ TEST_F(PanelUiViewsTest, ChipMenuEntriesDrawTheirSymbols) {
     panel->resetForShow();
     QQuickItem* bar = loadChipBar();
     ASSERT_NE(bar, nullptr);
+    const QVariantList entries = panel->chipBar()->contextMenuEntries();
+    QMetaObject::invokeMethod(bar, "openMenu", Q_ARG(QVariant, entries));
     auto* chipMenu = bar->property("menu").value<QObject*>();
     ASSERT_NE(chipMenu, nullptr);
-    const QVariantList entries = panel->chipBar()->contextMenuEntries();
-    QMetaObject::invokeMethod(chipMenu, "openWith", Q_ARG(QVariant, entries));
     settle();
     int withSymbol = 0;
     for (int i = 0; i < entries.size(); ++i) {
@@ -967,8 +1077,6 @@ TEST_F(PanelUiViewsTest, TypingReachesTheSearchAfterAMenuCloses) {
     ASSERT_NE(list, nullptr);
     auto* bar = controller.rootItem()->property("chipBar").value<QQuickItem*>();
     ASSERT_NE(bar, nullptr);
-    auto* chipMenu = bar->property("menu").value<QObject*>();
-    ASSERT_NE(chipMenu, nullptr);
     QTest::keyClick(window, 'q');
     settle();
     ASSERT_EQ(controller.model().query(), QStringLiteral("q")) << "typing reaches the search";
@@ -987,8 +1095,10 @@ TEST_F(PanelUiViewsTest, TypingReachesTheSearchAfterAMenuCloses) {
         settle();
         if (c.way == Way::chipMenuEscape) {
             QMetaObject::invokeMethod(
-                chipMenu, "openWith",
+                bar, "openMenu",
                 Q_ARG(QVariant, controller.model().chipBar()->boardChipMenuEntries(*board.id)));
+            auto* chipMenu = bar->property("menu").value<QObject*>();
+            ASSERT_NE(chipMenu, nullptr);
             settle();
             ASSERT_TRUE(chipMenu->property("opened").toBool());
             QTest::keyClick(window, Qt::Key_Escape);

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The chip bar under the search header: the work-context chip (only with board groups), the
 // history chip, the board chips of the work context, the new-board button and, with saved
@@ -15,7 +14,6 @@ Item {
     property real fontSize: 14
     readonly property var chipBar: bar.panel.chipBar
     readonly property alias boardRepeater: boards
-    readonly property alias menu: menu
     readonly property alias strip: strip
 
     implicitHeight: row.implicitHeight + 8
@@ -42,21 +40,25 @@ Item {
                 NumberAnimation { properties: "x"; duration: 320; easing.type: Easing.OutBack; easing.overshoot: 0.6 }
             }
 
-            ChipCapsule {
-                id: contextChip
-                objectName: "contextChip"
-                visible: bar.chipBar.contextChip.shown
+            // Only with board groups.
+            Loader {
+                active: bar.chipBar.contextChip.shown
                 anchors.verticalCenter: parent.verticalCenter
-                icons: bar.icons
-                fontSize: bar.fontSize
-                mark: "icon"
-                symbol: bar.chipBar.contextChip.symbol
-                accentMark: bar.chipBar.contextChip.active
-                selected: bar.chipBar.contextChip.active
-                title: bar.chipBar.contextChip.title
-                tooltip: (bar.texts.revision, bar.chipBar.contextChip.tooltip)
-                onClicked: menu.openWith(bar.chipBar.contextMenuEntries())
-                onMenuRequested: menu.openWith(bar.chipBar.contextMenuEntries())
+                sourceComponent: Component {
+                    ChipCapsule {
+                        objectName: "contextChip"
+                        icons: bar.icons
+                        fontSize: bar.fontSize
+                        mark: "icon"
+                        symbol: bar.chipBar.contextChip.symbol
+                        accentMark: bar.chipBar.contextChip.active
+                        selected: bar.chipBar.contextChip.active
+                        title: bar.chipBar.contextChip.title
+                        tooltip: (bar.texts.revision, bar.chipBar.contextChip.tooltip)
+                        onClicked: bar.openMenu(bar.chipBar.contextMenuEntries())
+                        onMenuRequested: bar.openMenu(bar.chipBar.contextMenuEntries())
+                    }
+                }
             }
 
             ChipCapsule {
@@ -80,7 +82,7 @@ Item {
                     icons: bar.icons
                     fontSize: bar.fontSize
                     onMenuRequested: (boardId) =>
-                        menu.openWith(bar.chipBar.boardChipMenuEntries(boardId))
+                        bar.openMenu(bar.chipBar.boardChipMenuEntries(boardId))
                 }
             }
 
@@ -97,9 +99,11 @@ Item {
                     side: 10
                 }
                 HoverHandler { id: plusHover }
-                ToolTip.visible: plusHover.hovered
-                ToolTip.delay: 600
-                ToolTip.text: (bar.texts.revision, bar.texts.t("Neues Board"))
+                HoverTip {
+                    shown: plusHover.hovered
+                    delay: 600
+                    text: (bar.texts.revision, bar.texts.t("Neues Board"))
+                }
                 TapHandler { onTapped: bar.chipBar.newBoard() }
             }
 
@@ -156,7 +160,7 @@ Item {
                     title: modelData.title
                     tooltip: (bar.texts.revision, modelData.tooltip)
                     onClicked: bar.chipBar.applyCollection(modelData.id)
-                    onMenuRequested: menu.openWith(bar.chipBar.collectionMenuEntries(modelData.id))
+                    onMenuRequested: bar.openMenu(bar.chipBar.collectionMenuEntries(modelData.id))
                 }
             }
         }
@@ -185,10 +189,15 @@ Item {
     // The menu had the keyboard; whoever owns the search takes it back.
     signal menuClosed()
 
-    ChipMenu {
-        id: menu
-        icons: bar.icons
-        onChosen: (payload) => bar.chipBar.runMenuEntry(payload)
-        onClosed: bar.menuClosed()
+    // The chips' context menu, made at its first opening (with Qt Quick Controls) and kept.
+    property var menu: null
+    function openMenu(entries) {
+        if (bar.menu === null) {
+            const made = Qt.createComponent("ChipMenu.qml").createObject(bar, { icons: bar.icons })
+            made.chosen.connect((payload) => bar.chipBar.runMenuEntry(payload))
+            made.closed.connect(() => bar.menuClosed())
+            bar.menu = made
+        }
+        bar.menu.openWith(entries)
     }
 }

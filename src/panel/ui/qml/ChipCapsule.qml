@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The common frame and label of every chip of the chip bar: a capsule, accent-tinted when
 // selected or active; the leading mark (a symbol, or a 7-point dot in the board's colour), the
@@ -78,9 +77,11 @@ Rectangle {
     }
 
     HoverHandler { id: hover }
-    ToolTip.visible: chip.tooltip !== "" && hover.hovered
-    ToolTip.delay: 600
-    ToolTip.text: chip.tooltip
+    HoverTip {
+        shown: chip.tooltip !== "" && hover.hovered
+        delay: 600
+        text: chip.tooltip
+    }
     TapHandler {
         acceptedButtons: Qt.LeftButton
         onTapped: chip.clicked()

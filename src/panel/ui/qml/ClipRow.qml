@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // One entry of the item list: leading icon, title with the search match, meta line, countdown
 // of an expiring clip, trailing badges, and the action capsule while the pointer is over it.
@@ -246,10 +245,12 @@ Item {
                     }
                     TapHandler { onTapped: row.keepRequested() }
                     HoverHandler { id: countdownHover }
-                    ToolTip.visible: countdownHover.hovered && !row.hovered
-                    ToolTip.delay: 600
-                    ToolTip.text: (row.texts.revision,
-                                   row.formatter.countdownTooltipAt(row.expiresAt, row.now))
+                    HoverTip {
+                        shown: countdownHover.hovered && !row.hovered
+                        delay: 600
+                        text: (row.texts.revision,
+                               row.formatter.countdownTooltipAt(row.expiresAt, row.now))
+                    }
                 }
             }
             Loader {
@@ -396,9 +397,11 @@ Item {
                             side: 11
                         }
                         HoverHandler { id: buttonHover }
-                        ToolTip.visible: buttonHover.hovered
-                        ToolTip.delay: 600
-                        ToolTip.text: button.modelData.tooltip
+                        HoverTip {
+                            shown: buttonHover.hovered
+                            delay: 600
+                            text: button.modelData.tooltip
+                        }
                         TapHandler {
                             onTapped: {
                                 const action = button.modelData.action

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The list of rows: one ClipRow per entry of the panel's list model, with the two section
 // headers of a board's recently-used block. Pointer movement selects, a click pastes (Ctrl
@@ -14,10 +13,12 @@ Item {
     required property var icons
     required property var texts
     property real fontSize: 14
-    // Whether rows beyond the view are made ahead for scrolling. Off until the window has drawn
-    // its first frame: before that they would only delay it (at a show right after the start
-    // about ten rows of some milliseconds each), and nobody sees them.
-    property bool makesRowsAhead: true
+    // Whether the parts the first frame does not need are made: the rows beyond the view, made
+    // ahead for scrolling, and the scroll bar, which shows only while the list scrolls. Off until
+    // the window has drawn its first frame: before that they would only delay it (at a show right
+    // after the start about ten rows of some milliseconds each, and Qt Quick Controls), and
+    // nobody sees them.
+    property bool lateParts: true
 
     readonly property alias view: listView
     readonly property string sectionKey: list.panel.sectionKey
@@ -43,7 +44,10 @@ Item {
         if (entries.length === 0) {
             return
         }
-        const menu = rowMenuComponent.createObject(list, { panel: list.panel, entries: entries })
+        if (list.rowMenuComponent === null) {
+            list.rowMenuComponent = Qt.createComponent("RowMenu.qml")
+        }
+        const menu = list.rowMenuComponent.createObject(list, { panel: list.panel, entries: entries })
         menu.closed.connect(() => {
             if (list.rowMenu === menu) list.rowMenu = null
             menu.destroy()
@@ -53,10 +57,8 @@ Item {
         menu.popup()
     }
 
-    Component {
-        id: rowMenuComponent
-        RowMenu {}
-    }
+    // Loaded at the first menu, with Qt Quick Controls.
+    property Component rowMenuComponent: null
 
     function scrollToSelection() {
         const index = list.panel.items.indexOfRow(list.panel.selectedID)
@@ -75,11 +77,22 @@ Item {
         function onRowsReplaced() { listView.positionViewAtBeginning() }
     }
 
-    EmptyStateView {
-        objectName: "emptyState"
+    Loader {
+        active: list.lateParts
+        Component.onCompleted: setSource("ListScrollBar.qml", { flickable: listView })
+    }
+
+    // Made only while the list has nothing to show (not before the first show's rows, either).
+    Loader {
         anchors.fill: parent
-        panel: list.panel
-        icons: list.icons
+        active: list.panel.emptyState.title !== undefined
+        sourceComponent: Component {
+            EmptyStateView {
+                objectName: "emptyState"
+                panel: list.panel
+                icons: list.icons
+            }
+        }
     }
 
     ListView {
@@ -91,8 +104,7 @@ Item {
         model: list.panel.items
         boundsBehavior: Flickable.StopAtBounds
         reuseItems: true
-        cacheBuffer: list.makesRowsAhead ? 400 : 0
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        cacheBuffer: list.lateParts ? 400 : 0
 
         // Only the rows in view have their ages kept current by the model.
         function reportVisibleRows() {

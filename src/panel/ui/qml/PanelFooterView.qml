@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The panel's bottom line under a divider: the status on the left (the warning that pastes
 // only reach the clipboard, a key legend or the bar of the marked rows), "esc" on the right.
@@ -29,61 +28,69 @@ Item {
         clip: true
 
         // The warning.
-        Row {
-            visible: footer.status === "pasteWarning"
+        Loader {
+            active: footer.status === "pasteWarning"
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 5
-            SymbolIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                icons: footer.icons
-                symbol: footer.content.warningSymbol
-                tint: Theme.orange
-                side: 11
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: footer.content.warningText
-                textFormat: Text.PlainText
-                font.pixelSize: 11
-                color: Theme.secondaryText
-            }
-            Text {
-                id: setupLink
-                anchors.verticalCenter: parent.verticalCenter
-                text: footer.content.warningButton
-                textFormat: Text.PlainText
-                font.pixelSize: 11
-                font.underline: setupArea.containsMouse
-                color: Theme.accent
-                MouseArea {
-                    id: setupArea
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: footer.panel.openAccessibilitySetup()
+            sourceComponent: Component {
+                Row {
+                    spacing: 5
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icons: footer.icons
+                        symbol: footer.content.warningSymbol
+                        tint: Theme.orange
+                        side: 11
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: footer.content.warningText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        color: Theme.secondaryText
+                    }
+                    Text {
+                        id: setupLink
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: footer.content.warningButton
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.underline: setupArea.containsMouse
+                        color: Theme.accent
+                        MouseArea {
+                            id: setupArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: footer.panel.openAccessibilitySetup()
+                        }
+                    }
                 }
             }
         }
 
         // The bar of the marked rows or of the stack marks.
-        Row {
-            visible: footer.content.barText !== ""
+        Loader {
+            active: footer.content.barText !== ""
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 4
-            SymbolIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                icons: footer.icons
-                symbol: footer.content.barSymbol
-                tint: Theme.accent
-                side: 11
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: footer.content.barText
-                textFormat: Text.PlainText
-                font.pixelSize: 11
-                font.weight: Font.Medium
-                color: Theme.accent
+            sourceComponent: Component {
+                Row {
+                    spacing: 4
+                    SymbolIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        icons: footer.icons
+                        symbol: footer.content.barSymbol
+                        tint: Theme.accent
+                        side: 11
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: footer.content.barText
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: Theme.accent
+                    }
+                }
             }
         }
 

@@ -1,9 +1,12 @@
 import QtQuick
-import QtQuick.Controls
 
 // The content of the floating panel: backdrop, rounded clip and hairline border; the header,
 // the list beside the preview; the overlay cards over their dimmed backdrop and the toast. The
 // content fades and scales in on every show.
+//
+// The first frame after start waits for nothing it does not show: the suggestion row, the
+// preview, the overlay cards and the toast are made once the window has drawn (within the fade
+// in of that first show), and no view of that frame needs Qt Quick Controls.
 //
 // Without a compositing manager the window's transparent pixels would show black: the panel
 // is square then, over an opaque ground that neither fades nor scales.
@@ -21,11 +24,13 @@ Item {
     readonly property alias header: header
     readonly property alias itemList: itemList
     readonly property alias chipBar: chipBar
-    readonly property alias suggestionRow: suggestionRow
+    readonly property Item suggestionRow: suggestionRowSlot.item
     readonly property alias footer: footer
     readonly property alias backdrop: backdrop
-    readonly property alias overlayHost: overlayHost
-    readonly property alias previewPane: previewPane
+    readonly property Item overlayHost: overlayHostSlot.item
+    readonly property Item previewPane: previewSlot.item
+    // The parts made after the window's first frame are there.
+    readonly property bool lateParts: root.controller.hasDrawn
 
     anchors.fill: parent
 
@@ -93,13 +98,14 @@ Item {
                 fontSize: root.fontSize
             }
 
-            SuggestionRow {
-                id: suggestionRow
+            Loader {
+                id: suggestionRowSlot
                 width: parent.width
-                height: implicitHeight
-                panel: root.panel
-                icons: root.icons
-                texts: root.texts
+                height: item ? item.implicitHeight : 0
+                active: root.lateParts
+                Component.onCompleted: setSource("SuggestionRow.qml", {
+                    panel: root.panel, icons: root.icons, texts: root.texts
+                })
             }
 
             ChipBar {
@@ -118,7 +124,7 @@ Item {
             Item {
                 id: listAndPreview
                 width: parent.width
-                height: column.height - header.height - suggestionRow.height - chipBar.height
+                height: column.height - header.height - suggestionRowSlot.height - chipBar.height
                         - 1 - footer.height
                 readonly property bool previewShown: root.controller.showsPreview(width)
                 readonly property real listWidth: root.controller.listWidth(width, root.panel.listFraction)
@@ -134,7 +140,7 @@ Item {
                     icons: root.icons
                     texts: root.texts
                     fontSize: root.fontSize
-                    makesRowsAhead: root.controller.hasDrawn
+                    lateParts: root.lateParts
                 }
 
                 // The divider between list and preview; dragging it changes the list's share.
@@ -167,24 +173,33 @@ Item {
                             }
                         }
                         onReleased: root.panel.endListDividerDrag()
-                        ToolTip.visible: containsMouse && !pressed
-                        ToolTip.delay: 600
-                        ToolTip.text: (root.texts.revision,
-                                       root.texts.t("Ziehen: Liste/Vorschau-Aufteilung anpassen"))
                         onCanceled: root.panel.endListDividerDrag()
+                        HoverTip {
+                            shown: dividerArea.containsMouse && !dividerArea.pressed
+                            delay: 600
+                            text: (root.texts.revision,
+                                   root.texts.t("Ziehen: Liste/Vorschau-Aufteilung anpassen"))
+                        }
                     }
                 }
 
-                PreviewPane {
-                    id: previewPane
+                Loader {
+                    id: previewSlot
                     visible: listAndPreview.previewShown
                     x: listAndPreview.listWidth + divider.width
                     width: Math.max(0, listAndPreview.width - x)
                     height: parent.height
-                    presentation: root.panel.preview.presentation
-                    preview: root.panel.preview
-                    icons: root.icons
-                    texts: root.texts
+                    active: root.lateParts
+                    Component.onCompleted: setSource("PreviewPane.qml", {
+                        presentation: root.panel.preview.presentation,
+                        preview: root.panel.preview, icons: root.icons, texts: root.texts
+                    })
+                }
+                Binding {
+                    target: previewSlot.item
+                    when: previewSlot.item !== null
+                    property: "presentation"
+                    value: root.panel.preview.presentation
                 }
             }
 
@@ -198,22 +213,28 @@ Item {
         }
 
         // The open overlay card over the dimmed panel, and the rename card of a saved search.
-        OverlayHost {
-            id: overlayHost
+        Loader {
+            id: overlayHostSlot
             anchors.fill: parent
-            panel: root.panel
-            icons: root.icons
-            texts: root.texts
-            cornerRadius: root.cornerRadius
+            active: root.lateParts
+            Component.onCompleted: setSource("OverlayHost.qml", {
+                panel: root.panel, icons: root.icons, texts: root.texts,
+                cornerRadius: root.cornerRadius
+            })
+        }
+        Binding {
+            target: overlayHostSlot.item
+            when: overlayHostSlot.item !== null
+            property: "cornerRadius"
+            value: root.cornerRadius
         }
 
-        PanelToastView {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: parent.height
-            toast: root.panel.toast
-            icons: root.icons
+        Loader {
+            anchors.fill: parent
+            active: root.lateParts
+            Component.onCompleted: setSource("PanelToastView.qml", {
+                toast: root.panel.toast, icons: root.icons
+            })
         }
 
         Rectangle {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // The header row: magnifying glass, the removable scope and filter tokens, the search field,
 // the hidden-hits button, the save-search button and the capture-mode label. Dragging its
@@ -65,7 +64,8 @@ Item {
             }
         }
 
-        TextField {
+        // A plain text input: the placeholder is its own text, shown while the field is empty.
+        TextInput {
             id: field
             anchors.verticalCenter: parent.verticalCenter
             width: Math.max(80, row.width - glass.width - trailing.width - chipsWidth()
@@ -78,14 +78,16 @@ Item {
                 }
                 return sum
             }
+            readonly property alias placeholderText: placeholder.text
             text: header.panel.query
-            placeholderText: header.panel.searchPlaceholder
-            placeholderTextColor: Theme.tertiaryText
             color: Theme.primaryText
+            selectionColor: Theme.selection
+            selectedTextColor: Theme.selectedText
             font.pixelSize: header.fontSize + 4
-            background: null
-            leftPadding: 0
-            rightPadding: 0
+            topPadding: 6
+            bottomPadding: 6
+            verticalAlignment: TextInput.AlignVCenter
+            clip: true
             selectByMouse: true
             focus: true
             onTextEdited: header.panel.query = text
@@ -100,6 +102,20 @@ Item {
                     event.accepted = true
                 }
             }
+
+            Text {
+                id: placeholder
+                anchors.fill: parent
+                topPadding: field.topPadding
+                bottomPadding: field.bottomPadding
+                verticalAlignment: Text.AlignVCenter
+                visible: field.text === "" && field.preeditText === ""
+                text: header.panel.searchPlaceholder
+                textFormat: Text.PlainText
+                color: Theme.tertiaryText
+                font: field.font
+                elide: Text.ElideRight
+            }
         }
 
         Row {
@@ -108,80 +124,98 @@ Item {
             spacing: 9
 
             // Lets in the hits of boards outside the active work context.
-            Rectangle {
-                visible: header.panel.hiddenBoardHitCount >= 1
+            Loader {
+                active: header.panel.hiddenBoardHitCount >= 1
                 anchors.verticalCenter: parent.verticalCenter
-                width: hiddenRow.implicitWidth + 16
-                height: hiddenRow.implicitHeight + 8
-                radius: height / 2
-                color: "transparent"
-                border.width: 1
-                border.color: Theme.quaternaryFill
-                Row {
-                    id: hiddenRow
-                    anchors.centerIn: parent
-                    spacing: 4
-                    SymbolIcon {
-                        anchors.verticalCenter: parent.verticalCenter
-                        icons: header.icons
-                        symbol: "folder.badge.plus"
-                        side: header.fontSize - 5
-                    }
-                    Text {
-                        text: header.panel.hiddenHitsLabel
-                        textFormat: Text.PlainText
-                        font.pixelSize: header.fontSize - 3
-                        font.weight: Font.Medium
-                        color: Theme.secondaryText
+                sourceComponent: Component {
+                    Rectangle {
+                        width: hiddenRow.implicitWidth + 16
+                        height: hiddenRow.implicitHeight + 8
+                        radius: height / 2
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Theme.quaternaryFill
+                        Row {
+                            id: hiddenRow
+                            anchors.centerIn: parent
+                            spacing: 4
+                            SymbolIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                icons: header.icons
+                                symbol: "folder.badge.plus"
+                                side: header.fontSize - 5
+                            }
+                            Text {
+                                text: header.panel.hiddenHitsLabel
+                                textFormat: Text.PlainText
+                                font.pixelSize: header.fontSize - 3
+                                font.weight: Font.Medium
+                                color: Theme.secondaryText
+                            }
+                        }
+                        HoverHandler { id: hiddenHover }
+                        HoverTip {
+                            shown: hiddenHover.hovered
+                            text: header.panel.hiddenHitsTooltip
+                        }
+                        TapHandler { onTapped: header.panel.includeOtherContexts = true }
                     }
                 }
-                HoverHandler { id: hiddenHover }
-                ToolTip.visible: hiddenHover.hovered
-                ToolTip.text: header.panel.hiddenHitsTooltip
-                TapHandler { onTapped: header.panel.includeOtherContexts = true }
             }
 
-            Item {
-                visible: header.panel.canSaveSearch
+            Loader {
+                active: header.panel.canSaveSearch
                 anchors.verticalCenter: parent.verticalCenter
-                width: header.fontSize + 3
-                height: header.fontSize + 3
-                SymbolIcon {
-                    anchors.centerIn: parent
-                    icons: header.icons
-                    symbol: "bookmark"
-                    side: header.fontSize - 1
+                sourceComponent: Component {
+                    Item {
+                        width: header.fontSize + 3
+                        height: header.fontSize + 3
+                        SymbolIcon {
+                            anchors.centerIn: parent
+                            icons: header.icons
+                            symbol: "bookmark"
+                            side: header.fontSize - 1
+                        }
+                        HoverHandler { id: saveHover }
+                        HoverTip {
+                            shown: saveHover.hovered
+                            text: (header.texts.revision, header.texts.t("Suche als Sammlung sichern"))
+                        }
+                        TapHandler { onTapped: header.panel.saveSearchAsCollection() }
+                    }
                 }
-                HoverHandler { id: saveHover }
-                ToolTip.visible: saveHover.hovered
-                ToolTip.text: (header.texts.revision, header.texts.t("Suche als Sammlung sichern"))
-                TapHandler { onTapped: header.panel.saveSearchAsCollection() }
             }
 
             // The capture mode when it is not the normal one; not clickable.
-            Row {
-                visible: header.captureModeRaw === "aus" || header.captureModeRaw === "vergesslich"
+            Loader {
+                active: header.captureModeRaw === "aus" || header.captureModeRaw === "vergesslich"
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 4
-                SymbolIcon {
-                    anchors.verticalCenter: parent.verticalCenter
-                    icons: header.icons
-                    symbol: header.captureModeRaw === "aus" ? "pause.circle.fill" : "hourglass"
-                    tint: Theme.orange
-                    side: 11
+                sourceComponent: Component {
+                    Row {
+                        spacing: 4
+                        SymbolIcon {
+                            anchors.verticalCenter: parent.verticalCenter
+                            icons: header.icons
+                            symbol: header.captureModeRaw === "aus" ? "pause.circle.fill" : "hourglass"
+                            tint: Theme.orange
+                            side: 11
+                        }
+                        Text {
+                            text: header.captureModeRaw === "aus"
+                                  ? (header.texts.revision, header.texts.t("Aus"))
+                                  : header.panel.forgetModeChipText
+                            textFormat: Text.PlainText
+                            font.pixelSize: 11
+                            color: Theme.orange
+                        }
+                        HoverHandler { id: captureHover }
+                        HoverTip {
+                            shown: captureHover.hovered && header.captureModeRaw === "vergesslich"
+                            text: (header.texts.revision,
+                                   header.texts.t("Vergesslich-Modus: neue Kopien werden automatisch gelöscht"))
+                        }
+                    }
                 }
-                Text {
-                    text: header.captureModeRaw === "aus"
-                          ? (header.texts.revision, header.texts.t("Aus"))
-                          : header.panel.forgetModeChipText
-                    textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    color: Theme.orange
-                }
-                HoverHandler { id: captureHover }
-                ToolTip.visible: captureHover.hovered && header.captureModeRaw === "vergesslich"
-                ToolTip.text: (header.texts.revision,
-                               header.texts.t("Vergesslich-Modus: neue Kopien werden automatisch gelöscht"))
             }
         }
     }

@@ -31,6 +31,9 @@ QtObject {
     // The material where nothing beneath may show through (the row's action capsule over its
     // badges).
     readonly property color solidMaterial: Qt.tint(backdrop, material)
+    // Selected text in the search field.
+    readonly property color selection: "#0066ff"
+    readonly property color selectedText: "#090909"
     readonly property real cornerRadius: 16
     readonly property real rowRadius: 8
     // The program reads these three at start, before the panel is made
