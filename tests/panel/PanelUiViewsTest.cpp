@@ -789,9 +789,16 @@ TEST_F(PanelUiViewsTest, PanelWarmsUpUnseenAndShowsWithTheRowsAlreadyBuilt) {
     QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
     ASSERT_NE(controller.window(), nullptr);
     EXPECT_FALSE(controller.isWarm());
+    // The preview is made after the window's first frame; the warm-up draws it too.
+    bool previewDrawn = false;
+    QObject::connect(controller.window(), &QQuickWindow::frameSwapped, [&] {
+        previewDrawn = previewDrawn ||
+                       controller.rootItem()->property("previewPane").value<QQuickItem*>() != nullptr;
+    });
     QTest::qWait(50);
     for (int i = 0; i < 100 && !controller.isWarm(); ++i) QTest::qWait(10);
     EXPECT_TRUE(controller.isWarm());
+    EXPECT_TRUE(previewDrawn);
     EXPECT_FALSE(controller.window()->isVisible());
     EXPECT_FALSE(controller.isPanelVisible());
     EXPECT_FALSE(controller.window()->flags().testFlag(Qt::WindowTransparentForInput));

@@ -230,8 +230,19 @@ void QmlPanelController::warmUp() {
     m_window->setFlags(m_flagsBeforeWarmUp | Qt::X11BypassWindowManagerHint |
                        Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
     m_window->setPosition(*origin);
-    m_warmUpFrame = connect(m_window.get(), &QQuickWindow::frameSwapped, this,
-                            &QmlPanelController::finishWarmUp, Qt::QueuedConnection);
+    const auto endWithNextFrame = [this] {
+        disconnect(m_warmUpFrame);
+        m_warmUpFrame = connect(m_window.get(), &QQuickWindow::frameSwapped, this,
+                                &QmlPanelController::finishWarmUp, Qt::QueuedConnection);
+    };
+    if (m_hasDrawn) {
+        endWithNextFrame();
+    } else {
+        // The window's first frame has the views make what that frame does without (the
+        // preview, the overlay cards, the scroll bar); the warm-up ends with a frame drawn after
+        // that, so that those are drawn once too before the first show.
+        m_warmUpFrame = connect(this, &QmlPanelController::hasDrawnChanged, this, endWithNextFrame);
+    }
     QTimer::singleShot(kWarmUpTimeoutMilliseconds, this, &QmlPanelController::finishWarmUp);
     m_window->show();
 }
