@@ -19,6 +19,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -503,6 +504,57 @@ void BM_RecentFirstPage(benchmark::State& state) {
     timings.report(state);
 }
 BENCHMARK(BM_RecentFirstPage)->Unit(benchmark::kMillisecond);
+
+// The panel's first page (its limit, in the listed form) read again and again while the
+// start-up work takes the saved index and signs the text it holds unsigned, a piece at a time
+// under the store's lock: what a panel shown right after the start waits for. Only the reads
+// that began after the index was installed and ended before the signing did are counted.
+void BM_PanelPageWhileTheIndexIsSigned(benchmark::State& state) {
+    History& h = history(kHistory);
+    const QString path = QDir(h.folder.path()).filePath(QStringLiteral("search-index.sealed"));
+    {
+        ClipStore last(*h.database, h.cipher);
+        last.keepSearchIndexAcrossRuns(path);
+        last.ensureSearchIndex();
+    }
+    std::vector<double> reads;
+    std::vector<double> startUpWorks;
+    for (auto _ : state) {
+        auto fresh = std::make_unique<ClipStore>(*h.database, h.cipher);
+        fresh->keepSearchIndexAcrossRuns(path);
+        fresh->expectSearchIndexBuild();
+        std::atomic<bool> done{false};
+        std::thread startUpWork([&] {
+            const auto start = std::chrono::steady_clock::now();
+            fresh->ensureSearchIndex();
+            startUpWorks.push_back(std::chrono::duration<double, std::milli>(
+                                       std::chrono::steady_clock::now() - start)
+                                       .count());
+            done = true;
+        });
+        while (!done) {
+            const bool installed = fresh->searchIndexSizeForTesting().has_value();
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(fresh->recent(kPanelLimit, ContentForm::listed));
+            const double took = std::chrono::duration<double, std::milli>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count();
+            if (installed && !done) reads.push_back(took);
+        }
+        startUpWork.join();
+        fresh.reset();  // saves the index again for the next iteration
+    }
+    if (reads.empty()) return;
+    std::sort(reads.begin(), reads.end());
+    state.counters["reads"] = double(reads.size());
+    state.counters["median_ms"] = reads[reads.size() / 2];
+    state.counters["p90_ms"] = reads[reads.size() * 9 / 10];
+    state.counters["max_ms"] = reads.back();
+    // The start-up work meanwhile, which gives way to the reads.
+    std::sort(startUpWorks.begin(), startUpWorks.end());
+    state.counters["start_up_work_ms"] = startUpWorks[startUpWorks.size() / 2];
+}
+BENCHMARK(BM_PanelPageWhileTheIndexIsSigned)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertCapturedTextWithWriteAheadLog)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -277,6 +277,19 @@ private:
     };
     // Whole reads leave out only content kept whole.
     OpenedSnapshot openedSnapshot(ContentForm form) const;
+    // What a list read takes from the in-memory state, in one hold of the lock: the pinned
+    // ids (none while not read yet), the damaged ids reported and the opened snapshot.
+    struct ListState {
+        std::optional<QList<qint64>> pinned;
+        QList<qint64> damaged;
+        OpenedSnapshot opened;
+    };
+    ListState listState(ContentForm form) const;
+    // m_stateLock taken for a reader someone waits for (the panel's list, a search): counted
+    // in m_readersWaiting until it holds the lock, so that the signing of the index, which
+    // takes the lock again at once after each piece, gives way to it.
+    std::shared_lock<std::shared_mutex> lockStateForReader() const;
+    std::unique_lock<std::shared_mutex> lockStateExclusivelyForReader() const;
     // Turns list rows into clips, leaving out and reporting rows that do not open. Returns
     // whether a row was found damaged that had not been known before. With `opened`, the rows
     // were read with the content of its ids left out (listSelect): that content comes from
@@ -285,7 +298,6 @@ private:
     bool itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items,
                        const OpenedSnapshot* opened = nullptr);
     void reportDamagedRow(qint64 id, const std::exception& error);
-    QList<qint64> knownDamagedIDs() const;
     // Ids of the pinned clips, read once and then kept in step by insert and togglePin. May
     // hold ids of rows deleted since (every use checks the row); never misses a pinned row.
     QList<qint64> pinnedIDs();
@@ -313,8 +325,9 @@ private:
     bool m_indexBuildRunning = false;   // at most one build runs at a time
     bool m_buildLeftovers = false;      // a build ran since releaseBuildLeftovers() last did
     std::condition_variable_any m_indexBuildEnded;  // waited on with m_stateLock
-    // Searches (and callers taking the index) waiting for m_stateLock: signing gives way.
-    std::atomic<int> m_searchesWaiting{0};
+    // Readers someone waits for (lists, searches, callers taking the index) waiting for
+    // m_stateLock: signing gives way.
+    mutable std::atomic<int> m_readersWaiting{0};
     std::set<qint64> m_reportedDamagedIDs;
     std::optional<std::set<qint64>> m_pinnedIDs;  // none until first read
     std::uint64_t m_pinGeneration = 0;            // advanced by every change of a pin

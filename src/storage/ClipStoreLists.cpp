@@ -499,9 +499,10 @@ private:
 QList<ClipItem> ClipStore::recent(int limit, ContentForm form) {
     if (limit <= 0) return {};
     for (;;) {
-        const QList<qint64> pinned = pinnedIDs();
-        const QList<qint64> damaged = knownDamagedIDs();
-        const OpenedSnapshot opened = openedSnapshot(form);
+        ListState state = listState(form);
+        const QList<qint64> pinned = state.pinned ? std::move(*state.pinned) : pinnedIDs();
+        const QList<qint64>& damaged = state.damaged;
+        const OpenedSnapshot& opened = state.opened;
         const QString openedJson = idArrayJson(opened.ids);
         const QString skipDamaged =
             damaged.isEmpty() ? QString()
@@ -540,7 +541,7 @@ QList<qint64> ClipStore::pinnedIDs() {
     for (;;) {
         std::uint64_t noted = 0;
         {
-            std::shared_lock lock(m_stateLock);
+            const auto lock = lockStateForReader();
             if (m_pinnedIDs) return QList<qint64>(m_pinnedIDs->begin(), m_pinnedIDs->end());
             noted = m_pinGeneration;
         }
@@ -549,7 +550,7 @@ QList<qint64> ClipStore::pinnedIDs() {
         });
         std::set<qint64> ids;
         for (const Row& row : rows) ids.insert(row.value(0).toInt64());
-        std::unique_lock lock(m_stateLock);
+        const auto lock = lockStateExclusivelyForReader();
         if (!m_pinnedIDs && m_pinGeneration == noted) m_pinnedIDs = std::move(ids);
         // Otherwise a pin changed while we read: read again (or take the set installed).
     }
@@ -566,9 +567,7 @@ QList<ClipItem> ClipStore::searchClips(const QString& query, int limit, ContentF
         for (bool searched = false; !searched;) {
             bool buildRunning = false;
             {
-                ++m_searchesWaiting;
-                std::shared_lock lock(m_stateLock);
-                --m_searchesWaiting;
+                const auto lock = lockStateForReader();
                 if (m_searchIndex) {
                     const qsizetype known = qsizetype(m_reportedDamagedIDs.size());
                     candidates = m_searchIndex->search(needle, qsizetype(limit) + known);
@@ -609,9 +608,34 @@ QList<ClipItem> ClipStore::searchClips(const QString& query, int limit, ContentF
 }
 
 ClipStore::OpenedSnapshot ClipStore::openedSnapshot(ContentForm form) const {
-    std::shared_lock lock(m_stateLock);
+    const auto lock = lockStateForReader();
     return {form == ContentForm::listed ? m_openedContent.ids() : m_openedContent.wholeIDs(),
             m_openedContent.generation(), form};
+}
+
+ClipStore::ListState ClipStore::listState(ContentForm form) const {
+    const auto lock = lockStateForReader();
+    ListState state;
+    if (m_pinnedIDs) state.pinned.emplace(m_pinnedIDs->begin(), m_pinnedIDs->end());
+    state.damaged = QList<qint64>(m_reportedDamagedIDs.begin(), m_reportedDamagedIDs.end());
+    state.opened = {form == ContentForm::listed ? m_openedContent.ids()
+                                                : m_openedContent.wholeIDs(),
+                    m_openedContent.generation(), form};
+    return state;
+}
+
+std::shared_lock<std::shared_mutex> ClipStore::lockStateForReader() const {
+    ++m_readersWaiting;
+    std::shared_lock lock(m_stateLock);
+    --m_readersWaiting;
+    return lock;
+}
+
+std::unique_lock<std::shared_mutex> ClipStore::lockStateExclusivelyForReader() const {
+    ++m_readersWaiting;
+    std::unique_lock lock(m_stateLock);
+    --m_readersWaiting;
+    return lock;
 }
 
 qsizetype ClipStore::largestOpenedFileListForTesting() {
@@ -630,7 +654,7 @@ bool ClipStore::itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items,
     const auto noteDamaged = [&](qint64 id, const TavrinError& error) {
         bool isNew = false;
         {
-            std::unique_lock lock(m_stateLock);
+            const auto lock = lockStateExclusivelyForReader();
             isNew = m_reportedDamagedIDs.insert(id).second;
         }
         if (isNew) {
@@ -654,7 +678,7 @@ bool ClipStore::itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items,
     if (opened && !opened->ids.isEmpty()) {
         QList<qint64> readAgain;
         {
-            std::unique_lock lock(m_stateLock);
+            const auto lock = lockStateExclusivelyForReader();
             const bool unchanged = m_openedContent.generation() == opened->generation;
             for (const ClipItemRecord& record : std::as_const(records)) {
                 if (!record.id || !opened->ids.contains(*record.id)) continue;
@@ -718,7 +742,7 @@ bool ClipStore::itemsFromRows(const QList<Row>& rows, QList<ClipItem>& items,
         }
     }
     if (!large.empty()) {
-        std::unique_lock lock(m_stateLock);
+        const auto lock = lockStateExclusivelyForReader();
         // A row deleted since the snapshot may be among them: keep nothing from this read.
         if (m_openedContent.generation() == opened->generation) {
             for (const auto& [item, sealed] : large)
@@ -735,11 +759,6 @@ void ClipStore::reportDamagedRow(qint64 id, const std::exception& error) {
     std::fprintf(stderr, "Tavrin: Clip %lld lässt sich nicht öffnen und wird ausgelassen: %s\n",
                  static_cast<long long>(id), error.what());
     std::fflush(stderr);
-}
-
-QList<qint64> ClipStore::knownDamagedIDs() const {
-    std::shared_lock lock(m_stateLock);
-    return QList<qint64>(m_reportedDamagedIDs.begin(), m_reportedDamagedIDs.end());
 }
 
 // --- Search index ----------------------------------------------------------------------
@@ -837,7 +856,7 @@ void ClipStore::installSearchIndex() {
         std::function<void()> hook;
         {
             // Counted until the lock is taken again after the wait for a running build.
-            ++m_searchesWaiting;
+            ++m_readersWaiting;
             std::unique_lock lock(m_stateLock);
             // The expected build is this one (or no longer needed): it counts as running
             // from here on without a gap.
@@ -848,7 +867,7 @@ void ClipStore::installSearchIndex() {
             // One build at a time: a second caller takes the index the running one installs,
             // and builds only when that one installed none.
             m_indexBuildEnded.wait(lock, [&] { return m_searchIndex || !m_indexBuildRunning; });
-            --m_searchesWaiting;
+            --m_readersWaiting;
             if (m_searchIndex) return;
             noted = m_searchGeneration;
             hook = m_indexBuildHook;
@@ -977,11 +996,12 @@ void ClipStore::saveSearchIndex() {
 void ClipStore::signSearchIndex() {
     const unsigned threads = availableHardwareThreads();
     for (bool more = true; more;) {
-        // A search waiting for the lock goes first (it reads unsigned text whole): taken again
-        // at once after each piece, the lock would keep it waiting until every piece is signed.
-        // Bounded: a caller counted while it waits for another build takes a while.
+        // A reader waiting for the lock goes first (a search reads unsigned text whole, the
+        // panel's list waits for its rows): taken again at once after each piece, the lock would
+        // keep it waiting until every piece is signed. Bounded: a caller counted while it waits
+        // for another build takes a while.
         const auto yieldUntil = std::chrono::steady_clock::now() + kSigningGivesWayAtMost;
-        while (m_searchesWaiting.load() > 0 && std::chrono::steady_clock::now() < yieldUntil)
+        while (m_readersWaiting.load() > 0 && std::chrono::steady_clock::now() < yieldUntil)
             std::this_thread::yield();
         std::unique_lock lock(m_stateLock);
         more = m_searchIndex && m_searchIndex->signSomeAppended(kIndexSigningStep, threads);
