@@ -1,5 +1,6 @@
 #include "X11WindowSystem.h"
 
+#include "PendingXcbScreen.h"
 #include "XcbScreen.h"
 
 #include <QCoreApplication>
@@ -84,7 +85,9 @@ constexpr int kMaxFollowRounds = 8;
 
 }  // namespace
 
-X11WindowSystem::X11WindowSystem(QByteArray displayName) : m_displayName(std::move(displayName)) {}
+X11WindowSystem::X11WindowSystem(QByteArray displayName)
+    : m_displayName(std::move(displayName)),
+      m_pendingConnection(std::make_unique<PendingXcbScreen>(m_displayName)) {}
 
 X11WindowSystem::~X11WindowSystem() {
     disconnect();
@@ -110,7 +113,7 @@ bool X11WindowSystem::ensureConnection() const {
     if (m_displayName.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY")) {
         return false;
     }
-    const std::optional<XcbScreen> screen = XcbScreen::connect(m_displayName);
+    const std::optional<XcbScreen> screen = m_pendingConnection->take();
     if (!screen) {
         return false;
     }

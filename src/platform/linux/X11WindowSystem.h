@@ -7,6 +7,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class PendingXcbScreen;
 struct xcb_connection_t;
 
 // The window system of an X11 display, through its own xcb connection.
@@ -33,7 +34,8 @@ struct xcb_connection_t;
 // the front window is _NET_ACTIVE_WINDOW and activation is the EWMH _NET_ACTIVE_WINDOW request
 // (sent as a pager, i.e. on the user's behalf, so focus-stealing prevention lets it through).
 // Without one, the front window is the top-level window holding the input focus, and activation
-// raises the window and sets the input focus on it. A lost connection is opened again at the next question.
+// raises the window and sets the input focus on it. The connection is opened on a worker from
+// construction on; a lost one is opened again at the next question.
 // Main thread only.
 class X11WindowSystem : public WindowSystem {
 public:
@@ -78,6 +80,7 @@ private:
     bool frontIsKnown() const { return !m_activeFetch && !m_classFetch; }
 
     QByteArray m_displayName;
+    std::unique_ptr<PendingXcbScreen> m_pendingConnection;
     mutable xcb_connection_t* m_connection = nullptr;
     mutable std::uint32_t m_root = 0;
     mutable std::uint32_t m_netActiveWindowAtom = 0;

@@ -13,32 +13,39 @@
 #undef KeyRelease
 
 XInput2KeyWatcher::XInput2KeyWatcher(QByteArray displayName)
-    : m_displayName(std::move(displayName)) {}
+    : m_displayName(std::move(displayName)) {
+    // Opening a connection takes a busy X server some milliseconds, on the start's path to its
+    // first panel.
+    if (!m_displayName.isEmpty() || !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        m_opening = std::async(std::launch::async, [name = m_displayName] { return open(name); });
+    }
+}
 
 XInput2KeyWatcher::~XInput2KeyWatcher() {
     stop();
     stopWatchingHeldKeys();
     m_notifier.reset();
+    if (m_opening.valid()) {
+        if (const Opened unused = m_opening.get(); unused.display) {
+            XCloseDisplay(unused.display);
+        }
+    }
     if (m_display) {
         XCloseDisplay(m_display);
     }
 }
 
-KeyWatcher::StartResult XInput2KeyWatcher::connect() {
-    if (m_display) {
-        return StartResult::watching;
-    }
-    Display* display =
-        XOpenDisplay(m_displayName.isEmpty() ? nullptr : m_displayName.constData());
+XInput2KeyWatcher::Opened XInput2KeyWatcher::open(const QByteArray& displayName) {
+    Display* display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
     if (!display) {
-        return StartResult::noDisplay;
+        return {};
     }
     int opcode = 0;
     int firstEvent = 0;
     int firstError = 0;
     if (!XQueryExtension(display, "XInputExtension", &opcode, &firstEvent, &firstError)) {
         XCloseDisplay(display);
-        return StartResult::notSupported;
+        return {nullptr, 0, StartResult::notSupported};
     }
     // Raw events exist since 2.0; from 2.1 on they are delivered even while another client
     // holds a grab, so ask for 2.2 and accept what the server offers from 2.0.
@@ -46,11 +53,28 @@ KeyWatcher::StartResult XInput2KeyWatcher::connect() {
     int minor = 2;
     if (XIQueryVersion(display, &major, &minor) != Success || major < 2) {
         XCloseDisplay(display);
-        return StartResult::notSupported;
+        return {nullptr, 0, StartResult::notSupported};
     }
-    m_display = display;
-    m_xiOpcode = opcode;
-    m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display),
+    return {display, opcode, StartResult::watching};
+}
+
+KeyWatcher::StartResult XInput2KeyWatcher::connect() {
+    if (m_display) {
+        return StartResult::watching;
+    }
+    Opened opened;
+    if (m_opening.valid()) {
+        opened = m_opening.get();
+    }
+    if (!opened.display) {
+        opened = open(m_displayName);
+    }
+    if (!opened.display) {
+        return opened.result;
+    }
+    m_display = opened.display;
+    m_xiOpcode = opened.xiOpcode;
+    m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display),
                                                    QSocketNotifier::Read);
     m_notifier->setEnabled(false);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),

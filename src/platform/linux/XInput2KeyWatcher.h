@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <array>
+#include <future>
 #include <memory>
 
 class QSocketNotifier;
@@ -20,8 +21,9 @@ struct _XDisplay;
 // heldKeysNow() asks the server (XQueryKeymap), which knows the keys whatever grab another
 // client holds.
 //
-// Its own Xlib connection is opened at the first start() and kept until destruction; its
-// events are read on the main event loop (a socket notifier). Needs a QCoreApplication.
+// Its own Xlib connection is opened on a worker from construction on, taken at the first
+// start() and kept until destruction (opened again at a later start() when that open failed);
+// its events are read on the main event loop (a socket notifier). Needs a QCoreApplication.
 // Main thread only. Must not be destroyed from inside its handler.
 class XInput2KeyWatcher : public KeyWatcher {
 public:
@@ -41,6 +43,13 @@ public:
     std::optional<HeldKeys> heldKeysNow() override;
 
 private:
+    // An Xlib connection with XInput2 agreed on, or why there is none.
+    struct Opened {
+        _XDisplay* display = nullptr;
+        int xiOpcode = 0;
+        StartResult result = StartResult::noDisplay;
+    };
+    static Opened open(const QByteArray& displayName);
     StartResult connect();
     // Begins or ends reading raw events as the first watch starts or the last one stops.
     void beginWatch();
@@ -55,6 +64,7 @@ private:
     Qt::KeyboardModifiers modifierOf(int keycode) const;
 
     QByteArray m_displayName;
+    std::future<Opened> m_opening;  // the first open, until connect() takes it
     _XDisplay* m_display = nullptr;
     int m_xiOpcode = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;

@@ -1,5 +1,6 @@
 #include "XTestSyntheticInput.h"
 
+#include "PendingXcbScreen.h"
 #include "XcbScreen.h"
 
 #include <X11/XKBlib.h>
@@ -86,7 +87,8 @@ XKeystroke xKeystroke(SyntheticInput::PasteKeystroke keystroke) {
 }  // namespace
 
 XTestSyntheticInput::XTestSyntheticInput(QByteArray displayName)
-    : m_displayName(std::move(displayName)) {}
+    : m_displayName(std::move(displayName)),
+      m_pendingTrustConnection(std::make_unique<PendingXcbScreen>(m_displayName)) {}
 
 XTestSyntheticInput::~XTestSyntheticInput() {
     disconnectTrustCheck();
@@ -114,7 +116,7 @@ bool XTestSyntheticInput::isTrusted() const {
         }
         disconnectTrustCheck();
     }
-    const std::optional<XcbScreen> screen = XcbScreen::connect(m_displayName);
+    const std::optional<XcbScreen> screen = m_pendingTrustConnection->take();
     if (!screen) {
         return false;
     }

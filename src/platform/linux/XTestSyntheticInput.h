@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 
+#include <memory>
+
+class PendingXcbScreen;
 struct xcb_connection_t;
 
 // Synthetic input through the XTest extension of an X11 display.
@@ -17,8 +20,9 @@ struct xcb_connection_t;
 // The trust check keeps one xcb connection and answers from it without a round trip: whether
 // the server offers XTest is fixed for the server's life, and a server that went away shows as
 // the end of the connection, which a read that does not wait finds; the check connects again
-// then. A paste opens its own short-lived Xlib connection, as Xlib ends the program when a
-// connection it holds is lost; so a display that goes away never takes the program down with it.
+// then. Its first connection is opened on a worker from construction on. A paste opens its own
+// short-lived Xlib connection, as Xlib ends the program when a connection it holds is lost; so
+// a display that goes away never takes the program down with it.
 // Main thread only.
 class XTestSyntheticInput : public SyntheticInput {
 public:
@@ -36,6 +40,7 @@ private:
     void disconnectTrustCheck() const;
 
     QByteArray m_displayName;
+    std::unique_ptr<PendingXcbScreen> m_pendingTrustConnection;
     mutable xcb_connection_t* m_trustConnection = nullptr;
     mutable bool m_serverHasXTest = false;
 };
