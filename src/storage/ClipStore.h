@@ -14,11 +14,13 @@
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <shared_mutex>
@@ -151,6 +153,15 @@ public:
     // Builds the search index when it is absent (or waits for the build that runs), and signs
     // what the build left unsigned.
     void ensureSearchIndex();
+    // While a hold lives, the signing of the search index waits before its next piece (for
+    // kSigningWaitsForHoldsAtMost in all), so that what the user waits for right after the
+    // start, the panel's first frame, is drawn first: the signing's threads take every core
+    // and, through the memory they map, stall the program's other threads. The hold ends when
+    // the last copy of the handle goes; the store must outlive it.
+    std::shared_ptr<void> holdSigning();
+    static constexpr std::chrono::milliseconds kSigningWaitsForHoldsAtMost{2000};
+    // Holds alive now (tests).
+    int signingHoldsForTesting() const;
     // Says that a build of the search index is about to begin elsewhere (the start-up work):
     // until the next ensureSearchIndex() begins, a search without the index reads the clips as
     // during a build, instead of building the index itself. Nothing when the index is there.
@@ -264,6 +275,8 @@ private:
     // Signs what the installed index holds unsigned, a piece at a time under the lock, so that
     // searches meanwhile wait about a millisecond at most; they read unsigned text whole.
     void signSearchIndex();
+    // Waits while a hold of the signing lives, out of what is left of `budget`.
+    void waitWhileSigningHeld(std::chrono::steady_clock::duration& budget);
     // searchClips without the index: reads the search texts of the clips in list order, page
     // by page, matches them as the index would, and reads the matches whole until `limit`
     // are found. None once, between two
@@ -325,6 +338,10 @@ private:
     bool m_indexBuildRunning = false;   // at most one build runs at a time
     bool m_buildLeftovers = false;      // a build ran since releaseBuildLeftovers() last did
     std::condition_variable_any m_indexBuildEnded;  // waited on with m_stateLock
+    // Holds of the signing (holdSigning) and their end.
+    mutable std::mutex m_signingHoldMutex;
+    std::condition_variable m_signingHoldsEnded;
+    int m_signingHolds = 0;
     // Readers someone waits for (lists, searches, callers taking the index) waiting for
     // m_stateLock: signing gives way.
     mutable std::atomic<int> m_readersWaiting{0};

@@ -993,9 +993,38 @@ void ClipStore::saveSearchIndex() {
     }
 }
 
+std::shared_ptr<void> ClipStore::holdSigning() {
+    {
+        const std::lock_guard lock(m_signingHoldMutex);
+        ++m_signingHolds;
+    }
+    return std::shared_ptr<void>(this, [](ClipStore* store) {
+        {
+            const std::lock_guard lock(store->m_signingHoldMutex);
+            --store->m_signingHolds;
+        }
+        store->m_signingHoldsEnded.notify_all();
+    });
+}
+
+int ClipStore::signingHoldsForTesting() const {
+    const std::lock_guard lock(m_signingHoldMutex);
+    return m_signingHolds;
+}
+
+void ClipStore::waitWhileSigningHeld(std::chrono::steady_clock::duration& budget) {
+    std::unique_lock lock(m_signingHoldMutex);
+    if (m_signingHolds == 0 || budget <= std::chrono::steady_clock::duration::zero()) return;
+    const auto start = std::chrono::steady_clock::now();
+    m_signingHoldsEnded.wait_for(lock, budget, [this] { return m_signingHolds == 0; });
+    budget -= std::chrono::steady_clock::now() - start;
+}
+
 void ClipStore::signSearchIndex() {
     const unsigned threads = availableHardwareThreads();
+    std::chrono::steady_clock::duration holdBudget = kSigningWaitsForHoldsAtMost;
     for (bool more = true; more;) {
+        waitWhileSigningHeld(holdBudget);
         // A reader waiting for the lock goes first (a search reads unsigned text whole, the
         // panel's list waits for its rows): taken again at once after each piece, the lock would
         // keep it waiting until every piece is signed. Bounded: a caller counted while it waits

@@ -22,6 +22,7 @@
 #include <PanelChipBar.h>
 
 #include <BoardGroup.h>
+#include <ClipStore.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -840,6 +841,31 @@ TEST_F(PanelUiViewsTest, AShowAskedForWhileThePanelIsMadeDoesNotWaitForTheWarmUp
     controller.hidePanel();
     settle();
     expectNoWarnings("show before the warm-up");
+}
+
+// Right after the start the signing of the search index would take every core while the first
+// show makes and draws its rows: a show holds it until its frame is drawn, a hide ends the hold.
+TEST_F(PanelUiViewsTest, AShowHoldsTheIndexSigningUntilItsFrameIsDrawn) {
+    for (int i = 0; i < 5; ++i) storeText(QStringLiteral("Eintrag %1").arg(i));
+    QmlPanelController controller(*env, windowSystem, scheduler, taskRunner);
+    ASSERT_NE(controller.window(), nullptr);
+    ClipStore& store = env->store();
+    EXPECT_EQ(store.signingHoldsForTesting(), 0);
+    QSignalSpy frames(controller.window(), &QQuickWindow::frameSwapped);
+    controller.showPanel();
+    EXPECT_EQ(store.signingHoldsForTesting(), 1);
+    ASSERT_TRUE(frames.wait(5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(store.signingHoldsForTesting(), 0) << "the frame is drawn";
+    controller.hidePanel();
+    settle();
+
+    controller.showPanel();
+    EXPECT_EQ(store.signingHoldsForTesting(), 1);
+    controller.hidePanel();
+    EXPECT_EQ(store.signingHoldsForTesting(), 0) << "hidden before its frame";
+    settle();
+    expectNoWarnings("signing held by a show");
 }
 
 // The list tells the model which rows it shows, so that a tick of the ages reaches those rows

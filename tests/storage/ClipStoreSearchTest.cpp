@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include <future>
 #include <map>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -222,6 +224,41 @@ TEST_F(ClipStoreSearchTest, SearchDuringTheIndexBuildAnswersWithoutWaitingForIt)
                   texts(store.searchClips(QString::fromUtf8(cases[i].query), cases[i].limit)));
     }
     EXPECT_EQ(during[0].first(), QStringLiteral("Eintrag 40"));  // pinned first
+}
+
+TEST_F(ClipStoreSearchTest, SigningOfTheIndexWaitsWhileHeldForAtMostItsLimit) {
+    // The start-up work signs the text of the index it installed while the panel's first show
+    // holds it. Held throughout, the signing waits its limit and then signs all the same; let
+    // go, it signs at once.
+    for (int i = 0; i < 300; ++i) add(QStringLiteral("Eintrag %1").arg(i), i);
+    using Clock = std::chrono::steady_clock;
+    {
+        SCOPED_TRACE("held throughout");
+        ClipStore fresh(database, cipher);
+        const std::shared_ptr<void> hold = fresh.holdSigning();
+        const Clock::time_point start = Clock::now();
+        fresh.ensureSearchIndex();
+        EXPECT_GE(Clock::now() - start, ClipStore::kSigningWaitsForHoldsAtMost);
+        EXPECT_EQ(texts(fresh.searchClips(QStringLiteral("eintrag 299"), 5)),
+                  QStringList{QStringLiteral("Eintrag 299")});
+    }
+    {
+        SCOPED_TRACE("let go once the index is there");
+        ClipStore fresh(database, cipher);
+        std::shared_ptr<void> hold = fresh.holdSigning();
+        std::thread startUpWork([&] { fresh.ensureSearchIndex(); });
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (!fresh.searchIndexSizeForTesting() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(fresh.signingHoldsForTesting(), 1);
+        hold.reset();
+        EXPECT_EQ(fresh.signingHoldsForTesting(), 0);
+        const Clock::time_point released = Clock::now();
+        startUpWork.join();
+        EXPECT_LT(Clock::now() - released, ClipStore::kSigningWaitsForHoldsAtMost);
+        EXPECT_EQ(texts(fresh.searchClips(QStringLiteral("eintrag 123"), 5)),
+                  QStringList{QStringLiteral("Eintrag 123")});
+    }
 }
 
 TEST_F(ClipStoreSearchTest, SearchBeforeAnExpectedBuildReadsTheClipsAndBuildsNothing) {

@@ -16,6 +16,7 @@
 
 #include <AppEnvironment.h>
 #include <CaptureMode.h>
+#include <ClipStore.h>
 #include <PanelModel.h>
 #include <PanelPreview.h>
 #include <PanelRowFormatter.h>
@@ -110,6 +111,7 @@ QmlPanelController::QmlPanelController(AppEnvironment& environment, WindowSystem
 
 QmlPanelController::~QmlPanelController() {
     *m_alive = false;
+    endSigningHold();
     finishWarmUp();
     closeQuickLook();
     closeOverlayPanel(false);
@@ -260,6 +262,11 @@ void QmlPanelController::finishWarmUp() {
     }
 }
 
+void QmlPanelController::endSigningHold() {
+    disconnect(m_signingHoldFrame);
+    m_signingHold.reset();
+}
+
 FloatingPanel* QmlPanelController::window() const {
     return m_window.get();
 }
@@ -271,6 +278,14 @@ bool QmlPanelController::isPanelVisible() const {
 void QmlPanelController::showPanel() {
     finishWarmUp();
     m_warmUpDone = true;
+    if (m_env && m_window) {
+        // Right after the start, the signing of the search index would take every core while
+        // this show makes and draws its rows: it waits for the show's frame.
+        m_signingHold = m_env->store().holdSigning();
+        disconnect(m_signingHoldFrame);
+        m_signingHoldFrame = connect(m_window.get(), &QQuickWindow::frameSwapped, this,
+                                     &QmlPanelController::endSigningHold, Qt::QueuedConnection);
+    }
     // Taken before the panel appears, which becomes the active window itself.
     m_pasteTarget = m_windowSystem.frontmostWindow();
 
@@ -327,6 +342,7 @@ void QmlPanelController::hidePanel() {
         m_env->setUnlockedBoardIDs({});
     }
     m_isVisible = false;
+    endSigningHold();
     if (m_env) {
         // The model, connected to it, stops its ages and drops unlock answers still to come.
         emit m_env->panelDidHide();

@@ -247,6 +247,7 @@ private:
     // A card made from `url` with those of `properties` it declares; null when it fails.
     QQuickItem* createDetachedCard(const QUrl& url, const QVariantMap& properties);
     void finishWarmUp();
+    void endSigningHold();
     QList<PanelPlacement::Screen> screens() const;
     int primaryScreen() const;
     QPoint mousePosition() const;
@@ -284,6 +285,9 @@ private:
     QMetaObject::Connection m_warmUpFrame;
     QMetaObject::Connection m_firstFrame;
     bool m_hasDrawn = false;
+    // The hold of the search index's signing a show keeps until its frame is drawn.
+    std::shared_ptr<void> m_signingHold;
+    QMetaObject::Connection m_signingHoldFrame;
     std::optional<WindowSystem::WindowHandle> m_pasteTarget;
     QPoint m_originAtShow;
     QSize m_sizeAtShow;
