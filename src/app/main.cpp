@@ -396,6 +396,12 @@ int runProgram(QCoreApplication& app, bool statusOnly,
     // Grabbed before the first command is answered: a key pressed as soon as the program answers
     // ("tavrin latest" in a login script) is the program's, and acts once the event loop runs.
     hotKeyRouter.registerHotKeys();
+    // Once the keys are grabbed (the round trips the first answer waits for), the X connections
+    // of the trust check, the dictation gesture and the window system are set up on workers:
+    // the launch steps and the panel's first show then find them open.
+    syntheticInput.openConnectionAhead();
+    keyWatcher.openConnectionAhead();
+    windowSystem.openConnectionAhead();
     // The palette hot key shows the panel first; its request then reaches the panel's model.
     QObject::connect(&hotKeyRouter, &HotKeyRouter::openPaletteRequested, &environment,
                      &AppEnvironment::openPaletteRequested);

@@ -35,8 +35,10 @@ protected:
     XCountingProxy m_display;
 };
 
-TEST_F(PendingXcbScreenTest, TheConnectionIsOpenedBeforeItIsTakenAndThenTheCallersOwn) {
+TEST_F(PendingXcbScreenTest, TheConnectionOpenedAheadIsTheOneTakenAndThenTheCallersOwn) {
     PendingXcbScreen pending(m_display.displayName());
+    pending.openAhead();
+    pending.openAhead();  // once
     const QDeadlineTimer deadline(std::chrono::seconds(10));
     while (m_display.connectionsOpened() == 0 && !deadline.hasExpired()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -59,8 +61,23 @@ TEST_F(PendingXcbScreenTest, TheConnectionIsOpenedBeforeItIsTakenAndThenTheCalle
     xcb_disconnect(first->connection);
 }
 
+TEST_F(PendingXcbScreenTest, WithoutOpeningAheadTheConnectionIsOpenedWhenTaken) {
+    PendingXcbScreen pending(m_display.displayName());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(m_display.connectionsOpened(), 0);
+    const std::optional<XcbScreen> screen = pending.take();
+    ASSERT_TRUE(screen.has_value());
+    EXPECT_EQ(m_display.connectionsOpened(), 1);
+    EXPECT_TRUE(answers(screen->connection));
+    pending.openAhead();  // too late: nothing more is opened
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(m_display.connectionsOpened(), 1);
+    xcb_disconnect(screen->connection);
+}
+
 TEST(PendingXcbScreenNoDisplayTest, AnUnreachableDisplayGivesNoneEachTime) {
     PendingXcbScreen pending(QByteArrayLiteral(":4711"));
+    pending.openAhead();
     EXPECT_FALSE(pending.take().has_value());
     EXPECT_FALSE(pending.take().has_value());
 }

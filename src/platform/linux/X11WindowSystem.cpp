@@ -93,6 +93,10 @@ X11WindowSystem::~X11WindowSystem() {
     disconnect();
 }
 
+void X11WindowSystem::openConnectionAhead() {
+    m_pendingConnection->openAhead();
+}
+
 void X11WindowSystem::disconnect() const {
     m_notifier.reset();
     m_activeFetch.reset();

@@ -34,8 +34,9 @@ struct xcb_connection_t;
 // the front window is _NET_ACTIVE_WINDOW and activation is the EWMH _NET_ACTIVE_WINDOW request
 // (sent as a pager, i.e. on the user's behalf, so focus-stealing prevention lets it through).
 // Without one, the front window is the top-level window holding the input focus, and activation
-// raises the window and sets the input focus on it. The connection is opened on a worker from
-// construction on; a lost one is opened again at the next question.
+// raises the window and sets the input focus on it. The connection is opened at the first
+// question, or ahead on a worker (openConnectionAhead); a lost one is opened again at the next
+// question.
 // Main thread only.
 class X11WindowSystem : public WindowSystem {
 public:
@@ -50,6 +51,10 @@ public:
     std::optional<Application> applicationOf(const WindowHandle& window) const override;
     std::optional<WindowHandle> frontmostWindow() const override;
     bool activate(const WindowHandle& window) override;
+
+    // Begins opening the connection on a worker, so that the first question (the panel's first
+    // show) does not wait for its set-up. Nothing once a question was asked.
+    void openConnectionAhead();
 
 private:
     bool ensureConnection() const;

@@ -13,9 +13,12 @@
 #undef KeyRelease
 
 XInput2KeyWatcher::XInput2KeyWatcher(QByteArray displayName)
-    : m_displayName(std::move(displayName)) {
-    // Opening a connection takes a busy X server some milliseconds, on the start's path to its
-    // first panel.
+    : m_displayName(std::move(displayName)) {}
+
+void XInput2KeyWatcher::openConnectionAhead() {
+    if (m_display || m_opening.valid()) {
+        return;
+    }
     if (!m_displayName.isEmpty() || !qEnvironmentVariableIsEmpty("DISPLAY")) {
         m_opening = std::async(std::launch::async, [name = m_displayName] { return open(name); });
     }

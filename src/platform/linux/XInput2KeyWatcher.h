@@ -21,9 +21,10 @@ struct _XDisplay;
 // heldKeysNow() asks the server (XQueryKeymap), which knows the keys whatever grab another
 // client holds.
 //
-// Its own Xlib connection is opened on a worker from construction on, taken at the first
-// start() and kept until destruction (opened again at a later start() when that open failed);
-// its events are read on the main event loop (a socket notifier). Needs a QCoreApplication.
+// Its own Xlib connection is opened at the first watch, or ahead on a worker
+// (openConnectionAhead), and kept until destruction (opened again at a later watch when an open
+// failed); its events are read on the main event loop (a socket notifier). Needs a
+// QCoreApplication.
 // Main thread only. Must not be destroyed from inside its handler.
 class XInput2KeyWatcher : public KeyWatcher {
 public:
@@ -41,6 +42,10 @@ public:
     bool watchHeldKeys(HeldKeysHandler handler) override;
     void stopWatchingHeldKeys() override;
     std::optional<HeldKeys> heldKeysNow() override;
+
+    // Begins opening the connection on a worker, so that the first watch (the dictation
+    // gesture's, at the launch) does not wait for its set-up. Nothing once it is open.
+    void openConnectionAhead();
 
 private:
     // An Xlib connection with XInput2 agreed on, or why there is none.
@@ -64,7 +69,7 @@ private:
     Qt::KeyboardModifiers modifierOf(int keycode) const;
 
     QByteArray m_displayName;
-    std::future<Opened> m_opening;  // the first open, until connect() takes it
+    std::future<Opened> m_opening;  // the open ahead, until connect() takes it
     _XDisplay* m_display = nullptr;
     int m_xiOpcode = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;

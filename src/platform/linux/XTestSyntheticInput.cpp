@@ -90,6 +90,10 @@ XTestSyntheticInput::XTestSyntheticInput(QByteArray displayName)
     : m_displayName(std::move(displayName)),
       m_pendingTrustConnection(std::make_unique<PendingXcbScreen>(m_displayName)) {}
 
+void XTestSyntheticInput::openConnectionAhead() {
+    m_pendingTrustConnection->openAhead();
+}
+
 XTestSyntheticInput::~XTestSyntheticInput() {
     disconnectTrustCheck();
 }

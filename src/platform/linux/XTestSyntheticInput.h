@@ -20,7 +20,7 @@ struct xcb_connection_t;
 // The trust check keeps one xcb connection and answers from it without a round trip: whether
 // the server offers XTest is fixed for the server's life, and a server that went away shows as
 // the end of the connection, which a read that does not wait finds; the check connects again
-// then. Its first connection is opened on a worker from construction on. A paste opens its own
+// then. Its first connection may be opened ahead on a worker. A paste opens its own
 // short-lived Xlib connection, as Xlib ends the program when a connection it holds is lost; so
 // a display that goes away never takes the program down with it.
 // Main thread only.
@@ -35,6 +35,10 @@ public:
 
     bool isTrusted() const override;
     bool postPasteKeystroke(PasteKeystroke keystroke) override;
+
+    // Begins opening the trust check's connection on a worker, so that the first check (at the
+    // launch) does not wait for its set-up. Nothing once a check was made.
+    void openConnectionAhead();
 
 private:
     void disconnectTrustCheck() const;
