@@ -65,6 +65,7 @@ protected:
 
 TEST_F(XInput2KeyWatcherTest, reportsEachPressOnceWithTheModifiersHeld) {
     XInput2KeyWatcher watcher;
+    watcher.openConnectionAhead();  // as the program does: the watch takes that connection
     ASSERT_EQ(watcher.start(recorder()), KeyWatcher::StartResult::watching);
     EXPECT_TRUE(watcher.isWatching());
 
